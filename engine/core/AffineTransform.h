@@ -1,6 +1,6 @@
 #pragma once
 
-// engine::AffineTransform: a 2D affine transform (Part 1.110). Maps (x, y) to
+// engine::AffineTransform: a 2D affine transform. Maps (x, y) to
 // (a·x + c·y + tx, b·x + d·y + ty).
 
 #include "engine/core/Geometry.h"

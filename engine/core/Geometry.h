@@ -1,6 +1,6 @@
 #pragma once
 
-// engine::Size and engine::Rect (Part 1.110). Plain value types.
+// engine::Size and engine::Rect. Plain value types.
 
 #include "engine/core/Vec2.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// engine::Mat4: a 4 × 4 float matrix (Part 1.110).
+// engine::Mat4: a 4 × 4 float matrix.
 //
 // Column-major: element (row r, column c) is m[c * 4 + r]; m[0..3] is the
 // first column, m[12], m[13], m[14] hold the translation and m[15] is the

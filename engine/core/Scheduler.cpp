@@ -407,7 +407,7 @@ void Scheduler::performOnMainThread(std::function<void()> function) {
     _functionsToPerform.push_back(std::move(function));
 }
 
-// The update pass of Part 1.104: per-frame callbacks, timers, deferred
+// The update pass: per-frame callbacks, timers, deferred
 // removals, script handlers, then the main-thread queue.
 void Scheduler::update(float dt) {
     _updateHashLocked = true;

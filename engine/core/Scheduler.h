@@ -45,7 +45,8 @@ public:
     // run forever = repeat == REPEAT_FOREVER.
     void setupTimerWithInterval(float seconds, std::uint32_t repeat, float delay);
 
-    // One step with the (scaled) frame delta; see Part 1.104's timer step.
+    // One step with the (scaled) frame delta: the first call only starts the
+    // clock; later calls fire when the delay or interval has elapsed.
     void update(float dt);
 
     float getInterval() const { return _interval; }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Colours and blend factors (Part 1.110): engine::Color3B, engine::Color4B,
+// Colours and blend factors: engine::Color3B, engine::Color4B,
 // engine::Color4F, engine::BlendFactors and their named constants. All
 // constants are compile-time data, safe to use from static initialisers of
 // other files.

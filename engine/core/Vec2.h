@@ -1,6 +1,6 @@
 #pragma once
 
-// engine::Vec2: a 2D point or vector (Part 1.110). Plain value type: copied by
+// engine::Vec2: a 2D point or vector. Plain value type: copied by
 // value, no heap use, no virtual functions.
 
 namespace engine {

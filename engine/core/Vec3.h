@@ -1,6 +1,6 @@
 #pragma once
 
-// engine::Vec3: a 3D position, rotation triple or direction (Part 1.110).
+// engine::Vec3: a 3D position, rotation triple or direction.
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// engine::Vec4: a homogeneous vector (Part 1.110).
+// engine::Vec4: a homogeneous vector.
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-// Part 1.131: CArray, __String, __Array, formatString, Data, ObjectFactory
+// CArray, __String, __Array, formatString, Data, ObjectFactory
 // and the script engine holder.
 #include <gtest/gtest.h>
 

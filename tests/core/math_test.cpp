@@ -1,4 +1,4 @@
-// Tests for the math value types and colour constants (Part 1.110).
+// Tests for the math value types and colour constants.
 #include <gtest/gtest.h>
 
 #include <cfloat>

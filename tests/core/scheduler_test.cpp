@@ -1,4 +1,4 @@
-// Part 1.104: the scheduler, driven directly with exact 1/60 s steps.
+// the scheduler, driven directly with exact 1/60 s steps.
 #include <gtest/gtest.h>
 
 #include <atomic>
