@@ -9,6 +9,8 @@ packages=(
   uthash-dev
   libsdl2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
+  libtinyxml2-dev libminizip-dev libfreetype-dev libxxhash-dev
 )
 
 missing=()
