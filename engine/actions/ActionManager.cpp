@@ -85,6 +85,18 @@ void ActionManager::removeAction(Action* action) {
     if (index != -1) removeActionAtIndex(index, entry);
 }
 
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    TargetEntry* entry = findEntry(target);
+    if (entry == nullptr) return;
+    for (int i = 0; i < entry->actions->count; ++i) {
+        auto* action = static_cast<Action*>(entry->actions->items[i]);
+        if (action != nullptr && action->getTag() == tag) {
+            removeActionAtIndex(i, entry);
+            return;
+        }
+    }
+}
+
 void ActionManager::removeActionAtIndex(int index, TargetEntry* entry) {
     Ref* action = entry->actions->items[index];
     if (action == entry->currentAction && !entry->currentActionRemoved) {
@@ -205,3 +217,5 @@ void ActionManager::update(float dt) {
 
     for (Node* node : orphans) node->release();
 }
+
+}  // namespace engine

@@ -33,6 +33,8 @@ public:
     void addAction(Action* action, Node* target, bool paused);
     // Drops the action from its node without stopping it.
     void removeAction(Action* action);
+    // Drops the node's first action with the tag without stopping it.
+    void removeActionByTag(int tag, Node* target);
     // Drops every action of the node without stopping them.
     void removeAllActionsFromTarget(Node* target);
     // Paused nodes keep their actions but are not stepped.
