@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   libsdl2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  locales  # glibc's locale sources: tests compile a decimal-comma locale
 )
 
 missing=()
