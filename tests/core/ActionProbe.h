@@ -78,12 +78,17 @@ inline engine::CallFunc* mark(const std::string& name, Journal* journal, std::fu
     });
 }
 
+// Keeps the log lines written while it lives. Create it after the first
+// node: the director, which the first node brings up, installs its own sink.
 class LogCapture : public engine::LogSink {
 public:
-    LogCapture() { engine::setLogSink(this); }
-    ~LogCapture() override { engine::setLogSink(nullptr); }
+    LogCapture() : _previous(engine::getLogSink()) { engine::setLogSink(this); }
+    ~LogCapture() override { engine::setLogSink(_previous); }
     void logLine(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
+
+private:
+    engine::LogSink* _previous;
 };
 
 inline engine::ReleasePool* pool() { return engine::ReleasePoolStack::getInstance()->getCurrentPool(); }

@@ -259,8 +259,9 @@ TEST_F(ActionManagerTest, TagsFindTheFirstMatchInOrder) {
 }
 
 TEST_F(ActionManagerTest, NullActionOrTargetAndDoubleAddsAreRefusedWithALogLine) {
-    LogCapture log;
     Node* node = makeNode();
+    Node* other = makeNode();
+    LogCapture log;
     Probe* probe = Probe::create("p", 1.0f, &journal);
 
     manager->addAction(nullptr, node, false);
@@ -272,7 +273,7 @@ TEST_F(ActionManagerTest, NullActionOrTargetAndDoubleAddsAreRefusedWithALogLine)
     // Stepping one action twice a frame would run it at double speed.
     run(probe, node);
     run(probe, node);
-    run(probe, makeNode());
+    run(probe, other);
     EXPECT_EQ(log.lines.size(), 4u);
     EXPECT_EQ(running(node), 1u);
     EXPECT_EQ(probe->getTarget(), node);

@@ -139,6 +139,7 @@ TEST_F(IntervalActionTest, SequenceGoesBackIntoItsFirstPartWhenTimeDoes) {
 }
 
 TEST_F(IntervalActionTest, SequenceConstruction) {
+    Node* node = makeNode();
     LogCapture log;
     Probe* a = Probe::create("a", 1.0f, &journal);
     Probe* b = Probe::create("b", 2.0f, &journal);
@@ -176,7 +177,7 @@ TEST_F(IntervalActionTest, SequenceConstruction) {
         ASSERT_NE(row.sequence, nullptr);
         EXPECT_FLOAT_EQ(row.sequence->getDuration(), row.duration);
         journal.clear();
-        row.sequence->startWithTarget(makeNode());
+        row.sequence->startWithTarget(node);
         row.sequence->update(0.0f);
         row.sequence->update(1.0f);
         EXPECT_EQ(journal, row.run);
