@@ -6,7 +6,6 @@
 
 #include <minizip/unzip.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +18,7 @@ FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 namespace {
 
 // Stored and read back only; nothing consults it.
-bool s_notifyOnFailure = true;
+bool notifyOnFailure = true;
 
 // The largest file a Data (32-bit size) can hold; text needs one more byte
 // for its terminator.
@@ -91,12 +90,12 @@ void FileUtils::destroyInstance() {
 }
 
 bool FileUtils::init() {
-    _searchPathArray.push_back(_defaultResRootPath);
-    _searchResolutionsOrderArray.push_back("");
+    searchPaths.push_back(defaultResourceRoot);
+    searchResolutions.push_back("");
     return true;
 }
 
-void FileUtils::purgeCachedEntries() { _fullPathCache.clear(); }
+void FileUtils::purgeCachedEntries() { fullPathCache.clear(); }
 
 std::string FileUtils::getStringFromFile(const std::string& filename) {
     Data data = readWholeFile(filename, true);
@@ -196,8 +195,8 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
 }
 
 std::string FileUtils::getNewFilename(const std::string& filename) const {
-    auto it = _filenameLookupDict.find(filename);
-    if (it == _filenameLookupDict.end()) return filename;
+    auto it = filenameLookup.find(filename);
+    if (it == filenameLookup.end()) return filename;
     return it->second.asString();
 }
 
@@ -224,11 +223,11 @@ std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& dir
 
 std::string FileUtils::searchFullPath(const std::string& filename) {
     const std::string newFilename = getNewFilename(filename);
-    for (const auto& searchPath : _searchPathArray) {
-        for (const auto& resolution : _searchResolutionsOrderArray) {
+    for (const auto& searchPath : searchPaths) {
+        for (const auto& resolution : searchResolutions) {
             std::string fullPath = getPathForFilename(newFilename, resolution, searchPath);
             if (!fullPath.empty()) {
-                _fullPathCache[filename] = fullPath;
+                fullPathCache[filename] = fullPath;
                 return fullPath;
             }
         }
@@ -240,8 +239,8 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) {
     if (filename.empty()) return std::string();
     if (isAbsolutePath(filename)) return filename;
 
-    auto cached = _fullPathCache.find(filename);
-    if (cached != _fullPathCache.end()) return cached->second;
+    auto cached = fullPathCache.find(filename);
+    if (cached != fullPathCache.end()) return cached->second;
 
     std::string fullPath = searchFullPath(filename);
     return fullPath.empty() ? filename : fullPath;
@@ -249,7 +248,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) {
 
 bool FileUtils::isFileExistInSearchPaths(const std::string& filename) {
     if (isAbsolutePath(filename)) return isFileExist(filename);
-    if (_fullPathCache.find(filename) != _fullPathCache.end()) return true;
+    if (fullPathCache.find(filename) != fullPathCache.end()) return true;
     return !searchFullPath(filename).empty();
 }
 
@@ -260,8 +259,8 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
-    _fullPathCache.clear();
-    _searchResolutionsOrderArray.clear();
+    fullPathCache.clear();
+    searchResolutions.clear();
     bool hasEmpty = false;
     for (std::string folder : searchResolutionsOrder) {
         if (folder.empty()) {
@@ -269,47 +268,47 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
         } else if (folder.back() != '/') {
             folder += '/';
         }
-        _searchResolutionsOrderArray.push_back(folder);
+        searchResolutions.push_back(folder);
     }
-    if (!hasEmpty) _searchResolutionsOrderArray.push_back("");
+    if (!hasEmpty) searchResolutions.push_back("");
 }
 
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
     std::string folder = order;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     if (front) {
-        _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), folder);
+        searchResolutions.insert(searchResolutions.begin(), folder);
     } else {
-        _searchResolutionsOrderArray.push_back(folder);
+        searchResolutions.push_back(folder);
     }
 }
 
-const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return _searchResolutionsOrderArray; }
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const { return searchResolutions; }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
-    _fullPathCache.clear();
-    _searchPathArray.clear();
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    fullPathCache.clear();
+    searchPaths.clear();
     bool hasDefaultRoot = false;
-    for (const auto& path : searchPaths) {
-        std::string fullPath = isAbsolutePath(path) ? path : _defaultResRootPath + path;
+    for (const auto& path : paths) {
+        std::string fullPath = isAbsolutePath(path) ? path : defaultResourceRoot + path;
         if (!fullPath.empty() && fullPath.back() != '/') fullPath += '/';
-        if (fullPath == _defaultResRootPath) hasDefaultRoot = true;
-        _searchPathArray.push_back(fullPath);
+        if (fullPath == defaultResourceRoot) hasDefaultRoot = true;
+        searchPaths.push_back(fullPath);
     }
-    if (!hasDefaultRoot) _searchPathArray.push_back(_defaultResRootPath);
+    if (!hasDefaultRoot) searchPaths.push_back(defaultResourceRoot);
 }
 
-const std::vector<std::string>& FileUtils::getSearchPaths() const { return _searchPathArray; }
+const std::vector<std::string>& FileUtils::getSearchPaths() const { return searchPaths; }
 
 bool FileUtils::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
 
-void FileUtils::setNotifyOnFailure(bool notify) { s_notifyOnFailure = notify; }
+void FileUtils::setNotifyOnFailure(bool notify) { notifyOnFailure = notify; }
 
-bool FileUtils::isNotifyOnFailure() const { return s_notifyOnFailure; }
+bool FileUtils::isNotifyOnFailure() const { return notifyOnFailure; }
 
 void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
-    _fullPathCache.clear();
-    if (&filenameLookupDict != &_filenameLookupDict) _filenameLookupDict = filenameLookupDict;
+    fullPathCache.clear();
+    if (&filenameLookupDict != &filenameLookup) filenameLookup = filenameLookupDict;
 }
 
 void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
