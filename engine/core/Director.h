@@ -50,6 +50,8 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     Scene* getNextScene() const { return _nextScene; }
     const Vector<Scene*>& getSceneStack() const { return _scenesStack; }
+    // Whether the scene being replaced will be cleaned up.
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
 
     // Lifecycle
     void end() { _purgeDirector = true; }

@@ -1,6 +1,11 @@
 #include "engine/core/Scene.h"
 
+#include <functional>
 #include <new>
+
+#include "engine/core/Director.h"
+#include "engine/core/PhysicsBody.h"
+#include "engine/core/StringFormat.h"
 
 namespace engine {
 
@@ -12,6 +17,47 @@ Scene* Scene::create() {
     }
     delete scene;
     return nullptr;
+}
+
+Scene::Scene() {
+    _ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Scene::~Scene() {
+    delete _physicsWorld;
+    _physicsWorld = nullptr;
+}
+
+bool Scene::init() {
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+std::string Scene::getDescription() const { return formatString("<Scene | tag = %d>", _tag); }
+
+void Scene::addChild(Node* child, int localZOrder, int tag) {
+    Node::addChild(child, localZOrder, tag);
+    addChildToPhysicsWorld(child);
+}
+
+void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
+    Node::addChild(child, localZOrder, name);
+    addChildToPhysicsWorld(child);
+}
+
+void Scene::update(float delta) {
+    Node::update(delta);
+    if (_physicsWorld) _physicsWorld->update(delta);
+}
+
+void Scene::addChildToPhysicsWorld(Node* node) {
+    if (_physicsWorld == nullptr || node == nullptr) return;
+    std::function<void(Node*)> addBodies = [&](Node* n) {
+        if (PhysicsBody* body = n->getPhysicsBody()) _physicsWorld->addBody(body);
+        for (Node* child : n->getChildren()) addBodies(child);
+    };
+    addBodies(node);
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TransitionScene.h"
 #include "engine/platform/linux/GLView.h"
 
 using namespace engine;
