@@ -5,6 +5,14 @@ namespace engine {
 class Node;
 class Ref;
 
+// Input that a layer hands to an installed script engine. data points at
+// the kind's record, which the layer's header describes.
+enum ScriptEventType { kTouchEvent = 4, kTouchesEvent = 5, kKeypadEvent = 6, kAccelerometerEvent = 7 };
+struct ScriptEvent {
+    ScriptEventType type;
+    void* data;
+};
+
 // Script engine kinds; a node takes its script type from the installed
 // engine, 0 (none) when there is none, which is always the case here.
 enum ScriptType { kScriptTypeNone = 0, kScriptTypeLua, kScriptTypeJavascript };
@@ -26,6 +34,9 @@ public:
     virtual int sendNodeEvent(Node* /*node*/, int /*event*/) { return 0; }
     // A node's update handler, once per frame.
     virtual int executeSchedule(int /*handler*/, float /*dt*/, Node* /*node*/) { return 0; }
+    // A layer's touch, key or accelerometer input; non-zero when handled
+    // (for a touch that begins: claimed).
+    virtual int sendEvent(const ScriptEvent& /*event*/) { return 0; }
 };
 
 // The process-wide holder of one script engine pointer, null from creation.
