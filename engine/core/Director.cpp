@@ -7,6 +7,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Console.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -250,6 +251,7 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    FileUtils::destroyInstance();
     GLStateCache::invalidate();
 
     destroyTextureCache();

@@ -18,10 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "support/FrameStepper.h"
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Data.h"
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Value.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/GLView.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -583,6 +587,22 @@ TEST(FileUtilsBase, BaseClassReadsAndWritesNoPropertyLists) {
     bare.setNotifyOnFailure(false);
     EXPECT_FALSE(bare.isNotifyOnFailure());
     bare.setNotifyOnFailure(true);
+}
+
+TEST(FileUtilsLifetime, DirectorPurgeDestroysTheFileUtils) {
+    testing_support::FrameStepper stepper;
+    Director* director = Director::getInstance();
+    GLView* view = GLView::createHeadless(64, 64);
+    ASSERT_NE(view, nullptr);
+    director->setOpenGLView(view);
+    FileUtils::getInstance()->setSearchPaths({"changed"});
+
+    director->end();
+    stepper.tickWithoutTime();  // the purge
+    // A fresh instance: the changed search paths went with the old one.
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), Strings{""});
+    FileUtils::destroyInstance();
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace
