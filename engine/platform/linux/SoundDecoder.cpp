@@ -17,6 +17,7 @@ namespace {
 constexpr int kMaxChannels = 64;
 constexpr int kMaxSampleRate = 384000;
 constexpr sf_count_t kChunkFrames = 4096;
+constexpr sf_count_t kReserveFrames = sf_count_t{1} << 20;
 
 // Opens a regular file only: a pipe or a device at the path would block or
 // never end.
@@ -69,12 +70,14 @@ bool SoundDecoder::decode(const std::string& path, DecodedSound* out, std::strin
     }
 
     const int kept = std::min(info.channels, 2);
-    const sf_count_t maxFrames = static_cast<sf_count_t>(info.samplerate) * kMaxSeconds;
+    // The length cap counts at the usual rate at most, so that a rate of
+    // hundreds of kilohertz cannot make it a gigabyte.
+    const sf_count_t maxFrames = static_cast<sf_count_t>(std::min(info.samplerate, 48000)) * kMaxSeconds;
     out->channels = kept;
     out->sampleRate = info.samplerate;
     // The header's frame count is a hint only: a damaged file may claim
     // anything.
-    if (info.frames > 0) out->samples.reserve(static_cast<std::size_t>(std::min(info.frames, maxFrames) * kept));
+    if (info.frames > 0) out->samples.reserve(static_cast<std::size_t>(std::min(info.frames, kReserveFrames) * kept));
 
     // Read as floats, which the library scales to -1..1 for every format;
     // reading floating-point files as integers would not be scaled.

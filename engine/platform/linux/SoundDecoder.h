@@ -20,7 +20,7 @@ struct DecodedSound {
 // library knows) whole. The bytes are not trusted: a file that is not a
 // sound, is cut short or is damaged gives false and a reason, never a
 // crash. Files with more than two channels keep the first two; sounds longer
-// than kMaxSeconds are cut there.
+// than kMaxSeconds (at 48 kHz; fewer seconds at higher rates) are cut.
 class SoundDecoder {
 public:
     static constexpr int kMaxSeconds = 600;
