@@ -7,11 +7,13 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Console.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -250,6 +252,8 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     GLStateCache::invalidate();
 
     destroyTextureCache();
