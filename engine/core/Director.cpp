@@ -14,6 +14,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
 #include "engine/core/Types.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -253,6 +254,7 @@ void Director::purgeDirector() {
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
     FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     GLStateCache::invalidate();
 
     destroyTextureCache();

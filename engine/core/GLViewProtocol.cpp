@@ -54,7 +54,9 @@ int takeFreeSlot() {
 void freeSlot(int slot) { g_indexBitsUsed &= ~(1u << slot); }
 
 void dispatchTouchEvent(EventTouch& event) {
-    Director* director = Director::getInstance();
+    // Without a director there is nobody to tell; making one here would
+    // start the whole engine from a stray touch.
+    Director* director = Director::peekInstance();
     if (director != nullptr && director->getEventDispatcher() != nullptr) {
         director->getEventDispatcher()->dispatchEvent(&event);
     }
