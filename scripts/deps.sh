@@ -11,6 +11,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libtinyxml2-dev libminizip-dev libfreetype-dev libxxhash-dev
+  locales  # glibc's locale sources: tests compile a decimal-comma locale
 )
 
 missing=()
