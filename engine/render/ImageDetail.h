@@ -23,7 +23,7 @@ const FormatEntry* textureFormatEntry(PixelFormat format);
 // Fuzzing builds use a smaller ceiling so that crafted headers cannot make
 // each run allocate gigabytes.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr std::int64_t kMaxDataLength = std::int64_t{64} << 20;
+constexpr std::int64_t kMaxDataLength = std::int64_t{8} << 20;
 #else
 constexpr std::int64_t kMaxDataLength = INT32_MAX;
 #endif

@@ -72,6 +72,9 @@ bool decode(PngDecode* d) {
         image_detail::pixelBytes(rowBytes, d->height, 1) < 0)
         return false;
     d->length = rowBytes * d->height;
+    // Deflate cannot expand data more than about 1032 times: a file too
+    // small to hold the pixels fails before the buffer is made.
+    if (d->length > static_cast<std::int64_t>(d->source.size) * 1032) return false;
     d->pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(d->length)));
     d->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * d->height));
     if (!d->pixels || !d->rows) return false;

@@ -76,25 +76,30 @@ bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) 
         info->status = TGA_BAD_HEADER_OR_MEMORY;
         return false;
     }
+    // Before allocating, check that the file could hold the pixels at all:
+    // all of them for plain data, one packet per 128 pixels for run-length
+    // data. A tiny file then never claims gigabytes.
+    const std::int64_t available = buffer && len > kHeaderSize ? len - kHeaderSize : 0;
+    const std::int64_t pixels = length / bytesPerPixel;
+    const std::int64_t needed =
+        info->type == kTypeRunLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : length;
+    if (needed > available) {
+        info->status = TGA_SHORT_DATA;
+        return false;
+    }
     info->imageData = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(length)));
     if (!info->imageData) {
         info->status = TGA_BAD_HEADER_OR_MEMORY;
         return false;
     }
-    bool ok;
-    if (info->type == kTypeRunLength) {
-        // A stream that stops before the last pixel is short data, never a
-        // partly filled image.
-        ok = buffer && readRunLength(buffer, len, info, length / bytesPerPixel, bytesPerPixel);
-    } else {
-        ok = buffer && len >= kHeaderSize && length <= len - kHeaderSize;
-        if (ok) {
-            std::memcpy(info->imageData, buffer + kHeaderSize, static_cast<std::size_t>(length));
-            if (bytesPerPixel >= 3) {
-                for (std::int64_t i = 0; i < length; i += bytesPerPixel) swapRedBlue(info->imageData + i, bytesPerPixel);
-            }
-        }
+    if (info->type != kTypeRunLength) {
+        std::memcpy(info->imageData, buffer + kHeaderSize, static_cast<std::size_t>(length));
+        for (std::int64_t i = 0; i < length; i += bytesPerPixel) swapRedBlue(info->imageData + i, bytesPerPixel);
+        return true;
     }
+    // A stream that stops before the last pixel is short data, never a partly
+    // filled image.
+    const bool ok = readRunLength(buffer, len, info, pixels, bytesPerPixel);
     if (!ok) {
         std::free(info->imageData);
         info->imageData = nullptr;
