@@ -75,7 +75,7 @@ public:
     // Search paths, each non-empty entry ending in "/"; relative ones are
     // taken under the default resource root, which is appended when no entry
     // equals it.
-    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual void setSearchPaths(const std::vector<std::string>& paths);
     virtual const std::vector<std::string>& getSearchPaths() const;
 
     // The folder where the program may write, ending in "/".
@@ -121,22 +121,22 @@ public:
     virtual std::string getCachesPath() const;
 
     // Read-only view for diagnostics (the debug console lists it).
-    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return fullPathCache; }
 
 protected:
     FileUtils();
 
     // requested name -> name to look for instead
-    ValueMap _filenameLookupDict;
+    ValueMap filenameLookup;
     // resolution folders in search order
-    std::vector<std::string> _searchResolutionsOrderArray;
+    std::vector<std::string> searchResolutions;
     // search paths in search order
-    std::vector<std::string> _searchPathArray;
+    std::vector<std::string> searchPaths;
     // Empty here: the platform instance resolves relative directories
     // against its resource root.
-    std::string _defaultResRootPath;
+    std::string defaultResourceRoot;
     // name as requested -> full path found
-    std::unordered_map<std::string, std::string> _fullPathCache;
+    std::unordered_map<std::string, std::string> fullPathCache;
 
     static FileUtils* s_sharedFileUtils;
 

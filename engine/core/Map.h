@@ -13,15 +13,18 @@ namespace engine {
 // reference on its value.
 template <class K, class V>
 class Map {
-    static_assert(std::is_convertible_v<V, Ref*>, "engine::Map holds pointers to Ref subclasses");
-
 public:
     using iterator = typename std::unordered_map<K, V>::iterator;
     using const_iterator = typename std::unordered_map<K, V>::const_iterator;
 
     Map() = default;
     explicit Map(std::size_t capacity) { _data.reserve(capacity); }
-    ~Map() { clear(); }
+    ~Map() {
+        // Checked here rather than on the class so that members of a
+        // forward-declared element type can be declared.
+        static_assert(std::is_convertible_v<V, Ref*>, "engine::Map holds pointers to Ref subclasses");
+        clear();
+    }
 
     Map(const Map& other) : _data(other._data) {
         for (auto& entry : _data) entry.second->retain();

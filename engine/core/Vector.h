@@ -13,8 +13,6 @@ namespace engine {
 // reference on its object; an object in several slots holds one per slot.
 template <class T>
 class Vector {
-    static_assert(std::is_convertible_v<T, Ref*>, "engine::Vector holds pointers to Ref subclasses");
-
 public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
@@ -24,7 +22,12 @@ public:
     Vector(std::initializer_list<T> list) {
         for (T object : list) pushBack(object);
     }
-    ~Vector() { clear(); }
+    ~Vector() {
+        // Checked here rather than on the class so that members of a
+        // forward-declared element type can be declared.
+        static_assert(std::is_convertible_v<T, Ref*>, "engine::Vector holds pointers to Ref subclasses");
+        clear();
+    }
 
     Vector(const Vector& other) : _data(other._data) { addRefForAllObjects(); }
     Vector(Vector&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }

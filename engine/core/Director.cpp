@@ -1,0 +1,534 @@
+#include "engine/core/Director.h"
+
+#include <cfloat>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Console.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GLViewProtocol.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Types.h"
+#include "engine/platform/linux/Application.h"
+#include "engine/platform/linux/FrameTick.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/GL.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+namespace {
+DisplayLinkDirector* g_sharedDirector = nullptr;
+constexpr std::size_t kSceneStackReserve = 15;
+constexpr double kPausedInterval = 1.0 / 4;
+
+std::int64_t toMicros(const TimeOfDay& t) { return t.seconds * 1'000'000 + t.microseconds; }
+}  // namespace
+
+Director* Director::getInstance() {
+    if (g_sharedDirector == nullptr) {
+        auto* director = new (std::nothrow) DisplayLinkDirector();
+        if (director == nullptr) return nullptr;
+        director->_invalid = false;
+        g_sharedDirector = director;
+        director->init();
+    }
+    return g_sharedDirector;
+}
+
+Director* Director::peekInstance() { return g_sharedDirector; }
+
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _notificationNode = nullptr;
+    _scenesStack.reserve(kSceneStackReserve);
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _totalFrames = 0;
+    _frames = 0;
+    _lastUpdate = new TimeOfDay();
+    _paused = false;
+    _purgeDirector = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    // Actions step before every other per-frame update.
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged->setUserData(this);
+
+    initTextureCache();
+    initMatrixStack();
+
+    _renderer = new Renderer();
+    _console = new Console();
+    setLogSink(_console);
+
+    // The window shell's frame tick drives this director while it lives.
+    platform::FrameTick::getInstance()->setStep([] {
+        if (g_sharedDirector) g_sharedDirector->mainLoop();
+    });
+    // The GL view reports design-resolution changes here.
+    GLViewProtocol::setDesignResolutionObserver([](GLViewProtocol*) {
+        if (g_sharedDirector) g_sharedDirector->onDesignResolutionChanged();
+    });
+    return true;
+}
+
+Director::~Director() {
+    // The console must stop receiving log lines before it goes away; other
+    // threads may be logging right now.
+    setLogSink(nullptr);
+
+    if (_runningScene) _runningScene->release();
+    if (_notificationNode) _notificationNode->release();
+    if (_scheduler) _scheduler->release();
+    if (_actionManager) _actionManager->release();
+
+    delete _eventAfterUpdate;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventProjectionChanged;
+    delete _renderer;
+    delete _console;
+    if (_eventDispatcher) _eventDispatcher->release();
+    delete _lastUpdate;
+
+    Configuration::destroyInstance();
+    if (g_sharedDirector == this) g_sharedDirector = nullptr;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    double fps = conf->getValue("engine.fps", Value(60)).asDouble();
+    _oldAnimationInterval = _animationInterval = fps > 0 ? 1.0 / fps : 1.0 / 60;
+    _displayStats = conf->getValue("engine.display_fps", Value(false)).asBool();
+
+    std::string projection = conf->getValue("engine.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = PROJECTION_3D;
+    } else if (projection == "2d") {
+        _projection = PROJECTION_2D;
+    } else if (projection == "custom") {
+        _projection = PROJECTION_CUSTOM;
+    } else {
+        // Unknown text: keep the projection in force (3D from construction).
+        log("Director: unknown projection '%s', keeping the current one", projection.c_str());
+    }
+
+    // The default pixel format for images with alpha and the PVR
+    // premultiplied-alpha flag belong to the texture class; they are read
+    // here once textures exist.
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Director::runWithScene(Scene* scene) {
+    if (scene == nullptr) {
+        log("Director::runWithScene: the scene must not be null");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene == nullptr) {
+        log("Director::replaceScene: the scene must not be null");
+        return;
+    }
+    if (_scenesStack.empty()) {
+        log("Director::replaceScene: no scene is running; use runWithScene first");
+        return;
+    }
+    if (scene == _nextScene) return;
+
+    if (_nextScene) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    // replace() retains the new scene before it releases the old one, so
+    // replacing the top scene with itself never frees it.
+    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    // A transition scene forwards the lifecycle to the scenes it joins.
+    if (!newIsTransition && _runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+    }
+
+    if (_runningScene) _runningScene->release();
+    _runningScene = _nextScene;
+    if (_runningScene) _runningScene->retain();
+    _nextScene = nullptr;
+
+    if (!runningIsTransition && _runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node) node->retain();
+    if (_notificationNode) _notificationNode->release();
+    _notificationNode = node;
+}
+
+// ------------------------------------------------------------- lifecycle
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    // Keep drawing, slowly, so the paused scene stays on screen.
+    setAnimationInterval(kPausedInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::purgeDirector() {
+    _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(false);
+
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    // Process-wide caches and services that later steps add are shut down
+    // here, in this order: bitmap-font data, the TrueType library, primitive
+    // drawing resources, animation, sprite-frame, GL-program and
+    // program-state caches, file utilities and user defaults.
+    FileUtils::destroyInstance();
+    GLStateCache::invalidate();
+
+    destroyTextureCache();
+
+    if (_openGLView) {
+        _openGLView->end();
+        // end() has given up the platform side; drop our reference too so
+        // the view object itself is not leaked.
+        _openGLView->release();
+        _openGLView = nullptr;
+    }
+
+    release();
+}
+
+// ------------------------------------------------------------- the frame
+
+void Director::calculateDeltaTime() {
+    TimeOfDay now;
+    if (!Clock::get()->now(now)) {
+        log("Director: could not read the time of day");
+        _deltaTime = 0;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+    } else {
+        float dt = static_cast<float>(now.seconds - _lastUpdate->seconds) +
+                   static_cast<float>(now.microseconds - _lastUpdate->microseconds) / 1000000.0f;
+        _deltaTime = dt > 0 ? dt : 0;
+    }
+    *_lastUpdate = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    if (_deltaTime < FLT_EPSILON) return;
+
+    if (_openGLView) _openGLView->pollInputEvents();
+
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MATRIX_STACK_MODELVIEW);
+    if (_runningScene) {
+        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_displayStats) showStats();
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    popMatrix(MATRIX_STACK_MODELVIEW);
+
+    ++_totalFrames;
+    if (_openGLView) _openGLView->swapBuffers();
+
+    if (_displayStats) {
+        TimeOfDay now;
+        if (Clock::get()->now(now)) {
+            _secondsPerFrame = static_cast<float>(toMicros(now) - toMicros(*_lastUpdate)) / 1000000.0f;
+        }
+    }
+}
+
+// ------------------------------------------------ GL view and projection
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _openGLView || view == nullptr) return;
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    view->retain();
+    if (_openGLView) _openGLView->release();
+    _openGLView = view;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    createStatsLabel();
+    setGLDefaultValues();
+    _renderer->initGLView();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+}
+
+void Director::onDesignResolutionChanged() {
+    if (_openGLView == nullptr) return;
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    createStatsLabel();
+    setGLDefaultValues();
+}
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor != _contentScaleFactor) {
+        _contentScaleFactor = scaleFactor;
+        createStatsLabel();
+    }
+}
+
+void Director::setGLDefaultValues() {
+    GLStateCache::blendFunc(BlendFactors::PREMULTIPLIED_ALPHA.src, BlendFactors::PREMULTIPLIED_ALPHA.dst);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    // A window without area has no projection; dividing by it would fill the
+    // matrices with NaN that then poison every transform.
+    const bool hasArea = size.width > 0 && size.height > 0;
+
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+
+    switch (projection) {
+        case PROJECTION_2D: {
+            if (!hasArea) break;
+            loadIdentityMatrix(MATRIX_STACK_PROJECTION);
+            Mat4 orthoMatrix;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthoMatrix);
+            multiplyMatrix(MATRIX_STACK_PROJECTION, orthoMatrix);
+            loadIdentityMatrix(MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        case PROJECTION_3D: {
+            if (!hasArea) break;
+            float zeye = size.height / 1.1566f;
+            Mat4 matrixPerspective, matrixLookup;
+            loadIdentityMatrix(MATRIX_STACK_PROJECTION);
+            Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &matrixPerspective);
+            multiplyMatrix(MATRIX_STACK_PROJECTION, matrixPerspective);
+            Vec3 eye(size.width / 2, size.height / 2, zeye), center(size.width / 2, size.height / 2, 0.0f),
+                up(0.0f, 1.0f, 0.0f);
+            Mat4::createLookAt(eye, center, up, &matrixLookup);
+            multiplyMatrix(MATRIX_STACK_PROJECTION, matrixLookup);
+            loadIdentityMatrix(MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        case PROJECTION_CUSTOM:
+        default:
+            break;
+    }
+
+    _projection = projection;
+    GLStateCache::setProjectionMatrixDirty();
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    Mat4 transform = getClipTransform();
+    Mat4 transformInv = transform.getInversed();
+
+    // Depth of the z = 0 plane in clip space.
+    float zClip = transform.m[14] / transform.m[15];
+
+    Size glSize = _openGLView ? _openGLView->getDesignResolutionSize() : Size::ZERO;
+    if (glSize.width <= 0 || glSize.height <= 0) return Vec2::ZERO;
+    Vec4 clipCoord(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height, zClip, 1);
+
+    Vec4 glCoord;
+    transformInv.transformVector(clipCoord, &glCoord);
+    if (glCoord.w == 0) return Vec2::ZERO;
+    return Vec2(glCoord.x / glCoord.w, glCoord.y / glCoord.w);
+}
+
+// --------------------------------------------------------- matrix stacks
+
+std::deque<Mat4>* Director::stackFor(MatrixStackType type) {
+    switch (type) {
+        case MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
+        case MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
+        case MATRIX_STACK_TEXTURE: return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+const std::deque<Mat4>* Director::stackFor(MatrixStackType type) const {
+    return const_cast<Director*>(this)->stackFor(type);
+}
+
+void Director::initMatrixStack() {
+    for (auto type : {MATRIX_STACK_MODELVIEW, MATRIX_STACK_PROJECTION, MATRIX_STACK_TEXTURE}) {
+        auto* stack = stackFor(type);
+        stack->clear();
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    if (auto* stack = stackFor(type); stack && !stack->empty()) stack->push_back(stack->back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    // Never pop the last matrix: every stack keeps its base.
+    if (auto* stack = stackFor(type); stack && stack->size() > 1) stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    if (auto* stack = stackFor(type); stack && !stack->empty()) stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
+    if (auto* stack = stackFor(type); stack && !stack->empty()) stack->back() = mat;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+    if (auto* stack = stackFor(type); stack && !stack->empty()) stack->back() = stack->back() * mat;
+}
+
+Mat4 Director::getMatrix(MatrixStackType type) const {
+    const auto* stack = stackFor(type);
+    return stack && !stack->empty() ? stack->back() : Mat4::IDENTITY;
+}
+
+std::size_t Director::getMatrixStackDepth(MatrixStackType type) const {
+    const auto* stack = stackFor(type);
+    return stack ? stack->size() : 0;
+}
+
+Mat4 Director::getClipTransform() const {
+    return getMatrix(MATRIX_STACK_PROJECTION) * getMatrix(MATRIX_STACK_MODELVIEW);
+}
+
+// --------------------------------------------------------- texture cache
+
+void Director::initTextureCache() { _textureCache = new TextureCache(); }
+
+void Director::destroyTextureCache() {
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
+}
+
+// ------------------------------------------------- DisplayLinkDirector
+
+void DisplayLinkDirector::startAnimation() {
+    if (!Clock::get()->now(*_lastUpdate)) {
+        log("Director: could not read the time of day");
+    }
+    _invalid = false;
+    if (Application* app = Application::getInstance()) {
+        app->setAnimationInterval(_animationInterval);
+    } else {
+        platform::FrameTick::getInstance()->setAnimationInterval(_animationInterval);
+    }
+    _nextDeltaTimeZero = true;
+}
+
+void DisplayLinkDirector::stopAnimation() { _invalid = true; }
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirector) {
+        _purgeDirector = false;
+        purgeDirector();
+    } else if (!_invalid) {
+        drawScene();
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+}  // namespace engine

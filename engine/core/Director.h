@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Mat4.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
+#include "engine/core/Vector.h"
+
+namespace engine {
+
+class ActionManager;
+class Console;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+// The process-wide owner of the frame: the GL view, the running scene and
+// the scene stack, the scheduler, the action manager, the event
+// dispatcher, the renderer and the texture cache.
+class Director : public Ref {
+public:
+    static const char* EVENT_PROJECTION_CHANGED;
+    static const char* EVENT_AFTER_DRAW;
+    static const char* EVENT_AFTER_VISIT;
+    static const char* EVENT_AFTER_UPDATE;
+
+    enum Projection { PROJECTION_2D = 0, PROJECTION_3D = 1, PROJECTION_CUSTOM = 2 };
+    enum MatrixStackType { MATRIX_STACK_MODELVIEW = 0, MATRIX_STACK_PROJECTION = 1, MATRIX_STACK_TEXTURE = 2 };
+
+    // Creates the director on first use.
+    static Director* getInstance();
+    // The director if one exists; never creates it.
+    static Director* peekInstance();
+
+    ~Director() override;
+    virtual bool init();
+
+    // Scenes
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getNextScene() const { return _nextScene; }
+    const Vector<Scene*>& getSceneStack() const { return _scenesStack; }
+
+    // Lifecycle
+    void end() { _purgeDirector = true; }
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    // Animation (the display link)
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+    double getAnimationInterval() const { return _animationInterval; }
+
+    // One frame.
+    void drawScene();
+    float getDeltaTime() const { return _deltaTime; }
+    std::uint32_t getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+
+    // GL view, window and projection
+    GLView* getOpenGLView() const { return _openGLView; }
+    void setOpenGLView(GLView* view);
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+    Projection getProjection() const { return _projection; }
+    void setProjection(Projection projection);
+    void setGLDefaultValues();
+    Vec2 convertToGL(const Vec2& point) const;
+    // The GL view reports a new design resolution here.
+    void onDesignResolutionChanged();
+
+    // Matrix stacks
+    void initMatrixStack();
+    void resetMatrixStack() { initMatrixStack(); }
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    Mat4 getMatrix(MatrixStackType type) const;
+    std::size_t getMatrixStackDepth(MatrixStackType type) const;
+    Mat4 getClipTransform() const;
+
+    // Statistics
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    // Rebuilds the on-screen statistics for the current window and scale.
+    void createStatsLabel() { ++_statsLabelBuilds; }
+    unsigned getStatsLabelBuilds() const { return _statsLabelBuilds; }
+
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return _notificationNode; }
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
+
+protected:
+    Director();
+
+    void setDefaultValues();
+    void calculateDeltaTime();
+    void setNextScene();
+    void purgeDirector();
+    void showStats() {}
+    void initTextureCache();
+    void destroyTextureCache();
+    std::deque<Mat4>* stackFor(MatrixStackType type);
+    const std::deque<Mat4>* stackFor(MatrixStackType type) const;
+
+    std::deque<Mat4> _modelViewMatrixStack;
+    std::deque<Mat4> _projectionMatrixStack;
+    std::deque<Mat4> _textureMatrixStack;
+
+    bool _purgeDirector = false;
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    float _deltaTime = 0.0f;
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+    double _animationInterval = 1.0 / 60;
+    double _oldAnimationInterval = 1.0 / 60;
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    unsigned _statsLabelBuilds = 0;
+    bool _paused = false;
+    std::uint32_t _totalFrames = 0;
+    std::uint32_t _frames = 0;
+    float _secondsPerFrame = 0.0f;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+    TimeOfDay* _lastUpdate = nullptr;
+    bool _nextDeltaTimeZero = false;
+    Projection _projection = PROJECTION_3D;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+    Console* _console = nullptr;
+};
+
+// The director driven by the window shell's frame tick.
+class DisplayLinkDirector : public Director {
+public:
+    DisplayLinkDirector() = default;
+
+    void setAnimationInterval(double interval) override;
+    void stopAnimation() override;
+    void startAnimation() override;
+    void mainLoop() override;
+
+    bool isInvalid() const { return _invalid; }
+
+protected:
+    friend class Director;
+    bool _invalid = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+
+// How the design canvas is fitted into the frame.
+enum class ResolutionPolicy : int {
+    EXACT_FIT = 0,     // stretch each axis to fill the frame
+    NO_BORDER = 1,     // one scale that fills the frame; the canvas's edges may be cut
+    SHOW_ALL = 2,      // one scale that shows the whole canvas; bars may appear
+    FIXED_HEIGHT = 3,  // the height fills the frame; the canvas width follows the frame
+    FIXED_WIDTH = 4,   // the width fills the frame; the canvas height follows the frame
+    NO_POLICY = 5,
+};
+
+// Maps the platform's drawing surface onto the game's design canvas: the
+// frame size in pixels, the design resolution in points, the scales and the
+// viewport that a resolution policy derives from them.
+class GLViewProtocol {
+public:
+    GLViewProtocol();
+    virtual ~GLViewProtocol();
+    GLViewProtocol(const GLViewProtocol&) = delete;
+    GLViewProtocol& operator=(const GLViewProtocol&) = delete;
+
+    virtual void end() = 0;
+    virtual bool isOpenGLReady() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void setIMEKeyboardState(bool open) = 0;
+
+    // Called once per frame; nothing to poll by default.
+    virtual void pollInputEvents();
+
+    virtual const Size& getFrameSize() const;
+    // Sets both the frame size and the design size; scales and viewport
+    // stay until the next design resolution.
+    virtual void setFrameSize(float width, float height);
+
+    // The part of the design canvas that is on screen.
+    virtual Size getVisibleSize() const;
+    virtual Vec2 getVisibleOrigin() const;
+    virtual Rect getVisibleRect() const;
+
+    // Ignored when a side is 0. FIXED_WIDTH and FIXED_HEIGHT may change the
+    // other side of the design size to match the frame's shape.
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
+    virtual const Size& getDesignResolutionSize() const;
+
+    // Viewport and scissor boxes in design points.
+    virtual void setViewPortInPoints(float x, float y, float w, float h);
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled();
+    virtual Rect getScissorRect() const;
+
+    virtual void setViewName(const std::string& viewName);
+    const std::string& getViewName() const { return _viewName; }
+
+    // Raw touches in surface pixels, top-left origin, at most ten per call.
+    // Turned into engine touches once the event system exists.
+    virtual void handleTouchesBegin(int num, std::intptr_t ids[], float xs[], float ys[]) {}
+    virtual void handleTouchesMove(int num, std::intptr_t ids[], float xs[], float ys[]) {}
+    virtual void handleTouchesEnd(int num, std::intptr_t ids[], float xs[], float ys[]) {}
+    virtual void handleTouchesCancel(int num, std::intptr_t ids[], float xs[], float ys[]) {}
+
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+    const Rect& getViewPortRect() const { return _viewPortRect; }
+    ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
+
+    // Told after every design resolution that took effect, so that the
+    // director can adopt the design size as its window size and redo its
+    // projection. One observer for the process; an empty function clears it.
+    using DesignResolutionObserver = std::function<void(GLViewProtocol*)>;
+    static void setDesignResolutionObserver(DesignResolutionObserver observer);
+
+protected:
+    void updateDesignResolutionSize();
+
+    Size _screenSize;            // the frame, in pixels
+    Size _designResolutionSize;  // in points
+    Rect _viewPortRect;          // in pixels
+    std::string _viewName;
+    float _scaleX;
+    float _scaleY;
+    ResolutionPolicy _resolutionPolicy;
+};
+
+}  // namespace engine

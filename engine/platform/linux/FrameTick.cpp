@@ -1,0 +1,116 @@
+#include "engine/platform/linux/FrameTick.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/platform/linux/GLView.h"
+
+namespace engine::platform {
+
+namespace {
+
+class RealTimePacer final : public FrameTick::Pacer {
+public:
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void sleepUntil(double time) override {
+        const std::chrono::duration<double> target(time);
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(target)));
+    }
+};
+
+RealTimePacer g_realTime;
+FrameTick* g_frameTick = nullptr;
+
+bool isUsableInterval(double seconds) { return std::isfinite(seconds) && seconds > 0.0; }
+
+}  // namespace
+
+FrameTick::FrameTick() : _pacer(&g_realTime) {}
+
+FrameTick* FrameTick::getInstance() {
+    if (g_frameTick == nullptr) g_frameTick = new FrameTick();
+    return g_frameTick;
+}
+
+void FrameTick::destroyInstance() {
+    delete g_frameTick;
+    g_frameTick = nullptr;
+}
+
+void FrameTick::setAnimationInterval(double seconds) {
+    if (!isUsableInterval(seconds)) {
+        engine::log("frame tick: ignoring animation interval %g", seconds);
+        return;
+    }
+    _interval = seconds;
+}
+
+void FrameTick::detachView(GLView* view) {
+    if (_view == view) _view = nullptr;
+}
+
+void FrameTick::setPacer(Pacer* pacer) { _pacer = pacer ? pacer : &g_realTime; }
+
+void FrameTick::prepareFrame() {
+    if (_view == nullptr) return;
+    _view->pollInputEvents();
+    _view->makeCurrent();
+}
+
+bool FrameTick::quitRequested() const { return _view != nullptr && _view->isQuitRequested(); }
+
+void FrameTick::stepOnce() {
+    prepareFrame();
+    if (_step) _step();
+}
+
+int FrameTick::run(int maxFrames) {
+    int steps = 0;
+    // Frames fall on a grid of the interval, like a display's refreshes.
+    double next = _pacer->now();
+    while (_running && (maxFrames <= 0 || steps < maxFrames)) {
+        double now = _pacer->now();
+        if (now < next) {
+            _pacer->sleepUntil(next);
+            continue;
+        }
+        // Input is pumped here even when the step would not do it (say, a
+        // director stopped in the background), so that focus coming back
+        // and quit requests are always seen.
+        prepareFrame();
+        if (quitRequested()) {
+            _running = false;
+            break;
+        }
+        if (_step) _step();
+        ++steps;
+
+        // The step may have changed the interval; the grid follows it.
+        next += _interval;
+        now = _pacer->now();
+        if (next < now) {
+            next += std::ceil((now - next) / _interval) * _interval;
+        }
+    }
+    return steps;
+}
+
+AccelerometerFeed* AccelerometerFeed::getInstance() {
+    static AccelerometerFeed feed;
+    return &feed;
+}
+
+void AccelerometerFeed::setInterval(float seconds) {
+    if (!isUsableInterval(seconds)) {
+        engine::log("accelerometer: ignoring interval %g", static_cast<double>(seconds));
+        return;
+    }
+    _interval = seconds;
+}
+
+}  // namespace engine::platform

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+
+namespace engine {
+class GLView;
+}
+
+namespace engine::platform {
+
+// The process-wide display-link caller: it calls the per-frame step (the
+// director's main-loop step, registered at start-up) once per frame, no more
+// often than the animation interval allows. Main thread only.
+class FrameTick {
+public:
+    // Where the tick reads time and how it waits, in seconds on a monotonic
+    // scale; tests install one that moves only when the tick sleeps.
+    class Pacer {
+    public:
+        virtual ~Pacer() = default;
+        virtual double now() = 0;
+        virtual void sleepUntil(double time) = 0;
+    };
+
+    static FrameTick* getInstance();
+    static void destroyInstance();
+
+    // Seconds between two steps; values that are not positive and finite
+    // are ignored (they would make the loop spin).
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return _interval; }
+
+    void startMainLoop() { _running = true; }
+    void stopMainLoop() { _running = false; }
+    bool isRunning() const { return _running; }
+
+    void setStep(std::function<void()> step) { _step = std::move(step); }
+
+    // The view whose input is pumped and whose context is made current
+    // before every step, and whose quit
+    // request ends run(). Not retained: a view detaches itself when it ends
+    // or dies. detachView does nothing unless the view is the attached one.
+    void attachView(GLView* view) { _view = view; }
+    void detachView(GLView* view);
+    GLView* getAttachedView() const { return _view; }
+
+    // Drives frames in real time until the loop is stopped, the attached
+    // view reports a quit request (which also stops the loop), or maxFrames
+    // steps have run (0 or less: no limit). Returns at once when the loop
+    // was never started. Missed frames are dropped, not made up in a burst.
+    // Returns the number of steps run.
+    int run(int maxFrames = 0);
+
+    // One frame now, whatever the interval: prepares the view, calls the step.
+    void stepOnce();
+
+    // Null restores real time. Not owned.
+    void setPacer(Pacer* pacer);
+
+private:
+    FrameTick();
+
+    // Pumps the attached view's input and makes its context current.
+    void prepareFrame();
+    bool quitRequested() const;
+
+    double _interval = 1.0 / 60.0;
+    bool _running = false;
+    std::function<void()> _step;
+    GLView* _view = nullptr;
+    Pacer* _pacer;
+};
+
+// The process-wide accelerometer feed. The window shell turns arrow keys and
+// a controller's stick into samples while it is enabled, one per interval.
+class AccelerometerFeed {
+public:
+    static AccelerometerFeed* getInstance();
+
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+    // Seconds between samples; values that are not positive and finite are ignored.
+    void setInterval(float seconds);
+    float getInterval() const { return _interval; }
+
+private:
+    bool _enabled = false;
+    float _interval = 1.0f / 60.0f;
+};
+
+}  // namespace engine::platform

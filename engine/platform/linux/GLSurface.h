@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine::platform {
+
+// What the window shell reports between frames, already free of the window
+// system's own types. Later input (pointer, keys, controller) joins here.
+struct SurfaceEvent {
+    enum class Type {
+        QUIT,          // the user asked to close the window or the program
+        FOCUS_LOST,    // the window went to the background
+        FOCUS_GAINED,  // the window came back to the foreground
+    };
+    Type type;
+};
+
+// A drawing surface with its own OpenGL ES 2 context: a window on screen or
+// an off-screen buffer. The GL view holds one reference to it and sees only
+// this interface; the window system stays behind it.
+class GLSurface : public Ref {
+public:
+    // Makes this surface's context current on the calling thread.
+    virtual bool makeCurrent() = 0;
+    // Shows what was drawn since the last call.
+    virtual void present() = 0;
+
+    virtual int getPixelWidth() const = 0;
+    virtual int getPixelHeight() const = 0;
+    // Pixels per window-system unit; 1 for off-screen buffers.
+    virtual float getContentScaleFactor() const = 0;
+    virtual bool isHeadless() const = 0;
+
+    // The framebuffer that stands for the screen: 0 for a window or a
+    // pbuffer; an off-screen buffer without a pbuffer draws into a
+    // framebuffer object of its own, which code that binds render targets
+    // must bind back instead of 0.
+    virtual unsigned getFramebuffer() const { return 0; }
+
+    // Platform text entry (the on-screen keyboard's counterpart).
+    virtual void setTextInputActive(bool active) { _textInputActive = active; }
+    bool isTextInputActive() const { return _textInputActive; }
+
+    // Appends the events that arrived since the last call.
+    virtual void pollEvents(std::vector<SurfaceEvent>& out) {}
+
+protected:
+    GLSurface() = default;
+
+private:
+    bool _textInputActive = false;
+};
+
+// How an off-screen surface backs its default framebuffer.
+enum class HeadlessBacking {
+    AUTOMATIC,           // a pbuffer when the configuration has one, else a framebuffer object
+    FRAMEBUFFER_OBJECT,  // always a surfaceless context with a framebuffer object
+};
+
+// The factories below return a surface with one reference that belongs to
+// the caller (not autoreleased), or null with a log line on failure. Both
+// leave the new context current.
+
+// A window with an RGBA8 colour buffer, 24-bit depth, 8-bit stencil and no
+// vertical sync. The size is in window-system units.
+GLSurface* openWindowSurface(const std::string& title, int width, int height);
+
+// An off-screen buffer of the same formats, width x height pixels.
+GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing = HeadlessBacking::AUTOMATIC);
+
+// True when a window can be opened: a display is named in the environment
+// and the window system accepts a connection.
+bool isDisplayAvailable();
+
+// Entry points that libGLESv2 does not export (extensions); null when unknown.
+void* getGLProcAddress(const char* name);
+
+}  // namespace engine::platform

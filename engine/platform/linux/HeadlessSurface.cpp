@@ -1,0 +1,219 @@
+// Off-screen GL surface on EGL. Prefers Mesa's surfaceless platform, which
+// needs no window system at all, so the program and the tests run the same
+// drawing code on machines without a display.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/platform/linux/GLSurface.h"
+
+namespace engine::platform {
+
+namespace {
+
+bool hasExtension(const char* list, const char* name) {
+    if (list == nullptr) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
+        const bool startsWord = p == list || p[-1] == ' ';
+        const bool endsWord = p[length] == ' ' || p[length] == '\0';
+        if (startsWord && endsWord) return true;
+    }
+    return false;
+}
+
+// eglTerminate tears down every context on a display, and the platform
+// display is one per process, so surfaces share it and the last one out
+// terminates it.
+EGLDisplay g_display = EGL_NO_DISPLAY;
+int g_displayUsers = 0;
+
+EGLDisplay acquireDisplay() {
+    if (g_displayUsers == 0) {
+        EGLDisplay display = EGL_NO_DISPLAY;
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+            display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
+                                            reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
+        }
+        if (display == EGL_NO_DISPLAY) {
+            display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        }
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (display == EGL_NO_DISPLAY || eglInitialize(display, &major, &minor) != EGL_TRUE) {
+            engine::log("headless GL: no EGL display (error 0x%x)", static_cast<unsigned>(eglGetError()));
+            return EGL_NO_DISPLAY;
+        }
+        g_display = display;
+    }
+    ++g_displayUsers;
+    return g_display;
+}
+
+void releaseDisplay() {
+    if (g_displayUsers > 0 && --g_displayUsers == 0) {
+        eglTerminate(g_display);
+        g_display = EGL_NO_DISPLAY;
+    }
+}
+
+bool chooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig& config) {
+    EGLint count = 0;
+    return eglChooseConfig(display, attributes, &config, 1, &count) == EGL_TRUE && count > 0;
+}
+
+class HeadlessSurface final : public GLSurface {
+public:
+    HeadlessSurface(int width, int height) : _width(width), _height(height) {}
+
+    ~HeadlessSurface() override {
+        if (_display == EGL_NO_DISPLAY) return;
+        // The context owns the framebuffer object and its buffers; destroying
+        // it frees them without touching whichever context is current.
+        if (_context != EGL_NO_CONTEXT) {
+            if (eglGetCurrentContext() == _context) {
+                eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            }
+            eglDestroyContext(_display, _context);
+        }
+        if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
+        releaseDisplay();
+    }
+
+    bool open(HeadlessBacking backing) {
+        _display = acquireDisplay();
+        if (_display == EGL_NO_DISPLAY) return false;
+        if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) return fail("no OpenGL ES API");
+
+        if (backing == HeadlessBacking::AUTOMATIC && openPbuffer()) return true;
+        return openFramebufferObject();
+    }
+
+    bool makeCurrent() override {
+        return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
+    }
+
+    // Nothing to show; waiting for the frame keeps frame timing honest.
+    void present() override { glFinish(); }
+
+    int getPixelWidth() const override { return _width; }
+    int getPixelHeight() const override { return _height; }
+    float getContentScaleFactor() const override { return 1.0f; }
+    bool isHeadless() const override { return true; }
+    unsigned getFramebuffer() const override { return _framebuffer; }
+
+private:
+    bool fail(const char* what) {
+        engine::log("headless GL: %s (EGL error 0x%x)", what, static_cast<unsigned>(eglGetError()));
+        return false;
+    }
+
+    bool createContext(EGLConfig config) {
+        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, attributes);
+        return _context != EGL_NO_CONTEXT;
+    }
+
+    bool openPbuffer() {
+        const EGLint configAttributes[] = {
+            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+            EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+        EGLConfig config = nullptr;
+        if (!chooseConfig(_display, configAttributes, config)) return false;
+        EGLint maxWidth = 0;
+        EGLint maxHeight = 0;
+        eglGetConfigAttrib(_display, config, EGL_MAX_PBUFFER_WIDTH, &maxWidth);
+        eglGetConfigAttrib(_display, config, EGL_MAX_PBUFFER_HEIGHT, &maxHeight);
+        if (_width > maxWidth || _height > maxHeight) return false;
+        const EGLint surfaceAttributes[] = {EGL_WIDTH, _width, EGL_HEIGHT, _height, EGL_NONE};
+        _surface = eglCreatePbufferSurface(_display, config, surfaceAttributes);
+        if (_surface == EGL_NO_SURFACE) return false;
+        if (createContext(config) && makeCurrent()) return true;
+        // Leave nothing behind for the framebuffer-object attempt.
+        if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
+        eglDestroySurface(_display, _surface);
+        _context = EGL_NO_CONTEXT;
+        _surface = EGL_NO_SURFACE;
+        return false;
+    }
+
+    bool openFramebufferObject() {
+        if (!hasExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+            return fail("neither a pbuffer nor a surfaceless context");
+        }
+        // Any ES 2 configuration will do: the framebuffer object carries the formats.
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+        EGLConfig config = nullptr;
+        if (!chooseConfig(_display, configAttributes, config)) return fail("no ES 2 configuration");
+        if (!createContext(config)) return fail("cannot create an ES 2 context");
+        if (!makeCurrent()) return fail("cannot make the context current");
+
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        if (_width > maxSize || _height > maxSize) {
+            engine::log("headless GL: %d x %d exceeds the largest buffer (%d)", _width, _height, maxSize);
+            return false;
+        }
+        GLuint renderbuffers[2] = {0, 0};
+        glGenRenderbuffers(2, renderbuffers);
+        _colorBuffer = renderbuffers[0];
+        _depthStencilBuffer = renderbuffers[1];
+        glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, _width, _height);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depthStencilBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+
+        glGenFramebuffers(1, &_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colorBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencilBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencilBuffer);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            engine::log("headless GL: framebuffer incomplete (0x%x)", status);
+            return false;
+        }
+        // A context made current with a surface starts with the surface's
+        // viewport; one without starts empty. Match the surface case.
+        glViewport(0, 0, _width, _height);
+        return true;
+    }
+
+    int _width;
+    int _height;
+    EGLDisplay _display = EGL_NO_DISPLAY;
+    EGLContext _context = EGL_NO_CONTEXT;
+    EGLSurface _surface = EGL_NO_SURFACE;
+    GLuint _framebuffer = 0;
+    GLuint _colorBuffer = 0;
+    GLuint _depthStencilBuffer = 0;
+};
+
+}  // namespace
+
+GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing) {
+    if (width <= 0 || height <= 0) {
+        engine::log("headless GL: invalid size %d x %d", width, height);
+        return nullptr;
+    }
+    auto* surface = new HeadlessSurface(width, height);
+    if (!surface->open(backing)) {
+        surface->release();
+        return nullptr;
+    }
+    return surface;
+}
+
+void* getGLProcAddress(const char* name) {
+    if (name == nullptr) return nullptr;
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+}  // namespace engine::platform

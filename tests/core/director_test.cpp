@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/FrameStepper.h"
+#include "support/HeadlessGL.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Console.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/linux/GLView.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+// A scene that records its lifecycle calls as "<name>:<call>".
+class RecordingScene : public Scene {
+public:
+    static RecordingScene* create(const std::string& name) {
+        auto* scene = new RecordingScene(name);
+        scene->autorelease();
+        return scene;
+    }
+    void onEnter() override { record("onEnter"); Scene::onEnter(); }
+    void onEnterTransitionDidFinish() override { record("onEnterTransitionDidFinish"); }
+    void onExitTransitionDidStart() override { record("onExitTransitionDidStart"); }
+    void onExit() override { record("onExit"); Scene::onExit(); }
+    void cleanup() override { record("cleanup"); }
+    void visit(Renderer*, const Mat4&, std::uint32_t) override { ++visits; }
+    int visits = 0;
+
+private:
+    explicit RecordingScene(std::string name) : _name(std::move(name)) {}
+    void record(const char* call) {
+        if (g_calls) g_calls->push_back(_name + ":" + call);
+    }
+    std::string _name;
+};
+
+class RecordingTransition : public TransitionScene {
+public:
+    static RecordingTransition* create() {
+        auto* scene = new RecordingTransition();
+        scene->autorelease();
+        return scene;
+    }
+    void onEnter() override { if (g_calls) g_calls->push_back("transition:onEnter"); }
+};
+
+class Ticker : public Ref {
+public:
+    void tick(float dt) { received.push_back(dt); }
+    std::vector<float> received;
+};
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls = &calls;
+        director = Director::getInstance();
+        view = GLView::createHeadless(640, 1136);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+    }
+    void TearDown() override {
+        director->end();
+        stepper.tickWithoutTime();  // the purge
+        EXPECT_EQ(Director::peekInstance(), nullptr);
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        g_calls = nullptr;
+    }
+
+    std::vector<std::string> takeCalls() {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+    int countDispatches(const char* name) { return dispatchCounts[name]; }
+    void listenTo(const char* name) {
+        director->getEventDispatcher()->addCustomEventListener(name, [this, name](EventCustom* e) {
+            EXPECT_EQ(e->getUserData(), director);
+            ++dispatchCounts[name];
+        });
+    }
+
+    testing_support::FrameStepper stepper;
+    std::vector<std::string> calls;
+    std::map<std::string, int> dispatchCounts;
+    Director* director = nullptr;
+    GLView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DirectorTest, FirstTickAfterStartDrawsNothingButClearsThePool) {
+    auto* scene = RecordingScene::create("a");
+    director->runWithScene(scene);
+    Ref* loose = Scene::create();
+    loose->retain();  // watch it without keeping the pool's reference alive
+    ASSERT_EQ(loose->getReferenceCount(), 2u);
+
+    stepper.tickWithoutTime();
+    EXPECT_EQ(director->getTotalFrames(), 0u);
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    EXPECT_EQ(scene->visits, 0);
+    EXPECT_EQ(loose->getReferenceCount(), 1u) << "the pool is cleared even when the frame is skipped";
+    loose->release();
+
+    stepper.step();
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+    EXPECT_EQ(scene->visits, 1);
+    EXPECT_NEAR(director->getDeltaTime(), 1.0f / 60, 1e-5);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"a:onEnter", "a:onEnterTransitionDidFinish"}));
+}
+
+TEST_F(DirectorTest, ResumeAndBackwardClockSkipAFrame) {
+    director->runWithScene(RecordingScene::create("a"));
+    stepper.step(3);
+    const auto drawn = director->getTotalFrames();
+
+    director->pause();
+    director->resume();
+    stepper.step();
+    EXPECT_EQ(director->getTotalFrames(), drawn) << "first tick after resume draws nothing";
+    stepper.step();
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1);
+
+    stepper.clock().advance(-0.5);
+    stepper.tickWithoutTime();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1);
+
+    stepper.clock().setFailing(true);
+    stepper.step();
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1) << "an unreadable clock skips the frame";
+    stepper.clock().setFailing(false);
+}
+
+TEST_F(DirectorTest, PauseStopsUpdatesButKeepsDrawing) {
+    director->runWithScene(RecordingScene::create("a"));
+    listenTo(Director::EVENT_AFTER_UPDATE);
+    listenTo(Director::EVENT_AFTER_VISIT);
+    listenTo(Director::EVENT_AFTER_DRAW);
+    Ticker ticker;
+    director->getScheduler()->schedule(static_cast<SEL_SCHEDULE>(&Ticker::tick), &ticker, 0, false);
+    stepper.step(3);
+    const auto ticks = ticker.received.size();
+    const auto actionUpdates = director->getActionManager()->getUpdateCount();
+    EXPECT_GT(actionUpdates, 0u);
+
+    const double interval = director->getAnimationInterval();
+    director->pause();
+    director->pause();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    int updates = countDispatches(Director::EVENT_AFTER_UPDATE);
+    int visits = countDispatches(Director::EVENT_AFTER_VISIT);
+    int draws = countDispatches(Director::EVENT_AFTER_DRAW);
+    stepper.step(4);
+    EXPECT_EQ(ticker.received.size(), ticks);
+    EXPECT_EQ(director->getActionManager()->getUpdateCount(), actionUpdates);
+    EXPECT_EQ(countDispatches(Director::EVENT_AFTER_UPDATE), updates);
+    EXPECT_GT(countDispatches(Director::EVENT_AFTER_VISIT), visits);
+    EXPECT_GT(countDispatches(Director::EVENT_AFTER_DRAW), draws);
+
+    director->resume();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), interval) << "two pauses, one resume";
+    director->getScheduler()->unscheduleAllForTarget(&ticker);
+}
+
+TEST_F(DirectorTest, ReplaceSceneRunsTheLifecycleAtTheNextFrame) {
+    auto* a = RecordingScene::create("a");
+    director->runWithScene(a);
+    stepper.step(2);
+    takeCalls();
+
+    auto* b = RecordingScene::create("b");
+    auto* c = RecordingScene::create("c");
+    director->replaceScene(b);
+    director->replaceScene(b);  // already pending: nothing
+    EXPECT_TRUE(takeCalls().empty());
+    director->replaceScene(c);  // drops the pending, never-running b
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"b:cleanup"}));
+
+    stepper.step();
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"a:onExitTransitionDidStart", "a:onExit", "a:cleanup",
+                                                     "c:onEnter", "c:onEnterTransitionDidFinish"}));
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(director->getSceneStack().size(), 1u);
+}
+
+TEST_F(DirectorTest, TransitionsTakeOverTheLifecycle) {
+    auto* a = RecordingScene::create("a");
+    director->runWithScene(a);
+    stepper.step(2);
+    takeCalls();
+
+    director->replaceScene(RecordingTransition::create());
+    stepper.step();
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"transition:onEnter"})) << "the outgoing scene hears nothing";
+
+    director->replaceScene(RecordingScene::create("b"));
+    stepper.step();
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{}) << "a scene after a transition gets no onEnter";
+}
+
+TEST_F(DirectorTest, ReplacingTheTopSceneWithItselfKeepsItAlive) {
+    auto* a = RecordingScene::create("a");
+    director->runWithScene(a);
+    stepper.step(2);
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    // Held by the stack and as the running scene only.
+    ASSERT_EQ(a->getReferenceCount(), 2u);
+    director->replaceScene(a);
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    stepper.step();
+    EXPECT_EQ(director->getRunningScene(), a);
+}
+
+TEST_F(DirectorTest, ReplaceSceneWithoutARunningSceneIsRefused) {
+    testing::internal::CaptureStdout();
+    director->replaceScene(RecordingScene::create("a"));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(director->getNextScene(), nullptr);
+    EXPECT_NE(out.find("runWithScene"), std::string::npos);
+}
+
+TEST_F(DirectorTest, PurgeEndsAndReleasesTheGLView) {
+    view->retain();
+    const auto before = view->getReferenceCount();
+    director->end();
+    stepper.tickWithoutTime();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_EQ(view->getReferenceCount(), before - 1);
+    EXPECT_FALSE(view->isOpenGLReady());
+    view->release();
+    // A fresh director for TearDown.
+    director = Director::getInstance();
+    EXPECT_NE(director, nullptr);
+}
+
+TEST_F(DirectorTest, ThreeDProjectionForThePortraitCanvas) {
+    director->setProjection(Director::PROJECTION_3D);
+    const float zEye = 1136.0f / 1.1566f;
+    EXPECT_NEAR(zEye, 982.19f, 0.01f);
+
+    // Hand-computed: perspective(60°, 640/1136, 10, zEye + 568) × lookAt.
+    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float aspect = 640.0f / 1136.0f;
+    const float zNear = 10.0f, zFar = zEye + 568.0f;
+    EXPECT_NEAR(zFar, 1550.19f, 0.01f);
+    Mat4 p = director->getMatrix(Director::MATRIX_STACK_PROJECTION);
+    EXPECT_NEAR(p.m[0], f / aspect, 1e-4);
+    EXPECT_NEAR(p.m[5], f, 1e-4);
+    EXPECT_NEAR(p.m[10], (zFar + zNear) / (zNear - zFar), 1e-4);
+    EXPECT_NEAR(p.m[11], -1.0f, 1e-6);
+    // The look-at moves the eye to the centre of the canvas.
+    EXPECT_NEAR(p.m[12], -320.0f * f / aspect, 1e-2);
+    EXPECT_NEAR(p.m[13], -568.0f * f, 1e-2);
+    EXPECT_NEAR(p.m[15], zEye, 1e-2);
+    EXPECT_EQ(director->getMatrix(Director::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY);
+
+    // The canvas corners map to the edges of clip space.
+    Mat4 clip = director->getClipTransform();
+    Vec4 corner;
+    clip.transformVector(Vec4(640, 1136, 0, 1), &corner);
+    EXPECT_NEAR(corner.x / corner.w, 1.0f, 2e-3);
+    EXPECT_NEAR(corner.y / corner.w, 1.0f, 2e-3);
+
+    // convertToGL flips y: the top-left of the view is the top-left of GL.
+    Vec2 gl = director->convertToGL(Vec2(0, 0));
+    EXPECT_NEAR(gl.x, 0.0f, 1.0f);  // 1.1566 is not exactly 2·tan 30°
+    EXPECT_NEAR(gl.y, 1136.0f, 1.0f);
+}
+
+TEST_F(DirectorTest, TwoDProjectionIsOrthographic) {
+    director->setProjection(Director::PROJECTION_2D);
+    Mat4 p = director->getMatrix(Director::MATRIX_STACK_PROJECTION);
+    EXPECT_NEAR(p.m[0], 2.0f / 640, 1e-7);
+    EXPECT_NEAR(p.m[5], 2.0f / 1136, 1e-7);
+    EXPECT_NEAR(p.m[12], -1.0f, 1e-6);
+    EXPECT_NEAR(p.m[13], -1.0f, 1e-6);
+    EXPECT_EQ(director->getProjection(), Director::PROJECTION_2D);
+}
+
+TEST_F(DirectorTest, ZeroFrameSizeNeverReachesTheProjection) {
+    auto* empty = GLView::createHeadless(1, 1);
+    ASSERT_NE(empty, nullptr);
+    empty->setFrameSize(0, 0);
+    director->setOpenGLView(empty);
+    EXPECT_EQ(director->getWinSize(), Size::ZERO);
+    for (auto projection : {Director::PROJECTION_2D, Director::PROJECTION_3D}) {
+        director->setProjection(projection);
+        Mat4 p = director->getMatrix(Director::MATRIX_STACK_PROJECTION);
+        for (float v : p.m) EXPECT_FALSE(std::isnan(v));
+    }
+    director->setOpenGLView(view);
+}
+
+TEST_F(DirectorTest, MatrixStacks) {
+    EXPECT_EQ(director->getMatrixStackDepth(Director::MATRIX_STACK_MODELVIEW), 1u);
+    Mat4 t;
+    Mat4::createTranslation(1, 2, 3, &t);
+    director->pushMatrix(Director::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(Director::MATRIX_STACK_MODELVIEW, t);
+    EXPECT_EQ(director->getMatrix(Director::MATRIX_STACK_MODELVIEW), t);
+    director->popMatrix(Director::MATRIX_STACK_MODELVIEW);
+    EXPECT_EQ(director->getMatrix(Director::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY);
+
+    // An unknown stack type does nothing.
+    const auto bogus = static_cast<Director::MatrixStackType>(3);
+    director->pushMatrix(bogus);
+    director->loadMatrix(bogus, t);
+    director->popMatrix(bogus);
+    EXPECT_EQ(director->getMatrixStackDepth(bogus), 0u);
+    EXPECT_EQ(director->getMatrixStackDepth(Director::MATRIX_STACK_TEXTURE), 1u);
+}
+
+TEST_F(DirectorTest, ContentScaleFactorRebuildsStatsOnlyOnChange) {
+    const unsigned builds = director->getStatsLabelBuilds();
+    director->setContentScaleFactor(1.0f);
+    EXPECT_EQ(director->getStatsLabelBuilds(), builds);
+    director->setContentScaleFactor(2.0f);
+    EXPECT_EQ(director->getStatsLabelBuilds(), builds + 1);
+    EXPECT_EQ(director->getWinSizeInPixels(), Size(1280, 2272));
+}
+
+TEST_F(DirectorTest, SetAnimationIntervalWhileStoppedOnlyStores) {
+    auto* dl = static_cast<DisplayLinkDirector*>(director);
+    dl->stopAnimation();
+    dl->setAnimationInterval(0.5);
+    EXPECT_TRUE(dl->isInvalid());
+    EXPECT_DOUBLE_EQ(dl->getAnimationInterval(), 0.5);
+    const auto frames = director->getTotalFrames();
+    stepper.step();
+    EXPECT_EQ(director->getTotalFrames(), frames);
+}
+
+TEST(DirectorDefaultsTest, DefaultsComeFromTheConfiguration) {
+    ASSERT_EQ(Director::peekInstance(), nullptr);
+    struct Case {
+        const char* projection;
+        Director::Projection expected;
+    };
+    for (const Case& c : {Case{"2d", Director::PROJECTION_2D}, Case{"custom", Director::PROJECTION_CUSTOM},
+                          Case{"3d", Director::PROJECTION_3D}, Case{"sideways", Director::PROJECTION_3D}}) {
+        Configuration::getInstance()->setValue("engine.gl.projection", Value(c.projection));
+        Configuration::getInstance()->setValue("engine.fps", Value(30));
+        Director* director = Director::getInstance();
+        EXPECT_EQ(director->getProjection(), c.expected) << c.projection;
+        EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30);
+        EXPECT_FALSE(director->isDisplayStats());
+        director->end();
+        director->mainLoop();
+        EXPECT_EQ(Director::peekInstance(), nullptr);
+    }
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(DirectorLogTest, LoggingNeverCreatesTheDirector) {
+    ASSERT_EQ(Director::peekInstance(), nullptr);
+    testing::internal::CaptureStdout();
+    log("no director here");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+}
+
+TEST(DirectorLogTest, TheDirectorsConsoleHearsLogLinesWhileItLives) {
+    Director* director = Director::getInstance();
+    EXPECT_EQ(getLogSink(), static_cast<LogSink*>(director->getConsole()));
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(getLogSink(), static_cast<LogSink*>(nullptr));
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/platform/linux/Application.h"
+#include "engine/platform/linux/Device.h"
+#include "engine/platform/linux/FrameTick.h"
+#include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/GLView.h"
+
+using engine::GLView;
+using engine::platform::AccelerometerFeed;
+using engine::platform::FrameTick;
+using engine::platform::GLSurface;
+using engine::platform::SurfaceEvent;
+
+namespace {
+
+// Time that moves only when the tick sleeps or a step says it took a while.
+class FakePacer : public FrameTick::Pacer {
+public:
+    double now() override { return time; }
+    void sleepUntil(double until) override {
+        if (until > time) time = until;
+    }
+    double time = 100.0;
+};
+
+// A surface that hands out queued events; no GL behind it.
+class ScriptedSurface : public GLSurface {
+public:
+    bool makeCurrent() override { return true; }
+    void present() override { ++presented; }
+    int getPixelWidth() const override { return 320; }
+    int getPixelHeight() const override { return 480; }
+    float getContentScaleFactor() const override { return 1.0f; }
+    bool isHeadless() const override { return false; }
+    void pollEvents(std::vector<SurfaceEvent>& out) override {
+        out.insert(out.end(), queued.begin(), queued.end());
+        queued.clear();
+    }
+    std::vector<SurfaceEvent> queued;
+    int presented = 0;
+};
+
+class RecordingApp : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        ++launches;
+        return launchSucceeds;
+    }
+    void applicationDidEnterBackground() override { hooks.push_back("background"); }
+    void applicationWillEnterForeground() override { hooks.push_back("foreground"); }
+    bool launchSucceeds = true;
+    int launches = 0;
+    std::vector<std::string> hooks;
+};
+
+class FrameTickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tick = FrameTick::getInstance();
+        tick->setPacer(&pacer);
+    }
+    void TearDown() override { FrameTick::destroyInstance(); }
+
+    FrameTick* tick = nullptr;
+    FakePacer pacer;
+    std::vector<double> stepTimes;
+    void recordSteps() {
+        tick->setStep([this] { stepTimes.push_back(pacer.time - 100.0); });
+    }
+};
+
+void expectTimes(const std::vector<double>& actual, const std::vector<double>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-9) << "step " << i;
+}
+
+}  // namespace
+
+TEST_F(FrameTickTest, StepsFollowTheIntervalAndDropFramesThatWereMissed) {
+    tick->setAnimationInterval(0.025);
+    tick->setStep([this] {
+        stepTimes.push_back(pacer.time - 100.0);
+        if (stepTimes.size() == 2) pacer.time += 0.06;  // a slow frame spans two more refreshes
+        if (stepTimes.size() == 4) tick->setAnimationInterval(0.05);
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(6), 6);
+    expectTimes(stepTimes, {0.0, 0.025, 0.1, 0.125, 0.175, 0.225});
+    EXPECT_TRUE(tick->isRunning());
+}
+
+TEST_F(FrameTickTest, RunEndsWhenStoppedAndNeverStartsUnstarted) {
+    recordSteps();
+    EXPECT_EQ(tick->run(3), 0);  // not started
+
+    tick->setStep([this] {
+        stepTimes.push_back(0);
+        if (stepTimes.size() == 4) tick->stopMainLoop();
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(0), 4);
+    EXPECT_FALSE(tick->isRunning());
+}
+
+TEST_F(FrameTickTest, UnusableIntervalsAreIgnored) {
+    tick->setAnimationInterval(0.5);
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        tick->setAnimationInterval(bad);
+        EXPECT_EQ(tick->getAnimationInterval(), 0.5);
+    }
+    auto* feed = AccelerometerFeed::getInstance();
+    engine::Device::setAccelerometerInterval(0.1f);
+    engine::Device::setAccelerometerInterval(0.0f);
+    EXPECT_FLOAT_EQ(feed->getInterval(), 0.1f);
+    engine::Device::setAccelerometerEnabled(true);
+    EXPECT_TRUE(feed->isEnabled());
+    engine::Device::setAccelerometerEnabled(false);
+    EXPECT_FALSE(feed->isEnabled());
+}
+
+TEST_F(FrameTickTest, RealTimeRunIsThrottled) {
+    tick->setPacer(nullptr);
+    tick->setAnimationInterval(0.01);
+    int steps = 0;
+    tick->setStep([&steps] { ++steps; });
+    tick->startMainLoop();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tick->run(6), 6);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed.count(), 0.05 - 1e-3);
+    EXPECT_EQ(steps, 6);
+}
+
+// The window's events reach the application through the view that the tick
+// pumps, whether or not the step itself polls input.
+TEST_F(FrameTickTest, WindowEventsBecomeLifecycleHooksAndQuitEndsTheRun) {
+    RecordingApp app;
+    auto* surface = new ScriptedSurface();
+    surface->retain();  // keep a look at it after the view lets go
+    GLView* view = GLView::createWithEAGLView(surface);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getFrameSize(), engine::Size(320, 480));
+    EXPECT_EQ(tick->getAttachedView(), view);
+
+    using Type = SurfaceEvent::Type;
+    // The first focus a window gets is no return from the background.
+    surface->queued = {{Type::FOCUS_GAINED}, {Type::FOCUS_LOST}, {Type::FOCUS_LOST}};
+    tick->stepOnce();
+    surface->queued = {{Type::FOCUS_GAINED}};
+    tick->stepOnce();
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"background", "foreground"}));
+
+    recordSteps();
+    tick->setStep([&] {
+        stepTimes.push_back(0);
+        if (stepTimes.size() == 2) surface->queued = {{Type::QUIT}};
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(10), 2);
+    EXPECT_TRUE(view->isQuitRequested());
+    EXPECT_FALSE(tick->isRunning());
+
+    view->setIMEKeyboardState(true);
+    EXPECT_TRUE(surface->isTextInputActive());
+    view->swapBuffers();
+    EXPECT_EQ(surface->presented, 1);
+    view->end();
+    EXPECT_EQ(surface->getReferenceCount(), 1u);
+    surface->release();
+}
+
+TEST_F(FrameTickTest, ApplicationRunStartsTheLoopOnlyAfterASuccessfulLaunch) {
+    {
+        RecordingApp app;
+        EXPECT_EQ(engine::Application::getInstance(), &app);
+        app.launchSucceeds = false;
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(app.launches, 1);
+        EXPECT_FALSE(tick->isRunning());
+
+        app.launchSucceeds = true;
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_TRUE(tick->isRunning());
+
+        app.setAnimationInterval(1.0 / 30.0);
+        EXPECT_DOUBLE_EQ(tick->getAnimationInterval(), 1.0 / 30.0);
+    }
+    EXPECT_EQ(engine::Application::getInstance(), nullptr);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/Clock.h"
+
+namespace testing_support {
+
+// Installs a manual clock for its lifetime and steps the director's main
+// loop in exact frames.
+class FrameStepper {
+public:
+    explicit FrameStepper(double frameSeconds = 1.0 / 60);
+    ~FrameStepper();
+    FrameStepper(const FrameStepper&) = delete;
+    FrameStepper& operator=(const FrameStepper&) = delete;
+
+    // Advances the clock by one frame, then runs one main-loop step.
+    void step(int frames = 1);
+    // Runs one main-loop step without moving the clock.
+    void tickWithoutTime();
+
+    engine::ManualClock& clock() { return _clock; }
+
+private:
+    engine::ManualClock _clock;
+    double _frameSeconds;
+};
+
+}  // namespace testing_support
