@@ -11,6 +11,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libtinyxml2-dev libminizip-dev libfreetype-dev libxxhash-dev
+  libopenal-dev libsndfile1-dev libpango1.0-dev libcairo2-dev libfontconfig-dev
+  fonts-ipafont-gothic fonts-dejavu-core
   locales  # glibc's locale sources: tests compile a decimal-comma locale
 )
 
