@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Configuration.h"
+#include "engine/core/Data.h"
+#include "engine/core/FileUtils.h"
 #include "engine/render/Etc1Decoder.h"
 #include "engine/render/ImageDetail.h"
 #include "engine/render/TgaImage.h"
@@ -48,21 +51,28 @@ const ImageFormatSupport& defaultFormatSupport() {
     return support;
 }
 
+// The device's side of the question; the configuration answers it (read
+// only, from any decoding thread).
 bool deviceTakes(PixelFormat format) {
+    const Configuration* configuration = Configuration::getInstance();
     switch (format) {
         case PixelFormat::BGRA8888:
+            return configuration->supportsBGRA8888();
         case PixelFormat::PVRTC4:
         case PixelFormat::PVRTC4A:
         case PixelFormat::PVRTC2:
         case PixelFormat::PVRTC2A:
+            return configuration->supportsPVRTC();
         case PixelFormat::ETC:
+            return configuration->supportsETC();
         case PixelFormat::S3TC_DXT1:
         case PixelFormat::S3TC_DXT3:
         case PixelFormat::S3TC_DXT5:
+            return configuration->supportsS3TC();
         case PixelFormat::ATC_RGB:
         case PixelFormat::ATC_EXPLICIT_ALPHA:
         case PixelFormat::ATC_INTERPOLATED_ALPHA:
-            return false;
+            return configuration->supportsATITC();
         default:
             return true;
     }
@@ -74,11 +84,13 @@ bool startsWith(const unsigned char* data, ssize_t dataLen, const unsigned char*
 
 }  // namespace
 
+// Both the texture's table and the device must take a format: a GPU that
+// samples S3TC is no use while the texture cannot upload it.
 bool ImageFormatSupport::canKeepFormat(PixelFormat format) const {
     return image_detail::textureFormatEntry(format) != nullptr && deviceTakes(format);
 }
 
-bool ImageFormatSupport::supportsNPOT() const { return false; }
+bool ImageFormatSupport::supportsNPOT() const { return Configuration::getInstance()->supportsNPOT(); }
 
 void Image::setFormatSupport(const ImageFormatSupport* support) { g_formatSupport.store(support); }
 
@@ -97,6 +109,23 @@ void Image::releaseData() {
     _dataLen = 0;
     _numberOfMipmaps = 0;
     for (MipmapInfo& level : _mipmaps) level = MipmapInfo{};
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    _filePath = files->fullPathForFilename(path);
+    const Data data = files->getDataFromFile(_filePath);
+    if (data.isNull()) return false;
+    return initWithImageData(data.getBytes(), data.getSize());
+}
+
+// The loader thread must not touch the file utilities' path cache: the path
+// is read as given.
+bool Image::initWithImageFileThreadSafe(const std::string& fullpath) {
+    _filePath = fullpath;
+    const Data data = FileUtils::getInstance()->getDataFromFile(fullpath);
+    if (data.isNull()) return false;
+    return initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
