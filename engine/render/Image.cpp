@@ -19,7 +19,7 @@ using image_detail::pixelBytes;
 namespace image_detail {
 
 const FormatEntry* textureFormatEntry(PixelFormat format) {
-    // Stands in for the texture's pixel-format table until Texture2D owns it.
+    // Texture2D's pixel-format table plugs in here; until then its 13 entries are listed.
     static constexpr FormatEntry kEntries[] = {
         {32, false},  // 1 BGRA8888
         {32, false},  // 2 RGBA8888

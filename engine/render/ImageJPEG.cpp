@@ -51,12 +51,18 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
     d->created = true;
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(dataLen));
     if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    if (d->cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+    const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (grey) {
         d->format = PixelFormat::I8;
     } else {
         d->cinfo.out_color_space = JCS_RGB;
         d->format = PixelFormat::RGB888;
     }
+    // Refuse oversized pictures before the library sets up its own buffers,
+    // and bound those: progressive files keep every coefficient (two bytes
+    // each) until the end.
+    if (image_detail::pixelBytes(d->cinfo.image_width, d->cinfo.image_height, grey ? 1 : 3) < 0) return false;
+    d->cinfo.mem->max_memory_to_use = static_cast<long>(2 * image_detail::kMaxDataLength + (16 << 20));
     jpeg_start_decompress(&d->cinfo);
 
     const std::int64_t rowBytes =

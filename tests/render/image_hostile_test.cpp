@@ -37,6 +37,7 @@ std::vector<Fixture> everyFormat() {
                                                               {10, 20, 30, 200, 100, 40}, {255, 127}))},
         {"jpeg", fixtures::encodeJpeg(8, 8, 3, fixtures::repeat({200, 40, 90}, 64))},
         {"grey jpeg", fixtures::encodeJpeg(8, 8, 1, Bytes(64, 90))},
+        {"progressive jpeg", fixtures::encodeJpeg(16, 16, 3, fixtures::repeat({10, 200, 30}, 256), 90, true)},
         {"tiff", fixtures::encodeTiff(2, 2, rgba)},
         {"webp", fixtures::encodeWebp(2, 2, rgba)},
         {"gzip png", fixtures::gzip(png)},

@@ -177,6 +177,10 @@ TEST(ImageJpeg, GreyIsOneBytePerPixelAndColourIsRgb) {
         EXPECT_NEAR(pixels[i + 1], 40, 4);
         EXPECT_NEAR(pixels[i + 2], 90, 4);
     }
+
+    Decoded progressive(fixtures::encodeJpeg(16, 8, 3, fixtures::repeat({200, 40, 90}, 128), 100, true));
+    ASSERT_TRUE(progressive.ok);
+    EXPECT_EQ(progressive.pixels(), pixels);
 }
 
 TEST(ImageTiff, DecodesToPremultipliedRgba) {

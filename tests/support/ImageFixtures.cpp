@@ -122,7 +122,7 @@ Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality, bool progressive) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
     cinfo.err = jpeg_std_error(&error);
@@ -136,6 +136,7 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data()) + cinfo.next_scanline * width * components;

@@ -40,8 +40,10 @@ Bytes encodePng(const PngSpec& spec);
 // Rewrites the width and height of a PNG's header chunk and its checksum.
 Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height);
 
-// Baseline JPEG through libjpeg: components 1 (grey) or 3 (RGB).
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 100);
+// JPEG through libjpeg, baseline or progressive: components 1 (grey) or 3
+// (RGB).
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 100,
+                 bool progressive = false);
 
 // Uncompressed RGBA TIFF (unassociated alpha) through libtiff, one strip.
 Bytes encodeTiff(int width, int height, const Bytes& rgba);
