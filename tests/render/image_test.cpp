@@ -201,6 +201,23 @@ TEST(ImageTiff, DecodesToPremultipliedRgba) {
     EXPECT_EQ(Bytes(pixels.begin() + 12, pixels.end()), (Bytes{0, 0, 0, 0}));
 }
 
+TEST(ImageTiff, ByteOrdersAndCompressions) {
+    Bytes rgba(8 * 4 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<unsigned char>(i * 5);
+    struct Case {
+        const char* name;
+        bool bigEndian;
+        int compression;
+    } cases[] = {{"big-endian", true, 1}, {"lzw", false, 5}, {"deflate", false, 8}, {"big-endian lzw", true, 5}};
+    for (const Case& c : cases) {
+        const Bytes file = fixtures::encodeTiff(8, 4, rgba, c.bigEndian, c.compression);
+        Decoded d(file);
+        ASSERT_TRUE(d.ok) << c.name;
+        EXPECT_EQ(d.image->getFileType(), Image::Format::TIFF) << c.name;
+        EXPECT_EQ(d.pixels(), rgba) << c.name;
+    }
+}
+
 TEST(ImageTiff, RasterThatCannotBeReadFails) {
     // Sizes that claim far more pixels than the strip holds.
     EXPECT_TRUE(Decoded(fixtures::handTiff(4, 4, 16)).ok);
@@ -220,6 +237,18 @@ TEST(ImageWebp, LosslessDecodesExactly) {
     Bytes pixels = d.pixels();
     pixels[8] = pixels[9] = pixels[10] = 0;
     EXPECT_EQ(pixels, expected);
+}
+
+TEST(ImageWebp, LossyWithAndWithoutAlpha) {
+    for (unsigned char alpha : {255, 100}) {
+        const Bytes rgba = fixtures::repeat({60, 120, 180, alpha}, 16 * 16);
+        Decoded d(fixtures::encodeWebp(16, 16, rgba, false, 95));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGBA8888);
+        const Bytes pixels = d.pixels();
+        ASSERT_EQ(pixels.size(), rgba.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(pixels[i], rgba[i], 6) << i;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -184,9 +184,9 @@ void memUnmap(thandle_t, tdata_t, toff_t) {}
 
 }  // namespace
 
-Bytes encodeTiff(int width, int height, const Bytes& rgba) {
+Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian, int compression) {
     MemoryFile file;
-    TIFF* tif = TIFFClientOpen("fixture.tif", "w", &file, memRead, memWrite, memSeek, memClose, memSize, memMap,
+    TIFF* tif = TIFFClientOpen("fixture.tif", bigEndian ? "wb" : "wl", &file, memRead, memWrite, memSeek, memClose, memSize, memMap,
                                memUnmap);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height));
@@ -196,7 +196,7 @@ Bytes encodeTiff(int width, int height, const Bytes& rgba) {
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(height));
     for (int y = 0; y < height; ++y)
         TIFFWriteScanline(tif, const_cast<unsigned char*>(rgba.data()) + y * width * 4, static_cast<std::uint32_t>(y), 0);
@@ -238,9 +238,10 @@ Bytes handTiff(std::uint32_t width, std::uint32_t height, std::uint32_t stripByt
     return b;
 }
 
-Bytes encodeWebp(int width, int height, const Bytes& rgba) {
+Bytes encodeWebp(int width, int height, const Bytes& rgba, bool lossless, float quality) {
     std::uint8_t* out = nullptr;
-    const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out);
+    const std::size_t size = lossless ? WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &out)
+                                      : WebPEncodeRGBA(rgba.data(), width, height, width * 4, quality, &out);
     Bytes bytes(out, out + size);
     WebPFree(out);
     return bytes;

@@ -45,14 +45,15 @@ Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height);
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 100,
                  bool progressive = false);
 
-// Uncompressed RGBA TIFF (unassociated alpha) through libtiff, one strip.
-Bytes encodeTiff(int width, int height, const Bytes& rgba);
+// RGBA TIFF (unassociated alpha) through libtiff, one strip, in either byte
+// order, with a libtiff compression code (1 none, 5 LZW, 8 deflate).
+Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian = false, int compression = 1);
 // A TIFF laid out by hand: 8-bit grey, one strip of stripBytes bytes after
 // the directory, whatever the sizes claim.
 Bytes handTiff(std::uint32_t width, std::uint32_t height, std::uint32_t stripBytes);
 
-// Lossless WebP through libwebp.
-Bytes encodeWebp(int width, int height, const Bytes& rgba);
+// WebP through libwebp: lossless, or lossy at the given quality.
+Bytes encodeWebp(int width, int height, const Bytes& rgba, bool lossless = true, float quality = 90);
 
 // gzip and zlib streams through zlib.
 Bytes gzip(const Bytes& data);
