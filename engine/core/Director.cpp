@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -252,6 +253,7 @@ void Director::purgeDirector() {
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
     FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     GLStateCache::invalidate();
 
     destroyTextureCache();

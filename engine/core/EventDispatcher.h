@@ -10,6 +10,8 @@
 namespace engine {
 
 // Listens for custom events of one name.
+class Node;
+
 class EventListenerCustom : public Ref {
 public:
     static EventListenerCustom* create(const std::string& eventName, const std::function<void(EventCustom*)>& callback);
@@ -44,6 +46,13 @@ public:
 
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+
+    // Node-bound listeners arrive with the input system; these keep the
+    // calls that nodes make.
+    void markNodeDirty(Node*) {}
+    void removeEventListenersForNode(Node*, bool = false) {}
+    void pauseEventListenersForNode(Node*, bool = false) {}
+    void resumeEventListenersForNode(Node*, bool = false) {}
 
     void setEnabled(bool enabled) { _isEnabled = enabled; }
     bool isEnabled() const { return _isEnabled; }

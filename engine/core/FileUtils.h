@@ -105,7 +105,7 @@ public:
     // The lookup dictionary's replacement for the name, else the name.
     virtual std::string getNewFilename(const std::string& filename) const;
 
-    // Platform existence test of a full or bundle-relative path.
+    // Platform existence test of a full path or one relative to the resources.
     virtual bool isFileExist(const std::string& filename) const = 0;
 
     // One candidate of the search: searchPath + the name's directory part +

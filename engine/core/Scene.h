@@ -4,10 +4,18 @@
 
 namespace engine {
 
+class PhysicsWorld;
+
 // The root node of what the director shows.
 class Scene : public Node {
 public:
     static Scene* create();
+
+    Scene* getScene() const override { return const_cast<Scene*>(this); }
+
+    // No physics world is ever created here: nodes ask, and find none.
+    PhysicsWorld* getPhysicsWorld() const { return nullptr; }
+    void addChildToPhysicsWorld(Node*) {}
 
 protected:
     Scene() = default;

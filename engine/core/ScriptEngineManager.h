@@ -2,6 +2,7 @@
 
 namespace engine {
 
+class Node;
 class Ref;
 
 // Script engine kinds; a node takes its script type from the installed
@@ -20,6 +21,11 @@ public:
     virtual void removeScriptObjectByObject(Ref* object) = 0;
     // Drops a script handler (a node's update handler, for example).
     virtual void removeScriptHandler(int handler) {}
+    // A node's lifecycle event (enter, exit, transition finished, exit
+    // transition started, cleanup); non-zero when the engine handled it.
+    virtual int sendNodeEvent(Node* /*node*/, int /*event*/) { return 0; }
+    // A node's update handler, once per frame.
+    virtual int executeSchedule(int /*handler*/, float /*dt*/, Node* /*node*/) { return 0; }
 };
 
 // The process-wide holder of one script engine pointer, null from creation.

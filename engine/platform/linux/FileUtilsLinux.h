@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The file utilities on Linux. The resource root plays the part of the
-// application bundle: relative directories are looked up under it. It is,
+// The file utilities on Linux. Relative directories are looked up under the
+// resource root, the folder the program's resources ship in. It is,
 // in order of preference, the folder set by setResourceRoot, the folder
 // named by ENGINE_RESOURCE_ROOT, a "Resources" folder next to the
 // executable, and the current directory.
@@ -34,7 +34,7 @@ public:
     // renamed over it; false when any step fails (the old file stays).
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
 
-    // The folder that stands for the bundle, ending in "/". Setting it
+    // The resource root, ending in "/". Setting it
     // purges the full-path cache; a relative folder is taken from the
     // current directory.
     void setResourceRoot(const std::string& folder);

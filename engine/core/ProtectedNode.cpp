@@ -1,0 +1,268 @@
+#include "engine/core/ProtectedNode.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/PhysicsBody.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+ProtectedNode* ProtectedNode::create() {
+    auto* node = new (std::nothrow) ProtectedNode();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+ProtectedNode::~ProtectedNode() {
+    // A protected child that someone else still holds must not point back
+    // at a node that is gone.
+    for (Node* child : _protectedChildren) {
+        if (child->getParent() == this) child->setParent(nullptr);
+    }
+}
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    if (child == nullptr) {
+        log("ProtectedNode::addProtectedChild: refusing a null child");
+        return;
+    }
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    if (child == nullptr) {
+        log("ProtectedNode::addProtectedChild: refusing a null child");
+        return;
+    }
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (child == nullptr) {
+        log("ProtectedNode::addProtectedChild: refusing a null child");
+        return;
+    }
+    if (child->getParent() != nullptr) {
+        log("ProtectedNode::addProtectedChild: child (tag %d) already has a parent", child->getTag());
+        return;
+    }
+    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->getParent()) {
+        if (ancestor == child) {
+            log("ProtectedNode::addProtectedChild: refusing to add a node below itself (tag %d)", child->getTag());
+            return;
+        }
+    }
+
+    if (_protectedChildren.empty()) _protectedChildren.reserve(4);
+
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+
+    child->storeLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(nextOrderOfArrival++);
+
+    for (Node* node = this; node != nullptr; node = node->getParent()) {
+        auto* scene = dynamic_cast<Scene*>(node);
+        if (scene && scene->getPhysicsWorld()) {
+            scene->addChildToPhysicsWorld(child);
+            break;
+        }
+    }
+
+    if (_running) {
+        // The child's onEnter may take it out again.
+        child->retain();
+        child->onEnter();
+        if (_isTransitionFinished && child->getParent() == this) child->onEnterTransitionDidFinish();
+        child->release();
+    }
+
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    for (Node* child : _protectedChildren) {
+        if (child && child->getTag() == tag) return child;
+    }
+    return nullptr;
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty()) return;
+    std::ptrdiff_t index = _protectedChildren.getIndex(child);
+    if (index < 0) return;
+
+    child->retain();
+    // An entry already unlinked by a remove-all that is still running only
+    // leaves the list.
+    if (child->getParent() == this) {
+        if (child->isRunning()) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (PhysicsBody* body = child->getPhysicsBody()) body->removeFromWorld();
+        if (cleanup) child->cleanup();
+        if (child->getParent() == this) child->setParent(nullptr);
+    }
+    // The callbacks may have changed the list: the index is only a hint.
+    std::size_t at = static_cast<std::size_t>(index);
+    if (at < _protectedChildren.size() && _protectedChildren.at(at) == child) {
+        _protectedChildren.erase(at);
+    } else {
+        _protectedChildren.eraseObject(child);
+    }
+    child->release();
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    // As for ordinary children: exit callbacks may add or remove siblings,
+    // so each round unlinks the entries present when it starts.
+    while (!_protectedChildren.empty()) {
+        Vector<Node*> round(_protectedChildren);
+        for (Node* child : round) {
+            if (child->getParent() != this) continue;
+            if (child->isRunning()) {
+                child->onExitTransitionDidStart();
+                child->onExit();
+            }
+            if (PhysicsBody* body = child->getPhysicsBody()) body->removeFromWorld();
+            if (cleanup) child->cleanup();
+            if (child->getParent() == this) child->setParent(nullptr);
+        }
+        Vector<Node*> kept;
+        for (Node* child : _protectedChildren) {
+            if (child->getParent() == this) kept.pushBack(child);
+        }
+        _protectedChildren = std::move(kept);
+    }
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    if (child == nullptr) return;
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(nextOrderOfArrival++);
+    child->storeLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (!_reorderProtectedChildDirty) return;
+    std::stable_sort(_protectedChildren.begin(), _protectedChildren.end(), [](Node* a, Node* b) {
+        int za = a->getLocalZOrder();
+        int zb = b->getLocalZOrder();
+        return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
+    });
+    _reorderProtectedChildDirty = false;
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible) return;
+
+    std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // Indexed: a child's draw may change the lists.
+    std::size_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child == nullptr || child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    std::size_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child == nullptr || child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    draw(renderer, _modelViewTransform, flags);
+
+    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+
+    // Arrival restarts at 0 after every visit, so a drawn control sorts
+    // before its equal-z siblings at its parent's next sort.
+    _orderOfArrival = 0;
+
+    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void ProtectedNode::onEnter() {
+    if (offerScriptNodeEvent(kNodeOnEnter)) return;
+    Node::onEnter();
+    forEachChildSafely(_protectedChildren, [](Node* child) { child->onEnter(); });
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    forEachChildSafely(_protectedChildren, [](Node* child) { child->onEnterTransitionDidFinish(); });
+}
+
+void ProtectedNode::onExit() {
+    Node::onExit();
+    forEachChildSafely(_protectedChildren, [](Node* child) { child->onExit(); });
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    Node::onExitTransitionDidStart();
+    forEachChildSafely(_protectedChildren, [](Node* child) { child->onExitTransitionDidStart(); });
+}
+
+void ProtectedNode::cleanup() {
+    Node::cleanup();
+    forEachChildSafely(_protectedChildren, [](Node* child) { child->cleanup(); });
+}
+
+void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+            _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
+        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+            _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
+        }
+    }
+}
+
+void ProtectedNode::disableCascadeColor() {
+    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+}  // namespace engine
