@@ -9,30 +9,55 @@ namespace engine {
 class Action;
 class Node;
 
-// Steps the running actions of every node once per frame. Registered with
-// the scheduler at the system priority so actions move before any update.
-// The action set itself arrives with the actions; this keeps its place in
-// the frame.
+// Steps the running actions of every node once per frame. The director's
+// scheduler calls update at the system priority, so actions move before any
+// other per-frame update.
+//
+// Nodes are kept in the order they first got an action, and each node's
+// actions in the order they were added. Actions, nodes and the manager
+// itself may be changed from inside an action's step: removals during the
+// walk are deferred or accounted for, and the action being stepped stays
+// alive until its step returns. The manager retains each node that has
+// actions and each action it runs; an action that finishes is stopped and
+// dropped, an action that is removed is only dropped (never stopped).
 class ActionManager : public Ref {
 public:
+    struct TargetEntry;
+
     ActionManager() = default;
-    void update(float dt) { _lastDelta = dt; ++_updates; }
+    ~ActionManager() override;
 
-    void addAction(Action*, Node*, bool) {}
-    void removeAction(Action*) {}
-    void removeAllActionsFromTarget(Node*) {}
-    void removeActionByTag(int, Node*) {}
-    Action* getActionByTag(int, const Node*) const { return nullptr; }
-    std::size_t getNumberOfRunningActionsInTarget(const Node*) const { return 0; }
-    void pauseTarget(Node*) {}
-    void resumeTarget(Node*) {}
+    // Starts the action on the node. A node that has no actions yet gets
+    // the given paused state; one that has keeps its own. A null action or
+    // node, or an action already running here, is refused with a log line.
+    void addAction(Action* action, Node* target, bool paused);
+    // Drops the action from its node without stopping it.
+    void removeAction(Action* action);
+    // Drops the node's first action with the tag without stopping it.
+    void removeActionByTag(int tag, Node* target);
+    // Drops every action of the node without stopping them.
+    void removeAllActionsFromTarget(Node* target);
+    // Paused nodes keep their actions but are not stepped.
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    // The node's first action with the tag, or null.
+    Action* getActionByTag(int tag, const Node* target) const;
+    // How many actions the node has (0 for a node without actions).
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
 
-    unsigned getUpdateCount() const { return _updates; }
-    float getLastDelta() const { return _lastDelta; }
+    // One frame of dt seconds.
+    void update(float dt);
 
 private:
-    unsigned _updates = 0;
-    float _lastDelta = 0.0f;
+    TargetEntry* findEntry(const Node* target) const;
+    void removeActionAtIndex(int index, TargetEntry* entry);
+    // Unlinks and frees an emptied entry and hands back its node, which
+    // the caller releases once its own bookkeeping is done.
+    Node* detachEntry(TargetEntry* entry);
+
+    TargetEntry* _targets = nullptr;        // hash table, insertion-ordered
+    TargetEntry* _currentTarget = nullptr;  // the entry being updated
+    bool _currentTargetEmptied = false;     // it lost all its actions meanwhile
 };
 
 }  // namespace engine

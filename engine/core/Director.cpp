@@ -7,11 +7,13 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Console.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -254,6 +256,8 @@ void Director::purgeDirector() {
     // program-state caches, file utilities and user defaults.
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     GLStateCache::invalidate();
 
     destroyTextureCache();

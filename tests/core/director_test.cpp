@@ -7,6 +7,7 @@
 
 #include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
@@ -154,10 +155,13 @@ TEST_F(DirectorTest, PauseStopsUpdatesButKeepsDrawing) {
     listenTo(Director::EVENT_AFTER_DRAW);
     Ticker ticker;
     director->getScheduler()->schedule(static_cast<SEL_SCHEDULE>(&Ticker::tick), &ticker, 0, false);
+    // A long move shows whether the action manager is stepped.
+    Node* mover = Node::create();
+    director->getActionManager()->addAction(MoveBy::create(100.0f, Vec2(6000, 0)), mover, false);
     stepper.step(3);
     const auto ticks = ticker.received.size();
-    const auto actionUpdates = director->getActionManager()->getUpdateCount();
-    EXPECT_GT(actionUpdates, 0u);
+    const float moved = mover->getPositionX();
+    EXPECT_GT(moved, 0.0f);
 
     const double interval = director->getAnimationInterval();
     director->pause();
@@ -168,7 +172,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesButKeepsDrawing) {
     int draws = countDispatches(Director::EVENT_AFTER_DRAW);
     stepper.step(4);
     EXPECT_EQ(ticker.received.size(), ticks);
-    EXPECT_EQ(director->getActionManager()->getUpdateCount(), actionUpdates);
+    EXPECT_EQ(mover->getPositionX(), moved);
     EXPECT_EQ(countDispatches(Director::EVENT_AFTER_UPDATE), updates);
     EXPECT_GT(countDispatches(Director::EVENT_AFTER_VISIT), visits);
     EXPECT_GT(countDispatches(Director::EVENT_AFTER_DRAW), draws);
@@ -176,6 +180,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesButKeepsDrawing) {
     director->resume();
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), interval) << "two pauses, one resume";
     director->getScheduler()->unscheduleAllForTarget(&ticker);
+    director->getActionManager()->removeAllActionsFromTarget(mover);
 }
 
 TEST_F(DirectorTest, ReplaceSceneRunsTheLifecycleAtTheNextFrame) {

@@ -1,0 +1,22 @@
+#include "engine/actions/Action.h"
+
+#include "engine/core/StringFormat.h"
+
+namespace engine {
+
+std::string Action::getDescription() const { return formatString("<Action | Tag = %d", _tag); }
+
+bool Action::isDone() const { return true; }
+
+void Action::startWithTarget(Node* target) {
+    _boundTarget = target;
+    _target = target;
+}
+
+void Action::stop() { _target = nullptr; }
+
+void Action::step(float) {}
+
+void Action::update(float) {}
+
+}  // namespace engine

@@ -1,0 +1,434 @@
+#include "engine/core/PropertyList.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// ---------------------------------------------------------------- reading --
+
+class Reader {
+public:
+    bool fail(const XMLNode* node, const std::string& why) {
+        _error = why;
+        if (node != nullptr) _error += " (line " + std::to_string(node->GetLineNum()) + ")";
+        return false;
+    }
+    const std::string& error() const { return _error; }
+
+    // The text of a leaf element: its text children joined, comments
+    // skipped. Child elements make the element malformed.
+    bool textOf(const XMLElement* element, std::string* text) {
+        text->clear();
+        for (const XMLNode* child = element->FirstChild(); child != nullptr; child = child->NextSibling()) {
+            if (const auto* t = child->ToText()) {
+                *text += t->Value();
+            } else if (child->ToComment() == nullptr) {
+                return fail(child, std::string("unexpected content inside <") + element->Name() + ">");
+            }
+        }
+        return true;
+    }
+
+    // The element children of a container; stray text is malformed.
+    bool nextElement(const XMLNode* from, const XMLElement* parent, const XMLElement** next) {
+        for (const XMLNode* node = from; node != nullptr; node = node->NextSibling()) {
+            if (const auto* element = node->ToElement()) {
+                *next = element;
+                return true;
+            }
+            if (const auto* t = node->ToText()) {
+                if (!trim(t->Value()).empty())
+                    return fail(node, std::string("stray text inside <") + parent->Name() + ">");
+            } else if (node->ToComment() == nullptr) {
+                return fail(node, std::string("unexpected node inside <") + parent->Name() + ">");
+            }
+        }
+        *next = nullptr;
+        return true;
+    }
+
+    // Converts one value element. *keep is false for elements that have no
+    // Value form (data, date): they are checked, then left out.
+    bool convert(const XMLElement* element, int depth, Value* out, bool* keep) {
+        *keep = true;
+        const std::string_view name = element->Name();
+        if (name == "dict" || name == "array") {
+            if (depth >= PropertyList::kMaxDepth) return fail(element, "containers nested too deeply");
+            return name == "dict" ? convertDict(element, depth + 1, out) : convertArray(element, depth + 1, out);
+        }
+        if (name == "true" || name == "false") {
+            std::string text;
+            if (!textOf(element, &text)) return false;
+            if (!trim(text).empty()) return fail(element, "text inside <" + std::string(name) + ">");
+            // Booleans read as integers: callers test them with asBool or
+            // asInt alike.
+            *out = Value(name == "true" ? 1 : 0);
+            return true;
+        }
+        std::string text;
+        if (!textOf(element, &text)) return false;
+        if (name == "string") {
+            *out = Value(std::move(text));
+            return true;
+        }
+        if (name == "integer") {
+            int number = 0;
+            if (!parseInteger(trim(text), &number)) return fail(element, "bad or out-of-range <integer>");
+            *out = Value(number);
+            return true;
+        }
+        if (name == "real") {
+            double number = 0;
+            if (!parseReal(trim(text), &number)) return fail(element, "bad <real>");
+            *out = Value(number);
+            return true;
+        }
+        if (name == "data") {
+            if (!isBase64(text)) return fail(element, "bad base64 in <data>");
+            *keep = false;
+            return true;
+        }
+        if (name == "date") {
+            if (!isDate(trim(text))) return fail(element, "bad <date>");
+            *keep = false;
+            return true;
+        }
+        return fail(element, "unknown element <" + std::string(name) + ">");
+    }
+
+private:
+    bool convertDict(const XMLElement* dict, int depth, Value* out) {
+        ValueMap map;
+        const XMLElement* keyElement = nullptr;
+        if (!nextElement(dict->FirstChild(), dict, &keyElement)) return false;
+        while (keyElement != nullptr) {
+            if (std::strcmp(keyElement->Name(), "key") != 0)
+                return fail(keyElement, std::string("<") + keyElement->Name() + "> where a <key> belongs");
+            std::string key;
+            if (!textOf(keyElement, &key)) return false;
+            const XMLElement* valueElement = nullptr;
+            if (!nextElement(keyElement->NextSibling(), dict, &valueElement)) return false;
+            if (valueElement == nullptr) return fail(keyElement, "<key> without a value");
+            if (std::strcmp(valueElement->Name(), "key") == 0) return fail(valueElement, "two <key>s in a row");
+            Value value;
+            bool keep = true;
+            if (!convert(valueElement, depth, &value, &keep)) return false;
+            // A repeated key: the later entry wins.
+            if (keep) map[key] = std::move(value);
+            if (!nextElement(valueElement->NextSibling(), dict, &keyElement)) return false;
+        }
+        *out = Value(std::move(map));
+        return true;
+    }
+
+    bool convertArray(const XMLElement* array, int depth, Value* out) {
+        ValueVector vector;
+        const XMLElement* element = nullptr;
+        if (!nextElement(array->FirstChild(), array, &element)) return false;
+        while (element != nullptr) {
+            if (std::strcmp(element->Name(), "key") == 0) return fail(element, "<key> inside <array>");
+            Value value;
+            bool keep = true;
+            if (!convert(element, depth, &value, &keep)) return false;
+            if (keep) vector.push_back(std::move(value));
+            if (!nextElement(element->NextSibling(), array, &element)) return false;
+        }
+        *out = Value(std::move(vector));
+        return true;
+    }
+
+    // Decimal, optional sign, within the 32-bit range: a wider number would
+    // otherwise be cut silently.
+    static bool parseInteger(std::string_view text, int* number) {
+        if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+        if (text.empty() || text.front() == '+') return false;
+        std::int64_t wide = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), wide);
+        if (ec != std::errc() || end != text.data() + text.size()) return false;
+        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) return false;
+        *number = static_cast<int>(wide);
+        return true;
+    }
+
+    static bool parseReal(std::string_view text, double* number) {
+        if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+        if (text.empty() || text.front() == '+') return false;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
+
+    // Standard alphabet with padding; white space may appear anywhere.
+    static bool isBase64(std::string_view text) {
+        std::size_t count = 0;
+        std::size_t padding = 0;
+        for (char c : text) {
+            if (isXmlSpace(c)) continue;
+            if (c == '=') {
+                ++padding;
+            } else if (padding > 0) {
+                return false;
+            } else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                         c == '/')) {
+                return false;
+            }
+            ++count;
+        }
+        return padding <= 2 && count % 4 == 0;
+    }
+
+    // YYYY-MM-DDTHH:MM:SSZ
+    static bool isDate(std::string_view text) {
+        static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+        if (text.size() != shape.size()) return false;
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
+                return false;
+        }
+        return true;
+    }
+
+    std::string _error;
+};
+
+// ---------------------------------------------------------------- writing --
+
+// Escapes text for element content. A text of white space alone is written
+// as character references: the reader drops white space that stands alone
+// between tags. Carriage returns always are, so they survive end-of-line
+// normalisation.
+void appendText(std::string* out, std::string_view text) {
+    const bool allSpace =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return c == ' ' || (c >= '\t' && c <= '\r');
+        });
+    for (char c : text) {
+        if (allSpace || c == '\r') {
+            *out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+            continue;
+        }
+        switch (c) {
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
+            default: *out += c; break;
+        }
+    }
+}
+
+template <typename T>
+std::string formatReal(T number) {
+    if (std::isnan(number)) return "nan";
+    if (std::isinf(number)) return number > 0 ? "+infinity" : "-infinity";
+    // Shortest text that reads back as the same number.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number);
+    return std::string(buffer, result.ptr);
+}
+
+bool isWritten(const Value& value) {
+    switch (value.getType()) {
+        case Value::Type::NONE:
+        case Value::Type::BYTE:
+        case Value::Type::INT_KEY_MAP: return false;
+        default: return true;
+    }
+}
+
+class Writer {
+public:
+    explicit Writer(std::string* out) : _out(out) {}
+
+    bool write(const Value& value, int depth) {
+        switch (value.getType()) {
+            case Value::Type::STRING: leaf(depth, "string", value.asString()); return true;
+            case Value::Type::INTEGER: leaf(depth, "integer", std::to_string(value.asInt())); return true;
+            case Value::Type::FLOAT: leaf(depth, "real", formatReal(value.asFloat())); return true;
+            case Value::Type::DOUBLE: leaf(depth, "real", formatReal(value.asDouble())); return true;
+            case Value::Type::BOOLEAN: line(depth, value.asBool() ? "<true/>" : "<false/>"); return true;
+            case Value::Type::MAP: return writeMap(value.asValueMap(), depth);
+            case Value::Type::VECTOR: return writeVector(value.asValueVector(), depth);
+            default: return true;  // no property-list form
+        }
+    }
+
+    const std::string& error() const { return _error; }
+
+    bool writeMap(const ValueMap& map, int depth) {
+        if (depth >= PropertyList::kMaxDepth) return tooDeep();
+        std::vector<const ValueMap::value_type*> entries;
+        entries.reserve(map.size());
+        for (const auto& entry : map) {
+            if (isWritten(entry.second)) entries.push_back(&entry);
+        }
+        if (entries.empty()) {
+            line(depth, "<dict/>");
+            return true;
+        }
+        std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+        line(depth, "<dict>");
+        for (const auto* entry : entries) {
+            leaf(depth + 1, "key", entry->first);
+            if (!write(entry->second, depth + 1)) return false;
+        }
+        line(depth, "</dict>");
+        return true;
+    }
+
+    bool writeVector(const ValueVector& vector, int depth) {
+        if (depth >= PropertyList::kMaxDepth) return tooDeep();
+        if (std::none_of(vector.begin(), vector.end(), isWritten)) {
+            line(depth, "<array/>");
+            return true;
+        }
+        line(depth, "<array>");
+        for (const Value& element : vector) {
+            if (!write(element, depth + 1)) return false;
+        }
+        line(depth, "</array>");
+        return true;
+    }
+
+private:
+    void leaf(int depth, const char* tag, std::string_view text) {
+        _out->append(static_cast<std::size_t>(depth), '\t');
+        *_out += '<';
+        *_out += tag;
+        *_out += '>';
+        appendText(_out, text);
+        *_out += "</";
+        *_out += tag;
+        *_out += ">\n";
+    }
+
+    void line(int depth, const char* text) {
+        _out->append(static_cast<std::size_t>(depth), '\t');
+        *_out += text;
+        *_out += '\n';
+    }
+
+    bool tooDeep() {
+        _error = "containers nested too deeply";
+        return false;
+    }
+
+    std::string* _out;
+    std::string _error;
+};
+
+}  // namespace
+
+bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::string* error) {
+    std::string ignored;
+    if (error == nullptr) error = &ignored;
+    out->clear();
+    // The XML parser reads its input as a C string; an empty buffer or one
+    // with a NUL in it is no document.
+    if (bytes == nullptr || size == 0) {
+        *error = "empty file";
+        return false;
+    }
+    if (std::memchr(bytes, '\0', size) != nullptr) {
+        *error = "NUL byte in the text";
+        return false;
+    }
+
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(bytes, size) != tinyxml2::XML_SUCCESS) {
+        *error = std::string("malformed XML: ") + document.ErrorStr();
+        return false;
+    }
+    const XMLElement* root = document.RootElement();
+    if (root == nullptr) {
+        *error = "no root element";
+        return false;
+    }
+    if (root->NextSiblingElement() != nullptr) {
+        *error = "more than one root element";
+        return false;
+    }
+
+    Reader reader;
+    const XMLElement* top = root;
+    if (std::strcmp(root->Name(), "plist") == 0) {
+        const XMLElement* extra = nullptr;
+        if (!reader.nextElement(root->FirstChild(), root, &top) ||
+            (top != nullptr && !reader.nextElement(top->NextSibling(), root, &extra))) {
+            *error = reader.error();
+            return false;
+        }
+        if (top == nullptr || extra != nullptr) {
+            *error = top == nullptr ? "empty <plist>" : "more than one value in <plist>";
+            return false;
+        }
+    }
+    if (std::strcmp(top->Name(), "key") == 0) {
+        *error = "<key> outside a <dict>";
+        return false;
+    }
+    bool keep = true;
+    Value value;
+    if (!reader.convert(top, 0, &value, &keep)) {
+        *error = reader.error();
+        return false;
+    }
+    *out = std::move(value);
+    return true;
+}
+
+namespace {
+
+template <typename Body>
+bool serializeWith(std::string* out, std::string* error, Body body) {
+    std::string ignored;
+    if (error == nullptr) error = &ignored;
+    out->clear();
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    Writer writer(&text);
+    if (!body(writer)) {
+        *error = writer.error();
+        return false;
+    }
+    text += "</plist>\n";
+    *out = std::move(text);
+    return true;
+}
+
+}  // namespace
+
+bool PropertyList::serialize(const Value& root, std::string* out, std::string* error) {
+    if (root.getType() != Value::Type::MAP && root.getType() != Value::Type::VECTOR) {
+        out->clear();
+        if (error != nullptr) *error = "the root must be a map or a vector";
+        return false;
+    }
+    return serializeWith(out, error, [&](Writer& writer) { return writer.write(root, 0); });
+}
+
+bool PropertyList::serialize(const ValueMap& root, std::string* out, std::string* error) {
+    return serializeWith(out, error, [&](Writer& writer) { return writer.writeMap(root, 0); });
+}
+
+}  // namespace engine

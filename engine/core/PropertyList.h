@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+// XML property lists to and from Values.
+//
+// Reading treats the bytes as hostile: anything that is not a well-formed
+// property list (bad XML, misplaced elements, a <dict> whose keys and values
+// do not alternate, integers outside the 32-bit range, unparsable reals,
+// bad base64 in <data>, malformed <date>, nesting deeper than kMaxDepth)
+// fails as a whole with a reason, never with a partial result.
+//
+// Element mapping when reading: <string> STRING; <integer> INTEGER; <real>
+// DOUBLE; <true/> and <false/> INTEGER 1 and 0; <dict> MAP; <array> VECTOR;
+// <data> and <date> are checked and then dropped (their key or array slot is
+// left out).
+//
+// Writing: STRING, INTEGER, FLOAT and DOUBLE (as <real>), BOOLEAN, MAP (keys
+// sorted, so equal maps give equal bytes) and VECTOR; NONE, BYTE and
+// integer-keyed maps are left out together with their key.
+class PropertyList {
+public:
+    // Containers nested deeper than this are refused both ways.
+    static constexpr int kMaxDepth = 64;
+
+    // Parses the bytes; on success *out holds the root value (any type) and
+    // true is returned; on failure *error says why and *out is NONE.
+    static bool parse(const char* bytes, std::size_t size, Value* out, std::string* error);
+
+    // Serialises a MAP or VECTOR root; false (with *error) for another root
+    // type or nesting deeper than kMaxDepth.
+    static bool serialize(const Value& root, std::string* out, std::string* error);
+    // The same for a map, without copying it into a Value first.
+    static bool serialize(const ValueMap& root, std::string* out, std::string* error);
+
+    PropertyList() = delete;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+// The persistent map behind UserDefault, kept by the platform layer: values
+// by text key, held in memory and written to storage only when flushed.
+class UserDefaultStore {
+public:
+    virtual ~UserDefaultStore() = default;
+
+    // The stored value, or null when the key has none. Loads the stored
+    // values on first use.
+    virtual const Value* find(const std::string& key) = 0;
+    // Stores the value in memory; it reaches storage at the next flush.
+    virtual void set(const std::string& key, Value value) = 0;
+    // Writes the values to storage now; true when everything set so far is
+    // on disk (also when nothing changed since the last flush).
+    virtual bool flush() = 0;
+
+    // Replaces the file at path with the bytes so that a crash leaves either
+    // the old file or the complete new one, and the new one survives a power
+    // loss once this returns true.
+    virtual bool writeFileDurably(const std::string& path, const std::string& bytes) = 0;
+
+    // The platform's store.
+    static std::unique_ptr<UserDefaultStore> createPlatformStore();
+};
+
+// The process-wide key-value store for the game's progress: booleans and
+// integers by text key.
+//
+// Values that an older storage scheme left in the XML file "UserDefault.xml"
+// are carried over key by key the first time each key is read: the value is
+// stored and flushed, and only then taken out of the XML file, which is
+// rewritten durably and deleted once it holds nothing.
+//
+// Reading a boolean as an integer gives 0 or 1; reading an integer as a
+// boolean gives whether it is non-zero. A null key reads the default and
+// writes nothing. Setters do not flush: callers flush after a batch.
+//
+// Main thread only.
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    // Flushes pending changes, then deletes the instance. The director's
+    // purge calls it.
+    static void destroyInstance();
+
+    bool getBoolForKey(const char* key);
+    bool getBoolForKey(const char* key, bool defaultValue);
+    void setBoolForKey(const char* key, bool value);
+
+    int getIntegerForKey(const char* key, int defaultValue);
+    void setIntegerForKey(const char* key, int value);
+
+    // Writes the values to storage now; true when they are all on disk.
+    bool flush();
+
+    // The legacy XML file: the Caches folder + "UserDefault.xml", fixed by
+    // the first getInstance. Tests point it elsewhere before that.
+    static const std::string& getLegacyFilePath();
+    static void setLegacyFilePath(const std::string& path);
+
+    // Makes later instances use stores from the factory instead of the
+    // platform's (null restores the platform's). For tests.
+    using StoreFactory = std::unique_ptr<UserDefaultStore> (*)();
+    static void setStoreFactory(StoreFactory factory);
+
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+private:
+    explicit UserDefault(std::unique_ptr<UserDefaultStore> store);
+
+    static void initLegacyFilePath();
+    static bool isLegacyFileExist();
+
+    // The key's stored value, after carrying its legacy value over when the
+    // store has none; null when neither has one.
+    const Value* migrate(const char* key, bool asBoolean);
+    // Takes the key's legacy entries out of the legacy file, but only once
+    // the store's values are safely on disk.
+    void removeLegacyEntries(const std::string& key);
+
+    std::unique_ptr<UserDefaultStore> _store;
+};
+
+}  // namespace engine

@@ -1,0 +1,373 @@
+#include "engine/platform/linux/AudioBackendOpenAL.h"
+
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/platform/linux/SoundDecoder.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kHalfPi = 1.57079632679f;
+constexpr float kMinPitch = 1.0f / 16.0f;
+constexpr float kMaxPitch = 16.0f;
+
+// Uploads interleaved stereo samples; 0 when the library refuses them
+// (out of memory, a size it cannot take).
+ALuint makeStereoBuffer(const std::vector<std::int16_t>& samples, int sampleRate) {
+    if (samples.empty() || samples.size() * sizeof(std::int16_t) > static_cast<std::size_t>(INT32_MAX)) return 0;
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(buffer, AL_FORMAT_STEREO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
+}
+
+// A mono sound is placed in the middle at constant power, like an effect
+// with pan 0.
+std::vector<std::int16_t> toStereo(const DecodedSound& sound) {
+    if (sound.channels == 2) return sound.samples;
+    std::vector<std::int16_t> stereo;
+    stereo.reserve(sound.samples.size() * 2);
+    for (std::int16_t sample : sound.samples) {
+        const auto centred = static_cast<std::int16_t>(std::lround(sample * std::sqrt(0.5f)));
+        stereo.push_back(centred);
+        stereo.push_back(centred);
+    }
+    return stereo;
+}
+
+// One side of the sound with silence on the other: side 0 keeps the left
+// (or only) channel on the left, side 1 the right (or only) channel on the
+// right.
+std::vector<std::int16_t> oneSide(const DecodedSound& sound, int side) {
+    std::vector<std::int16_t> out(sound.frames() * 2, 0);
+    for (std::size_t frame = 0; frame < sound.frames(); ++frame) {
+        const std::size_t channel = sound.channels == 2 ? static_cast<std::size_t>(side) : 0;
+        out[frame * 2 + static_cast<std::size_t>(side)] = sound.samples[frame * sound.channels + channel];
+    }
+    return out;
+}
+
+float sanePitch(float pitch) {
+    if (!std::isfinite(pitch) || pitch <= 0.0f) return 1.0f;
+    return std::clamp(pitch, kMinPitch, kMaxPitch);
+}
+
+float sanePan(float pan) { return std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f); }
+
+float saneGain(float gain) { return gain > 0.0f ? std::min(gain, 1.0f) : 0.0f; }
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> AudioBackend::createPlatformBackend() {
+    if (std::unique_ptr<AudioBackendOpenAL> backend = AudioBackendOpenAL::open()) return backend;
+    log("no sound device could be opened; music and sound effects are silent");
+    return std::make_unique<NullAudioBackend>();
+}
+
+std::unique_ptr<AudioBackendOpenAL> AudioBackendOpenAL::open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr) return nullptr;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
+        if (context != nullptr) alcDestroyContext(context);
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    std::unique_ptr<AudioBackendOpenAL> backend(new AudioBackendOpenAL(device, context));
+    if (!backend->init()) return nullptr;
+    return backend;
+}
+
+AudioBackendOpenAL::AudioBackendOpenAL(ALCdevice* device, ALCcontext* context)
+    : _device(device), _context(context) {}
+
+bool AudioBackendOpenAL::init() {
+    _directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
+    auto prepare = [this](ALuint source) {
+        // Sources stay at the listener: where a sound is heard is decided
+        // by the per-side gains alone.
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        if (_directChannels) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    };
+    alGetError();
+    alGenSources(1, &_musicSource);
+    if (alGetError() != AL_NO_ERROR) {
+        _musicSource = 0;
+        return false;
+    }
+    prepare(_musicSource);
+    for (int i = 0; i < kMaxVoices; ++i) {
+        Voice voice;
+        alGenSources(2, voice.sources);
+        // The device may offer fewer sources; play with what there is.
+        if (alGetError() != AL_NO_ERROR) break;
+        prepare(voice.sources[0]);
+        prepare(voice.sources[1]);
+        _voices.push_back(voice);
+    }
+    return !_voices.empty();
+}
+
+AudioBackendOpenAL::~AudioBackendOpenAL() {
+    alcMakeContextCurrent(_context);
+    for (Voice& voice : _voices) {
+        alSourceStopv(2, voice.sources);
+        alDeleteSources(2, voice.sources);
+    }
+    if (_musicSource != 0) {
+        alSourceStop(_musicSource);
+        alDeleteSources(1, &_musicSource);
+    }
+    if (_musicBuffer != 0) alDeleteBuffers(1, &_musicBuffer);
+    for (auto& [path, effect] : _effects) {
+        alDeleteBuffers(1, &effect.left);
+        alDeleteBuffers(1, &effect.right);
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(_context);
+    alcCloseDevice(_device);
+}
+
+// ------------------------------------------------------------------ music --
+
+ALint AudioBackendOpenAL::musicState() const {
+    ALint state = AL_STOPPED;
+    alGetSourcei(_musicSource, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+void AudioBackendOpenAL::releaseMusic() {
+    alSourceStop(_musicSource);
+    alSourcei(_musicSource, AL_BUFFER, 0);
+    if (_musicBuffer != 0) alDeleteBuffers(1, &_musicBuffer);
+    _musicBuffer = 0;
+    _musicPath.clear();
+}
+
+bool AudioBackendOpenAL::loadMusic(const std::string& path) {
+    releaseMusic();
+    DecodedSound sound;
+    std::string error;
+    if (!SoundDecoder::decode(path, &sound, &error)) {
+        log("music %s cannot be played: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    _musicBuffer = makeStereoBuffer(toStereo(sound), sound.sampleRate);
+    if (_musicBuffer == 0) {
+        log("music %s cannot be played: the sound library refused it", path.c_str());
+        return false;
+    }
+    alSourcei(_musicSource, AL_BUFFER, static_cast<ALint>(_musicBuffer));
+    _musicPath = path;
+    return true;
+}
+
+void AudioBackendOpenAL::preloadMusic(const std::string& path) {
+    if (path == _musicPath && _musicBuffer != 0) return;
+    // A track that plays (or waits paused) is not cut off by a preload; the
+    // new one is decoded when it is played.
+    const ALint state = musicState();
+    if (state == AL_PLAYING || state == AL_PAUSED) return;
+    loadMusic(path);
+}
+
+void AudioBackendOpenAL::playMusic(const std::string& path, bool loop) {
+    if ((path != _musicPath || _musicBuffer == 0) && !loadMusic(path)) return;
+    // From a stop, play starts at the beginning; from a pause it would not.
+    alSourceStop(_musicSource);
+    alSourcei(_musicSource, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcef(_musicSource, AL_GAIN, _musicVolume);
+    alSourcePlay(_musicSource);
+}
+
+void AudioBackendOpenAL::stopMusic() { alSourceStop(_musicSource); }
+
+void AudioBackendOpenAL::pauseMusic() {
+    if (musicState() == AL_PLAYING) alSourcePause(_musicSource);
+}
+
+void AudioBackendOpenAL::resumeMusic() {
+    if (musicState() == AL_PAUSED) alSourcePlay(_musicSource);
+}
+
+void AudioBackendOpenAL::rewindMusic() {
+    const ALint state = musicState();
+    if (state == AL_PLAYING || state == AL_PAUSED) alSourcei(_musicSource, AL_SAMPLE_OFFSET, 0);
+}
+
+bool AudioBackendOpenAL::willPlayMusic() { return true; }
+
+bool AudioBackendOpenAL::isMusicPlaying() { return musicState() == AL_PLAYING; }
+
+float AudioBackendOpenAL::getMusicVolume() { return _musicVolume; }
+
+void AudioBackendOpenAL::setMusicVolume(float volume) {
+    _musicVolume = saneGain(volume);
+    alSourcef(_musicSource, AL_GAIN, _musicVolume);
+}
+
+// ---------------------------------------------------------------- effects --
+
+const AudioBackendOpenAL::Effect* AudioBackendOpenAL::loadEffect(const std::string& path) {
+    const auto found = _effects.find(path);
+    if (found != _effects.end()) return &found->second;
+    DecodedSound sound;
+    std::string error;
+    if (!SoundDecoder::decode(path, &sound, &error)) {
+        log("sound %s cannot be played: %s", path.c_str(), error.c_str());
+        return nullptr;
+    }
+    Effect effect;
+    effect.stereo = sound.channels == 2;
+    effect.left = makeStereoBuffer(oneSide(sound, 0), sound.sampleRate);
+    effect.right = effect.left != 0 ? makeStereoBuffer(oneSide(sound, 1), sound.sampleRate) : 0;
+    if (effect.right == 0) {
+        if (effect.left != 0) alDeleteBuffers(1, &effect.left);
+        log("sound %s cannot be played: the sound library refused it", path.c_str());
+        return nullptr;
+    }
+    return &_effects.emplace(path, effect).first->second;
+}
+
+ALint AudioBackendOpenAL::voiceState(const Voice& voice) const {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.sources[0], AL_SOURCE_STATE, &state);
+    return state;
+}
+
+AudioBackendOpenAL::Voice* AudioBackendOpenAL::voiceFor(unsigned int id) {
+    if (id == 0) return nullptr;
+    for (Voice& voice : _voices) {
+        if (voice.id == id) return &voice;
+    }
+    return nullptr;
+}
+
+AudioBackendOpenAL::Voice* AudioBackendOpenAL::freeVoice() {
+    Voice* oldest = nullptr;
+    for (Voice& voice : _voices) {
+        const ALint state = voiceState(voice);
+        if (state != AL_PLAYING && state != AL_PAUSED) return &voice;
+        if (!voice.loop && (oldest == nullptr || voice.started < oldest->started)) oldest = &voice;
+    }
+    return oldest;
+}
+
+void AudioBackendOpenAL::applyGains(const Voice& voice) {
+    for (int side = 0; side < 2; ++side) alSourcef(voice.sources[side], AL_GAIN, voice.gains[side] * _effectsVolume);
+}
+
+unsigned int AudioBackendOpenAL::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    const Effect* effect = loadEffect(path);
+    if (effect == nullptr) return 0;
+    Voice* voice = freeVoice();
+    if (voice == nullptr) return 0;
+
+    alSourceStopv(2, voice->sources);
+    alSourcei(voice->sources[0], AL_BUFFER, static_cast<ALint>(effect->left));
+    alSourcei(voice->sources[1], AL_BUFFER, static_cast<ALint>(effect->right));
+    pan = sanePan(pan);
+    gain = saneGain(gain);
+    if (effect->stereo) {
+        voice->gains[0] = gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
+        voice->gains[1] = gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
+    } else {
+        const float angle = (pan + 1.0f) * kHalfPi / 2.0f;
+        // cos(pi/2) comes out a hair below zero, which the library would
+        // refuse as a gain, keeping the old one.
+        voice->gains[0] = gain * std::max(0.0f, std::cos(angle));
+        voice->gains[1] = gain * std::max(0.0f, std::sin(angle));
+    }
+    for (ALuint source : voice->sources) {
+        alSourcef(source, AL_PITCH, sanePitch(pitch));
+        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+    applyGains(*voice);
+    // Both sides start in the same mixing step.
+    alSourcePlayv(2, voice->sources);
+
+    voice->id = _nextId++;
+    if (_nextId == 0) _nextId = 1;
+    voice->started = ++_playCount;
+    voice->path = path;
+    voice->loop = loop;
+    return voice->id;
+}
+
+void AudioBackendOpenAL::pauseEffect(unsigned int id) {
+    Voice* voice = voiceFor(id);
+    if (voice != nullptr && voiceState(*voice) == AL_PLAYING) alSourcePausev(2, voice->sources);
+}
+
+void AudioBackendOpenAL::pauseAllEffects() {
+    for (Voice& voice : _voices) {
+        if (voice.id != 0 && voiceState(voice) == AL_PLAYING) alSourcePausev(2, voice.sources);
+    }
+}
+
+void AudioBackendOpenAL::resumeEffect(unsigned int id) {
+    Voice* voice = voiceFor(id);
+    if (voice != nullptr && voiceState(*voice) == AL_PAUSED) alSourcePlayv(2, voice->sources);
+}
+
+void AudioBackendOpenAL::resumeAllEffects() {
+    for (Voice& voice : _voices) {
+        if (voice.id != 0 && voiceState(voice) == AL_PAUSED) alSourcePlayv(2, voice.sources);
+    }
+}
+
+void AudioBackendOpenAL::stopEffect(unsigned int id) {
+    Voice* voice = voiceFor(id);
+    if (voice == nullptr) return;
+    alSourceStopv(2, voice->sources);
+    voice->id = 0;
+}
+
+void AudioBackendOpenAL::stopAllEffects() {
+    for (Voice& voice : _voices) {
+        alSourceStopv(2, voice.sources);
+        voice.id = 0;
+    }
+}
+
+float AudioBackendOpenAL::getEffectsVolume() { return _effectsVolume; }
+
+void AudioBackendOpenAL::setEffectsVolume(float volume) {
+    _effectsVolume = saneGain(volume);
+    for (const Voice& voice : _voices) applyGains(voice);
+}
+
+void AudioBackendOpenAL::preloadEffect(const std::string& path) { loadEffect(path); }
+
+void AudioBackendOpenAL::unloadEffect(const std::string& path) {
+    const auto found = _effects.find(path);
+    if (found == _effects.end()) return;
+    for (Voice& voice : _voices) {
+        if (voice.path != path) continue;
+        alSourceStopv(2, voice.sources);
+        alSourcei(voice.sources[0], AL_BUFFER, 0);
+        alSourcei(voice.sources[1], AL_BUFFER, 0);
+        voice.id = 0;
+        voice.path.clear();
+    }
+    alDeleteBuffers(1, &found->second.left);
+    alDeleteBuffers(1, &found->second.right);
+    _effects.erase(found);
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/AudioBackend.h"
+
+namespace engine {
+
+struct DecodedSound;
+
+// The audio back end on Linux: OpenAL for output, files decoded whole into
+// memory by SoundDecoder.
+//
+// Music: one source; a new track replaces the decoded one. Effects: a pool
+// of kMaxVoices voices. Each voice is a pair of sources, one feeding only
+// the left speaker and one only the right, so that pan is an exact gain per
+// speaker: constant power for mono sounds (each side cos/sin of
+// (pan + 1) * pi / 4), balance for stereo sounds (the far side turned down
+// by |pan|). When every voice is busy the oldest one that does not loop is
+// taken over; when all loop, nothing plays.
+class AudioBackendOpenAL : public AudioBackend {
+public:
+    static constexpr int kMaxVoices = 32;
+
+    // Opens the default output device; null when there is none.
+    static std::unique_ptr<AudioBackendOpenAL> open();
+    ~AudioBackendOpenAL() override;
+
+    void preloadMusic(const std::string& path) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void rewindMusic() override;
+    bool willPlayMusic() override;
+    bool isMusicPlaying() override;
+    float getMusicVolume() override;
+    void setMusicVolume(float volume) override;
+
+    float getEffectsVolume() override;
+    void setEffectsVolume(float volume) override;
+    unsigned int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void pauseEffect(unsigned int id) override;
+    void pauseAllEffects() override;
+    void resumeEffect(unsigned int id) override;
+    void resumeAllEffects() override;
+    void stopEffect(unsigned int id) override;
+    void stopAllEffects() override;
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+
+private:
+    // A decoded effect as two stereo buffers: the sound's left (or only)
+    // channel on the left with silence on the right, and the other way round.
+    struct Effect {
+        ALuint left = 0;
+        ALuint right = 0;
+        bool stereo = false;
+    };
+    struct Voice {
+        ALuint sources[2] = {0, 0};
+        unsigned int id = 0;  // 0: free
+        std::uint64_t started = 0;
+        std::string path;
+        bool loop = false;
+        float gains[2] = {0, 0};  // per side, before the effects volume
+    };
+
+    AudioBackendOpenAL(ALCdevice* device, ALCcontext* context);
+    bool init();
+
+    bool loadMusic(const std::string& path);
+    void releaseMusic();
+    ALint musicState() const;
+
+    const Effect* loadEffect(const std::string& path);
+    Voice* voiceFor(unsigned int id);
+    Voice* freeVoice();
+    ALint voiceState(const Voice& voice) const;
+    void applyGains(const Voice& voice);
+
+    ALCdevice* _device;
+    ALCcontext* _context;
+    bool _directChannels = false;
+
+    ALuint _musicSource = 0;
+    ALuint _musicBuffer = 0;
+    std::string _musicPath;
+    float _musicVolume = 1.0f;
+
+    float _effectsVolume = 1.0f;
+    std::unordered_map<std::string, Effect> _effects;
+    std::vector<Voice> _voices;
+    unsigned int _nextId = 1;
+    std::uint64_t _playCount = 0;
+};
+
+}  // namespace engine

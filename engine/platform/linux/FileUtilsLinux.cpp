@@ -1,0 +1,277 @@
+#include "engine/platform/linux/FileUtilsLinux.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/PropertyList.h"
+
+namespace engine {
+
+namespace {
+
+std::string& applicationName() {
+    static std::string name = "escape";
+    return name;
+}
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string currentDirectory() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+// A relative folder is taken from the current directory.
+std::string absoluteFolder(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/') return withSlash(folder);
+    return withSlash(withSlash(currentDirectory()) + folder);
+}
+
+std::string executableDirectory() {
+    std::vector<char> buffer(4096);
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return std::string();
+    std::string path(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string homeDirectory() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr) {
+        return result->pw_dir;
+    }
+    return currentDirectory();
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative
+// ones are to be ignored), else the fallback under the home folder.
+std::string xdgFolder(const char* variable, const char* fallbackUnderHome) {
+    std::string folder = environment(variable);
+    if (folder.empty() || folder[0] != '/') folder = withSlash(homeDirectory()) + fallbackUnderHome;
+    return withSlash(folder);
+}
+
+// mkdir -p; the folders are the user's own.
+void createFolders(const std::string& path) {
+    std::string partial;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        partial = path.substr(0, slash);
+        if (!partial.empty() && !isDirectory(partial)) mkdir(partial.c_str(), 0700);
+        start = slash + 1;
+    }
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the bytes to a temporary file in the target's folder, flushes it to
+// disk and renames it over the target, so a reader sees either the old file
+// or the complete new one, never a torn one.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    std::string pattern = path + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        *error = std::string("cannot create a temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat old {};
+    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+
+    const char* step = nullptr;
+    if (!writeAll(fd, bytes.data(), bytes.size())) {
+        step = "write";
+    } else if (fsync(fd) != 0) {
+        step = "fsync";
+    }
+    const int savedErrno = errno;
+    if (close(fd) != 0 && step == nullptr) step = "close";
+    if (step == nullptr && std::rename(pattern.c_str(), path.c_str()) != 0) step = "rename";
+    if (step != nullptr) {
+        *error = std::string(step) + " failed: " + std::strerror(step[0] == 'w' || step[0] == 'f' ? savedErrno : errno);
+        unlink(pattern.c_str());
+        return false;
+    }
+
+    // Make the rename itself durable; the file is already complete and in
+    // place, so a failure here is not a failed write.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (s_sharedFileUtils == nullptr) {
+        s_sharedFileUtils = new (std::nothrow) FileUtilsLinux();
+        if (s_sharedFileUtils != nullptr && !s_sharedFileUtils->init()) {
+            delete s_sharedFileUtils;
+            s_sharedFileUtils = nullptr;
+        }
+    }
+    return s_sharedFileUtils;
+}
+
+FileUtilsLinux::FileUtilsLinux() = default;
+
+FileUtilsLinux::~FileUtilsLinux() = default;
+
+bool FileUtilsLinux::init() {
+    const std::string fromEnvironment = environment("ENGINE_RESOURCE_ROOT");
+    if (!fromEnvironment.empty()) {
+        _resourceRoot = absoluteFolder(fromEnvironment);
+    } else {
+        const std::string besideExecutable = executableDirectory() + "Resources";
+        _resourceRoot = isDirectory(besideExecutable) ? withSlash(besideExecutable) : absoluteFolder("");
+    }
+    return FileUtils::init();
+}
+
+void FileUtilsLinux::setResourceRoot(const std::string& folder) {
+    _resourceRoot = absoluteFolder(folder);
+    purgeCachedEntries();
+}
+
+void FileUtilsLinux::setApplicationName(const std::string& name) { applicationName() = name; }
+
+std::string FileUtilsLinux::getApplicationName() { return applicationName(); }
+
+std::string FileUtilsLinux::getWritablePath() const {
+    std::string path = environment("ENGINE_WRITABLE_PATH");
+    path = path.empty() ? xdgFolder("XDG_DATA_HOME", ".local/share") + withSlash(applicationName())
+                        : absoluteFolder(path);
+    createFolders(path);
+    return path;
+}
+
+std::string FileUtilsLinux::getCachesPath() const {
+    const std::string path = xdgFolder("XDG_CACHE_HOME", ".cache") + withSlash(applicationName());
+    createFolders(path);
+    return path;
+}
+
+bool FileUtilsLinux::isFileExist(const std::string& filename) const {
+    if (filename.empty()) return false;
+    if (filename[0] == '/') return pathExists(filename);
+    // A relative path names a resource under the root.
+    return pathExists(_resourceRoot + filename);
+}
+
+std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename) {
+    if (!directory.empty() && directory[0] == '/') {
+        std::string path = directory + filename;
+        return pathExists(path) ? path : std::string();
+    }
+    if (filename.empty()) return std::string();
+    const std::string path = _resourceRoot + withSlash(directory) + filename;
+    return pathExists(path) ? path : std::string();
+}
+
+namespace {
+
+// Reads and parses one property-list file. A missing file is silent; a
+// malformed one is logged.
+bool readPropertyList(FileUtils* utils, const std::string& fullPath, Value::Type expected, Value* root) {
+    ssize_t size = 0;
+    unsigned char* bytes = utils->getFileData(fullPath, "rb", &size);
+    if (bytes == nullptr) return false;
+    std::string error;
+    const bool parsed = PropertyList::parse(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size),
+                                            root, &error);
+    std::free(bytes);
+    if (!parsed) {
+        log("property list %s unreadable: %s", fullPath.c_str(), error.c_str());
+        return false;
+    }
+    if (root->getType() != expected) {
+        log("property list %s holds no %s at its root", fullPath.c_str(),
+            expected == Value::Type::MAP ? "dictionary" : "array");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename) {
+    Value root;
+    if (!readPropertyList(this, fullPathForFilename(filename), Value::Type::MAP, &root)) return ValueMap();
+    return std::move(root.asValueMap());
+}
+
+ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename) {
+    Value root;
+    if (!readPropertyList(this, fullPathForFilename(filename), Value::Type::VECTOR, &root)) return ValueVector();
+    return std::move(root.asValueVector());
+}
+
+bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPath) {
+    if (fullPath.empty()) return false;
+    std::string bytes;
+    std::string error;
+    if (!PropertyList::serialize(dict, &bytes, &error) || !writeFileAtomically(fullPath, bytes, &error)) {
+        log("property list %s not written: %s", fullPath.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,412 @@
+// Property lists: what the reader makes of each element, round trips of
+// every Value type through the file utilities, the written form, and hostile
+// input (truncations, garbage, misplaced elements, deep nesting).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/PropertyList.h"
+#include "engine/core/Value.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingSink : public LogSink {
+public:
+    void logLine(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+class PlistTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "plist-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
+        utils = FileUtils::getInstance();
+        static_cast<FileUtilsLinux*>(utils)->setResourceRoot(folder);
+        setLogSink(&sink);
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        FileUtils::destroyInstance();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + name, std::ios::binary) << bytes;
+        return folder + name;
+    }
+
+    std::string folder;
+    FileUtils* utils = nullptr;
+    RecordingSink sink;
+};
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+}
+
+Value parsed(const std::string& text) {
+    Value value;
+    std::string error;
+    EXPECT_TRUE(PropertyList::parse(text.data(), text.size(), &value, &error)) << error << "\n" << text;
+    return value;
+}
+
+ValueMap mapOf(std::initializer_list<std::pair<const std::string, Value>> entries) { return ValueMap(entries); }
+
+// ------------------------------------------------------------- reading
+
+TEST_F(PlistTest, ReadingRulesTurnEachElementIntoItsValue) {
+    const std::string path = write("rules.plist", plist(R"(<dict>
+        <key>yes</key><true/>
+        <key>no</key><false/>
+        <key>int</key><integer> -42 </integer>
+        <key>plus</key><integer>+7</integer>
+        <key>min</key><integer>-2147483648</integer>
+        <key>real</key><real>1.5</real>
+        <key>whole</key><real>2</real>
+        <key>exp</key><real>-2.5e-3</real>
+        <key>inf</key><real>+infinity</real>
+        <key>text</key><string>a &amp; b &lt;c&gt; &#x41;</string>
+        <key>cdata</key><string><![CDATA[<raw> & ]]></string>
+        <key>commented</key><string>a<!-- gone -->b</string>
+        <key>spaces</key><string>  both ends  </string>
+        <key>empty</key><string/>
+        <key></key><string>empty key</string>
+        <key>blob</key><data>AAEC
+            /w==</data>
+        <key>when</key><date>2024-01-02T03:04:05Z</date>
+        <key>list</key><array><integer>1</integer><data></data><string>s</string><date>2024-01-02T03:04:05Z</date></array>
+        <key>dup</key><integer>1</integer>
+        <key>dup</key><integer>2</integer>
+    </dict>)"));
+    const ValueMap map = utils->getValueMapFromFile(path);
+
+    const ValueMap expected = mapOf({
+        {"yes", Value(1)},  // booleans read as integers
+        {"no", Value(0)},
+        {"int", Value(-42)},
+        {"plus", Value(7)},
+        {"min", Value(std::numeric_limits<int>::min())},
+        {"real", Value(1.5)},
+        {"whole", Value(2.0)},
+        {"exp", Value(-2.5e-3)},
+        {"inf", Value(std::numeric_limits<double>::infinity())},
+        {"text", Value("a & b <c> A")},
+        {"cdata", Value("<raw> & ")},
+        {"commented", Value("ab")},
+        {"spaces", Value("  both ends  ")},
+        {"empty", Value("")},
+        {"", Value("empty key")},
+        // data and date have no Value form: their keys and slots are left out
+        {"list", Value(ValueVector{Value(1), Value("s")})},
+        {"dup", Value(2)},  // the later entry wins
+    });
+    EXPECT_EQ(map, expected);
+    EXPECT_EQ(map.at("yes").getType(), Value::Type::INTEGER);
+    EXPECT_EQ(map.at("real").getType(), Value::Type::DOUBLE);
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(PlistTest, RootMayComeWithOrWithoutThePlistElementAndADoctype) {
+    EXPECT_EQ(parsed("<dict><key>a</key><integer>1</integer></dict>"), Value(mapOf({{"a", Value(1)}})));
+    EXPECT_EQ(parsed("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"x.dtd\">\n"
+                     "<!-- note --><plist version=\"1.0\"><array><string>x</string></array></plist>"),
+              Value(ValueVector{Value("x")}));
+    EXPECT_EQ(parsed(plist("<string>top</string>")), Value("top"));
+}
+
+TEST_F(PlistTest, MapAndVectorReadersWantTheirOwnRootAndStaySilentOnMissingFiles) {
+    const std::string array = write("array.plist", plist("<array><integer>3</integer></array>"));
+    const std::string dict = write("dict.plist", plist("<dict><key>a</key><integer>3</integer></dict>"));
+    EXPECT_EQ(utils->getValueVectorFromFile(array), ValueVector{Value(3)});
+    EXPECT_EQ(utils->getValueMapFromFile("dict.plist"), mapOf({{"a", Value(3)}})) << "names resolve";
+    EXPECT_TRUE(sink.lines.empty());
+
+    EXPECT_TRUE(utils->getValueMapFromFile(array).empty());
+    EXPECT_TRUE(utils->getValueVectorFromFile(dict).empty());
+    EXPECT_EQ(sink.lines.size(), 2u) << "a root of the wrong kind is worth a line";
+
+    sink.lines.clear();
+    EXPECT_TRUE(utils->getValueMapFromFile("missing.plist").empty());
+    EXPECT_TRUE(utils->getValueVectorFromFile(folder + "missing.plist").empty());
+    // An empty file reads like a missing one.
+    EXPECT_TRUE(utils->getValueMapFromFile(write("empty.plist", "")).empty());
+    EXPECT_TRUE(sink.lines.empty()) << "a missing file is not an error worth a line";
+    Value value;
+    EXPECT_FALSE(PropertyList::parse("", 0, &value, nullptr));
+}
+
+// ------------------------------------------------------------ round trips
+
+ValueMap everyType() {
+    ValueMap inner = mapOf({{"x", Value(1)}, {"empty map", Value(ValueMap())}});
+    ValueVector list{Value(1), Value("two"), Value(3.25), Value(ValueVector{Value(true)}), Value(inner)};
+    ValueMapIntKey intKeys;
+    intKeys[1] = Value(1);
+    return mapOf({
+        {"string", Value("plain")},
+        {"markup", Value("a & <b> \"c\" 'd' ]]>")},
+        {"unicode", Value("\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82")},
+        {"blank", Value("   ")},
+        {"newlines", Value("a\r\nb\rc\n")},
+        {"tab", Value("\t")},
+        {"edges", Value(" x ")},
+        {"empty", Value("")},
+        {"", Value("empty key")},
+        {"key <&>", Value("escaped key")},
+        {"int", Value(-12345)},
+        {"int max", Value(std::numeric_limits<int>::max())},
+        {"int min", Value(std::numeric_limits<int>::min())},
+        {"float", Value(1.5f)},
+        {"float tenth", Value(0.1f)},
+        {"double", Value(0.1)},
+        {"double tiny", Value(5e-324)},
+        {"double big", Value(-1.7976931348623157e308)},
+        {"double inf", Value(-std::numeric_limits<double>::infinity())},
+        {"true", Value(true)},
+        {"false", Value(false)},
+        {"map", Value(inner)},
+        {"vector", Value(list)},
+        {"empty vector", Value(ValueVector())},
+        {"none", Value()},
+        {"byte", Value(static_cast<unsigned char>(7))},
+        {"int keys", Value(intKeys)},
+        {"vector with gaps", Value(ValueVector{Value(), Value(1), Value(static_cast<unsigned char>(2))})},
+    });
+}
+
+TEST_F(PlistTest, EveryValueTypeRoundTripsByTheRules) {
+    const std::string path = folder + "round.plist";
+    ASSERT_TRUE(utils->writeToFile(everyType(), path));
+    const ValueMap back = utils->getValueMapFromFile(path);
+
+    ValueMap expected = everyType();
+    // Reals come back as doubles, booleans as integers; values without a
+    // property-list form are left out with their keys and slots.
+    expected["float"] = Value(1.5);
+    expected["float tenth"] = Value(0.1);  // the float's shortest decimal, read as a double
+    expected["true"] = Value(1);
+    expected["false"] = Value(0);
+    expected["vector"].asValueVector()[3] = Value(ValueVector{Value(1)});
+    expected.erase("none");
+    expected.erase("byte");
+    expected.erase("int keys");
+    expected["vector with gaps"] = Value(ValueVector{Value(1)});
+    EXPECT_EQ(back, expected);
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(PlistTest, NanSurvivesARoundTrip) {
+    const std::string path = folder + "nan.plist";
+    ASSERT_TRUE(utils->writeToFile(mapOf({{"nan", Value(std::nan(""))}}), path));
+    const ValueMap back = utils->getValueMapFromFile(path);
+    ASSERT_EQ(back.count("nan"), 1u);
+    EXPECT_EQ(back.at("nan").getType(), Value::Type::DOUBLE);
+    EXPECT_TRUE(std::isnan(back.at("nan").asDouble()));
+}
+
+TEST_F(PlistTest, WrittenFormIsSortedIndentedAndStable) {
+    std::string text;
+    ASSERT_TRUE(PropertyList::serialize(
+        mapOf({{"b", Value(ValueVector{Value(true), Value(2.5f)})}, {"a", Value("x & y")}, {"c", Value(ValueMap())}}),
+        &text, nullptr));
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<plist version=\"1.0\">\n"
+              "<dict>\n"
+              "\t<key>a</key>\n"
+              "\t<string>x &amp; y</string>\n"
+              "\t<key>b</key>\n"
+              "\t<array>\n"
+              "\t\t<true/>\n"
+              "\t\t<real>2.5</real>\n"
+              "\t</array>\n"
+              "\t<key>c</key>\n"
+              "\t<dict/>\n"
+              "</dict>\n"
+              "</plist>\n");
+    std::string error;
+    EXPECT_FALSE(PropertyList::serialize(Value(3), &text, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A chain of nested arrays, depth containers deep.
+std::string nestedArrays(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<array>";
+    text += "<integer>1</integer>";
+    for (int i = 0; i < depth; ++i) text += "</array>";
+    return plist(text);
+}
+
+TEST_F(PlistTest, DepthLimitHoldsBothWays) {
+    // The limit itself is fine both ways.
+    Value deepest = parsed(nestedArrays(PropertyList::kMaxDepth));
+    std::string text;
+    EXPECT_TRUE(PropertyList::serialize(deepest, &text, nullptr));
+
+    Value value;
+    std::string error;
+    const std::string tooDeep = nestedArrays(PropertyList::kMaxDepth + 1);
+    EXPECT_FALSE(PropertyList::parse(tooDeep.data(), tooDeep.size(), &value, &error));
+    EXPECT_NE(error.find("deep"), std::string::npos) << error;
+
+    ValueVector wrapped{deepest};
+    EXPECT_FALSE(PropertyList::serialize(Value(wrapped), &text, &error));
+}
+
+// ------------------------------------------------------------------ hostile
+
+struct Hostile {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const Hostile& hostile, std::ostream* os) { *os << hostile.name; }
+
+class HostilePlist : public PlistTest, public ::testing::WithParamInterface<Hostile> {};
+
+// Each fails as a whole: an empty result and one log line, never a partial
+// map, a crash or a leak.
+TEST_P(HostilePlist, FailsCleanlyWithALogLine) {
+    const std::string path = write("hostile.plist", GetParam().bytes);
+    EXPECT_TRUE(utils->getValueMapFromFile(path).empty());
+    EXPECT_TRUE(utils->getValueVectorFromFile(path).empty());
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_NE(sink.lines[0].find(path), std::string::npos) << sink.lines[0];
+
+    Value value(5);
+    std::string error;
+    EXPECT_FALSE(PropertyList::parse(GetParam().bytes.data(), GetParam().bytes.size(), &value, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(value.isNull()) << "no partial result";
+}
+
+std::string dictWith(const std::string& body) { return plist("<dict><key>ok</key><integer>1</integer>" + body + "</dict>"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Plist, HostilePlist,
+    ::testing::Values(
+        Hostile{"garbage", "\x89PNG\r\n\x1a\n not a property list"},
+        Hostile{"binary_form", std::string("bplist00\xd1\x01\x02", 11)},
+        Hostile{"plain_text", "hello"},
+        Hostile{"unclosed_dict", plist("<dict><key>a</key><integer>1</integer>")},
+        Hostile{"mismatched_tags", plist("<dict><key>a</key><string>x</integer></dict>")},
+        Hostile{"nul_byte_inside", std::string("<plist><array><string>a\0b</string></array></plist>", 50)},
+        Hostile{"empty_plist", plist("")},
+        Hostile{"two_values_in_plist", plist("<dict/><array/>")},
+        Hostile{"two_roots", "<dict/><dict/>"},
+        Hostile{"key_without_value", dictWith("<key>a</key>")},
+        Hostile{"value_without_key", dictWith("<string>x</string>")},
+        Hostile{"two_keys", dictWith("<key>a</key><key>b</key><string>x</string>")},
+        Hostile{"key_in_array", plist("<array><key>a</key></array>")},
+        Hostile{"key_at_root", plist("<key>a</key>")},
+        Hostile{"stray_text_in_dict", dictWith("stray")},
+        Hostile{"element_inside_string", dictWith("<key>a</key><string>x<b/>y</string>")},
+        Hostile{"element_inside_key", dictWith("<key>a<b/></key><string>x</string>")},
+        Hostile{"text_inside_true", dictWith("<key>a</key><true>yes</true>")},
+        Hostile{"unknown_element", dictWith("<key>a</key><float>1</float>")},
+        Hostile{"integer_above_range", dictWith("<key>a</key><integer>2147483648</integer>")},
+        Hostile{"integer_below_range", dictWith("<key>a</key><integer>-2147483649</integer>")},
+        Hostile{"integer_beyond_64_bits", dictWith("<key>a</key><integer>99999999999999999999999</integer>")},
+        Hostile{"integer_empty", dictWith("<key>a</key><integer/>")},
+        Hostile{"integer_with_letters", dictWith("<key>a</key><integer>12abc</integer>")},
+        Hostile{"integer_double_sign", dictWith("<key>a</key><integer>--1</integer>")},
+        Hostile{"integer_fraction", dictWith("<key>a</key><integer>1.5</integer>")},
+        Hostile{"real_garbage", dictWith("<key>a</key><real>abc</real>")},
+        Hostile{"real_overflow", dictWith("<key>a</key><real>1e999</real>")},
+        Hostile{"real_empty", dictWith("<key>a</key><real></real>")},
+        Hostile{"base64_bad_character", dictWith("<key>a</key><data>AA*A</data>")},
+        Hostile{"base64_bad_length", dictWith("<key>a</key><data>AAA</data>")},
+        Hostile{"base64_padding_inside", dictWith("<key>a</key><data>A=AA</data>")},
+        Hostile{"base64_too_much_padding", dictWith("<key>a</key><data>A===</data>")},
+        Hostile{"bad_date", dictWith("<key>a</key><date>yesterday</date>")},
+        Hostile{"too_deep_for_us", nestedArrays(PropertyList::kMaxDepth + 1)},
+        Hostile{"too_deep_for_the_xml_reader", nestedArrays(5000)},
+        Hostile{"unbalanced_deep_opening", std::string(100000, '<')},
+        Hostile{"deep_dicts", [] {
+                    std::string text;
+                    for (int i = 0; i < 300; ++i) text += "<dict><key>k</key>";
+                    return plist(text + "<true/>" + std::string() + [] {
+                        std::string close;
+                        for (int i = 0; i < 300; ++i) close += "</dict>";
+                        return close;
+                    }());
+                }()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every cut of a real file fails cleanly or, once the closing tag is in,
+// gives the whole map: never a partial one.
+TEST_F(PlistTest, TruncationsOfAFixtureNeverGiveAPartialMap) {
+    std::string text;
+    ASSERT_TRUE(PropertyList::serialize(everyType(), &text, nullptr));
+    const Value whole = parsed(text);
+    const std::size_t complete = text.rfind("</plist>") + std::strlen("</plist>");
+    for (std::size_t length = 0; length < text.size(); ++length) {
+        Value value;
+        std::string error;
+        const bool ok = PropertyList::parse(text.data(), length, &value, &error);
+        if (length < complete) {
+            ASSERT_FALSE(ok) << "accepted a cut at " << length;
+            ASSERT_TRUE(value.isNull());
+        } else {
+            ASSERT_TRUE(ok) << error;
+            ASSERT_EQ(value, whole);
+        }
+    }
+    // And one cut through the file path, for the log line and empty map.
+    const std::string path = write("cut.plist", text.substr(0, text.size() / 2));
+    EXPECT_TRUE(utils->getValueMapFromFile(path).empty());
+    EXPECT_EQ(sink.lines.size(), 1u);
+}
+
+// Deterministic byte corruption of the fixture: whatever parses must write
+// and read back to the same text; nothing may crash or leak.
+TEST_F(PlistTest, CorruptedBytesParseOrFailButNeverMisbehave) {
+    std::string text;
+    ASSERT_TRUE(PropertyList::serialize(everyType(), &text, nullptr));
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const char noise[] = "<>/&;=\"'\0 \n!?[]x0-9e+.";
+    int accepted = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes = text;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = next() % bytes.size();
+            bytes[at] = noise[next() % (sizeof(noise) - 1)];
+        }
+        Value value;
+        std::string error;
+        if (!PropertyList::parse(bytes.data(), bytes.size(), &value, &error)) {
+            ASSERT_FALSE(error.empty());
+            continue;
+        }
+        ++accepted;
+        if (value.getType() != Value::Type::MAP && value.getType() != Value::Type::VECTOR) continue;
+        std::string once, twice;
+        ASSERT_TRUE(PropertyList::serialize(value, &once, &error)) << error;
+        Value again = parsed(once);
+        ASSERT_TRUE(PropertyList::serialize(again, &twice, &error)) << error;
+        ASSERT_EQ(once, twice);
+    }
+    RecordProperty("accepted", accepted);
+}
+
+}  // namespace

@@ -1,0 +1,706 @@
+// The user-defaults store: boolean and integer values across reopening, the
+// save file on disk and what happens to a damaged one, carrying values over
+// from the legacy XML file, and saves surviving a process killed at any
+// moment.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/PropertyList.h"
+#include "engine/core/UserDefault.h"
+#include "engine/core/Value.h"
+#include "engine/platform/linux/UserDefaultStoreLinux.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "userdefault-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        _path = pattern + "/";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(_path, ignored);
+    }
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        const char* old = std::getenv(name);
+        _had = old != nullptr;
+        if (_had) _old = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (_had) {
+            setenv(_name.c_str(), _old.c_str(), 1);
+        } else {
+            unsetenv(_name.c_str());
+        }
+    }
+
+private:
+    std::string _name;
+    std::string _old;
+    bool _had = false;
+};
+
+class LogCapture : public LogSink {
+public:
+    LogCapture() : _previous(getLogSink()) { setLogSink(this); }
+    ~LogCapture() override { setLogSink(_previous); }
+    void logLine(const std::string& line) override { text += line; }
+    bool contains(const std::string& part) const { return text.find(part) != std::string::npos; }
+    std::string text;
+
+private:
+    LogSink* _previous;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The save file parsed on its own, as the next run of the program would.
+ValueMap savedValues(const std::string& path) {
+    const std::string bytes = readFile(path);
+    Value root;
+    std::string error;
+    EXPECT_TRUE(PropertyList::parse(bytes.data(), bytes.size(), &root, &error)) << error;
+    return root.getType() == Value::Type::MAP ? root.asValueMap() : ValueMap();
+}
+
+// Each test gets its own save folder and legacy file, and a fresh store.
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefault::destroyInstance();
+        UserDefault::setStoreFactory(nullptr);
+        UserDefaultStoreLinux::setSaveDirectory(saves());
+        UserDefault::setLegacyFilePath(legacy());
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        UserDefault::setStoreFactory(nullptr);
+        UserDefaultStoreLinux::setSaveDirectory("");
+        UserDefault::setLegacyFilePath("");
+    }
+
+    std::string saves() const { return folder.path() + "saves/"; }
+    std::string saveFile() const { return saves() + UserDefaultStoreLinux::kFileName; }
+    std::string legacy() const { return folder.path() + "UserDefault.xml"; }
+
+    UserDefault* reopen() {
+        UserDefault::destroyInstance();
+        return UserDefault::getInstance();
+    }
+
+    TempFolder folder;
+};
+
+// ------------------------------------------------------- values and types --
+
+TEST_F(UserDefaultTest, BooleansAndIntegersReadBothWaysBeforeAndAfterReopening) {
+    struct Case {
+        bool asBoolean;
+        int value;
+        bool expectBool;
+        int expectInt;
+    };
+    const Case cases[] = {
+        {true, 1, true, 1},       {true, 0, false, 0},          {false, 0, false, 0},
+        {false, 1, true, 1},      {false, 7, true, 7},          {false, -3, true, -3},
+        {false, INT_MAX, true, INT_MAX}, {false, INT_MIN, true, INT_MIN},
+    };
+    UserDefault* store = UserDefault::getInstance();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "key" + std::to_string(i);
+        if (cases[i].asBoolean) {
+            store->setBoolForKey(key.c_str(), cases[i].value != 0);
+        } else {
+            store->setIntegerForKey(key.c_str(), cases[i].value);
+        }
+    }
+    ASSERT_TRUE(store->flush());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE("case " + std::to_string(i) + (pass == 0 ? " in memory" : " after reopening"));
+            const std::string key = "key" + std::to_string(i);
+            EXPECT_EQ(store->getBoolForKey(key.c_str(), !cases[i].expectBool), cases[i].expectBool);
+            EXPECT_EQ(store->getIntegerForKey(key.c_str(), 12345), cases[i].expectInt);
+        }
+        store = reopen();
+    }
+}
+
+TEST_F(UserDefaultTest, MissingAndNullKeysGiveTheDefaultAndNullKeysWriteNothing) {
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_FALSE(store->getBoolForKey("never"));
+    EXPECT_TRUE(store->getBoolForKey("never", true));
+    EXPECT_EQ(store->getIntegerForKey("never", -9), -9);
+
+    EXPECT_TRUE(store->getBoolForKey(nullptr, true));
+    EXPECT_EQ(store->getIntegerForKey(nullptr, 4), 4);
+    store->setBoolForKey(nullptr, true);
+    store->setIntegerForKey(nullptr, 5);
+    EXPECT_TRUE(store->flush());
+    EXPECT_FALSE(fs::exists(saveFile()));
+}
+
+TEST_F(UserDefaultTest, FlushWritesAPropertyListThatTheNextRunReads) {
+    UserDefault* store = UserDefault::getInstance();
+    const std::vector<std::string> keys = {"GameStageKey", "a<b&c>", " ", "日本語", "", "tab\tkey"};
+    for (std::size_t i = 0; i < keys.size(); ++i) store->setIntegerForKey(keys[i].c_str(), static_cast<int>(i) + 10);
+    store->setBoolForKey("Cleared", true);
+    ASSERT_TRUE(store->flush());
+
+    const ValueMap saved = savedValues(saveFile());
+    EXPECT_EQ(saved.size(), keys.size() + 1);
+    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+
+    store = reopen();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(store->getIntegerForKey(keys[i].c_str(), -1), static_cast<int>(i) + 10) << "key '" << keys[i] << "'";
+    }
+    EXPECT_TRUE(store->getBoolForKey("Cleared"));
+}
+
+TEST_F(UserDefaultTest, ValuesSetWithoutAFlushSurviveTheInstanceGoingAway) {
+    UserDefault::getInstance()->setIntegerForKey("late", 8);
+    EXPECT_EQ(reopen()->getIntegerForKey("late", 0), 8);
+}
+
+TEST_F(UserDefaultTest, TextStoredByHandReadsAsThePlatformReadsText) {
+    fs::create_directories(saves());
+    writeFile(saveFile(),
+              "<plist><dict>"
+              "<key>yes</key><string> +00Yes</string>"
+              "<key>zero</key><string>0</string>"
+              "<key>big</key><string>99999999999</string>"
+              "<key>neg</key><string>  -42abc</string>"
+              "<key>real</key><real>2.9</real>"
+              "<key>list</key><array/>"
+              "</dict></plist>");
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_TRUE(store->getBoolForKey("yes"));
+    EXPECT_FALSE(store->getBoolForKey("zero", true));
+    EXPECT_EQ(store->getIntegerForKey("big", 0), INT_MAX);
+    EXPECT_EQ(store->getIntegerForKey("neg", 0), -42);
+    EXPECT_EQ(store->getIntegerForKey("real", 0), 2);
+    EXPECT_TRUE(store->getBoolForKey("real"));
+    EXPECT_EQ(store->getIntegerForKey("list", 6), 6);
+    EXPECT_TRUE(store->getBoolForKey("list", true));
+
+    // Entries of other types are kept when the file is written again.
+    store->setIntegerForKey("new", 1);
+    ASSERT_TRUE(store->flush());
+    const ValueMap saved = savedValues(saveFile());
+    EXPECT_EQ(saved.at("neg").asString(), "  -42abc");
+    EXPECT_EQ(saved.at("list").getType(), Value::Type::VECTOR);
+}
+
+// ------------------------------------------------------ the file on disk --
+
+TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten) {
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        "<plist><dict><key>GameStageKey</key><integer>3</integer>",   // cut short
+        "<plist><array><integer>3</integer></array></plist>",          // no dictionary
+        "<plist><dict><key>a</key><integer>1</integer>\0</dict></plist>"s,
+        "<plist><dict><key>a</key><integer>99999999999</integer></dict></plist>",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE("file: " + bytes);
+        fs::remove_all(saves());
+        fs::create_directories(saves());
+        writeFile(saveFile(), bytes);
+
+        LogCapture logs;
+        UserDefault* store = reopen();
+        EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 1);
+        EXPECT_TRUE(logs.contains("moved aside")) << logs.text;
+        store->setIntegerForKey("GameStageKey", 2);
+        ASSERT_TRUE(store->flush());
+
+        std::vector<std::string> names = filesIn(saves());
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], UserDefaultStoreLinux::kFileName);
+        EXPECT_EQ(names[1].rfind(std::string(UserDefaultStoreLinux::kFileName) + ".unreadable-", 0), 0u);
+        EXPECT_EQ(readFile(saves() + names[1]), bytes);
+        EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 2);
+    }
+}
+
+TEST_F(UserDefaultTest, SaveFileThatCannotBeOpenedIsNeverWrittenOver) {
+    // A folder where the file belongs cannot be read as a file (and, being
+    // root, the tests cannot take away a file's read permission).
+    fs::create_directories(saveFile() + "/inside");
+    LogCapture logs;
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("k", 1);
+    EXPECT_EQ(store->getIntegerForKey("k", 0), 1);
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(logs.contains("cannot be read")) << logs.text;
+    EXPECT_TRUE(fs::is_directory(saveFile() + "/inside"));
+}
+
+TEST_F(UserDefaultTest, LeftoverTemporaryFilesAreRemovedWhenTheStoreLoads) {
+    fs::create_directories(saves());
+    const std::string base = std::string(UserDefaultStoreLinux::kFileName);
+    writeFile(saves() + base + ".a1B2c3", "partial");
+    writeFile(saves() + base + ".keep", "not ours");
+    writeFile(saves() + "other.XXXXXX", "not ours");
+    UserDefault::getInstance()->getBoolForKey("any");
+    EXPECT_EQ(filesIn(saves()), (std::vector<std::string>{base + ".keep", "other.XXXXXX"}));
+}
+
+TEST_F(UserDefaultTest, SaveFolderFollowsTheSetterThenTheEnvironmentThenXdg) {
+    ScopedEnv home("HOME", folder.path().c_str());
+    ScopedEnv xdg("XDG_DATA_HOME", (folder.path() + "data").c_str());
+    {
+        ScopedEnv env("ENGINE_SAVE_DIR", (folder.path() + "fromenv").c_str());
+        EXPECT_EQ(UserDefaultStoreLinux::saveDirectory(), saves());
+        UserDefaultStoreLinux::setSaveDirectory("");
+        EXPECT_EQ(UserDefaultStoreLinux::saveDirectory(), folder.path() + "fromenv/");
+    }
+    EXPECT_EQ(UserDefaultStoreLinux::saveDirectory(), folder.path() + "data/escape/");
+    ScopedEnv relative("XDG_DATA_HOME", "relative/data");
+    EXPECT_EQ(UserDefaultStoreLinux::saveDirectory(), folder.path() + ".local/share/escape/");
+
+    ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
+    UserDefault* store = UserDefault::getInstance();
+    store->setBoolForKey("b", true);
+    ASSERT_TRUE(store->flush());
+    EXPECT_TRUE(fs::exists(folder.path() + ".local/share/escape/" + UserDefaultStoreLinux::kFileName));
+}
+
+TEST_F(UserDefaultTest, DurableWriteReplacesTheWholeFileAndKeepsItsMode) {
+    UserDefaultStoreLinux store(saves());
+    const std::string path = folder.path() + "file.xml";
+    writeFile(path, "old contents that are longer");
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(store.writeFileDurably(path, "new"));
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(store.writeFileDurably(folder.path() + "missing/file.xml", "x"));
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"file.xml"});
+}
+
+// -------------------------------------------------------------- migration --
+
+const char* const kLegacyDocument =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<userDefaultRoot>\n"
+    "    <GameStageKey>3</GameStageKey>\n"
+    "    <Other>keep me</Other>\n"
+    "</userDefaultRoot>\n";
+
+TEST_F(UserDefaultTest, LegacyIntegerMovesIntoTheStoreAndOutOfTheFile) {
+    writeFile(legacy(), kLegacyDocument);
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
+
+    // Already on disk: a separate reader of the save folder sees it.
+    UserDefaultStoreLinux disk(saves());
+    ASSERT_NE(disk.find("GameStageKey"), nullptr);
+    EXPECT_EQ(disk.find("GameStageKey")->asInt(), 3);
+
+    const std::string rest = readFile(legacy());
+    EXPECT_EQ(rest.find("GameStageKey"), std::string::npos);
+    EXPECT_NE(rest.find("<Other>keep me</Other>"), std::string::npos);
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
+    EXPECT_EQ(reopen()->getIntegerForKey("GameStageKey", 1), 3);
+}
+
+TEST_F(UserDefaultTest, LegacyTextsConvertAsTheOldSchemeRead) {
+    struct Case {
+        const char* text;
+        bool asBoolean;
+        int expected;  // 0 or 1 for booleans
+    };
+    const Case cases[] = {
+        {"true", true, 1},   {"TRUE", true, 0},  {"1", true, 0},      {" true", true, 0},
+        {"false", true, 0},  {"42", false, 42},  {"  -7x", false, -7}, {"abc", false, 0},
+        {"&#51;", false, 3},  // entities are processed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UserDefault::destroyInstance();
+        fs::remove_all(saves());
+        writeFile(legacy(), std::string("<r><k>") + c.text + "</k></r>");
+        UserDefault* store = UserDefault::getInstance();
+        if (c.asBoolean) {
+            EXPECT_EQ(store->getBoolForKey("k", c.expected == 0), c.expected != 0);
+        } else {
+            EXPECT_EQ(store->getIntegerForKey("k", 99), c.expected);
+        }
+        EXPECT_EQ(readFile(legacy()).find("<k>"), std::string::npos);
+    }
+}
+
+TEST_F(UserDefaultTest, LegacyEntryWithoutTextIsDroppedAndTheStoreAnswers) {
+    writeFile(legacy(), "<r><empty/><Other>1</Other></r>");
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("empty", 5), 5);
+    EXPECT_EQ(readFile(legacy()).find("empty"), std::string::npos);
+    EXPECT_FALSE(fs::exists(saveFile()));
+}
+
+TEST_F(UserDefaultTest, LegacyFileWithAnEmptyRootIsDeletedOnTheNextAccess) {
+    writeFile(legacy(), "<r><only>4</only></r>");
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("only", 0), 4);
+    EXPECT_TRUE(fs::exists(legacy()));  // holds the empty root
+    store->setBoolForKey("unrelated", true);
+    EXPECT_FALSE(fs::exists(legacy()));
+}
+
+TEST_F(UserDefaultTest, SettingAKeyRemovesItsLegacyEntrySoItCannotComeBack) {
+    writeFile(legacy(), kLegacyDocument);
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("GameStageKey", 6);
+    EXPECT_EQ(readFile(legacy()).find("GameStageKey"), std::string::npos);
+    // The entry was pruned only after the new value reached the disk.
+    EXPECT_EQ(UserDefaultStoreLinux(saves()).find("GameStageKey")->asInt(), 6);
+    EXPECT_EQ(reopen()->getIntegerForKey("GameStageKey", 1), 6);
+}
+
+TEST_F(UserDefaultTest, LegacyEntryNeverReplacesAValueTheStoreHolds) {
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("GameStageKey", 7);
+    ASSERT_TRUE(store->flush());
+    writeFile(legacy(), kLegacyDocument);  // appears later, e.g. restored from a backup
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 7);
+    EXPECT_EQ(readFile(legacy()).find("GameStageKey"), std::string::npos);
+    EXPECT_EQ(reopen()->getIntegerForKey("GameStageKey", 1), 7);
+}
+
+TEST_F(UserDefaultTest, DuplicateLegacyEntriesAreAllRemovedAndTheFirstWins) {
+    writeFile(legacy(), "<r><k>1</k><Other>2</Other><k>9</k></r>");
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("k", 0), 1);
+    const std::string rest = readFile(legacy());
+    EXPECT_EQ(rest.find("<k>"), std::string::npos);
+    EXPECT_NE(rest.find("<Other>2</Other>"), std::string::npos);
+}
+
+TEST_F(UserDefaultTest, LegacyFileThatDoesNotParseIsLeftUntouched) {
+    struct Case {
+        std::string bytes;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"", "can not read xml file"},
+        {"<r><k>1</k><Other>2</Other>", "read root node error"},  // cut short
+        {"<r><k>1</k></r><junk", "read root node error"},
+        {"just text", "read root node error"},
+        {"<r><k>1</k></r>\0<lost>5</lost>"s, "read root node error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        writeFile(legacy(), c.bytes);
+        LogCapture logs;
+        UserDefault* store = reopen();
+        EXPECT_EQ(store->getIntegerForKey("k", 5), 5);
+        store->setIntegerForKey("Other", 3);
+        EXPECT_TRUE(logs.contains(c.log)) << logs.text;
+        EXPECT_EQ(readFile(legacy()), c.bytes);
+    }
+}
+
+// A store whose writes can be made to fail, recording the order in which
+// the values and the legacy file reach the disk.
+class RecordingStore : public UserDefaultStore {
+public:
+    static inline bool flushWorks = true;
+    static inline std::vector<std::string> events;
+
+    const Value* find(const std::string& key) override {
+        const auto it = values.find(key);
+        return it != values.end() ? &it->second : nullptr;
+    }
+    void set(const std::string& key, Value value) override {
+        values[key] = std::move(value);
+        dirty = true;
+    }
+    bool flush() override {
+        if (!dirty) return true;
+        events.push_back(flushWorks ? "flush" : "flush failed");
+        if (flushWorks) dirty = false;
+        return flushWorks;
+    }
+    bool writeFileDurably(const std::string& path, const std::string& bytes) override {
+        events.push_back("legacy written");
+        writeFile(path, bytes);
+        return true;
+    }
+    static std::unique_ptr<UserDefaultStore> make() { return std::make_unique<RecordingStore>(); }
+
+    ValueMap values;
+    bool dirty = false;
+};
+
+TEST_F(UserDefaultTest, LegacyEntryIsPrunedOnlyAfterItsValueIsOnDisk) {
+    UserDefault::setStoreFactory(&RecordingStore::make);
+    writeFile(legacy(), kLegacyDocument);
+
+    RecordingStore::events.clear();
+    RecordingStore::flushWorks = false;
+    UserDefault* store = reopen();
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
+    store->setBoolForKey("Other", true);
+    EXPECT_EQ(readFile(legacy()), kLegacyDocument);
+    EXPECT_EQ(RecordingStore::events, (std::vector<std::string>{"flush failed", "flush failed"}));
+
+    RecordingStore::events.clear();
+    RecordingStore::flushWorks = true;
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
+    EXPECT_EQ(RecordingStore::events, (std::vector<std::string>{"flush", "legacy written"}));
+    EXPECT_EQ(readFile(legacy()).find("GameStageKey"), std::string::npos);
+    UserDefault::destroyInstance();
+}
+
+// ------------------------------------------------------------ crash safety --
+
+constexpr int kCrashKeys = 40;
+
+// A writer process: it warms up on a scratch folder (the first touches of
+// memory in a forked process are slow), waits for the value to start from,
+// reports -1 once its store is open, then sets and flushes values until it
+// is killed, reporting each value whose flush returned.
+struct Writer {
+    pid_t pid = -1;
+    int go = -1;
+    int report = -1;
+};
+
+[[noreturn]] void runWriter(int go, int report, const std::string& scratch) {
+    {
+        UserDefaultStoreLinux warm(scratch);
+        warm.set("warm", Value(1));
+        warm.flush();
+        UserDefaultStoreLinux reread(scratch);
+        reread.find("warm");
+    }
+    int first = 0;
+    if (read(go, &first, sizeof(first)) != static_cast<ssize_t>(sizeof(first))) _exit(0);
+    UserDefault* store = UserDefault::getInstance();
+    int value = -1;
+    store->getBoolForKey("odd");
+    if (write(report, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(4);
+    for (value = first;; ++value) {
+        const std::string key = "key" + std::to_string(value % kCrashKeys);
+        store->setIntegerForKey(key.c_str(), value);
+        store->setBoolForKey("odd", value % 2 == 1);
+        if (!store->flush()) _exit(3);
+        if (write(report, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(4);
+    }
+}
+
+bool spawnWriter(const std::string& scratch, const Writer& running, Writer* spawned) {
+    int go[2];
+    int report[2];
+    if (pipe(go) != 0) return false;
+    if (pipe(report) != 0) return false;
+    spawned->pid = fork();
+    if (spawned->pid < 0) return false;
+    if (spawned->pid == 0) {
+        close(go[1]);
+        close(report[0]);
+        if (running.go >= 0) close(running.go);
+        if (running.report >= 0) close(running.report);
+        runWriter(go[0], report[1], scratch);
+    }
+    close(go[0]);
+    close(report[1]);
+    spawned->go = go[1];
+    spawned->report = report[0];
+    return true;
+}
+
+struct LaneResult {
+    int acknowledgements = 0;
+    char failure[512] = {};
+};
+
+// Starts writers on one save folder and kills each at a random moment after
+// it is ready. After every kill the save file must parse and hold every
+// reported value or a later one.
+LaneResult runLane(const std::string& saveFile, const std::string& scratch, int kills, unsigned seed) {
+    LaneResult result;
+    auto fail = [&](const std::string& why) {
+        std::snprintf(result.failure, sizeof(result.failure), "%s", why.c_str());
+        return result;
+    };
+    std::mt19937 random(seed);
+    std::map<int, int> acknowledged;  // key number -> last value reported
+    int next = 1;
+    Writer current;
+    if (!spawnWriter(scratch, current, &current)) return fail("cannot start a writer");
+    for (int kill = 0; kill < kills; ++kill) {
+        // The next writer warms up while this one works.
+        Writer standby;
+        if (!spawnWriter(scratch, current, &standby)) return fail("cannot start a writer");
+        int value = next;
+        if (write(current.go, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) return fail("go failed");
+        close(current.go);
+        if (read(current.report, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value)) || value != -1)
+            return fail("writer died before it was ready");
+        // Every other writer is killed only after its first write has
+        // returned, so that the kills cannot all land while the store opens.
+        if (kill % 2 == 1) {
+            if (read(current.report, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value)))
+                return fail("writer died before its first write");
+            acknowledged[value % kCrashKeys] = value;
+            next = value + 1;
+            ++result.acknowledgements;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+        ::kill(current.pid, SIGKILL);
+        int status = 0;
+        waitpid(current.pid, &status, 0);
+        if (!WIFSIGNALED(status)) return fail("writer stopped by itself: " + std::to_string(WEXITSTATUS(status)));
+        while (read(current.report, &value, sizeof(value)) == static_cast<ssize_t>(sizeof(value))) {
+            acknowledged[value % kCrashKeys] = value;
+            next = value + 1;
+            ++result.acknowledgements;
+        }
+        close(current.report);
+        current = standby;
+
+        if (acknowledged.empty()) continue;
+        const std::string bytes = readFile(saveFile);
+        Value root;
+        std::string error;
+        if (!PropertyList::parse(bytes.data(), bytes.size(), &root, &error) || root.getType() != Value::Type::MAP)
+            return fail("kill " + std::to_string(kill) + ": save file does not parse: " + error);
+        const ValueMap& saved = root.asValueMap();
+        for (const auto& [key, last] : acknowledged) {
+            const auto it = saved.find("key" + std::to_string(key));
+            if (it == saved.end() || it->second.asInt() < last)
+                return fail("kill " + std::to_string(kill) + ": key" + std::to_string(key) + " lost its value " +
+                            std::to_string(last));
+        }
+    }
+    // The spare writer leaves when its go pipe closes.
+    close(current.go);
+    close(current.report);
+    waitpid(current.pid, nullptr, 0);
+    return result;
+}
+
+// Kills on a memory file system where there is one: a kill tests the
+// rename, not the disk, and a real disk's fsync would make every flush slow.
+std::string crashFolderBase() {
+    std::error_code ignored;
+    return fs::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0
+               ? std::string("/dev/shm")
+               : fs::temp_directory_path().string();
+}
+
+TEST_F(UserDefaultTest, SavesSurviveTheProcessBeingKilledAtAnyMoment) {
+    constexpr int kLanes = 4;
+    constexpr int kKillsPerLane = 40;
+    std::string pattern = crashFolderBase() + "/userdefault-crash-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string base = pattern + "/";
+
+    // Lanes of writers in separate folders run side by side; forking is slow
+    // under the address sanitizer.
+    std::vector<std::pair<pid_t, int>> lanes;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const std::string folder = base + "lane" + std::to_string(lane) + "/";
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(channel[0]);
+            UserDefaultStoreLinux::setSaveDirectory(folder);
+            const LaneResult result = runLane(folder + UserDefaultStoreLinux::kFileName,
+                                              base + "scratch" + std::to_string(lane) + "/", kKillsPerLane,
+                                              1000u + static_cast<unsigned>(lane));
+            const bool sent = write(channel[1], &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
+            _exit(sent ? 0 : 1);
+        }
+        close(channel[1]);
+        lanes.emplace_back(pid, channel[0]);
+    }
+
+    int acknowledgements = 0;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        SCOPED_TRACE("lane " + std::to_string(lane));
+        LaneResult result;
+        const bool received = read(lanes[lane].second, &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
+        close(lanes[lane].second);
+        int status = 0;
+        waitpid(lanes[lane].first, &status, 0);
+        ASSERT_TRUE(received && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_STREQ(result.failure, "");
+        acknowledgements += result.acknowledgements;
+
+        // The next start finds the values, moves nothing aside and clears
+        // the temporary files that the kills left.
+        const std::string folder = base + "lane" + std::to_string(lane) + "/";
+        LogCapture logs;
+        UserDefaultStoreLinux store(folder);
+        EXPECT_NE(store.find("key0"), nullptr);
+        EXPECT_FALSE(logs.contains("unreadable")) << logs.text;
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+    }
+    EXPECT_GE(acknowledgements, kLanes * kKillsPerLane / 2);
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
+}
+
+}  // namespace
