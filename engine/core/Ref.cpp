@@ -7,7 +7,8 @@
 namespace engine {
 
 namespace {
-std::uint32_t g_nextObjectID = 0;
+// Objects are also made on the texture loader thread.
+std::atomic<std::uint32_t> g_nextObjectID{0};
 std::atomic<detail::ScriptObjectRemover> g_scriptObjectRemover{nullptr};
 }  // namespace
 

@@ -214,6 +214,9 @@ protected:
 class HeadlessRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The feed is process-wide: start each run from a device lying flat.
+        platform::AccelerometerFeed::getInstance()->setSample(0.0, 0.0, -1.0);
+        Device::setAccelerometerInterval(1.0f / 60.0f);
         director = Director::getInstance();
         view = GLView::createHeadless(320, 480);
         ASSERT_NE(view, nullptr);
@@ -311,13 +314,14 @@ TEST_F(HeadlessRun, AScriptReachesTheListenersThroughTheGLView) {
 
 TEST_F(HeadlessRun, ArrowKeysTiltAndTheStickAddsToThem) {
     Device::setAccelerometerEnabled(true);
-    view->playInputScript(parseOk("0 press right\n0 press up\n0.1 release up\n"));
+    view->playInputScript(parseOk("0 press right\n0 press up\n0.1 release up\n0.5 release right\n"));
     stepper.step();
     ASSERT_FALSE(samples.empty());
     EXPECT_NEAR(samples.back()[0], 0.5, 1e-6);
     EXPECT_NEAR(samples.back()[1], 0.5, 1e-6);
     EXPECT_NEAR(samples.back()[2], -std::sqrt(0.5), 1e-6);
     stepper.step(10);
+    EXPECT_NEAR(samples.back()[0], 0.5, 1e-6);
     EXPECT_NEAR(samples.back()[1], 0.0, 1e-6);
 
     Device::setAccelerometerEnabled(false);

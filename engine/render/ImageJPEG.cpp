@@ -1,0 +1,107 @@
+#include <cstdio>  // the library's header needs FILE
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+
+#include "engine/render/Image.h"
+#include "engine/render/ImageDetail.h"
+
+namespace engine {
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// As for PNG: all state the decode changes after setjmp lives outside the
+// frame that calls it.
+struct JpegDecode {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager error{};
+    bool created = false;
+    unsigned char* pixels = nullptr;
+    std::int64_t length = 0;
+    int width = 0;
+    int height = 0;
+    PixelFormat format = PixelFormat::NONE;
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// The library pads data that ends early with grey and only warns; a
+// truncated file is a failed decode here, not a half-grey image.
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onError(cinfo);
+}
+
+bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
+    d->cinfo.err = jpeg_std_error(&d->error.pub);
+    d->error.pub.error_exit = onError;
+    d->error.pub.emit_message = onMessage;
+    if (setjmp(d->error.jump)) return false;
+
+    jpeg_create_decompress(&d->cinfo);
+    d->created = true;
+    jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(dataLen));
+    if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (grey) {
+        d->format = PixelFormat::I8;
+    } else {
+        d->cinfo.out_color_space = JCS_RGB;
+        d->format = PixelFormat::RGB888;
+    }
+    // Refuse oversized pictures before the library sets up its own buffers,
+    // and bound those: progressive files keep every coefficient (two bytes
+    // each) until the end.
+    if (image_detail::pixelBytes(d->cinfo.image_width, d->cinfo.image_height, grey ? 1 : 3) < 0) return false;
+    d->cinfo.mem->max_memory_to_use = static_cast<long>(2 * image_detail::kMaxDataLength + (16 << 20));
+    jpeg_start_decompress(&d->cinfo);
+
+    const std::int64_t rowBytes =
+        image_detail::pixelBytes(d->cinfo.output_width, 1, d->cinfo.output_components);
+    d->length = image_detail::pixelBytes(d->cinfo.output_width, d->cinfo.output_height,
+                                         d->cinfo.output_components);
+    if (rowBytes < 0 || d->length < 0) return false;
+    d->pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(d->length)));
+    if (!d->pixels) return false;
+    while (d->cinfo.output_scanline < d->cinfo.output_height) {
+        JSAMPROW row = d->pixels + static_cast<std::int64_t>(d->cinfo.output_scanline) * rowBytes;
+        if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) return false;
+    }
+    // Reading on to the end marker makes a file cut after its last scanline
+    // fail as well.
+    jpeg_finish_decompress(&d->cinfo);
+    d->width = static_cast<int>(d->cinfo.output_width);
+    d->height = static_cast<int>(d->cinfo.output_height);
+    return true;
+}
+
+}  // namespace
+
+bool Image::initWithJpegData(const unsigned char* data, ssize_t dataLen) {
+    if (!data || dataLen < 1) return false;
+    JpegDecode d;
+    const bool ok = decode(&d, data, dataLen);
+    if (d.created) jpeg_destroy_decompress(&d.cinfo);
+    if (!ok) {
+        std::free(d.pixels);
+        return false;
+    }
+    _width = d.width;
+    _height = d.height;
+    _renderFormat = d.format;
+    _preMulti = false;
+    _data = d.pixels;
+    _dataLen = static_cast<ssize_t>(d.length);
+    return true;
+}
+
+}  // namespace engine

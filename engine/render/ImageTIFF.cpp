@@ -1,0 +1,114 @@
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/Image.h"
+#include "engine/render/ImageDetail.h"
+
+namespace engine {
+
+namespace {
+
+struct TiffSource {
+    const unsigned char* data;
+    toff_t size;
+    toff_t offset;
+};
+
+tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t count) {
+    auto* source = static_cast<TiffSource*>(handle);
+    if (count <= 0 || source->offset >= source->size) return 0;
+    const toff_t left = source->size - source->offset;
+    const toff_t n = static_cast<toff_t>(count) < left ? static_cast<toff_t>(count) : left;
+    std::memcpy(buffer, source->data + source->offset, static_cast<std::size_t>(n));
+    source->offset += n;
+    return static_cast<tsize_t>(n);
+}
+
+tsize_t writeProc(thandle_t, tdata_t, tsize_t) { return 0; }
+
+// Positions stay within [0, size]; any other request answers -1 and leaves
+// the position where it was.
+toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
+    auto* source = static_cast<TiffSource*>(handle);
+    const toff_t failed = static_cast<toff_t>(-1);
+    switch (whence) {
+        case SEEK_CUR:
+            if (offset > source->size - source->offset) return failed;
+            source->offset += offset;
+            return source->offset;
+        case SEEK_END:
+            // Offsets are unsigned here: only the end itself can be reached.
+            if (offset != 0) return failed;
+            source->offset = source->size;
+            return source->offset;
+        default:
+            if (offset > source->size) return failed;
+            source->offset = offset;
+            return source->offset;
+    }
+}
+
+int closeProc(thandle_t) { return 0; }
+toff_t sizeProc(thandle_t handle) { return static_cast<TiffSource*>(handle)->size; }
+int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+void unmapProc(thandle_t, tdata_t, toff_t) {}
+
+// The library's messages are not ours to print: a failed decode says false.
+int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+}  // namespace
+
+bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
+    if (!data || dataLen < 1) return false;
+    TiffSource source{data, static_cast<toff_t>(dataLen), 0};
+
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(image_detail::kMaxDataLength));
+    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                  mapProc, unmapProc, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif) return false;
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
+    const std::int64_t length = ok ? image_detail::pixelBytes(width, height, 4) : -1;
+    unsigned char* pixels = nullptr;
+    if (length > 0) pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(length)));
+    // The raster is read straight into the pixel buffer (malloc's alignment
+    // suits 32-bit words), stopping at the first damaged strip or tile.
+    ok = pixels && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<std::uint32_t*>(pixels),
+                                             ORIENTATION_TOPLEFT, 1) == 1;
+    TIFFClose(tif);
+    if (!ok) {
+        std::free(pixels);
+        return false;
+    }
+    // The library packs each pixel as a 32-bit ABGR word; lay it out as
+    // R, G, B, A bytes whatever the machine's byte order.
+    for (std::int64_t i = 0; i < length; i += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, pixels + i, 4);
+        pixels[i] = static_cast<unsigned char>(TIFFGetR(word));
+        pixels[i + 1] = static_cast<unsigned char>(TIFFGetG(word));
+        pixels[i + 2] = static_cast<unsigned char>(TIFFGetB(word));
+        pixels[i + 3] = static_cast<unsigned char>(TIFFGetA(word));
+    }
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    _renderFormat = PixelFormat::RGBA8888;
+    // The library's RGBA interface delivers associated (premultiplied) alpha.
+    _preMulti = true;
+    _data = pixels;
+    _dataLen = static_cast<ssize_t>(length);
+    return true;
+}
+
+}  // namespace engine

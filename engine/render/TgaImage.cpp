@@ -1,0 +1,160 @@
+#include "engine/render/TgaImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/ImageDetail.h"
+
+namespace engine {
+
+namespace {
+
+constexpr ssize_t kHeaderSize = 18;
+constexpr unsigned char kTypeColorMapped = 1;
+constexpr unsigned char kTypeTrueColor = 2;
+constexpr unsigned char kTypeGrey = 3;
+constexpr unsigned char kTypeRunLength = 10;
+
+void swapRedBlue(unsigned char* pixel, int bytesPerPixel) {
+    if (bytesPerPixel >= 3) std::swap(pixel[0], pixel[2]);
+}
+
+// Run-length packets: a byte whose bit 7 marks a run and whose low 7 bits
+// count the pixels after the first, then one pixel (a run) or that many.
+bool readRunLength(const unsigned char* buffer, ssize_t len, TgaImage* info, std::int64_t pixels, int bytesPerPixel) {
+    ssize_t position = kHeaderSize;
+    unsigned char* out = info->imageData;
+    std::int64_t done = 0;
+    while (done < pixels) {
+        if (position >= len) return false;
+        const unsigned char packet = buffer[position++];
+        const std::int64_t count = std::min<std::int64_t>((packet & 0x7F) + 1, pixels - done);
+        if (packet & 0x80) {
+            if (len - position < bytesPerPixel) return false;
+            unsigned char pixel[4];
+            std::memcpy(pixel, buffer + position, static_cast<std::size_t>(bytesPerPixel));
+            position += bytesPerPixel;
+            swapRedBlue(pixel, bytesPerPixel);
+            for (std::int64_t i = 0; i < count; ++i, out += bytesPerPixel)
+                std::memcpy(out, pixel, static_cast<std::size_t>(bytesPerPixel));
+        } else {
+            const std::int64_t bytes = count * bytesPerPixel;
+            if (len - position < bytes) return false;
+            std::memcpy(out, buffer + position, static_cast<std::size_t>(bytes));
+            for (std::int64_t i = 0; i < count; ++i) swapRedBlue(out + i * bytesPerPixel, bytesPerPixel);
+            position += bytes;
+            out += bytes;
+        }
+        done += count;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info) {
+    if (!buffer || !info || len < kHeaderSize) return false;
+    info->type = buffer[2];
+    info->width = static_cast<std::int16_t>(image_detail::readLE16(buffer + 12));
+    info->height = static_cast<std::int16_t>(image_detail::readLE16(buffer + 14));
+    info->pixelDepth = buffer[16];
+    info->flipped = (buffer[17] & 0x20) ? 1 : 0;
+    return true;
+}
+
+bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) {
+    if (!info) return false;
+    std::free(info->imageData);
+    info->imageData = nullptr;
+    const int bytesPerPixel = info->pixelDepth / 8;
+    // Sides are signed in the file: negative and zero ones are refused, as
+    // are depths outside 8 to 32 bits.
+    const std::int64_t length =
+        bytesPerPixel > 4 ? -1 : image_detail::pixelBytes(info->width, info->height, bytesPerPixel);
+    if (length < 0) {
+        info->status = TGA_BAD_HEADER_OR_MEMORY;
+        return false;
+    }
+    // Before allocating, check that the file could hold the pixels at all:
+    // all of them for plain data, one packet per 128 pixels for run-length
+    // data. A tiny file then never claims gigabytes.
+    const std::int64_t available = buffer && len > kHeaderSize ? len - kHeaderSize : 0;
+    const std::int64_t pixels = length / bytesPerPixel;
+    const std::int64_t needed =
+        info->type == kTypeRunLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : length;
+    if (needed > available) {
+        info->status = TGA_SHORT_DATA;
+        return false;
+    }
+    info->imageData = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(length)));
+    if (!info->imageData) {
+        info->status = TGA_BAD_HEADER_OR_MEMORY;
+        return false;
+    }
+    if (info->type != kTypeRunLength) {
+        std::memcpy(info->imageData, buffer + kHeaderSize, static_cast<std::size_t>(length));
+        for (std::int64_t i = 0; i < length; i += bytesPerPixel) swapRedBlue(info->imageData + i, bytesPerPixel);
+        return true;
+    }
+    // A stream that stops before the last pixel is short data, never a partly
+    // filled image.
+    const bool ok = readRunLength(buffer, len, info, pixels, bytesPerPixel);
+    if (!ok) {
+        std::free(info->imageData);
+        info->imageData = nullptr;
+        info->status = TGA_SHORT_DATA;
+    }
+    return ok;
+}
+
+void flipTgaImage(TgaImage* info) {
+    if (!info || !info->imageData) return;
+    const int bytesPerPixel = info->pixelDepth / 8;
+    const std::int64_t rowBytes = image_detail::pixelBytes(info->width, 1, bytesPerPixel);
+    if (rowBytes < 0 || info->height <= 0) return;
+    auto* row = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(rowBytes)));
+    if (!row) {
+        info->status = TGA_BAD_HEADER_OR_MEMORY;
+        return;
+    }
+    for (int y = 0; y < info->height / 2; ++y) {
+        unsigned char* top = info->imageData + y * rowBytes;
+        unsigned char* bottom = info->imageData + (info->height - 1 - y) * rowBytes;
+        std::memcpy(row, top, static_cast<std::size_t>(rowBytes));
+        std::memcpy(top, bottom, static_cast<std::size_t>(rowBytes));
+        std::memcpy(bottom, row, static_cast<std::size_t>(rowBytes));
+    }
+    std::free(row);
+    info->flipped = 0;
+}
+
+TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len) {
+    if (!buffer) return nullptr;
+    auto* info = static_cast<TgaImage*>(std::calloc(1, sizeof(TgaImage)));
+    if (!info) return nullptr;
+    if (!loadTgaHeader(buffer, len, info)) {
+        info->status = TGA_BAD_HEADER_OR_MEMORY;
+        return info;
+    }
+    if (info->type == kTypeColorMapped) {
+        info->status = TGA_COLOR_MAPPED;
+        return info;
+    }
+    if (info->type != kTypeTrueColor && info->type != kTypeGrey && info->type != kTypeRunLength) {
+        info->status = TGA_UNSUPPORTED_TYPE;
+        return info;
+    }
+    if (!loadTgaImageData(buffer, len, info)) return info;
+    info->status = TGA_OK;
+    if (info->flipped) flipTgaImage(info);
+    return info;
+}
+
+void freeTgaImage(TgaImage* info) {
+    if (!info) return;
+    std::free(info->imageData);
+    std::free(info);
+}
+
+}  // namespace engine

@@ -1,0 +1,424 @@
+// Image: format detection, the library decoders (PNG, JPEG, TIFF, WebP),
+// raw pixels, premultiplication, and unpacking of gzip and CCZ files.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ImageFixtures.h"
+#include "render/ImageTestSupport.h"
+#include "engine/render/Image.h"
+#include "engine/render/ZipUtils.h"
+
+using namespace engine;
+using fixtures::Bytes;
+using image_test::Decoded;
+
+namespace {
+
+Bytes withPrefix(std::initializer_list<unsigned char> prefix, std::size_t length) {
+    Bytes b(length, 0x20);
+    std::copy(prefix.begin(), prefix.end(), b.begin());
+    return b;
+}
+
+Bytes at(Bytes b, std::size_t offset, const std::string& text) {
+    std::memcpy(b.data() + offset, text.data(), text.size());
+    return b;
+}
+
+const std::uint32_t kKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
+
+// A 2 × 2 RGBA picture with distinct opaque pixels.
+const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Detection
+
+TEST(ImageDetect, LeadingBytesPickTheFormat) {
+    const Bytes pkmHeader = fixtures::pkm(4, 4, 4, 4, {});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Image::Format expected;
+    } cases[] = {
+        {"png signature and one more byte", withPrefix({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 9), Image::Format::PNG},
+        {"png signature alone is too short", withPrefix({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8),
+         Image::Format::UNKNOWN},
+        {"jpeg in five bytes", withPrefix({0xFF, 0xD8, 0xFF, 0xE0}, 5), Image::Format::JPG},
+        {"jpeg in four bytes is too short", withPrefix({0xFF, 0xD8, 0xFF, 0xE0}, 4), Image::Format::UNKNOWN},
+        {"little-endian tiff", withPrefix({'I', 'I', '*', 0}, 5), Image::Format::TIFF},
+        {"big-endian tiff", withPrefix({'M', 'M', 0, '*'}, 5), Image::Format::TIFF},
+        {"webp", at(at(Bytes(13, 0), 0, "RIFF"), 8, "WEBP"), Image::Format::WEBP},
+        {"riff without webp", at(at(Bytes(13, 0), 0, "RIFF"), 8, "WAVE"), Image::Format::UNKNOWN},
+        {"legacy pvr tag", at(Bytes(52, 0), 44, "PVR!"), Image::Format::PVR},
+        {"legacy pvr tag in 51 bytes", at(Bytes(51, 0), 44, "PVR!"), Image::Format::UNKNOWN},
+        {"pvr version 3", withPrefix({'P', 'V', 'R', 3}, 52), Image::Format::PVR},
+        {"pkm header", pkmHeader, Image::Format::ETC},
+        {"pkm header cut to 15 bytes", Bytes(pkmHeader.begin(), pkmHeader.end() - 1), Image::Format::UNKNOWN},
+        {"dds", withPrefix({'D', 'D', 'S'}, 3), Image::Format::S3TC},
+        {"dd alone", withPrefix({'D', 'D'}, 2), Image::Format::UNKNOWN},
+        {"ktx", withPrefix({0xAB, 'K', 'T', 'X'}, 4), Image::Format::ATITC},
+        {"ktx in 3 bytes", withPrefix({0xAB, 'K', 'T'}, 3), Image::Format::UNKNOWN},
+        {"anything else", Bytes(64, 0x42), Image::Format::UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Image::detectFormat(c.bytes.data(), static_cast<ssize_t>(c.bytes.size())), c.expected) << c.name;
+    }
+    EXPECT_EQ(Image::detectFormat(nullptr, 10), Image::Format::UNKNOWN);
+}
+
+TEST(ImageDetect, UnrecognisedBytesFailAndStayUnknown) {
+    Decoded eightBytePng(Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+    EXPECT_FALSE(eightBytePng.ok);
+    EXPECT_EQ(eightBytePng.image->getFileType(), Image::Format::UNKNOWN);
+
+    Decoded junk(Bytes(100, 0x42));
+    EXPECT_FALSE(junk.ok);
+    EXPECT_EQ(junk.image->getFileType(), Image::Format::UNKNOWN);
+
+    Image* image = new Image();
+    const unsigned char byte = 0;
+    EXPECT_FALSE(image->initWithImageData(nullptr, 10));
+    EXPECT_FALSE(image->initWithImageData(&byte, 0));
+    image->release();
+}
+
+TEST(ImageDetect, FailedDecodeKeepsTheDetectedFormat) {
+    Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2));
+    png.resize(png.size() - 20);
+    Decoded d(png);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.image->getFileType(), Image::Format::PNG);
+    EXPECT_EQ(d.image->getData(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// PNG
+
+TEST(ImagePng, ColourTypesAndDepths) {
+    struct Case {
+        const char* name;
+        fixtures::PngSpec spec;
+        PixelFormat format;
+        Bytes pixels;
+        bool premultiplied;
+    } cases[] = {
+        {"rgba is premultiplied", fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 255, 255, 128}),
+         PixelFormat::RGBA8888, {128, 128, 128, 128}, true},
+        {"rgba opaque and clear", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {200, 100, 50, 255, 200, 100, 50, 0}),
+         PixelFormat::RGBA8888, {200, 100, 50, 255, 0, 0, 0, 0}, true},
+        {"grey with alpha keeps its values", fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}),
+         PixelFormat::AI88, {200, 100}, false},
+        {"rgb", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), PixelFormat::RGB888, {1, 2, 3, 4, 5, 6}, false},
+        {"16-bit rgb keeps the high bytes", fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
+         PixelFormat::RGB888, {0x12, 0x56, 0x9A}, false},
+        {"grey", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 250}), PixelFormat::I8, {7, 250}, false},
+        {"1-bit grey widens to bytes", fixtures::pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), PixelFormat::I8, {255, 0, 255, 0}, false},
+        {"palette without transparency", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}),
+         PixelFormat::RGB888, {40, 50, 60, 10, 20, 30}, false},
+        {"palette with transparency", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 200, 100, 40}, {255, 127}),
+         PixelFormat::RGBA8888, {100, 50, 20, 127, 10, 20, 30, 255}, true},
+        {"2-bit palette unpacks", fixtures::pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x24}, {0, 0, 0, 9, 9, 9, 77, 77, 77}),
+         PixelFormat::RGB888, {0, 0, 0, 77, 77, 77, 9, 9, 9}, false},
+        {"interlaced rgba", fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2, {}, {}, true), PixelFormat::RGBA8888,
+         kRgba2x2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d(fixtures::encodePng(c.spec));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.image->getFileType(), Image::Format::PNG);
+        EXPECT_EQ(d.image->getRenderFormat(), c.format);
+        EXPECT_EQ(d.image->getWidth(), c.spec.width);
+        EXPECT_EQ(d.image->getHeight(), c.spec.height);
+        EXPECT_EQ(d.pixels(), c.pixels);
+        EXPECT_EQ(d.image->isPremultipliedAlpha(), c.premultiplied);
+        EXPECT_TRUE(d.image->isPremultipliedAlphaKnown());
+        EXPECT_FALSE(d.image->isCompressed());
+        EXPECT_EQ(d.image->getNumberOfMipmaps(), 0);
+    }
+}
+
+TEST(ImagePng, CrcMismatchFails) {
+    Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2));
+    png[30] ^= 0xFF;  // inside the header chunk's checksum
+    EXPECT_FALSE(Decoded(png).ok);
+}
+
+// ---------------------------------------------------------------------------
+// JPEG, TIFF, WebP
+
+TEST(ImageJpeg, GreyIsOneBytePerPixelAndColourIsRgb) {
+    Decoded grey(fixtures::encodeJpeg(8, 8, 1, Bytes(64, 90)));
+    ASSERT_TRUE(grey.ok);
+    EXPECT_EQ(grey.image->getFileType(), Image::Format::JPG);
+    EXPECT_EQ(grey.image->getRenderFormat(), PixelFormat::I8);
+    ASSERT_EQ(grey.image->getDataLen(), 64);
+    for (unsigned char v : grey.pixels()) EXPECT_NEAR(v, 90, 2);
+
+    Decoded colour(fixtures::encodeJpeg(16, 8, 3, fixtures::repeat({200, 40, 90}, 128)));
+    ASSERT_TRUE(colour.ok);
+    EXPECT_EQ(colour.image->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(colour.image->getWidth(), 16);
+    EXPECT_EQ(colour.image->getHeight(), 8);
+    EXPECT_FALSE(colour.image->isPremultipliedAlpha());
+    const Bytes pixels = colour.pixels();
+    ASSERT_EQ(pixels.size(), 16u * 8 * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        EXPECT_NEAR(pixels[i], 200, 4);
+        EXPECT_NEAR(pixels[i + 1], 40, 4);
+        EXPECT_NEAR(pixels[i + 2], 90, 4);
+    }
+
+    Decoded progressive(fixtures::encodeJpeg(16, 8, 3, fixtures::repeat({200, 40, 90}, 128), 100, true));
+    ASSERT_TRUE(progressive.ok);
+    EXPECT_EQ(progressive.pixels(), pixels);
+}
+
+TEST(ImageTiff, DecodesToPremultipliedRgba) {
+    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 255, 200, 100, 50, 128, 255, 255, 255, 0};
+    Decoded d(fixtures::encodeTiff(2, 2, rgba));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.image->getFileType(), Image::Format::TIFF);
+    EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(d.image->isPremultipliedAlpha());
+    const Bytes pixels = d.pixels();
+    ASSERT_EQ(pixels.size(), 16u);
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 8), Bytes(rgba.begin(), rgba.begin() + 8));
+    // The library premultiplies unassociated alpha with its own rounding.
+    EXPECT_NEAR(pixels[8], 100, 1);
+    EXPECT_NEAR(pixels[9], 50, 1);
+    EXPECT_NEAR(pixels[10], 25, 1);
+    EXPECT_EQ(pixels[11], 128);
+    EXPECT_EQ(Bytes(pixels.begin() + 12, pixels.end()), (Bytes{0, 0, 0, 0}));
+}
+
+TEST(ImageTiff, ByteOrdersAndCompressions) {
+    Bytes rgba(8 * 4 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 255 : static_cast<unsigned char>(i * 5);
+    struct Case {
+        const char* name;
+        bool bigEndian;
+        int compression;
+    } cases[] = {{"big-endian", true, 1}, {"lzw", false, 5}, {"deflate", false, 8}, {"big-endian lzw", true, 5}};
+    for (const Case& c : cases) {
+        const Bytes file = fixtures::encodeTiff(8, 4, rgba, c.bigEndian, c.compression);
+        Decoded d(file);
+        ASSERT_TRUE(d.ok) << c.name;
+        EXPECT_EQ(d.image->getFileType(), Image::Format::TIFF) << c.name;
+        EXPECT_EQ(d.pixels(), rgba) << c.name;
+    }
+}
+
+TEST(ImageTiff, RasterThatCannotBeReadFails) {
+    // Sizes that claim far more pixels than the strip holds.
+    EXPECT_TRUE(Decoded(fixtures::handTiff(4, 4, 16)).ok);
+    EXPECT_FALSE(Decoded(fixtures::handTiff(4, 4, 8)).ok);
+    EXPECT_FALSE(Decoded(fixtures::handTiff(4000, 4000, 16)).ok);
+}
+
+TEST(ImageWebp, LosslessDecodesExactly) {
+    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+    Decoded d(fixtures::encodeWebp(2, 2, rgba));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.image->getFileType(), Image::Format::WEBP);
+    EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_FALSE(d.image->isPremultipliedAlpha());
+    Bytes expected = rgba;
+    expected[8] = expected[9] = expected[10] = 0;  // the encoder may drop colour under zero alpha
+    Bytes pixels = d.pixels();
+    pixels[8] = pixels[9] = pixels[10] = 0;
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST(ImageWebp, LossyWithAndWithoutAlpha) {
+    for (unsigned char alpha : {255, 100}) {
+        const Bytes rgba = fixtures::repeat({60, 120, 180, alpha}, 16 * 16);
+        Decoded d(fixtures::encodeWebp(16, 16, rgba, false, 95));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGBA8888);
+        const Bytes pixels = d.pixels();
+        ASSERT_EQ(pixels.size(), rgba.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(pixels[i], rgba[i], 6) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Raw pixels and premultiplication
+
+TEST(ImageRaw, CopiesWidthTimesHeightPixels) {
+    Bytes source(100, 0xFF);
+    for (int i = 0; i < 100; ++i) source[i] = static_cast<unsigned char>(i);
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(source.data(), 100, 2, 2, 8, true));
+    EXPECT_EQ(image->getDataLen(), 16);
+    EXPECT_EQ(Bytes(image->getData(), image->getData() + 16), Bytes(source.begin(), source.begin() + 16));
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(image->isPremultipliedAlpha());
+    EXPECT_EQ(image->getFilePath(), "");
+
+    // The source must hold the pixels it claims; sides must be positive.
+    EXPECT_FALSE(image->initWithRawData(source.data(), 15, 2, 2, 8));
+    EXPECT_FALSE(image->initWithRawData(source.data(), 100, 0, 2, 8));
+    EXPECT_FALSE(image->initWithRawData(source.data(), 100, 2, -1, 8));
+    EXPECT_FALSE(image->initWithRawData(source.data(), 100, 0x7FFFFFFF, 0x7FFFFFFF, 8));
+    EXPECT_FALSE(image->initWithRawData(nullptr, 100, 2, 2, 8));
+    image->release();
+}
+
+TEST(ImageRaw, PremultiplyRoundsThroughAlphaPlusOne) {
+    const Bytes source = {255, 255, 255, 255, 255, 128, 7, 0, 255, 100, 3, 128, 0, 0, 0, 0};
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(source.data(), 16, 4, 1, 8));
+    image->premultiplyAlpha();
+    EXPECT_TRUE(image->isPremultipliedAlpha());
+    EXPECT_EQ(Bytes(image->getData(), image->getData() + 16),
+              (Bytes{255, 255, 255, 255, 0, 0, 0, 0, 128, 50, 1, 128, 0, 0, 0, 0}));
+    image->release();
+}
+
+// ---------------------------------------------------------------------------
+// gzip and CCZ
+
+TEST(ImageZip, PackedPngDecodesAsPng) {
+    const Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2));
+    for (const Bytes& packed : {fixtures::gzip(png), fixtures::ccz(png), fixtures::ccz(png, 2)}) {
+        Decoded d(packed);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.image->getFileType(), Image::Format::PNG);
+        EXPECT_EQ(d.pixels(), kRgba2x2);
+    }
+}
+
+TEST(ImageZip, CczHeaderRules) {
+    const Bytes data(100, 7);
+    struct Case {
+        const char* name;
+        Bytes buffer;
+        ssize_t expected;
+    } cases[] = {
+        {"version 0", fixtures::ccz(data, 0), 100},
+        {"version 2", fixtures::ccz(data, 2), 100},
+        {"version 3", fixtures::ccz(data, 3), -1},
+        {"compression type 1", fixtures::ccz(data, 0, 1), -1},
+        {"claimed length larger than the stream: the real length", fixtures::ccz(data, 0, 0, 150), 100},
+        {"claimed length smaller than the stream", fixtures::ccz(data, 0, 0, 50), -1},
+        {"claimed length zero", fixtures::ccz(data, 0, 0, 0), -1},
+        {"claimed length beyond any deflate ratio", fixtures::ccz(data, 0, 0, 0x7FFFFFF0), -1},
+        {"bad signature", at(fixtures::ccz(data), 0, "CCZ?"), -1},
+    };
+    for (const Case& c : cases) {
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        const ssize_t n = ZipUtils::inflateCCZBuffer(c.buffer.data(), static_cast<ssize_t>(c.buffer.size()), &out);
+        EXPECT_EQ(n, c.expected) << c.name;
+        if (n > 0) {
+            EXPECT_EQ(Bytes(out, out + n), data) << c.name;
+        } else {
+            EXPECT_EQ(out, nullptr) << c.name;
+        }
+        std::free(out);
+    }
+}
+
+TEST(ImageZip, MaskedCczNeedsTheKeyAndLeavesTheCallersBytesAlone) {
+    const Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2));
+    // Long enough to reach the sparsely masked words past the first 512.
+    Bytes big(20000);
+    std::uint32_t seed = 12345;
+    for (unsigned char& byte : big) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    const Bytes maskedPng = fixtures::maskCcz(fixtures::ccz(png), kKey);
+    const Bytes maskedBig = fixtures::maskCcz(fixtures::ccz(big), kKey);
+    ASSERT_GT(maskedBig.size(), 12u + 4 * 600);
+
+    ZipUtils::clearCCZKey();
+    EXPECT_FALSE(Decoded(maskedPng).ok);
+
+    ZipUtils::setCCZKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    const Bytes before = maskedPng;
+    Decoded d(maskedPng);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.pixels(), kRgba2x2);
+    EXPECT_EQ(maskedPng, before);
+
+    unsigned char* out = nullptr;
+    const ssize_t n = ZipUtils::inflateCCZBuffer(maskedBig.data(), static_cast<ssize_t>(maskedBig.size()), &out);
+    ASSERT_EQ(n, static_cast<ssize_t>(big.size()));
+    EXPECT_EQ(Bytes(out, out + n), big);
+    std::free(out);
+
+    // A masked file must be version 0; another key fails.
+    Bytes version1 = maskedPng;
+    version1[7] = 1;
+    EXPECT_FALSE(Decoded(version1).ok);
+    ZipUtils::setCCZKey(1, 2, 3, 4);
+    EXPECT_FALSE(Decoded(maskedPng).ok);
+    ZipUtils::clearCCZKey();
+}
+
+TEST(ImageZip, MaskedCczDecodesFromManyThreads) {
+    const Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2));
+    const Bytes masked = fixtures::maskCcz(fixtures::ccz(png), kKey);
+    ZipUtils::setCCZKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                Decoded d(masked);
+                if (d.ok && d.pixels() == kRgba2x2) ++decoded;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(decoded.load(), 160);
+    ZipUtils::clearCCZKey();
+}
+
+TEST(ImageZip, GzipGrowsPastItsFirstBufferAndRefusesBrokenStreams) {
+    Bytes big(1 << 20);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i % 13);
+    const Bytes packed = fixtures::gzip(big);
+    unsigned char* out = nullptr;
+    ssize_t n = ZipUtils::inflateMemory(packed.data(), static_cast<ssize_t>(packed.size()), &out);
+    ASSERT_EQ(n, static_cast<ssize_t>(big.size()));
+    EXPECT_EQ(Bytes(out, out + n), big);
+    std::free(out);
+
+    const Bytes zlib = fixtures::zlibStream(big);
+    n = ZipUtils::inflateMemoryWithHint(zlib.data(), static_cast<ssize_t>(zlib.size()), &out, 1);
+    EXPECT_EQ(n, static_cast<ssize_t>(big.size()));
+    std::free(out);
+
+    // Cut short, at several places: never an endless loop, always 0 and null.
+    for (std::size_t cut : {packed.size() - 1, packed.size() - 8, packed.size() / 2, std::size_t{10}, std::size_t{2}}) {
+        out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(ZipUtils::inflateMemory(packed.data(), static_cast<ssize_t>(cut), &out), 0) << cut;
+        EXPECT_EQ(out, nullptr);
+    }
+    Bytes corrupt = packed;
+    corrupt[packed.size() / 2] ^= 0x55;
+    corrupt[packed.size() / 2 + 1] ^= 0xAA;
+    EXPECT_EQ(ZipUtils::inflateMemory(corrupt.data(), static_cast<ssize_t>(corrupt.size()), &out), 0);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(ImageZip, BufferTests) {
+    const unsigned char gz[] = {0x1F, 0x8B};
+    EXPECT_TRUE(ZipUtils::isGZipBuffer(gz, 2));
+    EXPECT_FALSE(ZipUtils::isGZipBuffer(gz, 1));
+    Bytes header = at(Bytes(16, 0), 0, "CCZp");
+    EXPECT_TRUE(ZipUtils::isCCZBuffer(header.data(), 16));
+    EXPECT_FALSE(ZipUtils::isCCZBuffer(header.data(), 15));
+    EXPECT_FALSE(ZipUtils::isCCZBuffer(at(header, 3, "?").data(), 16));
+}
