@@ -4,8 +4,17 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/GL.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
+
+// The corner arrays go to GL as tightly packed floats.
+static_assert(sizeof(Vec3) == 3 * sizeof(float));
+static_assert(sizeof(Color4F) == 4 * sizeof(float));
 
 LayerColor* LayerColor::create() {
     auto* layer = new (std::nothrow) LayerColor();
@@ -58,6 +67,9 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 
         updateColor();
         setContentSize(Size(width, height));
+
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
     }
     return true;
 }
@@ -83,6 +95,10 @@ void LayerColor::updateColor() {
 }
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
+    _customCommand.init(_globalZOrder);
+    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    renderer->addCommand(&_customCommand);
+
     // The corners go to GL already in world space, so the program needs
     // only the projection.
     for (int i = 0; i < 4; ++i) {
@@ -92,6 +108,24 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
     }
 }
 
-void LayerColor::onDraw(const Mat4& transform, std::uint32_t flags) {}
+void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
+    GLProgram* program = getGLProgram();
+    if (program == nullptr) return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+
+    GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POSITION | GLStateCache::VERTEX_ATTRIB_FLAG_COLOR);
+    // Client-side arrays: make sure no buffer object is bound to read from.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+
+    GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(4);
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
+#include "engine/render/CustomCommand.h"
 
 namespace engine {
 
@@ -63,6 +64,7 @@ protected:
     BlendFactors _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
     Vec2 _squareVertices[4];
     Color4F _squareColors[4];
+    CustomCommand _customCommand;
     Vec3 _noMVPVertices[4];
 };
 

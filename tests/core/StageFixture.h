@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -19,6 +20,10 @@ namespace stagetest {
 class StageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Names the call log so that its GL forwarders, which keep the
+        // software rasteriser's own allocations out of leak checks, are
+        // linked into this program: colour layers draw.
+        testing_support::GLCallLog::stop();
         stepper.emplace(frameSeconds);
         director = engine::Director::getInstance();
         engine::GLView* view = engine::GLView::createHeadless(640, 1136);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/LayerColor.h"
+#include "engine/core/LayerGradient.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TransitionFade.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Renderer.h"
+#include "render_fixtures.h"
+#include "support/FrameStepper.h"
+#include "support/HeadlessGL.h"
+#include "support/PngWriter.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// The director with a headless view of kWidth x kHeight points and the 2D
+// projection, so that points are pixels. Frames last 1/8 s, which adds up
+// exactly in float arithmetic.
+class LayerRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director = Director::getInstance();
+        // Trust nothing from an earlier context; this also resets the
+        // matrix stacks, so it comes before the projection.
+        GLStateCache::invalidate();
+        GLView* view = GLView::createHeadless(kWidth, kHeight);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        director->setProjection(Director::PROJECTION_2D);
+    }
+    void TearDown() override {
+        director->end();
+        stepper.tickWithoutTime();  // the purge
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+
+    void show(Scene* scene) {
+        director->runWithScene(scene);
+        stepper.step(2);  // the first tick after starting draws nothing
+    }
+
+    // The pixel at GL point (x, y), counted from the lower-left corner.
+    static std::uint32_t pixelAt(const testing_support::Pixels& pixels, int x, int y) {
+        return pixels.at(x, kHeight - 1 - y);
+    }
+    static testing_support::Pixels frame(const std::string& pngName) {
+        testing_support::Pixels pixels = testing_support::readPixels(0, 0, kWidth, kHeight);
+        testing_support::writePng(pngName, pixels);
+        return pixels;
+    }
+
+    testing_support::FrameStepper stepper{0.125};
+    Director* director = nullptr;
+};
+
+struct PixelCheck {
+    int x, y;
+    std::uint32_t rgba;
+};
+
+void expectPixels(const testing_support::Pixels& pixels, std::initializer_list<PixelCheck> checks, int tolerance) {
+    for (const PixelCheck& c : checks) {
+        const std::uint32_t actual = pixels.at(c.x, kHeight - 1 - c.y);
+        EXPECT_TRUE(render_test::near(actual, c.rgba, tolerance))
+            << "at " << c.x << "," << c.y << ": " << render_test::hex(actual) << " instead of "
+            << render_test::hex(c.rgba);
+    }
+}
+
+}  // namespace
+
+TEST_F(LayerRenderTest, GradientCornersReadBackFromTheFrame) {
+    // The corner pixels' centres lie half a pixel inside the layer, so the
+    // colours there are a few steps short of the corner colours.
+    constexpr int tolerance = 8;
+    const int right = kWidth - 1;
+    const int top = kHeight - 1;
+
+    Scene* scene = Scene::create();
+    LayerGradient* gradient = LayerGradient::create(Color4B::RED, Color4B::BLUE);
+    scene->addChild(gradient);
+    show(scene);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 4);
+    expectPixels(frame("layer_gradient_down.png"),
+                 {{0, top, 0xFF0000FF}, {right, top, 0xFF0000FF}, {0, 0, 0x0000FFFF}, {right, 0, 0x0000FFFF},
+                  {kWidth / 2, kHeight / 2, 0x800080FF}},
+                 tolerance);
+
+    // Diagonal: the far corners get the full colours, the other two the
+    // middle.
+    gradient->setVector(Vec2(1, 1));
+    stepper.step();
+    expectPixels(frame("layer_gradient_diagonal.png"),
+                 {{0, 0, 0xFF0000FF}, {right, top, 0x0000FFFF}, {0, top, 0x800080FF}, {right, 0, 0x800080FF}},
+                 tolerance);
+
+    // Opacity ends blend over the black background with straight alpha.
+    gradient->setVector(Vec2(0, -1));
+    gradient->setEndOpacity(0);
+    stepper.step();
+    expectPixels(frame("layer_gradient_to_clear.png"), {{0, top, 0xFF0000FF}, {0, 0, 0x000000FF}}, tolerance);
+}
+
+TEST_F(LayerRenderTest, ColourLayerFillsItsRectangleWhereTheTreePutsIt) {
+    Scene* scene = Scene::create();
+    Node* parent = Node::create();
+    parent->setPosition(10, 4);
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 128), 20, 10);
+    layer->setPosition(6, 6);  // the lower-left corner, despite the centred anchor
+    parent->addChild(layer);
+    scene->addChild(parent);
+    show(scene);
+
+    expectPixels(frame("layer_color.png"),
+                 {
+                     // Half red over black; straight alpha blends the
+                     // frame's alpha too, to 0.5 × 0.5 + 1 × 0.5.
+                     {16, 10, 0x800000BF},  // lower-left corner
+                     {35, 19, 0x800000BF},  // upper-right corner
+                     {15, 10, 0x000000FF},  // just left of it
+                     {36, 19, 0x000000FF},  // just right
+                     {20, 20, 0x000000FF},  // just above
+                 },
+                 2);
+
+    // Scaled about its centre (26, 15).
+    layer->setScale(2.0f);
+    layer->setOpacity(255);
+    stepper.step();
+    expectPixels(frame("layer_color_scaled.png"), {{6, 5, 0xFF0000FF}, {45, 24, 0xFF0000FF}, {5, 5, 0x000000FF}},
+                 2);
+}
+
+TEST_F(LayerRenderTest, FadeCoversTheOutgoingSceneThenUncoversTheIncomingOne) {
+    Scene* out = Scene::create();
+    out->addChild(LayerColor::create(Color4B::GREEN));
+    show(out);
+    Scene* in = Scene::create();
+    in->addChild(LayerColor::create(Color4B::BLUE));
+    director->replaceScene(TransitionFade::create(0.5f, in, Color3B::RED));
+
+    // Frames of 1/8 s: enter, the actions' first step, then a quarter of
+    // the fade per frame. Half-covered frames blend the alpha too.
+    const struct {
+        const char* when;
+        int frames;
+        std::uint32_t rgba;
+    } steps[] = {
+        {"entered: the outgoing scene", 1, 0x00FF00FF},
+        {"first step: still clear", 1, 0x00FF00FF},
+        {"a quarter: half red over green", 1, 0x7F8000BF},
+        {"half-way: red", 1, 0xFF0000FF},
+        {"three quarters: half red over blue", 1, 0x7F0080BF},
+        {"the end: the incoming scene", 1, 0x0000FFFF},
+        {"handed over", 1, 0x0000FFFF},
+    };
+    int index = 0;
+    for (const auto& s : steps) {
+        stepper.step(s.frames);
+        const testing_support::Pixels pixels = frame("fade_" + std::to_string(index++) + ".png");
+        const std::uint32_t actual = pixelAt(pixels, kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(render_test::near(actual, s.rgba, 2)) << s.when << ": " << render_test::hex(actual);
+    }
+    EXPECT_EQ(director->getRunningScene(), in);
+}
