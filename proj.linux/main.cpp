@@ -13,16 +13,19 @@
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/InputScript.h"
+#include "InputLog.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
     int frames = 120;
+    const char* input = nullptr;
 };
 
 void usage(const char* program) {
-    std::printf("usage: %s [--headless] [--frames N]\n", program);
+    std::printf("usage: %s [--headless] [--frames N] [--input FILE]\n", program);
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -37,6 +40,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             options.frames = static_cast<int>(frames);
+        } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
+            options.input = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             usage(argv[0]);
             std::exit(0);
@@ -49,16 +54,20 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Runs an empty scene until the game takes over this place.
+// Runs an empty scene until the game takes over this place. With an input
+// script, logging listeners on the scene show what the script reached.
 class ShellApplication : public engine::Application {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = engine::Director::getInstance();
         director->setDisplayStats(false);
         director->setAnimationInterval(1.0 / 60);
-        director->runWithScene(engine::Scene::create());
+        auto* scene = engine::Scene::create();
+        if (inputLog != nullptr) inputLog->attach(scene);
+        director->runWithScene(scene);
         return true;
     }
+    InputLog* inputLog = nullptr;
     void applicationDidEnterBackground() override { engine::Director::getInstance()->stopAnimation(); }
     void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
 };
@@ -69,7 +78,18 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
 
+    engine::platform::InputScript script;
+    if (options.input != nullptr) {
+        std::string error;
+        if (!engine::platform::InputScript::load(options.input, &script, &error)) {
+            std::fprintf(stderr, "%s: %s\n", options.input, error.c_str());
+            return 2;
+        }
+    }
+
     ShellApplication app;
+    InputLog inputLog;
+    if (options.input != nullptr) app.inputLog = &inputLog;
     engine::GLView* view = options.headless ? engine::GLView::createHeadless(640, 1136)
                                             : engine::GLView::create("Escape");
     if (view == nullptr) {
@@ -78,6 +98,7 @@ int main(int argc, char** argv) {
     }
     auto* director = engine::Director::getInstance();
     director->setOpenGLView(view);
+    if (options.input != nullptr) view->playInputScript(std::move(script));
 
     app.run();
     engine::platform::FrameTick::getInstance()->run(options.frames);
@@ -85,6 +106,7 @@ int main(int argc, char** argv) {
     const unsigned framesDrawn = director->getTotalFrames();
     std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
     std::printf("frames drawn: %u\n", framesDrawn);
+    if (options.input != nullptr) inputLog.print(stdout);
 
     director->end();
     director->mainLoop();

@@ -36,7 +36,11 @@ public:
     bool supportsATITC() const { return _supportsATITC; }
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
     bool supportsDiscardFramebuffer() const { return _supportsDiscardFramebuffer; }
-    bool supportsShareableVAO() const { return _supportsShareableVAO; }
+    bool supportsShareableVAO() const { return _supportsShareableVAO && !s_shareableVAOHidden; }
+    // While set, supportsShareableVAO() answers false whatever the GPU
+    // offers, so that tests can run the drawing paths of GPUs without
+    // vertex array objects. Set it before the GL view reaches the director.
+    static void setShareableVAOHidden(bool hidden) { s_shareableVAOHidden = hidden; }
     bool checkForGLExtension(const std::string& searchName) const;
 
     // GPU information as gathered; gatherGPUInfo() feeds it from GL, tests
@@ -70,6 +74,8 @@ private:
     std::string _glExtensions;
     bool _hasGLExtensions = false;
     ValueMap _valueDict;
+
+    static inline bool s_shareableVAOHidden = false;
 };
 
 }  // namespace engine

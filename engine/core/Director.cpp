@@ -18,6 +18,8 @@
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -252,6 +254,8 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLStateCache::invalidate();

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 
 namespace engine {
 
@@ -22,6 +29,41 @@ GLint truncateToGLint(float value) {
     if (value <= -2147483648.0f) return INT32_MIN;
     if (value >= 2147483648.0f) return INT32_MAX;
     return static_cast<GLint>(value);
+}
+
+// The touches that are down, for the whole process: one slot per finger, a
+// bit per slot in use, and the platform's identity of each finger.
+Touch* g_touches[EventTouch::MAX_TOUCHES] = {};
+unsigned g_indexBitsUsed = 0;
+std::map<std::intptr_t, int>& touchIdToSlot() {
+    static std::map<std::intptr_t, int> map;
+    return map;
+}
+
+int takeFreeSlot() {
+    for (int slot = 0; slot < EventTouch::MAX_TOUCHES; ++slot) {
+        const unsigned bit = 1u << slot;
+        if ((g_indexBitsUsed & bit) == 0) {
+            g_indexBitsUsed |= bit;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void freeSlot(int slot) { g_indexBitsUsed &= ~(1u << slot); }
+
+void dispatchTouchEvent(EventTouch& event) {
+    // Without a director there is nobody to tell; making one here would
+    // start the whole engine from a stray touch.
+    Director* director = Director::peekInstance();
+    if (director != nullptr && director->getEventDispatcher() != nullptr) {
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+}
+
+bool hasTouchArrays(int num, const std::intptr_t* ids, const float* xs, const float* ys) {
+    return num > 0 && ids != nullptr && xs != nullptr && ys != nullptr;
 }
 
 }  // namespace
@@ -124,5 +166,97 @@ Rect GLViewProtocol::getScissorRect() const {
 }
 
 void GLViewProtocol::setViewName(const std::string& viewName) { _viewName = viewName; }
+
+// --------------------------------------------------------------- touches
+
+void GLViewProtocol::handleTouchesBegin(int num, std::intptr_t ids[], float xs[], float ys[]) {
+    if (!hasTouchArrays(num, ids, xs, ys)) return;
+    EventTouch touchEvent;
+    auto& slots = touchIdToSlot();
+    for (int i = 0; i < num; ++i) {
+        if (slots.count(ids[i]) != 0) continue;
+        const int slot = takeFreeSlot();
+        if (slot < 0) continue;  // all fingers in use: this one is ignored
+
+        Touch* touch = new Touch();  // its one reference is the slot's
+        g_touches[slot] = touch;
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        slots.emplace(ids[i], slot);
+        touchEvent.addTouch(touch);
+    }
+    if (touchEvent.getTouches().empty()) return;
+    touchEvent.setEventCode(EventTouch::EventCode::BEGAN);
+    dispatchTouchEvent(touchEvent);
+}
+
+void GLViewProtocol::handleTouchesMove(int num, std::intptr_t ids[], float xs[], float ys[]) {
+    if (!hasTouchArrays(num, ids, xs, ys)) return;
+    EventTouch touchEvent;
+    auto& slots = touchIdToSlot();
+    for (int i = 0; i < num; ++i) {
+        auto found = slots.find(ids[i]);
+        if (found == slots.end()) continue;
+        Touch* touch = g_touches[found->second];
+        if (touch == nullptr) continue;
+        touch->setTouchInfo(found->second, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        touchEvent.addTouch(touch);
+    }
+    if (touchEvent.getTouches().empty()) return;
+    touchEvent.setEventCode(EventTouch::EventCode::MOVED);
+    dispatchTouchEvent(touchEvent);
+}
+
+void GLViewProtocol::handleTouchesEnd(int num, std::intptr_t ids[], float xs[], float ys[]) {
+    handleTouchesOfEndOrCancel(static_cast<int>(EventTouch::EventCode::ENDED), num, ids, xs, ys);
+}
+
+void GLViewProtocol::handleTouchesCancel(int num, std::intptr_t ids[], float xs[], float ys[]) {
+    handleTouchesOfEndOrCancel(static_cast<int>(EventTouch::EventCode::CANCELLED), num, ids, xs, ys);
+}
+
+void GLViewProtocol::handleTouchesOfEndOrCancel(int code, int num, std::intptr_t ids[], float xs[], float ys[]) {
+    if (!hasTouchArrays(num, ids, xs, ys)) return;
+    EventTouch touchEvent;
+    auto& slots = touchIdToSlot();
+    for (int i = 0; i < num; ++i) {
+        auto found = slots.find(ids[i]);
+        if (found == slots.end()) continue;
+        const int slot = found->second;
+        Touch* touch = g_touches[slot];
+        if (touch != nullptr) {
+            touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                                (ys[i] - _viewPortRect.origin.y) / _scaleY);
+            touchEvent.addTouch(touch);
+        }
+        g_touches[slot] = nullptr;
+        freeSlot(slot);
+        slots.erase(found);
+    }
+    if (touchEvent.getTouches().empty()) return;
+    // Listeners may rewrite the event's list; the slots' references are these.
+    const std::vector<Touch*> finished = touchEvent.getTouches();
+    touchEvent.setEventCode(static_cast<EventTouch::EventCode>(code));
+    dispatchTouchEvent(touchEvent);
+    // A listener that keeps a touch past its end retains it.
+    for (Touch* touch : finished) touch->release();
+}
+
+void GLViewProtocol::cancelAllTouches() {
+    std::vector<std::intptr_t> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (const auto& [identity, slot] : touchIdToSlot()) {
+        const Touch* touch = g_touches[slot];
+        if (touch == nullptr) continue;
+        // Back to surface pixels, so the cancel report lands where the touch was.
+        ids.push_back(identity);
+        xs.push_back(touch->getLocationInView().x * _scaleX + _viewPortRect.origin.x);
+        ys.push_back(touch->getLocationInView().y * _scaleY + _viewPortRect.origin.y);
+    }
+    if (ids.empty()) return;
+    handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
+}
 
 }  // namespace engine

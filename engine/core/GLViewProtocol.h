@@ -60,12 +60,19 @@ public:
     virtual void setViewName(const std::string& viewName);
     const std::string& getViewName() const { return _viewName; }
 
-    // Raw touches in surface pixels, top-left origin, at most ten per call.
-    // Turned into engine touches once the event system exists.
-    virtual void handleTouchesBegin(int num, std::intptr_t ids[], float xs[], float ys[]) {}
-    virtual void handleTouchesMove(int num, std::intptr_t ids[], float xs[], float ys[]) {}
-    virtual void handleTouchesEnd(int num, std::intptr_t ids[], float xs[], float ys[]) {}
-    virtual void handleTouchesCancel(int num, std::intptr_t ids[], float xs[], float ys[]) {}
+    // Raw touches: a count, the platform's identity of each touch and its
+    // position in surface pixels with the origin at the top left. They become
+    // engine touches in design points, one touch event per call. Five touches
+    // can be down at once; a further one is ignored until a slot frees, and
+    // identities that are not down are ignored by move, end and cancel.
+    virtual void handleTouchesBegin(int num, std::intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesMove(int num, std::intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesEnd(int num, std::intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesCancel(int num, std::intptr_t ids[], float xs[], float ys[]);
+
+    // Cancels every touch that is down, where it last was: for when the
+    // platform stops reporting them (the window lost focus, say).
+    void cancelAllTouches();
 
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
@@ -80,6 +87,8 @@ public:
 
 protected:
     void updateDesignResolutionSize();
+    // The end and cancel reports share everything but the event code.
+    void handleTouchesOfEndOrCancel(int code, int num, std::intptr_t ids[], float xs[], float ys[]);
 
     Size _screenSize;            // the frame, in pixels
     Size _designResolutionSize;  // in points

@@ -1,29 +1,130 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Mat4.h"
+#include "engine/render/GL.h"
+#include "engine/render/Quad.h"
+
 namespace engine {
 
-// Sorts and draws the render commands that nodes queue during a visit.
-// This first version has no commands to draw yet: the batching renderer
-// replaces it behind the same interface.
-class Renderer {
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+
+// The commands of one render queue, filed by the sign of their global
+// z-order. The commands belong to the nodes that queued them.
+class RenderQueue {
 public:
-    Renderer() = default;
-    ~Renderer() = default;
-
-    // Creates the GL buffers once a GL context exists.
-    void initGLView() { _glReady = true; }
-    // Draws everything queued for this frame and empties the queues.
-    void render() { ++_frames; }
-    void clean() {}
-
-    bool isGLReady() const { return _glReady; }
-    unsigned getRenderedFrames() const { return _frames; }
-    unsigned getDrawnBatches() const { return 0; }
-    unsigned getDrawnVertices() const { return 0; }
+    // Below 0, 0 (and NaN), above 0.
+    void push(RenderCommand* command);
+    // Negative, then zero, then positive; null past the end.
+    RenderCommand* at(std::size_t index) const;
+    std::size_t size() const { return _negative.size() + _zero.size() + _positive.size(); }
+    // Orders the negative and the positive commands by z-order (equal
+    // z-orders in no guaranteed order); the zero commands keep the order
+    // in which they came, the order of the scene visit.
+    void sort();
+    void clear();
 
 private:
-    bool _glReady = false;
-    unsigned _frames = 0;
+    std::vector<RenderCommand*> _negative;
+    std::vector<RenderCommand*> _zero;
+    std::vector<RenderCommand*> _positive;
+};
+
+// The engine's only path to the screen. Nodes queue render commands during
+// the visit; render() orders them by global z-order, copies consecutive
+// quads into one buffer in world space and draws each run of one material
+// with one call. The director owns the renderer.
+class Renderer {
+public:
+    // Quads the buffer holds: every index of a full buffer fits in 16 bits.
+    static constexpr int QUAD_CAPACITY = 65536 / 6;
+    static constexpr int INDEX_CAPACITY = QUAD_CAPACITY * 6;
+
+    // Makes no GL call.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Creates the GL buffers (and the vertex array object when the
+    // configuration offers them); until then render() draws nothing.
+    void initGLView();
+
+    // Files the command in the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueId);
+    // The root queue is never popped.
+    void popGroup();
+    // A new empty queue; its id. For the group command manager.
+    int createRenderQueue();
+
+    // Draws what was queued for the frame, then empties the queues.
+    void render();
+    // Empties the queues and the quad batch without drawing.
+    void clean();
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    // Draw calls and indices drawn since the start of the frame. Drawing
+    // code outside the quad batch counts itself in.
+    int getDrawnBatches() const { return _drawnBatches; }
+    int getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(int number) { _drawnBatches += number; }
+    void addDrawnVertices(int number) { _drawnVertices += number; }
+
+    // Whether a rectangle of the size, placed by the transform, overlaps the
+    // director's window.
+    bool checkVisibility(const Mat4& transform, const Size& size) const;
+
+    std::size_t getRenderQueueCount() const { return _renderGroups.size(); }
+    const RenderQueue& getRenderQueue(int renderQueueId) const { return _renderGroups[renderQueueId]; }
+    bool isGLViewAssigned() const { return _glViewAssigned; }
+    bool usesVAO() const { return _useVAO; }
+
+protected:
+    // A quad command's share of the buffer: a command larger than the
+    // buffer is drawn in several batches.
+    struct BatchEntry {
+        QuadCommand* command;
+        int quadCount;
+    };
+
+    void fillQuadIndices();
+    void setupBuffers();
+    void setupBuffersWithVAO();
+    void setupBuffersWithoutVAO();
+    void setVertexLayout();
+
+    void visitRenderQueue(int renderQueueId);
+    void addQuads(QuadCommand* command);
+    void endMeshBatch();
+    void flush();
+    void drawBatchedQuads();
+    void uploadQuads();
+    void drawPending(int start, int count);
+    static void transformQuadsToWorld(Quad* quads, int count, const Mat4& modelView);
+
+    std::vector<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    std::uint32_t _lastMaterialId = 0;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<BatchEntry> _batchedCommands;
+    std::vector<Quad> _quads;
+    std::vector<GLushort> _indices;
+    GLuint _quadVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    int _numberQuads = 0;
+    bool _glViewAssigned = false;
+    bool _useVAO = false;
+    int _drawnBatches = 0;
+    int _drawnVertices = 0;
+    GroupCommandManager* _groupCommandManager = nullptr;
 };
 
 }  // namespace engine

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "GLCallLog.h"
 #include "engine/platform/linux/GLView.h"
 
 namespace testing_support {
 
 HeadlessGL::HeadlessGL(int width, int height, engine::platform::HeadlessBacking backing)
     : _width(width), _height(height) {
+    // Names the call log so that its GL forwarders, with their leak guard
+    // for the driver's draws, are linked into every program that draws.
+    testing_support::GLCallLog::stop();
     engine::platform::GLSurface* surface = engine::platform::openHeadlessSurface(width, height, backing);
     _view = engine::GLView::createWithEAGLView(surface);
     if (_view != nullptr) {

@@ -1,9 +1,14 @@
 #include "engine/platform/linux/FrameTick.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "engine/core/Acceleration.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventAcceleration.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLView.h"
 
@@ -105,12 +110,54 @@ AccelerometerFeed* AccelerometerFeed::getInstance() {
     return &feed;
 }
 
+void AccelerometerFeed::setEnabled(bool enabled) {
+    if (enabled && !_enabled) _restart = true;
+    _enabled = enabled;
+}
+
 void AccelerometerFeed::setInterval(float seconds) {
     if (!isUsableInterval(seconds)) {
         engine::log("accelerometer: ignoring interval %g", static_cast<double>(seconds));
         return;
     }
     _interval = seconds;
+}
+
+void AccelerometerFeed::setTilt(double x, double y) {
+    _x = std::clamp(x, -1.0, 1.0);
+    _y = std::clamp(y, -1.0, 1.0);
+    _z = -std::sqrt(std::max(0.0, 1.0 - _x * _x - _y * _y));
+}
+
+void AccelerometerFeed::setSample(double x, double y, double z) {
+    _x = x;
+    _y = y;
+    _z = z;
+}
+
+bool AccelerometerFeed::update(double now) {
+    if (!_enabled) return false;
+    // Polls that land a hair early on the grid still count.
+    constexpr double kSlack = 1e-6;
+    if (_restart) {
+        _restart = false;
+        _next = now;
+    }
+    if (now + kSlack < _next) return false;
+    _next += _interval;
+    if (_next <= now) _next = now + _interval;
+
+    Director* director = Director::peekInstance();
+    EventDispatcher* dispatcher = director != nullptr ? director->getEventDispatcher() : nullptr;
+    if (dispatcher == nullptr) return false;
+    Acceleration sample;
+    sample.x = _x;
+    sample.y = _y;
+    sample.z = _z;
+    sample.timestamp = now;
+    EventAcceleration event(sample);
+    dispatcher->dispatchEvent(&event);
+    return true;
 }
 
 }  // namespace engine::platform

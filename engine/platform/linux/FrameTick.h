@@ -72,20 +72,43 @@ private:
 };
 
 // The process-wide accelerometer feed. The window shell turns arrow keys and
-// a controller's stick into samples while it is enabled, one per interval.
+// a controller's stick into a tilt, and an input script gives whole samples;
+// while the feed is enabled, update() hands the sample held now to the
+// acceleration listeners once per interval.
 class AccelerometerFeed {
 public:
     static AccelerometerFeed* getInstance();
 
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    // Enabling starts a new cadence: the next update delivers at once.
+    void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
     // Seconds between samples; values that are not positive and finite are ignored.
     void setInterval(float seconds);
     float getInterval() const { return _interval; }
 
+    // A device tilted by x and y (in g, each clamped to [-1, 1]) lying face
+    // up: z completes a sample of length 1.
+    void setTilt(double x, double y);
+    // A whole sample in g, held until the next one.
+    void setSample(double x, double y, double z);
+    double getX() const { return _x; }
+    double getY() const { return _y; }
+    double getZ() const { return _z; }
+
+    // Time in seconds on any steady scale. Dispatches one acceleration event
+    // through the director when enabled and an interval has passed since the
+    // last one (missed intervals are dropped, not made up). Returns whether
+    // it did.
+    bool update(double now);
+
 private:
     bool _enabled = false;
     float _interval = 1.0f / 60.0f;
+    bool _restart = true;
+    double _next = 0.0;
+    double _x = 0.0;
+    double _y = 0.0;
+    double _z = -1.0;
 };
 
 }  // namespace engine::platform

@@ -1,21 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/Ref.h"
 
 namespace engine::platform {
 
-// What the window shell reports between frames, already free of the window
-// system's own types. Later input (pointer, keys, controller) joins here.
+// The platform identity of the mouse when it stands in for a finger.
+constexpr std::intptr_t kMousePointerId = -1;
+
+// What the window shell (or an input script) reports between frames, already
+// free of the window system's own types.
 struct SurfaceEvent {
     enum class Type {
-        QUIT,          // the user asked to close the window or the program
-        FOCUS_LOST,    // the window went to the background
-        FOCUS_GAINED,  // the window came back to the foreground
+        QUIT,            // the user asked to close the window or the program
+        FOCUS_LOST,      // the window went to the background
+        FOCUS_GAINED,    // the window came back to the foreground
+        POINTER_DOWN,    // a finger (or the mouse button) went down: pointer, x, y
+        POINTER_MOVE,    // it moved while down
+        POINTER_UP,      // it came up
+        POINTER_CANCEL,  // the system took it away
+        KEY_DOWN,        // key
+        KEY_UP,          // key
+        TEXT,            // typed text, UTF-8: text
+        STICK,           // a controller's stick, each axis in [-1, 1]: x, y
+        TILT,            // a whole accelerometer sample in g: x, y, z
     };
     Type type;
+    // Pointers: the platform's identity of the finger, and its position in
+    // surface pixels with the origin at the top left.
+    std::intptr_t pointer = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    EventKeyboard::KeyCode key = EventKeyboard::KeyCode::KEY_NONE;
+    std::string text{};
 };
 
 // A drawing surface with its own OpenGL ES 2 context: a window on screen or

@@ -1,20 +1,47 @@
 #include "engine/platform/linux/GLView.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
+#include "engine/core/TextInputDispatcher.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/Settings.h"
 
 namespace engine {
 
 namespace {
+
 constexpr platform::FrameSize kDefaultFrameSize{640, 1136};
+// The platform hands over at most this many touches per report.
+constexpr std::size_t kMaxTouchesPerCall = 10;
+// How far one held arrow key tilts the device, in g.
+constexpr double kArrowTilt = 0.5;
+
+bool clockSeconds(double& seconds) {
+    TimeOfDay now;
+    if (!Clock::get()->now(now)) return false;
+    seconds = static_cast<double>(now.seconds) + static_cast<double>(now.microseconds) / 1e6;
+    return true;
 }
+
+bool isPointer(platform::SurfaceEvent::Type type) {
+    using Type = platform::SurfaceEvent::Type;
+    return type == Type::POINTER_DOWN || type == Type::POINTER_MOVE || type == Type::POINTER_UP ||
+           type == Type::POINTER_CANCEL;
+}
+
+}  // namespace
 
 GLView* GLView::createWithEAGLView(platform::GLSurface* surface) {
     auto* view = new (std::nothrow) GLView();
@@ -78,24 +105,123 @@ void GLView::setIMEKeyboardState(bool open) {
 void GLView::pollInputEvents() {
     if (_surface == nullptr) return;
     std::vector<platform::SurfaceEvent> events;
+    double now = 0.0;
+    const bool hasTime = clockSeconds(now);
+    if (_scriptPlayer && hasTime) _scriptPlayer->poll(now, events);
     _surface->pollEvents(events);
-    for (const platform::SurfaceEvent& event : events) {
+    handleSurfaceEvents(events);
+    if (hasTime) platform::AccelerometerFeed::getInstance()->update(now);
+}
+
+void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& events) {
+    using Type = platform::SurfaceEvent::Type;
+    for (std::size_t i = 0; i < events.size();) {
+        const platform::SurfaceEvent& event = events[i];
+        if (isPointer(event.type)) {
+            // Reports of one phase that arrive together travel together.
+            std::size_t last = i + 1;
+            while (last < events.size() && events[last].type == event.type && last - i < kMaxTouchesPerCall) ++last;
+            handlePointers(events, i, last);
+            i = last;
+            continue;
+        }
+        ++i;
         Application* application = Application::getInstance();
         switch (event.type) {
-            case platform::SurfaceEvent::Type::QUIT: _quitRequested = true; break;
-            case platform::SurfaceEvent::Type::FOCUS_LOST:
+            case Type::QUIT: _quitRequested = true; break;
+            case Type::FOCUS_LOST:
+                // The button-up of a held finger will not reach us now.
+                cancelAllTouches();
                 if (_inBackground) break;
                 _inBackground = true;
                 if (application != nullptr) application->applicationDidEnterBackground();
                 break;
-            case platform::SurfaceEvent::Type::FOCUS_GAINED:
+            case Type::FOCUS_GAINED:
                 if (!_inBackground) break;
                 _inBackground = false;
                 if (application != nullptr) application->applicationWillEnterForeground();
                 break;
+            case Type::KEY_DOWN:
+            case Type::KEY_UP: handleKey(event); break;
+            case Type::TEXT:
+                TextInputDispatcher::getInstance()->dispatchInsertText(event.text.data(), event.text.size());
+                break;
+            case Type::STICK:
+                _stickX = std::clamp(event.x, -1.0f, 1.0f);
+                _stickY = std::clamp(event.y, -1.0f, 1.0f);
+                updateTilt();
+                break;
+            case Type::TILT: platform::AccelerometerFeed::getInstance()->setSample(event.x, event.y, event.z); break;
+            case Type::POINTER_DOWN:
+            case Type::POINTER_MOVE:
+            case Type::POINTER_UP:
+            case Type::POINTER_CANCEL: break;
         }
     }
 }
+
+void GLView::handlePointers(const std::vector<platform::SurfaceEvent>& events, std::size_t first, std::size_t last) {
+    std::intptr_t ids[kMaxTouchesPerCall];
+    float xs[kMaxTouchesPerCall];
+    float ys[kMaxTouchesPerCall];
+    int count = 0;
+    for (std::size_t i = first; i < last && count < static_cast<int>(kMaxTouchesPerCall); ++i, ++count) {
+        ids[count] = events[i].pointer;
+        xs[count] = events[i].x;
+        ys[count] = events[i].y;
+    }
+    using Type = platform::SurfaceEvent::Type;
+    switch (events[first].type) {
+        case Type::POINTER_DOWN: handleTouchesBegin(count, ids, xs, ys); break;
+        case Type::POINTER_MOVE: handleTouchesMove(count, ids, xs, ys); break;
+        case Type::POINTER_UP: handleTouchesEnd(count, ids, xs, ys); break;
+        case Type::POINTER_CANCEL: handleTouchesCancel(count, ids, xs, ys); break;
+        default: break;
+    }
+}
+
+void GLView::handleKey(const platform::SurfaceEvent& event) {
+    using KeyCode = EventKeyboard::KeyCode;
+    const bool pressed = event.type == platform::SurfaceEvent::Type::KEY_DOWN;
+
+    int arrow = -1;
+    switch (event.key) {
+        case KeyCode::KEY_LEFT_ARROW: arrow = 0; break;
+        case KeyCode::KEY_RIGHT_ARROW: arrow = 1; break;
+        case KeyCode::KEY_UP_ARROW: arrow = 2; break;
+        case KeyCode::KEY_DOWN_ARROW: arrow = 3; break;
+        default: break;
+    }
+    if (arrow >= 0 && _arrowsHeld[arrow] != pressed) {
+        _arrowsHeld[arrow] = pressed;
+        updateTilt();
+    }
+
+    // Editing keys also edit the text of whoever has the keyboard.
+    TextInputDispatcher* ime = TextInputDispatcher::getInstance();
+    if (pressed && ime->isAnyDelegateAttachedWithIME()) {
+        if (event.key == KeyCode::KEY_BACKSPACE) ime->dispatchDeleteBackward();
+        if (event.key == KeyCode::KEY_ENTER) ime->dispatchInsertText("\n", 1);
+    }
+
+    Director* director = Director::peekInstance();
+    if (director == nullptr || director->getEventDispatcher() == nullptr) return;
+    EventKeyboard keyEvent(event.key, pressed);
+    director->getEventDispatcher()->dispatchEvent(&keyEvent);
+}
+
+void GLView::updateTilt() {
+    const double x = (_arrowsHeld[1] ? kArrowTilt : 0.0) - (_arrowsHeld[0] ? kArrowTilt : 0.0) + _stickX;
+    // The stick reports down as positive; tilting it up tilts the top away.
+    const double y = (_arrowsHeld[2] ? kArrowTilt : 0.0) - (_arrowsHeld[3] ? kArrowTilt : 0.0) - _stickY;
+    platform::AccelerometerFeed::getInstance()->setTilt(x, y);
+}
+
+void GLView::playInputScript(platform::InputScript script) {
+    _scriptPlayer = std::make_unique<platform::InputScriptPlayer>(std::move(script));
+}
+
+bool GLView::isInputScriptFinished() const { return !_scriptPlayer || _scriptPlayer->isFinished(); }
 
 float GLView::getContentScaleFactor() const { return _surface != nullptr ? _surface->getContentScaleFactor() : 1.0f; }
 

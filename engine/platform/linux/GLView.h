@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Ref.h"
@@ -9,6 +11,9 @@ namespace engine {
 
 namespace platform {
 class GLSurface;
+class InputScript;
+class InputScriptPlayer;
+struct SurfaceEvent;
 }
 
 // The GL view on this platform: a GL surface (a window or an off-screen
@@ -36,9 +41,18 @@ public:
     void swapBuffers() override;
     // Starts or stops platform text entry; nothing happens off screen.
     void setIMEKeyboardState(bool open) override;
-    // Pumps the window's events: remembers a quit request and turns focus
-    // changes into the application's background and foreground hooks.
+    // Pumps the window's events and the input script's: remembers a quit
+    // request, turns focus changes into the application's background and
+    // foreground hooks, pointers into touches, keys into keyboard events
+    // (arrow keys also tilt the accelerometer, as a controller's stick
+    // does), typed text into the text-input dispatcher; then lets the
+    // accelerometer feed deliver its sample when one is due.
     void pollInputEvents() override;
+
+    // Plays a script's input through the same paths as the window's, in
+    // time with the director's clock from the next poll on.
+    void playInputScript(platform::InputScript script);
+    bool isInputScriptFinished() const;
 
     float getContentScaleFactor() const;
     bool makeCurrent();
@@ -50,7 +64,17 @@ protected:
     ~GLView() override;
 
 private:
+    void handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& events);
+    void handlePointers(const std::vector<platform::SurfaceEvent>& events, std::size_t first, std::size_t last);
+    void handleKey(const platform::SurfaceEvent& event);
+    void updateTilt();
+
     platform::GLSurface* _surface = nullptr;
+    std::unique_ptr<platform::InputScriptPlayer> _scriptPlayer;
+    // Arrow keys held (left, right, up, down) and the stick, for the tilt.
+    bool _arrowsHeld[4] = {false, false, false, false};
+    float _stickX = 0.0f;
+    float _stickY = 0.0f;
     bool _quitRequested = false;
     // Foreground is only announced after a background, so that the focus a
     // window gets when it first opens is not taken for a return.

@@ -1,8 +1,11 @@
 // On-screen GL surface: an SDL window with an OpenGL ES 2 context.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLSurface.h"
 
@@ -36,9 +39,46 @@ void requestContextAttributes(int alphaBits) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+using KeyCode = EventKeyboard::KeyCode;
+
+KeyCode keyCodeFor(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_0) + (key - SDLK_0));
+    switch (key) {
+        case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
+        case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
+        case SDLK_UP: return KeyCode::KEY_UP_ARROW;
+        case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
+        case SDLK_SPACE: return KeyCode::KEY_SPACE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
+        case SDLK_ESCAPE: return KeyCode::KEY_ESCAPE;
+        case SDLK_BACKSPACE: return KeyCode::KEY_BACKSPACE;
+        case SDLK_TAB: return KeyCode::KEY_TAB;
+        case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+        case SDLK_MENU: return KeyCode::KEY_MENU;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return KeyCode::KEY_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return KeyCode::KEY_CTRL;
+        case SDLK_LALT:
+        case SDLK_RALT: return KeyCode::KEY_ALT;
+        default: return KeyCode::KEY_NONE;
+    }
+}
+
+// A stick at rest rarely reads exactly zero.
+float stickAxis(Sint16 value) {
+    constexpr float kDeadZone = 0.2f;
+    const float axis = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    return std::abs(axis) < kDeadZone ? 0.0f : axis;
+}
+
 class WindowSurface final : public GLSurface {
 public:
     ~WindowSurface() override {
+        for (SDL_GameController* controller : _controllers) SDL_GameControllerClose(controller);
+        if (_controllersReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (_context != nullptr) {
             if (SDL_GL_GetCurrentContext() == _context) SDL_GL_MakeCurrent(_window, nullptr);
             SDL_GL_DeleteContext(_context);
@@ -71,6 +111,8 @@ public:
         SDL_GL_SetSwapInterval(0);
         // Text entry starts closed, as the keyboard does.
         SDL_StopTextInput();
+        // A controller is optional; without one the arrow keys tilt.
+        _controllersReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         return true;
     }
 
@@ -107,22 +149,125 @@ public:
         const Uint32 ownID = SDL_GetWindowID(_window);
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
-            if (event.type == SDL_QUIT) {
-                out.push_back({SurfaceEvent::Type::QUIT});
-            } else if (event.type == SDL_WINDOWEVENT && event.window.windowID == ownID) {
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: out.push_back({SurfaceEvent::Type::QUIT}); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({SurfaceEvent::Type::FOCUS_LOST}); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({SurfaceEvent::Type::FOCUS_GAINED}); break;
-                    default: break;
+            switch (event.type) {
+                case SDL_QUIT: out.push_back({SurfaceEvent::Type::QUIT}); break;
+                case SDL_WINDOWEVENT:
+                    if (event.window.windowID != ownID) break;
+                    switch (event.window.event) {
+                        case SDL_WINDOWEVENT_CLOSE: out.push_back({SurfaceEvent::Type::QUIT}); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            _mouseDown = false;
+                            out.push_back({SurfaceEvent::Type::FOCUS_LOST});
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({SurfaceEvent::Type::FOCUS_GAINED}); break;
+                        default: break;
+                    }
+                    break;
+                // The mouse is one finger while its left button is down.
+                // Mouse events that the window system makes up from touches
+                // are left out: the touches themselves come below.
+                case SDL_MOUSEBUTTONDOWN:
+                    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                    _mouseDown = true;
+                    pushMouse(out, SurfaceEvent::Type::POINTER_DOWN, event.button.x, event.button.y);
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+                    pushMouse(out, SurfaceEvent::Type::POINTER_MOVE, event.motion.x, event.motion.y);
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                        !_mouseDown) {
+                        break;
+                    }
+                    _mouseDown = false;
+                    pushMouse(out, SurfaceEvent::Type::POINTER_UP, event.button.x, event.button.y);
+                    break;
+                case SDL_FINGERDOWN: pushFinger(out, SurfaceEvent::Type::POINTER_DOWN, event.tfinger, ownID); break;
+                case SDL_FINGERMOTION: pushFinger(out, SurfaceEvent::Type::POINTER_MOVE, event.tfinger, ownID); break;
+                case SDL_FINGERUP: pushFinger(out, SurfaceEvent::Type::POINTER_UP, event.tfinger, ownID); break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    // Held keys repeat; the game hears one press.
+                    if (event.key.repeat != 0) break;
+                    const KeyCode key = keyCodeFor(event.key.keysym.sym);
+                    if (key == KeyCode::KEY_NONE) break;
+                    SurfaceEvent keyEvent{event.type == SDL_KEYDOWN ? SurfaceEvent::Type::KEY_DOWN
+                                                                    : SurfaceEvent::Type::KEY_UP};
+                    keyEvent.key = key;
+                    out.push_back(keyEvent);
+                    break;
                 }
+                case SDL_TEXTINPUT: {
+                    SurfaceEvent text{SurfaceEvent::Type::TEXT};
+                    text.text = event.text.text;
+                    if (!text.text.empty()) out.push_back(text);
+                    break;
+                }
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
+                        _controllers.push_back(controller);
+                    }
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED: {
+                    SDL_GameController* controller = SDL_GameControllerFromInstanceID(event.cdevice.which);
+                    auto it = std::find(_controllers.begin(), _controllers.end(), controller);
+                    if (it != _controllers.end()) {
+                        SDL_GameControllerClose(controller);
+                        _controllers.erase(it);
+                    }
+                    break;
+                }
+                case SDL_CONTROLLERAXISMOTION:
+                    if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                        _stickX = stickAxis(event.caxis.value);
+                    } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                        _stickY = stickAxis(event.caxis.value);
+                    } else {
+                        break;
+                    }
+                    {
+                        SurfaceEvent stick{SurfaceEvent::Type::STICK};
+                        stick.x = _stickX;
+                        stick.y = _stickY;
+                        out.push_back(stick);
+                    }
+                    break;
+                default: break;
             }
         }
     }
 
 private:
+    // Window units to surface pixels.
+    void pushMouse(std::vector<SurfaceEvent>& out, SurfaceEvent::Type type, int x, int y) const {
+        const float scale = getContentScaleFactor();
+        SurfaceEvent pointer{type};
+        pointer.pointer = kMousePointerId;
+        pointer.x = static_cast<float>(x) * scale;
+        pointer.y = static_cast<float>(y) * scale;
+        out.push_back(pointer);
+    }
+
+    // Finger positions come as fractions of the window.
+    void pushFinger(std::vector<SurfaceEvent>& out, SurfaceEvent::Type type, const SDL_TouchFingerEvent& finger,
+                    Uint32 ownID) const {
+        if (finger.windowID != 0 && finger.windowID != ownID) return;
+        SurfaceEvent pointer{type};
+        const auto id = static_cast<std::intptr_t>(finger.fingerId);
+        pointer.pointer = id == kMousePointerId ? kMousePointerId - 1 : id;
+        pointer.x = finger.x * static_cast<float>(getPixelWidth());
+        pointer.y = finger.y * static_cast<float>(getPixelHeight());
+        out.push_back(pointer);
+    }
+
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
+    bool _mouseDown = false;
+    bool _controllersReady = false;
+    std::vector<SDL_GameController*> _controllers;
+    float _stickX = 0.0f;
+    float _stickY = 0.0f;
 };
 
 }  // namespace

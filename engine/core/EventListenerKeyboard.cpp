@@ -1,0 +1,47 @@
+#include "engine/core/EventListenerKeyboard.h"
+
+#include <new>
+
+namespace engine {
+
+const EventListener::ListenerID EventListenerKeyboard::LISTENER_ID = "__cc_keyboard";
+
+EventListenerKeyboard::EventListenerKeyboard() = default;
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* listener = new (std::nothrow) EventListenerKeyboard();
+    if (listener != nullptr && listener->init()) {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+bool EventListenerKeyboard::init() {
+    auto forward = [this](Event* event) {
+        auto* keyboardEvent = static_cast<EventKeyboard*>(event);
+        if (keyboardEvent->isPressed()) {
+            if (onKeyPressed) onKeyPressed(keyboardEvent->getKeyCode(), event);
+        } else {
+            if (onKeyReleased) onKeyReleased(keyboardEvent->getKeyCode(), event);
+        }
+    };
+    return EventListener::init(Type::KEYBOARD, LISTENER_ID, forward);
+}
+
+bool EventListenerKeyboard::checkAvailable() { return onKeyPressed || onKeyReleased; }
+
+EventListenerKeyboard* EventListenerKeyboard::clone() {
+    auto* copy = new (std::nothrow) EventListenerKeyboard();
+    if (copy == nullptr || !copy->init()) {
+        delete copy;
+        return nullptr;
+    }
+    copy->autorelease();
+    copy->onKeyPressed = onKeyPressed;
+    copy->onKeyReleased = onKeyReleased;
+    return copy;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventKeyboard.h"
+#include "engine/platform/linux/GLSurface.h"
+
+namespace engine::platform {
+
+// A small text file of timed input for unattended runs: taps, drags,
+// fingers, keys, typed text and accelerometer samples. One action a line:
+//
+//   <seconds> <action> <arguments>     # comment
+//
+// Times count from the first frame and never decrease. Positions are frame
+// pixels with the origin at the top left, as the window reports them.
+//
+//   tap X Y [HOLD]            a finger down and up HOLD seconds later (0.1)
+//   drag X1 Y1 X2 Y2 SECONDS  a finger down, moved along the line every
+//                             1/60 s, and up at the end
+//   down|move|up|cancel F X Y finger F (0-9), for multi-touch gestures
+//   key NAME                  a key pressed and released
+//   press NAME | release NAME a key held and let go
+//   text "UTF-8"              typed text (\" \\ \n escapes)
+//   tilt X Y Z                an accelerometer sample in g, held until the next
+//
+// The parser is strict: anything else is an error that names its line.
+class InputScript {
+public:
+    // What the script turns into, in time order.
+    struct Action {
+        double time = 0.0;
+        SurfaceEvent event{SurfaceEvent::Type::QUIT};
+        int line = 0;
+    };
+
+    // Bounds on what a script may ask for.
+    static constexpr std::size_t kMaxBytes = 1 << 20;
+    static constexpr std::size_t kMaxLineLength = 1024;
+    static constexpr std::size_t kMaxActions = 100000;
+    static constexpr std::size_t kMaxTextBytes = 256;
+    static constexpr double kMaxTime = 86400.0;
+    static constexpr double kMaxCoordinate = 100000.0;
+    static constexpr double kMaxGesture = 60.0;
+    static constexpr double kMaxTilt = 16.0;
+    static constexpr int kFingers = 10;
+
+    // False with "line N: what is wrong" (or a message about the whole
+    // input) in *error; *out is then left empty.
+    static bool parse(const char* data, std::size_t size, InputScript* out, std::string* error);
+    static bool load(const std::string& path, InputScript* out, std::string* error);
+
+    const std::vector<Action>& actions() const { return _actions; }
+
+    // The key a script name stands for; KEY_NONE when there is none.
+    static EventKeyboard::KeyCode keyForName(const std::string& name);
+
+private:
+    std::vector<Action> _actions;
+};
+
+// Plays a script in time with the frames: each poll hands out the events
+// that have fallen due since the first poll.
+class InputScriptPlayer {
+public:
+    explicit InputScriptPlayer(InputScript script);
+
+    // Appends the events due at `now` (seconds on any steady scale).
+    void poll(double now, std::vector<SurfaceEvent>& out);
+    bool isFinished() const { return _next >= _script.actions().size(); }
+
+private:
+    InputScript _script;
+    std::size_t _next = 0;
+    bool _started = false;
+    double _start = 0.0;
+};
+
+}  // namespace engine::platform

@@ -1,0 +1,368 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/render/BatchCommand.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GLExtensions.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/MeshCommand.h"
+#include "engine/render/QuadCommand.h"
+
+namespace engine {
+
+namespace {
+constexpr std::size_t kBatchReserve = 64;
+constexpr GLsizeiptr kVertexBufferBytes = sizeof(Quad) * Renderer::QUAD_CAPACITY;
+constexpr GLsizeiptr kIndexBufferBytes = sizeof(GLushort) * Renderer::INDEX_CAPACITY;
+constexpr GLsizei kVertexStride = sizeof(QuadVertex);
+}  // namespace
+
+// ------------------------------------------------------------ RenderQueue
+
+void RenderQueue::push(RenderCommand* command) {
+    const float z = command->getGlobalZOrder();
+    if (z < 0) {
+        _negative.push_back(command);
+    } else if (z > 0) {
+        _positive.push_back(command);
+    } else {
+        _zero.push_back(command);
+    }
+}
+
+RenderCommand* RenderQueue::at(std::size_t index) const {
+    if (index < _negative.size()) return _negative[index];
+    index -= _negative.size();
+    if (index < _zero.size()) return _zero[index];
+    index -= _zero.size();
+    if (index < _positive.size()) return _positive[index];
+    return nullptr;
+}
+
+void RenderQueue::sort() {
+    auto byZ = [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalZOrder() < b->getGlobalZOrder();
+    };
+    std::sort(_negative.begin(), _negative.end(), byZ);
+    std::sort(_positive.begin(), _positive.end(), byZ);
+}
+
+void RenderQueue::clear() {
+    _negative.clear();
+    _zero.clear();
+    _positive.clear();
+}
+
+// --------------------------------------------------------------- Renderer
+
+Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
+    _groupCommandManager = new GroupCommandManager(this);
+    _commandGroupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _batchedCommands.reserve(kBatchReserve);
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    // Group commands that outlive the renderer keep the manager; it must no
+    // longer reach back here.
+    _groupCommandManager->detachRenderer();
+    _groupCommandManager->release();
+
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _buffersVBO);
+        if (_useVAO) {
+            glext::deleteVertexArrays(1, &_quadVAO);
+            GLStateCache::bindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView() {
+    fillQuadIndices();
+    setupBuffers();
+    _glViewAssigned = true;
+}
+
+void Renderer::fillQuadIndices() {
+    for (int i = 0; i < QUAD_CAPACITY; ++i) {
+        const auto base = static_cast<GLushort>(i * 4);
+        GLushort* out = &_indices[static_cast<std::size_t>(i) * 6];
+        // (top-left, bottom-left, top-right) and (bottom-right, top-right,
+        // bottom-left), in the vertex order of a quad.
+        out[0] = base;
+        out[1] = static_cast<GLushort>(base + 1);
+        out[2] = static_cast<GLushort>(base + 2);
+        out[3] = static_cast<GLushort>(base + 3);
+        out[4] = static_cast<GLushort>(base + 2);
+        out[5] = static_cast<GLushort>(base + 1);
+    }
+}
+
+void Renderer::setupBuffers() {
+    // The buffers are drawn the way they were built, whatever the
+    // configuration says later.
+    _useVAO = Configuration::getInstance()->supportsShareableVAO();
+    if (_useVAO) {
+        setupBuffersWithVAO();
+    } else {
+        glGenBuffers(2, _buffersVBO);
+        setupBuffersWithoutVAO();
+    }
+}
+
+void Renderer::setVertexLayout() {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, texCoord)));
+}
+
+void Renderer::setupBuffersWithVAO() {
+    glext::genVertexArrays(1, &_quadVAO);
+    GLStateCache::bindVAO(_quadVAO);
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, _quads.data(), GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setVertexLayout();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kIndexBufferBytes, _indices.data(), GL_STATIC_DRAW);
+
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupBuffersWithoutVAO() {
+    GLStateCache::bindVAO(0);
+
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, _quads.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kIndexBufferBytes, _indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) { _renderGroups[_commandGroupStack.back()].push(command); }
+
+void Renderer::pushGroup(int renderQueueId) { _commandGroupStack.push_back(renderQueueId); }
+
+void Renderer::popGroup() {
+    if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render() {
+    if (_glViewAssigned) {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+        for (RenderQueue& queue : _renderGroups) queue.sort();
+        visitRenderQueue(0);
+        flush();
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderGroups) queue.clear();
+    _batchedCommands.clear();
+    _numberQuads = 0;
+    _lastMaterialId = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::visitRenderQueue(int renderQueueId) {
+    if (renderQueueId < 0 || static_cast<std::size_t>(renderQueueId) >= _renderGroups.size()) return;
+
+    // Indexed, and the queue looked up each time: a command run here may
+    // create render queues.
+    const std::size_t size = _renderGroups[static_cast<std::size_t>(renderQueueId)].size();
+    for (std::size_t i = 0; i < size; ++i) {
+        RenderCommand* command = _renderGroups[static_cast<std::size_t>(renderQueueId)].at(i);
+        if (command == nullptr) continue;
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD:
+                endMeshBatch();
+                addQuads(static_cast<QuadCommand*>(command));
+                break;
+            case RenderCommand::Type::CUSTOM:
+                flush();
+                static_cast<CustomCommand*>(command)->execute();
+                break;
+            case RenderCommand::Type::BATCH:
+                flush();
+                static_cast<BatchCommand*>(command)->execute();
+                break;
+            case RenderCommand::Type::GROUP:
+                flush();
+                visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueId());
+                break;
+            case RenderCommand::Type::MESH: {
+                drawBatchedQuads();
+                _lastMaterialId = 0;
+                auto* mesh = static_cast<MeshCommand*>(command);
+                if (_lastBatchedMeshCommand && _lastBatchedMeshCommand->getMaterialId() == mesh->getMaterialId()) {
+                    mesh->batchDraw();
+                } else {
+                    if (_lastBatchedMeshCommand) _lastBatchedMeshCommand->postBatchDraw();
+                    mesh->preBatchDraw();
+                    mesh->batchDraw();
+                    _lastBatchedMeshCommand = mesh;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void Renderer::addQuads(QuadCommand* command) {
+    const Quad* source = command->getQuads();
+    int remaining = source ? static_cast<int>(std::max<ssize_t>(command->getQuadCount(), 0)) : 0;
+    if (_numberQuads + remaining > QUAD_CAPACITY) drawBatchedQuads();
+
+    // A command larger than the whole buffer goes in buffer-sized parts;
+    // the parts after the first continue its material without setting it
+    // again.
+    int offset = 0;
+    while (true) {
+        const int count = std::min(remaining, QUAD_CAPACITY - _numberQuads);
+        _batchedCommands.push_back({command, count});
+        Quad* destination = &_quads[static_cast<std::size_t>(_numberQuads)];
+        if (count > 0) std::memcpy(destination, source + offset, sizeof(Quad) * static_cast<std::size_t>(count));
+        transformQuadsToWorld(destination, count, command->getModelView());
+        _numberQuads += count;
+        offset += count;
+        remaining -= count;
+        if (remaining == 0) break;
+        drawBatchedQuads();
+    }
+}
+
+void Renderer::transformQuadsToWorld(Quad* quads, int count, const Mat4& modelView) {
+    for (int i = 0; i < count; ++i) {
+        Quad& quad = quads[i];
+        modelView.transformPoint(&quad.tl.position);
+        modelView.transformPoint(&quad.bl.position);
+        modelView.transformPoint(&quad.tr.position);
+        modelView.transformPoint(&quad.br.position);
+    }
+}
+
+void Renderer::endMeshBatch() {
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::flush() {
+    drawBatchedQuads();
+    _lastMaterialId = 0;
+    endMeshBatch();
+}
+
+void Renderer::uploadQuads() {
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(Quad)) * _numberQuads;
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_useVAO) {
+        // A fresh store each time, so GL need not wait for draws that still
+        // read the old one.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
+            std::memcpy(mapped, _quads.data(), static_cast<std::size_t>(bytes));
+            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.data());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GLStateCache::bindVAO(_quadVAO);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    }
+}
+
+void Renderer::drawPending(int start, int count) {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const GLvoid*>(static_cast<std::uintptr_t>(start) * 6 * sizeof(GLushort)));
+    _drawnBatches += 1;
+    _drawnVertices += count * 6;
+}
+
+void Renderer::drawBatchedQuads() {
+    if (_numberQuads <= 0 || _batchedCommands.empty()) return;
+
+    uploadQuads();
+
+    int start = 0;
+    int pending = 0;
+    for (const BatchEntry& entry : _batchedCommands) {
+        const std::uint32_t id = entry.command->getMaterialId();
+        if (id != _lastMaterialId || id == 0) {
+            if (pending > 0) {
+                drawPending(start, pending);
+                start += pending;
+                pending = 0;
+            }
+            entry.command->useMaterial();
+            _lastMaterialId = id;
+        }
+        pending += entry.quadCount;
+    }
+    if (pending > 0) drawPending(start, pending);
+
+    if (_useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    // The last material id stays: a run cut by a full buffer continues in
+    // the next batch without setting its material again.
+    _batchedCommands.clear();
+    _numberQuads = 0;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
+    const Director* director = Director::peekInstance();
+    const Size winSize = director ? director->getWinSize() : Size::ZERO;
+
+    const float hw = size.width / 2;
+    const float hh = size.height / 2;
+    Vec3 center(hw, hh, 0.0f);
+    transform.transformPoint(&center);
+
+    const float* m = transform.m;
+    const float extentX = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
+    const float extentY = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
+
+    const float halfW = winSize.width / 2;
+    const float halfH = winSize.height / 2;
+    return std::fabs(center.x - halfW) - extentX < halfW && std::fabs(center.y - halfH) - extentY < halfH;
+}
+
+}  // namespace engine

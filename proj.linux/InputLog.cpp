@@ -1,0 +1,85 @@
+#include "InputLog.h"
+
+#include <vector>
+
+#include "engine/core/Acceleration.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerAcceleration.h"
+#include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/Node.h"
+#include "engine/platform/linux/Device.h"
+
+using engine::Event;
+using engine::Touch;
+
+void InputLog::attach(engine::Node* node) {
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+
+    auto* single = engine::EventListenerTouchOneByOne::create();
+    single->onTouchBegan = [this](Touch*, Event*) {
+        ++_single.began;
+        return true;  // claims every touch, without swallowing it
+    };
+    single->onTouchMoved = [this](Touch*, Event*) { ++_single.moved; };
+    single->onTouchEnded = [this](Touch*, Event*) { ++_single.ended; };
+    single->onTouchCancelled = [this](Touch*, Event*) { ++_single.cancelled; };
+    dispatcher->addEventListenerWithSceneGraphPriority(single, node);
+
+    auto* multi = engine::EventListenerTouchAllAtOnce::create();
+    multi->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
+        ++_multi.began;
+        _multiTouches += static_cast<int>(touches.size());
+    };
+    multi->onTouchesMoved = [this](const std::vector<Touch*>&, Event*) { ++_multi.moved; };
+    multi->onTouchesEnded = [this](const std::vector<Touch*>&, Event*) { ++_multi.ended; };
+    multi->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) { ++_multi.cancelled; };
+    dispatcher->addEventListenerWithSceneGraphPriority(multi, node);
+
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](engine::EventKeyboard::KeyCode code, Event*) {
+        ++_pressed;
+        if (!_keys.empty()) _keys += ",";
+        _keys += std::to_string(static_cast<int>(code));
+    };
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode, Event*) { ++_released; };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, node);
+
+    auto* tilt = engine::EventListenerAcceleration::create([this](engine::Acceleration* sample, Event*) {
+        ++_samples;
+        _lastSample[0] = sample->x;
+        _lastSample[1] = sample->y;
+        _lastSample[2] = sample->z;
+    });
+    dispatcher->addEventListenerWithSceneGraphPriority(tilt, node);
+    engine::Device::setAccelerometerEnabled(true);
+
+    attachWithIME();
+}
+
+void InputLog::insertText(const char* text, std::size_t length) { _text.append(text, length); }
+
+void InputLog::deleteBackward() { ++_deletions; }
+
+void InputLog::print(std::FILE* out) const {
+    std::fprintf(out, "input: touch one-by-one: began %d, moved %d, ended %d, cancelled %d\n", _single.began,
+                 _single.moved, _single.ended, _single.cancelled);
+    std::fprintf(out, "input: touch all-at-once: began %d (%d touches), moved %d, ended %d, cancelled %d\n",
+                 _multi.began, _multiTouches, _multi.moved, _multi.ended, _multi.cancelled);
+    std::fprintf(out, "input: keyboard: pressed %d [%s], released %d\n", _pressed, _keys.c_str(), _released);
+    std::fprintf(out, "input: acceleration: %d samples, last (%.2f, %.2f, %.2f)\n", _samples, _lastSample[0],
+                 _lastSample[1], _lastSample[2]);
+    std::string shown;
+    for (char c : _text) {
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '"' || c == '\\') {
+            shown += '\\';
+            shown += c;
+        } else {
+            shown += c;
+        }
+    }
+    std::fprintf(out, "input: text: \"%s\", %d deletions\n", shown.c_str(), _deletions);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/TextInputDelegate.h"
+
+namespace engine {
+class Node;
+}
+
+// Listeners on the shell's scene that count what an input script reaches,
+// so that an unattended run can show which listeners received what.
+class InputLog : public engine::TextInputDelegate {
+public:
+    // Registers a one-by-one touch listener, an all-at-once touch listener,
+    // a keyboard listener and an acceleration listener for the node, turns
+    // the accelerometer on and takes the keyboard.
+    void attach(engine::Node* node);
+    void print(std::FILE* out) const;
+
+protected:
+    void insertText(const char* text, std::size_t length) override;
+    void deleteBackward() override;
+
+private:
+    struct Phases {
+        int began = 0;
+        int moved = 0;
+        int ended = 0;
+        int cancelled = 0;
+    };
+    Phases _single;
+    Phases _multi;
+    int _multiTouches = 0;
+    int _pressed = 0;
+    int _released = 0;
+    std::string _keys;
+    int _samples = 0;
+    double _lastSample[3] = {0.0, 0.0, 0.0};
+    std::string _text;
+    int _deletions = 0;
+};

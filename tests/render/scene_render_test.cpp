@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/Renderer.h"
+#include "render_fixtures.h"
+#include "support/FrameStepper.h"
+#include "support/PngWriter.h"
+
+using engine::Color4B;
+using engine::Director;
+using engine::Mat4;
+using engine::Node;
+using engine::Renderer;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+
+// A rectangle of its content size in one colour, drawn the way sprites draw:
+// one quad command with the node's transform.
+class ColorQuadNode : public Node {
+public:
+    static ColorQuadNode* create(const Vec2& position, const Size& size, Color4B color, GLuint texture) {
+        auto* node = new ColorQuadNode();
+        node->_color = color;
+        node->_texture = texture;
+        node->setPosition(position);
+        node->setContentSize(size);
+        node->setGLProgramState(engine::GLProgramState::getOrCreateWithGLProgramName(
+            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t) override {
+        const Size& size = getContentSize();
+        _quad = render_test::makeQuad(0, 0, size.width, size.height, _color);
+        _command.init(getGlobalZOrder(), _texture, getGLProgramState(), engine::BlendFactors::DISABLED, &_quad, 1,
+                      transform);
+        renderer->addCommand(&_command);
+    }
+
+private:
+    Color4B _color;
+    GLuint _texture = 0;
+    engine::Quad _quad{};
+    engine::QuadCommand _command;
+};
+
+// Draws its children as one unit in a render queue of their own, at its own
+// global z-order.
+class GroupNode : public Node {
+public:
+    static GroupNode* create() {
+        auto* node = new GroupNode();
+        node->autorelease();
+        return node;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override {
+        _group.init(getGlobalZOrder());
+        renderer->addCommand(&_group);
+        renderer->pushGroup(_group.getRenderQueueId());
+        Node::visit(renderer, parentTransform, parentFlags);
+        renderer->popGroup();
+    }
+
+private:
+    engine::GroupCommand _group;
+};
+
+// The director with a headless view of kWidth x kHeight points and the 2D
+// projection, so that points are pixels.
+class DirectorWithView {
+protected:
+    void open(bool hideVAO) {
+        engine::Configuration::setShareableVAOHidden(hideVAO);
+        director = Director::getInstance();
+        // Trust nothing from an earlier context. This also resets the
+        // director's matrix stacks, so it comes before the projection.
+        engine::GLStateCache::invalidate();
+        engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        director->setProjection(Director::PROJECTION_2D);
+        engine::GLStateCache::bindTexture2D(0);
+        white = render_test::makeSolidTexture(Color4B::WHITE);
+    }
+    void close() {
+        if (white) engine::GLStateCache::deleteTexture(white);
+        director->end();
+        stepper.tickWithoutTime();  // the purge
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        engine::Configuration::setShareableVAOHidden(false);
+    }
+
+    testing_support::FrameStepper stepper;
+    Director* director = nullptr;
+    GLuint white = 0;
+};
+
+// Both ways of feeding the quad buffer: with and without a vertex array
+// object.
+class SceneRenderTest : public ::testing::TestWithParam<bool>, protected DirectorWithView {
+protected:
+    void SetUp() override {
+        open(GetParam());
+        ASSERT_EQ(director->getRenderer()->usesVAO(),
+                  !GetParam() && engine::Configuration::getInstance()->supportsShareableVAO());
+    }
+    void TearDown() override { close(); }
+};
+
+class VisibilityTest : public ::testing::Test, protected DirectorWithView {
+protected:
+    void SetUp() override { open(false); }
+    void TearDown() override { close(); }
+};
+
+}  // namespace
+
+TEST_P(SceneRenderTest, TheDirectorsFrameDrawsTheSceneInGlobalZOrder) {
+    engine::Scene* scene = engine::Scene::create();
+    // Black background from the director's clear colour.
+    auto* red = ColorQuadNode::create(Vec2(10, 10), Size(40, 40), Color4B::RED, white);
+    auto* green = ColorQuadNode::create(Vec2(30, 30), Size(40, 40), Color4B::GREEN, white);
+    green->setGlobalZOrder(-1);  // later in the scene, drawn first
+    auto* parent = Node::create();
+    parent->setPosition(80, 10);
+    auto* yellow = ColorQuadNode::create(Vec2(5, 5), Size(20, 20), Color4B::YELLOW, white);
+    parent->addChild(yellow);
+    auto* group = GroupNode::create();
+    group->setGlobalZOrder(1);
+    group->addChild(ColorQuadNode::create(Vec2(40, 40), Size(20, 20), Color4B::MAGENTA, white));
+    scene->addChild(red);
+    scene->addChild(green);
+    scene->addChild(parent);
+    scene->addChild(group);
+
+    director->runWithScene(scene);
+    stepper.step(2);  // the first tick after starting draws nothing
+
+    // Green, red and yellow in one run; the group's magenta on its own.
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 24);
+
+    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kWidth, kHeight);
+    EXPECT_TRUE(testing_support::writePng(
+        std::string("scene_frame_") + (GetParam() ? "without_vao" : "with_vao") + ".png", pixels));
+    // Points are GL coordinates from the lower-left; the pixels count rows
+    // from the top.
+    const struct {
+        int x, y;
+        std::uint32_t rgba;
+    } expected[] = {
+        {5, 5, 0x000000FF},      // background
+        {20, 20, 0xFF0000FF},    // red alone
+        {35, 35, 0xFF0000FF},    // red over green, which is later in the scene
+        {65, 65, 0x00FF00FF},    // green alone
+        {90, 20, 0xFFFF00FF},    // yellow, placed by its parent
+        {50, 50, 0xFF00FFFF},    // the group's magenta over everything
+        {78, 20, 0x000000FF},    // between the parent's origin and the child
+    };
+    for (const auto& e : expected) {
+        const std::uint32_t actual = pixels.at(e.x, kHeight - 1 - e.y);
+        EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
+    }
+
+    // The next frame is drawn from fresh queues with the same result.
+    stepper.step();
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
+}
+
+TEST_F(VisibilityTest, AgainstTheWindow) {
+    Renderer* renderer = director->getRenderer();
+    const struct {
+        const char* name;
+        float x, y, scale;
+        Size size;
+        bool visible;
+    } cases[] = {
+        {"inside", 10, 10, 1, Size(20, 20), true},
+        {"left of the window", -50, 10, 1, Size(40, 40), false},
+        {"overlapping the left edge by half a point", -39.5f, 10, 1, Size(40, 40), true},
+        {"touching the left edge", -40, 10, 1, Size(40, 40), false},
+        {"touching the right edge", kWidth, 10, 1, Size(10, 10), false},
+        {"overlapping the right edge", kWidth - 0.5f, 10, 1, Size(10, 10), true},
+        {"above the window", 10, kHeight, 1, Size(10, 10), false},
+        {"below the window", 10, -11, 1, Size(10, 10), false},
+        {"larger than the window", -100, -100, 1, Size(400, 400), true},
+        {"scaled out of sight", -25, 10, 2, Size(10, 10), false},
+        {"scaled into sight", -15, 10, 2, Size(10, 10), true},
+    };
+    for (const auto& c : cases) {
+        Mat4 transform;
+        Mat4::createTranslation(c.x, c.y, 0, &transform);
+        transform.scale(c.scale, c.scale, 1);
+        EXPECT_EQ(renderer->checkVisibility(transform, c.size), c.visible) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VertexArrays, SceneRenderTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithoutVAO" : "WithVAO";
+                         });
