@@ -12,6 +12,8 @@
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLStateCache.h"
 
 namespace engine {
 
@@ -20,15 +22,8 @@ namespace {
 PixelFormat g_defaultAlphaPixelFormat = PixelFormat::AUTO;
 bool g_pvrHavePremultipliedAlpha = false;
 
-// Texture unit 0 is the only unit textures are bound on.
-void bindTexture2D(GLuint name) {
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-}
-
-void deleteTexture(GLuint name) {
-    glDeleteTextures(1, &name);
-}
+using GLStateCache::bindTexture2D;
+using GLStateCache::deleteTexture;
 
 constexpr unsigned kNoGLEnum = static_cast<unsigned>(-1);
 
@@ -285,8 +280,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     _maxT = 1;
     _hasPremultipliedAlpha = false;
     _hasMipmaps = levelCount > 1;
-    // The position-and-texture program comes from the program cache once it
-    // exists; until then a texture draws with whatever its user sets.
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
     return true;
 }
 
