@@ -22,6 +22,7 @@
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -147,9 +148,18 @@ void Director::setDefaultValues() {
         log("Director: unknown projection '%s', keeping the current one", projection.c_str());
     }
 
-    // The default pixel format for images with alpha and the PVR
-    // premultiplied-alpha flag belong to the texture class; they are read
-    // here once textures exist.
+    std::string pixelFormat = conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    bool pvrAlphaPremultiplied =
+        conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    Texture2D::setPVRImagesHavePremultipliedAlpha(pvrAlphaPremultiplied);
 }
 
 // ---------------------------------------------------------------- scenes
