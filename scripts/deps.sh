@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev
+  nlohmann-json3-dev
   uthash-dev
   libsdl2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

@@ -23,7 +23,10 @@
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/SpriteFrameCache.h"
 
 namespace engine {
 
@@ -148,9 +151,18 @@ void Director::setDefaultValues() {
         log("Director: unknown projection '%s', keeping the current one", projection.c_str());
     }
 
-    // The default pixel format for images with alpha and the PVR
-    // premultiplied-alpha flag belong to the texture class; they are read
-    // here once textures exist.
+    std::string pixelFormat = conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    bool pvrAlphaPremultiplied =
+        conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    Texture2D::setPVRImagesHavePremultipliedAlpha(pvrAlphaPremultiplied);
 }
 
 // ---------------------------------------------------------------- scenes
@@ -255,6 +267,8 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/Etc1Decoder.h"
 #include "engine/render/ImageDetail.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TgaImage.h"
 #include "engine/render/ZipUtils.h"
 
@@ -19,25 +21,17 @@ using image_detail::pixelBytes;
 namespace image_detail {
 
 const FormatEntry* textureFormatEntry(PixelFormat format) {
-    // Texture2D's pixel-format table plugs in here; until then its 13 entries are listed.
-    static constexpr FormatEntry kEntries[] = {
-        {32, false},  // 1 BGRA8888
-        {32, false},  // 2 RGBA8888
-        {24, false},  // 3 RGB888
-        {16, false},  // 4 RGB565
-        {8, false},   // 5 A8
-        {8, false},   // 6 I8
-        {16, false},  // 7 AI88
-        {16, false},  // 8 RGBA4444
-        {16, false},  // 9 RGB5A1
-        {4, true},    // 10 PVRTC4
-        {4, true},    // 11 PVRTC4A
-        {2, true},    // 12 PVRTC2
-        {2, true},    // 13 PVRTC2A
-    };
-    const int code = static_cast<int>(format);
-    if (code < 1 || code > 13) return nullptr;
-    return &kEntries[code - 1];
+    // The texture's table, reduced to what the decoders ask; built on first
+    // use, read only afterwards (also from the loader thread).
+    static const std::map<PixelFormat, FormatEntry> entries = [] {
+        std::map<PixelFormat, FormatEntry> reduced;
+        for (const auto& [code, info] : Texture2D::getPixelFormatInfoMap()) {
+            reduced.emplace(code, FormatEntry{info.bpp, info.compressed});
+        }
+        return reduced;
+    }();
+    auto it = entries.find(format);
+    return it == entries.end() ? nullptr : &it->second;
 }
 
 }  // namespace image_detail

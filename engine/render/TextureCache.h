@@ -1,16 +1,97 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
 #include "engine/core/Ref.h"
 
 namespace engine {
 
-// Loads textures once per path. This first version holds no textures; the
-// real cache with its loader thread replaces it behind the same interface.
+class Image;
+class Texture2D;
+
+// The director's textures by key: every texture loaded from a file lives
+// under the file's full path, so that everything naming one image shares one
+// GL texture. Loads synchronously, or asynchronously through a loader thread
+// that only reads and decodes files; a main-thread poll turns one decoded
+// image per frame into a texture and answers its requester.
+//
+// All public operations run on the main thread. The loader thread never
+// reads the texture map: the poll finds textures cached in the meantime.
 class TextureCache : public Ref {
 public:
-    TextureCache() = default;
-    // Tells the loader thread to quit and joins it.
-    void waitForQuit() {}
+    using Callback = std::function<void(Texture2D*)>;
+
+    struct AsyncRequest {
+        std::string fullPath;
+        Callback callback;
+    };
+    // A decoded image for a request, or none: the file could not be decoded,
+    // or an earlier queued result already carries it.
+    struct LoadedImage {
+        AsyncRequest* request = nullptr;
+        Image* image = nullptr;
+    };
+
+    TextureCache();
+    ~TextureCache() override;
+
+    virtual std::string getDescription() const;
+
+    // The texture for the file, loaded on first use; null for an empty path,
+    // a file that does not decode or an upload that fails. Not retained for
+    // the caller.
+    Texture2D* addImage(const std::string& path);
+    // The texture under key, else one made from the image (null when its
+    // upload fails). Not retained for the caller.
+    Texture2D* addImage(Image* image, const std::string& key);
+    Texture2D* getTextureForKey(const std::string& key) const;
+
+    // Answers at once with a cached texture; otherwise the loader decodes the
+    // file and a later frame answers: with the texture, or with null when
+    // the file could not be decoded or uploaded.
+    virtual void addImageAsync(const std::string& path, const Callback& callback);
+    // Silences the answer of a decoded file still waiting for the poll.
+    virtual void unbindImageAsync(const std::string& path);
+    virtual void unbindAllImageAsync();
+
+    void removeAllTextures();
+    // Drops every texture that only the cache holds.
+    void removeUnusedTextures();
+    void removeTextureForKey(const std::string& key);
+
+    // Stops the loader thread and joins it. Requests it has not answered are
+    // dropped without their callbacks.
+    void waitForQuit();
+
+    std::string dumpDebugInfo() const;
+
+    // The poll, scheduled every frame while answers are pending.
+    void pollLoadedImages(float dt);
+
+    int getPendingRequestCount() const { return _asyncRefCount; }
+
+private:
+    void loadImages();
+    void startLoaderIfNeeded();
+    void freeLeftovers();
+
+    std::thread _loadingThread;
+    std::deque<AsyncRequest*> _requestQueue;
+    std::deque<LoadedImage*> _imageInfoQueue;
+    // Guards the request queue and the quit flag, so that a request or a
+    // quit signalled between the loader's check and its wait is never lost.
+    std::mutex _requestMutex;
+    std::condition_variable _sleepCondition;
+    std::mutex _imageInfoMutex;
+    bool _needQuit = false;
+    int _asyncRefCount = 0;
+    std::unordered_map<std::string, Texture2D*> _textures;
 };
 
 }  // namespace engine

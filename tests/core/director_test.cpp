@@ -19,6 +19,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/Texture2D.h"
 
 using namespace engine;
 
@@ -387,5 +388,24 @@ TEST(DirectorLogTest, TheDirectorsConsoleHearsLogLinesWhileItLives) {
     director->end();
     director->mainLoop();
     EXPECT_EQ(getLogSink(), static_cast<LogSink*>(nullptr));
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(DirectorDefaultsTest, TexturePixelFormatFollowsTheConfiguration) {
+    ASSERT_EQ(Director::peekInstance(), nullptr);
+    struct Case {
+        const char* text;
+        Texture2D::PixelFormat expected;
+    };
+    for (const Case& c : {Case{"rgba4444", Texture2D::PixelFormat::RGBA4444},
+                          Case{"rgba5551", Texture2D::PixelFormat::RGB5A1},
+                          Case{"bgr", Texture2D::PixelFormat::RGB5A1},  // unknown text changes nothing
+                          Case{"rgba8888", Texture2D::PixelFormat::RGBA8888}}) {
+        Configuration::getInstance()->setValue("engine.texture.pixel_format_for_png", Value(c.text));
+        Director* director = Director::getInstance();
+        EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), c.expected) << c.text;
+        director->end();
+        director->mainLoop();
+    }
     ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+class GLProgram;
+struct FontDefinition;
+
+// One GL texture object: pixel data uploaded in one of the engine's pixel
+// formats (converted from the decoded image's format first), with its size
+// in pixels and points, its filtering and whether its colours are
+// premultiplied by alpha. Main thread only: every operation may call GL.
+class Texture2D : public Ref {
+public:
+    using PixelFormat = engine::PixelFormat;
+    using MipmapInfo = engine::MipmapInfo;
+
+    // How one pixel format goes to GL. Compressed entries use no GL format
+    // or type (both are -1 as unsigned).
+    struct PixelFormatInfo {
+        unsigned internalFormat;
+        unsigned format;
+        unsigned type;
+        int bpp;
+        bool compressed;
+        bool alpha;
+    };
+    using PixelFormatInfoMap = std::map<PixelFormat, PixelFormatInfo>;
+
+    Texture2D();
+    ~Texture2D() override;
+
+    virtual std::string getDescription() const;
+
+    // One level. contentSize is not used: the content size becomes the
+    // pixel size. Refuses data shorter than the rows of the format need.
+    bool initWithData(const void* data, ssize_t dataLength, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
+    // Uploads every level, halving the size for each. Uncompressed levels
+    // must hold at least the bytes their rows need (a null address asks GL
+    // for uninitialised storage).
+    bool initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat format, int pixelsWide, int pixelsHigh);
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+
+    // With the default pixel format for images with alpha.
+    bool initWithImage(Image* image);
+    // Converts the image's pixels to format (AUTO or NONE: keep the image's)
+    // and uploads them; answers whether the upload succeeded.
+    bool initWithImage(Image* image, PixelFormat format);
+
+    // Renders text through the platform's text drawing.
+    bool initWithString(const char* text, const FontDefinition& definition);
+
+    // Converts whole pixel buffers between formats. When the pair does not
+    // convert, *outData is data itself and the answer is from; otherwise
+    // *outData is a new malloc'd buffer the caller frees, and the answer is to.
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from,
+                                           PixelFormat to, unsigned char** outData, ssize_t* outDataLen);
+
+    void setAliasTexParameters();
+    void setAntiAliasTexParameters();
+
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+
+    int getBitsPerPixelForFormat() const;
+    static int getBitsPerPixelForFormat(PixelFormat format);
+
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    unsigned getName() const { return _name; }
+    float getMaxS() const { return _maxS; }
+    float getMaxT() const { return _maxT; }
+    void setMaxS(float maxS) { _maxS = maxS; }
+    void setMaxT(float maxT) { _maxT = maxT; }
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    bool hasMipmaps() const { return _hasMipmaps; }
+    bool isAntiAlias() const { return _antialiasEnabled; }
+    const Size& getContentSizeInPixels() const { return _contentSize; }
+    // The pixel size divided by the director's content scale factor.
+    Size getContentSize() const;
+
+    void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const { return _glProgram; }
+
+private:
+    void deleteName();
+
+    PixelFormat _pixelFormat = PixelFormat::AUTO;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    unsigned _name = 0;
+    float _maxS = 0;
+    float _maxT = 0;
+    Size _contentSize;
+    bool _hasPremultipliedAlpha = false;
+    bool _hasMipmaps = false;
+    GLProgram* _glProgram = nullptr;
+    bool _antialiasEnabled = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+#include "engine/render/TextureAtlas.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/StringFormat.h"
+#include "engine/render/GLExtensions.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+constexpr GLsizei kVertexStride = sizeof(QuadVertex);
+constexpr std::size_t kQuadBytes = sizeof(Quad);
+constexpr std::size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
+
+void setVertexLayout() {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, texCoord)));
+}
+
+bool usesVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
+
+}  // namespace
+
+TextureAtlas::TextureAtlas() = default;
+
+TextureAtlas::~TextureAtlas() {
+    std::free(_quads);
+    std::free(_indices);
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
+    if (_VAOname != 0) {
+        glext::deleteVertexArrays(1, &_VAOname);
+        GLStateCache::bindVAO(0);
+    }
+    if (_texture) _texture->release();
+}
+
+std::string TextureAtlas::getDescription() const {
+    return formatString("<TextureAtlas | totalQuads = %d>", _totalQuads);
+}
+
+bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
+    // A negative capacity would turn into an enormous allocation; it makes
+    // an empty atlas instead.
+    if (capacity < 0) capacity = 0;
+    _totalQuads = 0;
+    _capacity = static_cast<int>(capacity);
+    if (texture) texture->retain();
+    if (_texture) _texture->release();
+    _texture = texture;
+
+    std::free(_quads);
+    std::free(_indices);
+    _quads = nullptr;
+    _indices = nullptr;
+    if (_capacity > 0) {
+        _quads = static_cast<Quad*>(std::calloc(static_cast<std::size_t>(_capacity), kQuadBytes));
+        _indices = static_cast<GLushort*>(std::calloc(static_cast<std::size_t>(_capacity), kIndexBytesPerQuad));
+        if (!_quads || !_indices) {
+            std::free(_quads);
+            std::free(_indices);
+            _quads = nullptr;
+            _indices = nullptr;
+            _capacity = 0;
+            if (_texture) _texture->release();
+            _texture = nullptr;
+            return false;
+        }
+    }
+
+    setupIndices();
+    if (_buffersVBO[0] == 0 && _buffersVBO[1] == 0) {
+        if (usesVAO()) {
+            setupVBOandVAO();
+        } else {
+            glGenBuffers(2, _buffersVBO);
+            mapBuffers();
+        }
+    } else {
+        mapBuffers();
+    }
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::setupIndices() {
+    for (int i = 0; i < _capacity; ++i) {
+        const auto first = static_cast<GLushort>(i * 4);
+        GLushort* index = _indices + i * 6;
+        index[0] = first;
+        index[1] = static_cast<GLushort>(first + 1);
+        index[2] = static_cast<GLushort>(first + 2);
+        index[3] = static_cast<GLushort>(first + 3);
+        index[4] = static_cast<GLushort>(first + 2);
+        index[5] = static_cast<GLushort>(first + 1);
+    }
+}
+
+void TextureAtlas::setupVBOandVAO() {
+    glext::genVertexArrays(1, &_VAOname);
+    GLStateCache::bindVAO(_VAOname);
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setVertexLayout();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
+                 GL_STATIC_DRAW);
+
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::mapBuffers() {
+    GLStateCache::bindVAO(0);
+
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::setTexture(Texture2D* texture) {
+    if (texture) texture->retain();
+    if (_texture) _texture->release();
+    _texture = texture;
+}
+
+Quad* TextureAtlas::getQuads() {
+    _dirty = true;
+    return _quads;
+}
+
+void TextureAtlas::updateQuad(const Quad& quad, ssize_t index) {
+    _totalQuads = std::max(_totalQuads, static_cast<int>(index + 1));
+    _quads[index] = quad;
+    _dirty = true;
+}
+
+void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
+    const int moved = _totalQuads - static_cast<int>(index);
+    ++_totalQuads;
+    if (moved > 0) std::memmove(static_cast<void*>(_quads + index + 1), _quads + index, static_cast<std::size_t>(moved) * kQuadBytes);
+    _quads[index] = quad;
+    _dirty = true;
+}
+
+void TextureAtlas::removeQuadAtIndex(ssize_t index) {
+    const int moved = _totalQuads - 1 - static_cast<int>(index);
+    if (moved > 0) std::memmove(static_cast<void*>(_quads + index), _quads + index + 1, static_cast<std::size_t>(moved) * kQuadBytes);
+    --_totalQuads;
+    _dirty = true;
+}
+
+bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
+    if (newCapacity == _capacity) return true;
+    if (newCapacity < 0) return false;
+    const int oldCapacity = _capacity;
+    _totalQuads = std::min(static_cast<int>(newCapacity), _totalQuads);
+    _capacity = static_cast<int>(newCapacity);
+
+    Quad* quads = nullptr;
+    GLushort* indices = nullptr;
+    bool failed = false;
+    if (_capacity == 0) {
+        // Nothing to keep; realloc to zero bytes is no way to say so.
+        std::free(_quads);
+        std::free(_indices);
+    } else {
+        const auto count = static_cast<std::size_t>(_capacity);
+        quads = static_cast<Quad*>(std::realloc(_quads, count * kQuadBytes));
+        if (!quads) {
+            failed = true;  // _quads is still the old block
+        } else {
+            _quads = quads;
+            if (_capacity > oldCapacity) {
+                std::memset(static_cast<void*>(quads + oldCapacity), 0,
+                            static_cast<std::size_t>(_capacity - oldCapacity) * kQuadBytes);
+            }
+        }
+        indices = static_cast<GLushort*>(std::realloc(_indices, count * kIndexBytesPerQuad));
+        if (!indices) {
+            failed = true;
+        } else {
+            _indices = indices;
+        }
+        if (failed) {
+            std::free(_quads);
+            std::free(_indices);
+            quads = nullptr;
+            indices = nullptr;
+        }
+    }
+    _quads = quads;
+    _indices = indices;
+
+    if (failed) {
+        _totalQuads = 0;
+        _capacity = 0;
+        return false;
+    }
+    setupIndices();
+    mapBuffers();
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
+
+void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
+    if (count <= 0) return;
+    GLStateCache::bindTexture2D(_texture ? _texture->getName() : 0);
+
+    const auto indexOffset = reinterpret_cast<const GLvoid*>(static_cast<std::size_t>(start) * kIndexBytesPerQuad);
+    const auto indexCount = static_cast<GLsizei>(count * 6);
+    if (_VAOname != 0) {
+        if (_dirty) {
+            // Orphan the old store and write the new quads into a fresh one.
+            // Everything up to the last quad drawn goes up, since the
+            // indices of quad i always point at vertices 4i to 4i + 3.
+            const std::size_t bytes = static_cast<std::size_t>(start + count) * kQuadBytes;
+            glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+            void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            if (mapped) {
+                std::memcpy(mapped, _quads, bytes);
+                glext::unmapBuffer(GL_ARRAY_BUFFER);
+            } else {
+                glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _quads);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            _dirty = false;
+        }
+        GLStateCache::bindVAO(_VAOname);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        if (_dirty) {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(static_cast<std::size_t>(start) * kQuadBytes),
+                            static_cast<GLsizeiptr>(static_cast<std::size_t>(count) * kQuadBytes), _quads + start);
+            _dirty = false;
+        }
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(static_cast<int>(indexCount));
+    }
+}
+
+}  // namespace engine

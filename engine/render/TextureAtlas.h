@@ -1,0 +1,81 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/render/GL.h"
+#include "engine/render/Quad.h"
+
+namespace engine {
+
+class Texture2D;
+
+// A growable array of textured quads that all sample one texture, with its
+// own vertex and index buffers, drawn with one glDrawElements. Its owners
+// write quads by index, insert and remove them and grow the capacity; the
+// quads reach GL again only when something changed since the last draw.
+//
+// The first getTotalQuads() quads are in use. Writing at or beyond the
+// capacity is the caller's error: grow the atlas first. Main thread only.
+class TextureAtlas : public Ref {
+public:
+    TextureAtlas();
+    ~TextureAtlas() override;
+    TextureAtlas(const TextureAtlas&) = delete;
+    TextureAtlas& operator=(const TextureAtlas&) = delete;
+
+    virtual std::string getDescription() const;
+
+    // The texture may be null. A capacity below 1 makes an empty atlas
+    // that resizeCapacity() can grow. False when the memory cannot be had.
+    bool initWithTexture(Texture2D* texture, ssize_t capacity);
+
+    ssize_t getTotalQuads() const { return _totalQuads; }
+    ssize_t getCapacity() const { return _capacity; }
+    Texture2D* getTexture() const { return _texture; }
+    void setTexture(Texture2D* texture);
+    // Direct access for callers that write the quads themselves: the atlas
+    // counts the array as changed.
+    Quad* getQuads();
+    // Whether the quads changed since the last upload.
+    bool isDirty() const { return _dirty; }
+
+    // Writes the quad at index; the quads in use reach at least index + 1.
+    void updateQuad(const Quad& quad, ssize_t index);
+    // Moves the quads from index on up by one and writes the quad at index.
+    void insertQuad(const Quad& quad, ssize_t index);
+    // Moves the quads after index down by one.
+    void removeQuadAtIndex(ssize_t index);
+    void removeAllQuads() { _totalQuads = 0; }
+    // For callers that wrote the quads through getQuads().
+    void increaseTotalQuadsWith(ssize_t amount) { _totalQuads += static_cast<int>(amount); }
+
+    // Keeps the first min(newCapacity, total) quads; new ones are zero. On
+    // allocation failure the atlas is left empty with capacity 0 and the
+    // answer is false. A negative capacity is refused and changes nothing.
+    bool resizeCapacity(ssize_t newCapacity);
+
+    // Draws the quads in use. The caller has set the program, its uniforms
+    // and the blend.
+    void drawQuads();
+    // Draws count quads beginning at quad start.
+    void drawNumberOfQuads(ssize_t count, ssize_t start);
+
+protected:
+    void setupIndices();
+    void setupVBOandVAO();
+    void mapBuffers();
+
+    GLushort* _indices = nullptr;  // 6 per quad of capacity, C allocator
+    GLuint _VAOname = 0;
+    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    bool _dirty = false;
+    int _totalQuads = 0;
+    int _capacity = 0;
+    Texture2D* _texture = nullptr;  // retained
+    Quad* _quads = nullptr;         // capacity entries, C allocator
+};
+
+}  // namespace engine

@@ -1,0 +1,275 @@
+#include "engine/render/TextureCache.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/StringFormat.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    // Normally the director's purge has joined the thread already; a joinable
+    // thread left here would end the process.
+    waitForQuit();
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+}
+
+std::string TextureCache::getDescription() const {
+    return formatString("<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) return nullptr;
+    auto found = _textures.find(fullPath);
+    if (found != _textures.end()) return found->second;
+
+    Image* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageFile(fullPath)) {
+        texture = new Texture2D();
+        if (texture->initWithImage(image)) {
+            _textures.emplace(fullPath, texture);
+        } else {
+            // Nobody would own an uncached texture.
+            texture->release();
+            texture = nullptr;
+        }
+    }
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    auto found = _textures.find(key);
+    if (found != _textures.end()) return found->second;
+    if (image == nullptr) return nullptr;
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        return nullptr;
+    }
+    _textures.emplace(key, texture);
+    texture->retain();
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto found = _textures.find(key);
+    if (found == _textures.end()) found = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    return found == _textures.end() ? nullptr : found->second;
+}
+
+void TextureCache::startLoaderIfNeeded() {
+    if (_loadingThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _needQuit = false;
+    }
+    _loadingThread = std::thread(&TextureCache::loadImages, this);
+}
+
+void TextureCache::addImageAsync(const std::string& path, const Callback& callback) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    auto found = _textures.find(fullPath);
+    if (found != _textures.end()) {
+        if (callback) callback(found->second);
+        return;
+    }
+
+    startLoaderIfNeeded();
+    if (_asyncRefCount == 0) {
+        Director::getInstance()->getScheduler()->schedule(
+            static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages), this, 0, false);
+    }
+    ++_asyncRefCount;
+
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _requestQueue.push_back(new AsyncRequest{fullPath, callback});
+    }
+    _sleepCondition.notify_one();
+}
+
+void TextureCache::loadImages() {
+    for (;;) {
+        AsyncRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(_requestMutex);
+            _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
+            // Quitting does not wait for the queue: the purge drops what is left.
+            if (_needQuit) return;
+            request = _requestQueue.front();
+            _requestQueue.pop_front();
+        }
+
+        // A file already on its way to the main thread is decoded once; the
+        // poll answers the later requests from the cache.
+        bool alreadyDecoded = false;
+        {
+            std::lock_guard<std::mutex> lock(_imageInfoMutex);
+            for (const LoadedImage* loaded : _imageInfoQueue) {
+                if (loaded->image != nullptr && loaded->request->fullPath == request->fullPath) {
+                    alreadyDecoded = true;
+                    break;
+                }
+            }
+        }
+
+        Image* image = nullptr;
+        if (!alreadyDecoded) {
+            image = new Image();
+            if (!image->initWithImageFileThreadSafe(request->fullPath)) {
+                // Still answered, with null, so that the requester hears back
+                // and the poll can stop.
+                image->release();
+                image = nullptr;
+            }
+        }
+
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _imageInfoQueue.push_back(new LoadedImage{request, image});
+    }
+}
+
+void TextureCache::pollLoadedImages(float /*dt*/) {
+    LoadedImage* loaded = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        if (_imageInfoQueue.empty()) return;
+        loaded = _imageInfoQueue.front();
+        _imageInfoQueue.pop_front();
+    }
+
+    const std::string& fullPath = loaded->request->fullPath;
+    Texture2D* texture = nullptr;
+    auto found = _textures.find(fullPath);
+    if (found != _textures.end()) {
+        // Cached since the request (a synchronous load, or an earlier answer):
+        // reused, never duplicated.
+        texture = found->second;
+    } else if (loaded->image != nullptr) {
+        texture = new Texture2D();
+        if (texture->initWithImage(loaded->image)) {
+            _textures.emplace(fullPath, texture);
+            texture->retain();
+            texture->autorelease();
+        } else {
+            texture->release();
+            texture = nullptr;
+        }
+    }
+
+    if (loaded->request->callback) loaded->request->callback(texture);
+
+    if (loaded->image) loaded->image->release();
+    delete loaded->request;
+    delete loaded;
+
+    if (--_asyncRefCount == 0) {
+        Director::getInstance()->getScheduler()->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
+                                                           this);
+    }
+}
+
+void TextureCache::unbindImageAsync(const std::string& path) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    for (LoadedImage* loaded : _imageInfoQueue) {
+        if (loaded->request->fullPath == fullPath) {
+            loaded->request->callback = nullptr;
+            break;
+        }
+    }
+}
+
+void TextureCache::unbindAllImageAsync() {
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    for (LoadedImage* loaded : _imageInfoQueue) loaded->request->callback = nullptr;
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto found = _textures.find(key);
+    if (found == _textures.end()) found = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    if (found == _textures.end()) return;
+    found->second->release();
+    _textures.erase(found);
+}
+
+void TextureCache::waitForQuit() {
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _needQuit = true;
+    }
+    _sleepCondition.notify_one();
+    if (_loadingThread.joinable()) _loadingThread.join();
+    freeLeftovers();
+}
+
+void TextureCache::freeLeftovers() {
+    // The thread is gone: nothing else touches the queues now.
+    for (AsyncRequest* request : _requestQueue) delete request;
+    _requestQueue.clear();
+    for (LoadedImage* loaded : _imageInfoQueue) {
+        if (loaded->image) loaded->image->release();
+        delete loaded->request;
+        delete loaded;
+    }
+    _imageInfoQueue.clear();
+    if (_asyncRefCount > 0) {
+        _asyncRefCount = 0;
+        if (Director* director = Director::peekInstance(); director && director->getScheduler()) {
+            director->getScheduler()->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages), this);
+        }
+    }
+}
+
+std::string TextureCache::dumpDebugInfo() const {
+    std::string out;
+    unsigned long totalBytes = 0;
+    for (const auto& [key, texture] : _textures) {
+        const unsigned long bpp = static_cast<unsigned long>(texture->getBitsPerPixelForFormat());
+        const unsigned long width = static_cast<unsigned long>(texture->getPixelsWide());
+        const unsigned long height = static_cast<unsigned long>(texture->getPixelsHigh());
+        const unsigned long bytes = width * height * bpp / 8;
+        totalBytes += bytes;
+        char line[4096];
+        std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", key.c_str(),
+                      static_cast<unsigned long>(texture->getReferenceCount()),
+                      static_cast<unsigned long>(texture->getName()), width, height, static_cast<long>(bpp),
+                      width * height * bpp / 8192);
+        out += line;
+    }
+    char total[4096];
+    std::snprintf(total, sizeof total, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+                  static_cast<long>(_textures.size()), totalBytes / 1024,
+                  static_cast<double>(static_cast<float>(totalBytes) / (1024.0f * 1024.0f)));
+    return out + total;
+}
+
+}  // namespace engine

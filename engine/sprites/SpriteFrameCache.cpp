@@ -1,0 +1,246 @@
+#include "engine/sprites/SpriteFrameCache.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/GeometryParsers.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+SpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
+
+// Reads one frame dictionary, noting the first key that is missing or of the
+// wrong kind so that the sheet's author hears about it once per frame.
+class FrameReader {
+public:
+    explicit FrameReader(const ValueMap& dict) : _dict(dict) {}
+
+    const Value& number(const char* key) { return find(key, false); }
+    std::string text(const char* key) { return find(key, true).asString(); }
+    bool flag(const char* key) { return find(key, false).asBool(); }
+    const char* problemKey() const { return _problemKey; }
+    bool problemIsType() const { return _problemIsType; }
+
+private:
+    const Value& find(const char* key, bool wantsText) {
+        auto it = _dict.find(key);
+        if (it == _dict.end()) {
+            note(key, false);
+            return Value::Null;
+        }
+        if (wantsText && it->second.getType() != Value::Type::STRING) {
+            note(key, true);
+            return Value::Null;
+        }
+        return it->second;
+    }
+    void note(const char* key, bool wrongType) {
+        if (_problemKey != nullptr) return;
+        _problemKey = key;
+        _problemIsType = wrongType;
+    }
+
+    const ValueMap& _dict;
+    const char* _problemKey = nullptr;
+    bool _problemIsType = false;
+};
+
+bool finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+// Why a frame's numbers cannot describe a region of the texture, or null
+// when they can. A rotated frame occupies the rect's height across and its
+// width down.
+const char* unusableFrame(const Rect& rect, bool rotated, const Vec2& offset, const Size& original,
+                          Texture2D* texture) {
+    if (!finite(rect.origin.x, rect.origin.y) || !finite(rect.size.width, rect.size.height) ||
+        !finite(offset.x, offset.y) || !finite(original.width, original.height)) {
+        return "a value is not a finite number";
+    }
+    if (rect.origin.x < 0 || rect.origin.y < 0 || rect.size.width < 0 || rect.size.height < 0 ||
+        original.width < 0 || original.height < 0) {
+        return "a rectangle or size is negative";
+    }
+    if (texture != nullptr) {
+        const double across = rotated ? rect.size.height : rect.size.width;
+        const double down = rotated ? rect.size.width : rect.size.height;
+        if (static_cast<double>(rect.origin.x) + across > texture->getPixelsWide() ||
+            static_cast<double>(rect.origin.y) + down > texture->getPixelsHigh()) {
+            return "the rectangle lies outside the texture";
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+    if (s_sharedSpriteFrameCache == nullptr) {
+        s_sharedSpriteFrameCache = new SpriteFrameCache();
+        s_sharedSpriteFrameCache->init();
+    }
+    return s_sharedSpriteFrameCache;
+}
+
+void SpriteFrameCache::destroyInstance() {
+    if (s_sharedSpriteFrameCache == nullptr) return;
+    SpriteFrameCache* cache = s_sharedSpriteFrameCache;
+    s_sharedSpriteFrameCache = nullptr;
+    cache->release();
+}
+
+SpriteFrameCache::~SpriteFrameCache() = default;
+
+bool SpriteFrameCache::init() {
+    _spriteFramesAliases.reserve(20);
+    _loadedFileNames.clear();
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    if (isPlistLoaded(plist)) return;
+
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(plist);
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+
+    std::string texturePath;
+    auto metadata = dictionary.find("metadata");
+    if (metadata != dictionary.end()) {
+        const ValueMap& meta = metadata->second.asValueMap();
+        auto name = meta.find("textureFileName");
+        if (name != meta.end()) texturePath = name->second.asString();
+    }
+    if (!texturePath.empty()) {
+        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
+    } else {
+        texturePath = plist;
+        const std::size_t dot = texturePath.rfind('.');
+        if (dot != std::string::npos) texturePath.erase(dot);
+        texturePath += ".png";
+    }
+
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
+    if (texture == nullptr) {
+        log("SpriteFrameCache: cannot load the texture '%s' of the sheet '%s'", texturePath.c_str(), plist.c_str());
+        return;
+    }
+    addSpriteFramesWithDictionary(dictionary, texture);
+    _loadedFileNames.insert(plist);
+}
+
+void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
+    auto framesEntry = dictionary.find("frames");
+    if (framesEntry == dictionary.end()) return;
+    if (framesEntry->second.getType() != Value::Type::MAP) {
+        log("SpriteFrameCache: the sheet's \"frames\" entry is not a dictionary; no frames added");
+        return;
+    }
+    const ValueMap& frames = framesEntry->second.asValueMap();
+
+    int format = 0;
+    auto metadata = dictionary.find("metadata");
+    if (metadata != dictionary.end()) {
+        const ValueMap& meta = metadata->second.asValueMap();
+        auto formatEntry = meta.find("format");
+        if (formatEntry != meta.end()) format = formatEntry->second.asInt();
+    }
+    if (format < 0 || format > 3) {
+        log("SpriteFrameCache: unknown sheet format %d; no frames added", format);
+        return;
+    }
+
+    for (const auto& [name, entry] : frames) {
+        if (_spriteFrames.at(name) != nullptr) continue;
+        if (entry.getType() != Value::Type::MAP) {
+            log("SpriteFrameCache: frame '%s' is not a dictionary; left out", name.c_str());
+            continue;
+        }
+        const ValueMap& frameDict = entry.asValueMap();
+        FrameReader read(frameDict);
+
+        Rect rect;
+        bool rotated = false;
+        Vec2 offset;
+        Size original;
+        switch (format) {
+            case 0:
+                rect = Rect(read.number("x").asFloat(), read.number("y").asFloat(), read.number("width").asFloat(),
+                            read.number("height").asFloat());
+                offset = Vec2(read.number("offsetX").asFloat(), read.number("offsetY").asFloat());
+                // Taken through float so that the most negative int has an
+                // absolute value too.
+                original = Size(std::fabs(static_cast<float>(read.number("originalWidth").asInt())),
+                                std::fabs(static_cast<float>(read.number("originalHeight").asInt())));
+                break;
+            case 1:
+            case 2:
+                rect = RectFromString(read.text("frame"));
+                if (format == 2) rotated = read.flag("rotated");
+                offset = PointFromString(read.text("offset"));
+                original = SizeFromString(read.text("sourceSize"));
+                break;
+            default: {
+                const Size spriteSize = SizeFromString(read.text("spriteSize"));
+                offset = PointFromString(read.text("spriteOffset"));
+                original = SizeFromString(read.text("spriteSourceSize"));
+                const Rect textureRect = RectFromString(read.text("textureRect"));
+                rotated = read.flag("textureRotated");
+                rect = Rect(textureRect.origin, spriteSize);
+                break;
+            }
+        }
+        if (read.problemKey() != nullptr) {
+            log("SpriteFrameCache: frame '%s': key \"%s\" is %s; read as zero", name.c_str(), read.problemKey(),
+                read.problemIsType() ? "not a text" : "missing");
+        }
+        if (const char* why = unusableFrame(rect, rotated, offset, original, texture)) {
+            log("SpriteFrameCache: frame '%s' left out: %s", name.c_str(), why);
+            continue;
+        }
+
+        if (format == 3) {
+            auto aliases = frameDict.find("aliases");
+            if (aliases != frameDict.end()) {
+                for (const Value& alias : aliases->second.asValueVector()) {
+                    const std::string aliasName = alias.asString();
+                    if (!aliasName.empty()) _spriteFramesAliases[aliasName] = Value(name);
+                }
+            }
+        }
+
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, original);
+        if (frame != nullptr) _spriteFrames.insert(name, frame);
+    }
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    SpriteFrame* frame = _spriteFrames.at(name);
+    if (frame != nullptr) return frame;
+    auto alias = _spriteFramesAliases.find(name);
+    if (alias == _spriteFramesAliases.end()) return nullptr;
+    const std::string target = alias->second.asString();
+    return target.empty() ? nullptr : _spriteFrames.at(target);
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    bool removed = false;
+    for (auto it = _spriteFrames.begin(); it != _spriteFrames.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it = _spriteFrames.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed) _loadedFileNames.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "engine/core/Map.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Value.h"
+#include "engine/sprites/SpriteFrame.h"
+
+namespace engine {
+
+class Texture2D;
+
+// The process-wide table from frame names (and their aliases) to sprite
+// frames, filled from sprite-sheet property lists of formats 0 to 3. The
+// first sheet to define a name wins. Main thread only.
+//
+// Sheets are outside input: an unknown format, a "frames" entry that is not
+// a dictionary, a frame entry that is not a dictionary, or a frame whose
+// rectangle is not finite, is negative or lies outside its texture is left
+// out with a log line. Missing keys read as zero values (with a log line)
+// and the frame is still added.
+class SpriteFrameCache : public Ref {
+public:
+    static SpriteFrameCache* getInstance();
+    static void destroyInstance();
+
+    ~SpriteFrameCache() override;
+
+    bool init();
+
+    // Loads the sheet once per path as given: its dictionary through the file
+    // utilities, its texture (the metadata's "textureFileName" beside the
+    // sheet, else the sheet's name with ".png") through the texture cache.
+    // Without a texture nothing is added and a later call tries again.
+    void addSpriteFramesWithFile(const std::string& plist);
+    void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
+
+    // The frame of that name, else the frame its alias names; null when
+    // neither is known (not logged).
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+
+    // Drops every frame only the cache holds; when any went, every sheet may
+    // be loaded again.
+    void removeUnusedSpriteFrames();
+
+    bool isPlistLoaded(const std::string& plist) const { return _loadedFileNames.count(plist) != 0; }
+
+private:
+    SpriteFrameCache() = default;
+
+    Map<std::string, SpriteFrame*> _spriteFrames{20};
+    ValueMap _spriteFramesAliases;
+    std::unordered_set<std::string> _loadedFileNames;
+};
+
+}  // namespace engine

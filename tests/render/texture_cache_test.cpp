@@ -1,0 +1,170 @@
+// The texture cache: synchronous loads, asynchronous loads answered one per
+// frame on the main thread, failures, quitting and purging.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "support/FrameStepper.h"
+#include "support/ImageFixtures.h"
+
+using namespace engine;
+using fixtures::Bytes;
+
+namespace {
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/texture_cache_XXXXXX";
+        dir = mkdtemp(folder);
+        director = Director::getInstance();
+        GLView* view = GLView::createHeadless(64, 64);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        cache = director->getTextureCache();
+    }
+    void TearDown() override {
+        director->end();
+        stepper.tickWithoutTime();  // the purge joins the loader
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        for (const std::string& file : files) std::remove(file.c_str());
+        rmdir(dir.c_str());
+    }
+
+    std::string writePng(const std::string& name, int width = 2, int height = 2) {
+        const Bytes rgba(static_cast<std::size_t>(width * height * 4), 200);
+        const Bytes png = fixtures::encodePng(fixtures::pngSpec(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+        const std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+        files.push_back(path);
+        return path;
+    }
+
+    bool pollScheduled() const {
+        return director->getScheduler()->isScheduled(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
+                                                     cache);
+    }
+
+    // Steps frames until count answers arrived; fails when a frame answers
+    // more than one request.
+    void stepUntilAnswered(const std::vector<Texture2D*>& answers, std::size_t count) {
+        for (int i = 0; i < 400 && answers.size() < count; ++i) {
+            const std::size_t before = answers.size();
+            stepper.step();
+            EXPECT_LE(answers.size() - before, 1u);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(answers.size(), count);
+    }
+
+    testing_support::FrameStepper stepper;
+    Director* director = nullptr;
+    TextureCache* cache = nullptr;
+    std::string dir;
+    std::vector<std::string> files;
+};
+
+}  // namespace
+
+TEST_F(TextureCacheTest, SynchronousLoadsShareOneTextureAndRefuseFailures) {
+    const std::string path = writePng("a.png");
+    Texture2D* first = cache->addImage(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache->addImage(path), first);
+    EXPECT_EQ(cache->getTextureForKey(path), first);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+
+    EXPECT_EQ(cache->addImage(std::string()), nullptr);
+    EXPECT_EQ(cache->addImage(dir + "/missing.png"), nullptr);
+    // Decodes, but is wider than any texture may be: not cached.
+    const int maxSize = Configuration::getInstance()->getMaxTextureSize();
+    ASSERT_GT(maxSize, 0);
+    EXPECT_EQ(cache->addImage(writePng("wide.png", maxSize + 1, 1)), nullptr);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
+
+    cache->removeTextureForKey(path);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesSomethingHolds) {
+    Texture2D* used = cache->addImage(writePng("used.png"));
+    Texture2D* unused = cache->addImage(writePng("unused.png"));
+    ASSERT_TRUE(used && unused);
+    used->retain();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(dir + "/used.png"), used);
+    EXPECT_EQ(cache->getTextureForKey(dir + "/unused.png"), nullptr);
+    EXPECT_NE(cache->dumpDebugInfo().find("used.png\" rc=2"), std::string::npos);
+    used->release();
+}
+
+TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {
+    const std::string path = writePng("b.png");
+    std::vector<Texture2D*> answers;
+    auto record = [&answers](Texture2D* texture) { answers.push_back(texture); };
+    for (int i = 0; i < 3; ++i) cache->addImageAsync(path, record);
+    cache->addImageAsync(dir + "/missing.png", record);
+    cache->addImageAsync(dir + "/also-missing.png", nullptr);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(pollScheduled());
+
+    stepUntilAnswered(answers, 4);
+    // Let the silent request be answered too.
+    for (int i = 0; i < 200 && cache->getPendingRequestCount() > 0; ++i) {
+        stepper.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(answers[0], nullptr);
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(answers[2], answers[0]);
+    EXPECT_EQ(answers[3], nullptr);
+    EXPECT_EQ(cache->getTextureForKey(path), answers[0]);
+    EXPECT_EQ(cache->getPendingRequestCount(), 0);
+    EXPECT_FALSE(pollScheduled());
+
+    // A cached file answers before the call returns and schedules nothing.
+    Texture2D* immediate = nullptr;
+    cache->addImageAsync(path, [&immediate](Texture2D* texture) { immediate = texture; });
+    EXPECT_EQ(immediate, answers[0]);
+    EXPECT_FALSE(pollScheduled());
+}
+
+TEST_F(TextureCacheTest, AsyncAnswerReusesATextureCachedMeanwhile) {
+    const std::string path = writePng("c.png");
+    std::vector<Texture2D*> answers;
+    cache->addImageAsync(path, [&answers](Texture2D* texture) { answers.push_back(texture); });
+    Texture2D* sync = cache->addImage(path);
+    ASSERT_NE(sync, nullptr);
+    stepUntilAnswered(answers, 1);
+    EXPECT_EQ(answers[0], sync);
+    EXPECT_EQ(sync->getReferenceCount(), 1u);
+    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
+}
+
+TEST_F(TextureCacheTest, QuitWithPendingRequestsFinishesAndCallsNothing) {
+    const std::string path = writePng("d.png", 64, 64);
+    int called = 0;
+    for (int i = 0; i < 50; ++i) {
+        cache->addImageAsync(i % 2 ? path : dir + "/none" + std::to_string(i), [&called](Texture2D*) { ++called; });
+    }
+    cache->waitForQuit();
+    EXPECT_EQ(cache->getPendingRequestCount(), 0);
+    EXPECT_FALSE(pollScheduled());
+    stepper.step(3);
+    EXPECT_EQ(called, 0);
+}
