@@ -14,34 +14,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
+#include "engine/platform/linux/PosixFiles.h"
 
 namespace engine {
+
+using namespace platform::files;
 
 namespace {
 
 std::string& applicationName() {
     static std::string name = "escape";
     return name;
-}
-
-std::string withSlash(std::string path) {
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path;
-}
-
-std::string currentDirectory() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-// A relative folder is taken from the current directory.
-std::string absoluteFolder(const std::string& folder) {
-    if (!folder.empty() && folder[0] == '/') return withSlash(folder);
-    return withSlash(withSlash(currentDirectory()) + folder);
 }
 
 std::string executableDirectory() {
@@ -66,94 +49,6 @@ bool isDirectory(const std::string& path) {
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string homeDirectory() {
-    std::string home = environment("HOME");
-    if (!home.empty()) return home;
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr) {
-        return result->pw_dir;
-    }
-    return currentDirectory();
-}
-
-// An XDG base folder: the variable when it holds an absolute path (relative
-// ones are to be ignored), else the fallback under the home folder.
-std::string xdgFolder(const char* variable, const char* fallbackUnderHome) {
-    std::string folder = environment(variable);
-    if (folder.empty() || folder[0] != '/') folder = withSlash(homeDirectory()) + fallbackUnderHome;
-    return withSlash(folder);
-}
-
-// mkdir -p; the folders are the user's own.
-void createFolders(const std::string& path) {
-    std::string partial;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        partial = path.substr(0, slash);
-        if (!partial.empty() && !isDirectory(partial)) mkdir(partial.c_str(), 0700);
-        start = slash + 1;
-    }
-}
-
-bool writeAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a temporary file in the target's folder, flushes it to
-// disk and renames it over the target, so a reader sees either the old file
-// or the complete new one, never a torn one.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    std::string pattern = path + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        *error = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        return false;
-    }
-    // Keep the permissions of the file being replaced.
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-
-    const char* step = nullptr;
-    if (!writeAll(fd, bytes.data(), bytes.size())) {
-        step = "write";
-    } else if (fsync(fd) != 0) {
-        step = "fsync";
-    }
-    const int savedErrno = errno;
-    if (close(fd) != 0 && step == nullptr) step = "close";
-    if (step == nullptr && std::rename(pattern.c_str(), path.c_str()) != 0) step = "rename";
-    if (step != nullptr) {
-        *error = std::string(step) + " failed: " + std::strerror(step[0] == 'w' || step[0] == 'f' ? savedErrno : errno);
-        unlink(pattern.c_str());
-        return false;
-    }
-
-    // Make the rename itself durable; the file is already complete and in
-    // place, so a failure here is not a failed write.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
 }
 
 }  // namespace

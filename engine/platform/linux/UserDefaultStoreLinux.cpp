@@ -17,8 +17,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/PosixFiles.h"
 
 namespace engine {
+
+using namespace platform::files;
 
 namespace {
 
@@ -28,80 +31,6 @@ constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
 std::string& directoryOverride() {
     static std::string folder;
     return folder;
-}
-
-std::string withSlash(std::string path) {
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path;
-}
-
-std::string currentDirectory() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-std::string absoluteFolder(const std::string& folder) {
-    if (!folder.empty() && folder[0] == '/') return withSlash(folder);
-    return withSlash(withSlash(currentDirectory()) + folder);
-}
-
-std::string homeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return home;
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr) {
-        return result->pw_dir;
-    }
-    return currentDirectory();
-}
-
-std::string parentOf(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::size_t slash = trimmed.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : trimmed.substr(0, slash);
-}
-
-// Makes a folder's entries (a rename, a new file) survive a power loss.
-void syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// mkdir -p, private to the user. A folder made here is synced into its
-// parent, or a power loss could take the new save file with it.
-void createFolders(const std::string& folder) {
-    std::size_t start = 1;
-    while (start <= folder.size()) {
-        std::size_t slash = folder.find('/', start);
-        if (slash == std::string::npos) slash = folder.size();
-        const std::string partial = folder.substr(0, slash);
-        if (!partial.empty() && mkdir(partial.c_str(), 0700) == 0) syncFolder(parentOf(partial));
-        start = slash + 1;
-    }
-}
-
-bool writeAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 enum class ReadResult { MISSING, READ, FAILED };
@@ -166,11 +95,7 @@ std::string UserDefaultStoreLinux::saveDirectory() {
     if (!directoryOverride().empty()) return absoluteFolder(directoryOverride());
     const char* fromEnvironment = std::getenv("ENGINE_SAVE_DIR");
     if (fromEnvironment != nullptr && fromEnvironment[0] != '\0') return absoluteFolder(fromEnvironment);
-    // Relative XDG folders are to be ignored.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const std::string base = dataHome != nullptr && dataHome[0] == '/' ? withSlash(dataHome)
-                                                                       : withSlash(homeDirectory()) + ".local/share/";
-    return base + withSlash(FileUtilsLinux::getApplicationName());
+    return xdgFolder("XDG_DATA_HOME", ".local/share/") + withSlash(FileUtilsLinux::getApplicationName());
 }
 
 const Value* UserDefaultStoreLinux::find(const std::string& key) {
@@ -271,19 +196,7 @@ void UserDefaultStoreLinux::removeStaleTemporaries() const {
 }
 
 bool UserDefaultStoreLinux::writeFileDurably(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    syncFolder(parentOf(path));
-    return true;
+    return writeFileAtomically(path, bytes);
 }
 
 }  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Small file-system helpers shared by the Linux file utilities and the save
+// store.
+namespace engine::platform::files {
+
+// The path with exactly one trailing slash added when it has none.
+std::string withSlash(std::string path);
+std::string currentDirectory();
+// A relative folder is taken from the current directory; ends with a slash.
+std::string absoluteFolder(const std::string& folder);
+// $HOME, else the password database, else the current directory.
+std::string homeDirectory();
+// An XDG base folder: the variable when it holds an absolute path (relative
+// ones are to be ignored), else the fallback under the home folder.
+std::string xdgFolder(const char* variable, const char* fallbackUnderHome);
+std::string parentOf(const std::string& path);
+
+// Makes a folder's entries (a rename, a new file) survive a power loss.
+void syncFolder(const std::string& folder);
+// mkdir -p, private to the user; each folder made is synced into its parent.
+void createFolders(const std::string& folder);
+bool writeAll(int fd, const char* bytes, std::size_t size);
+// Writes the bytes to a temporary file in the target's folder, flushes it to
+// disk, renames it over the target (keeping the old file's permissions) and
+// syncs the folder, so a reader sees either the old file or the complete new
+// one. On failure the temporary file is removed and error says why.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+}  // namespace engine::platform::files
