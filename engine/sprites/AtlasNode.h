@@ -5,6 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/TextureProtocol.h"
 
 namespace engine {
 
@@ -19,7 +20,7 @@ class TextureAtlas;
 //
 // Subclasses fold the colour into their vertex colours; the node keeps the
 // colour as set so that premultiplying it by the opacity can be redone.
-class AtlasNode : public Node {
+class AtlasNode : public Node, public TextureProtocol {
 public:
     AtlasNode();
     ~AtlasNode() override;
@@ -37,11 +38,11 @@ public:
 
     // Fills the atlas's quads and sets the quads to draw; nothing here.
     virtual void updateAtlasValues();
-    virtual Texture2D* getTexture() const;
+    Texture2D* getTexture() const override;
     // Gives the atlas the texture and takes its blend and premultiplication.
-    virtual void setTexture(Texture2D* texture);
-    virtual void setBlendFunc(const BlendFactors& blendFunc);
-    virtual const BlendFactors& getBlendFunc() const;
+    void setTexture(Texture2D* texture) override;
+    void setBlendFunc(const BlendFactors& blendFunc) override;
+    const BlendFactors& getBlendFunc() const override;
 
     // Tiles across and down the texture, from its size in points (in
     // pixels when the content scale factor is ignored).
