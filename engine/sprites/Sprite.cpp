@@ -16,6 +16,7 @@
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/AnimationFrame.h"
 #include "engine/sprites/SpriteFrame.h"
+#include "engine/sprites/SpriteBatchNode.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace engine {
@@ -436,8 +437,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
         setDirty(false);
         setLocalQuadPositions();
     } else {
-        // The batch node hands over its atlas through setTextureAtlas when
-        // it appends the sprite.
+        _textureAtlas = _batchNode->getTextureAtlas();
         _transformToBatch = Mat4::IDENTITY;
     }
 }
@@ -553,23 +553,44 @@ void Sprite::setIgnoreAnchorPointForPosition(bool ignore) { Node::setIgnoreAncho
 // children: it appends, reorders and removes them as they come and go.
 
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
-    if (_batchNode && child && !_reorderChildDirty) setReorderChildDirtyRecursively();
+    if (_batchNode && child) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->appendChild(sprite);
+        if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    }
     Node::addChild(child, localZOrder, tag);
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (_batchNode && child && !_reorderChildDirty) setReorderChildDirtyRecursively();
+    if (_batchNode && child) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->appendChild(sprite);
+        if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    }
     Node::addChild(child, localZOrder, name);
 }
 
 void Sprite::reorderChild(Node* child, int localZOrder) {
-    if (_batchNode && child && !_reorderChildDirty) setReorderChildDirtyRecursively();
+    if (_batchNode && child && !_reorderChildDirty) {
+        setReorderChildDirtyRecursively();
+        _batchNode->reorderBatch(true);
+    }
     Node::reorderChild(child, localZOrder);
 }
 
-void Sprite::removeChild(Node* child, bool cleanup) { Node::removeChild(child, cleanup); }
+void Sprite::removeChild(Node* child, bool cleanup) {
+    if (_batchNode) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+    }
+    Node::removeChild(child, cleanup);
+}
 
-void Sprite::removeAllChildrenWithCleanup(bool cleanup) { Node::removeAllChildrenWithCleanup(cleanup); }
+void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
+    if (_batchNode) {
+        for (std::size_t i = 0; i < _children.size(); ++i) {
+            if (auto* sprite = dynamic_cast<Sprite*>(_children.at(i))) _batchNode->removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
 
 void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) return;
