@@ -3,6 +3,8 @@
 // folders, and atomic writes.
 #include <gtest/gtest.h>
 
+#include "support/ScopedEnv.h"
+
 #include <fcntl.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
@@ -435,31 +437,7 @@ TEST_F(FileUtilsTest, ZipArchivesThatDoNotOpenGiveNull) {
 
 // -------------------------------------------------- folders of the system
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        const char* old = std::getenv(name);
-        if (old != nullptr) _old = old;
-        _had = old != nullptr;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (_had) {
-            setenv(_name.c_str(), _old.c_str(), 1);
-        } else {
-            unsetenv(_name.c_str());
-        }
-    }
-
-private:
-    std::string _name;
-    std::string _old;
-    bool _had = false;
-};
+using testing_support::ScopedEnv;
 
 TEST_F(FileUtilsTest, WritablePathFollowsTheEnvironmentAndIsCreated) {
     TempFolder home;

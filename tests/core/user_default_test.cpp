@@ -4,6 +4,8 @@
 // moment.
 #include <gtest/gtest.h>
 
+#include "support/ScopedEnv.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -53,31 +55,7 @@ private:
     std::string _path;
 };
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        const char* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had) _old = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (_had) {
-            setenv(_name.c_str(), _old.c_str(), 1);
-        } else {
-            unsetenv(_name.c_str());
-        }
-    }
-
-private:
-    std::string _name;
-    std::string _old;
-    bool _had = false;
-};
+using testing_support::ScopedEnv;
 
 class LogCapture : public LogSink {
 public:

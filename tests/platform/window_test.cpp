@@ -1,6 +1,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "support/ScopedEnv.h"
+
 #include <cstdlib>
 
 #include "support/HeadlessGL.h"
@@ -12,25 +14,7 @@ using engine::Size;
 
 namespace {
 
-// Sets environment variables for one test and restores them after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (_old.empty()) {
-            unsetenv(_name);
-        } else {
-            setenv(_name, _old.c_str(), 1);
-        }
-    }
-
-private:
-    const char* _name;
-    std::string _old;
-};
+using testing_support::ScopedEnv;
 
 }  // namespace
 
