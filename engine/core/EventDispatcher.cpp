@@ -429,15 +429,19 @@ void EventDispatcher::removeEventListenersForNode(Node* target, bool recursive) 
 
 // -------------------------------------------------------------- pausing
 
-void EventDispatcher::pauseEventListenersForNode(Node* target, bool recursive) {
-    if (target == nullptr) return;
+void EventDispatcher::setPausedForNode(Node* target, bool paused) {
     auto found = _nodeListenersMap.find(target);
     if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : *found->second) listener->setPaused(true);
+        for (EventListener* listener : *found->second) listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(true);
+        if (listener->getAssociatedNode() == target) listener->setPaused(paused);
     }
+}
+
+void EventDispatcher::pauseEventListenersForNode(Node* target, bool recursive) {
+    if (target == nullptr) return;
+    setPausedForNode(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) pauseEventListenersForNode(child, true);
     }
@@ -445,13 +449,7 @@ void EventDispatcher::pauseEventListenersForNode(Node* target, bool recursive) {
 
 void EventDispatcher::resumeEventListenersForNode(Node* target, bool recursive) {
     if (target == nullptr) return;
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : *found->second) listener->setPaused(false);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) listener->setPaused(false);
-    }
+    setPausedForNode(target, false);
     markNodeDirty(target);
     if (recursive) {
         for (Node* child : target->getChildren()) resumeEventListenersForNode(child, true);

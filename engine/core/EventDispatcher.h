@@ -82,6 +82,11 @@ public:
     // before the next dispatch of their ids.
     void markNodeDirty(Node* node);
 
+private:
+    // Pauses or resumes the node's listeners, registered and pending.
+    void setPausedForNode(Node* target, bool paused);
+
+public:
     bool hasEventListener(const EventListener::ListenerID& listenerID) const;
 
     // The listener id under which an event is delivered: the fixed id of

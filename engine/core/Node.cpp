@@ -140,16 +140,20 @@ float Node::getGlobalZOrder() const { return _globalZOrder; }
 
 // --- scale ---
 
+// A scale change moves and turns the body too, since it is kept in world space.
+void Node::updatePhysicsBodyAfterScale() {
+    if (!_physicsBody) return;
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
 void Node::setScaleX(float scaleX) {
     if (_scaleX == scaleX) return;
     _scaleX = scaleX;
     markTransformDirty();
-    if (_physicsBody) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 float Node::getScaleX() const { return _scaleX; }
@@ -158,12 +162,7 @@ void Node::setScaleY(float scaleY) {
     if (_scaleY == scaleY) return;
     _scaleY = scaleY;
     markTransformDirty();
-    if (_physicsBody) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 float Node::getScaleY() const { return _scaleY; }
@@ -180,12 +179,7 @@ void Node::setScale(float scale) {
     if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
     _scaleX = _scaleY = _scaleZ = scale;
     markTransformDirty();
-    if (_physicsBody) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 float Node::getScale() const { return _scaleX; }
@@ -195,12 +189,7 @@ void Node::setScale(float scaleX, float scaleY) {
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
-    if (_physicsBody) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 // --- position ---

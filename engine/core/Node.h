@@ -477,6 +477,8 @@ protected:
     std::function<void()> _onExitTransitionDidStartCallback;
 
 private:
+    // Keeps the physics body in step after the node is scaled.
+    void updatePhysicsBodyAfterScale();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

@@ -23,6 +23,7 @@ using engine::Director;
 using engine::Quad;
 using engine::Size;
 using engine::Texture2D;
+using render_test::makeTexture;
 
 namespace {
 
@@ -71,23 +72,6 @@ public:
 private:
     std::vector<int> _tiles;
 };
-
-// A texture of the pixels (RGBA rows from the top), premultiplied or not.
-Texture2D* makeTexture(int width, int height, const std::vector<unsigned char>& rgba, bool premultiplied) {
-    auto* texture = new Texture2D();
-    texture->autorelease();
-    if (premultiplied) {
-        auto* image = new engine::Image();
-        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8, true));
-        EXPECT_TRUE(texture->initWithImage(image));
-        image->release();
-    } else {
-        EXPECT_TRUE(texture->initWithData(rgba.data(), static_cast<ssize_t>(rgba.size()), engine::PixelFormat::RGBA8888,
-                                          width, height, Size(static_cast<float>(width), static_cast<float>(height))));
-    }
-    texture->setAliasTexParameters();
-    return texture;
-}
 
 Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
     return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),

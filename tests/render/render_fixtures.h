@@ -15,7 +15,9 @@
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/Image.h"
 #include "engine/render/Quad.h"
+#include "engine/render/Texture2D.h"
 #include "support/HeadlessGL.h"
 
 namespace render_test {
@@ -110,6 +112,26 @@ inline std::string hex(std::uint32_t pixel) {
     char text[16];
     std::snprintf(text, sizeof(text), "%08X", pixel);
     return text;
+}
+
+// A texture of the pixels (RGBA rows from the top), premultiplied through an
+// image or uploaded straight, with nearest-texel sampling.
+inline engine::Texture2D* makeTexture(int width, int height, const std::vector<unsigned char>& rgba,
+                                      bool premultiplied) {
+    auto* texture = new engine::Texture2D();
+    texture->autorelease();
+    if (premultiplied) {
+        auto* image = new engine::Image();
+        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8, true));
+        EXPECT_TRUE(texture->initWithImage(image));
+        image->release();
+    } else {
+        EXPECT_TRUE(texture->initWithData(rgba.data(), static_cast<ssize_t>(rgba.size()), engine::PixelFormat::RGBA8888,
+                                          width, height,
+                                          engine::Size(static_cast<float>(width), static_cast<float>(height))));
+    }
+    texture->setAliasTexParameters();
+    return texture;
 }
 
 }  // namespace render_test

@@ -23,6 +23,7 @@
 #include "support/PngWriter.h"
 
 using namespace engine;
+using render_test::makeTexture;
 
 namespace {
 
@@ -35,24 +36,8 @@ const std::vector<unsigned char> kFourColours = {
     0, 0, 255, 255, 255, 255, 255, 255,
 };
 
-Texture2D* makeTexture(const std::vector<unsigned char>& rgba, int width, int height, bool premultiplied) {
-    auto* texture = new Texture2D();
-    texture->autorelease();
-    if (premultiplied) {
-        auto* image = new Image();
-        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8, true));
-        EXPECT_TRUE(texture->initWithImage(image));
-        image->release();
-    } else {
-        EXPECT_TRUE(texture->initWithData(rgba.data(), static_cast<ssize_t>(rgba.size()), PixelFormat::RGBA8888, width,
-                                          height, Size(static_cast<float>(width), static_cast<float>(height))));
-    }
-    texture->setAliasTexParameters();
-    return texture;
-}
-
 Texture2D* blankTexture(bool premultiplied = true) {
-    return makeTexture(std::vector<unsigned char>(8 * 8 * 4, 255), 8, 8, premultiplied);
+    return makeTexture(8, 8, std::vector<unsigned char>(8 * 8 * 4, 255), premultiplied);
 }
 
 class SpriteBatchNodeTest : public ::testing::Test {
@@ -315,7 +300,7 @@ TEST_F(SpriteBatchNodeTest, LettersGetSlotsWithoutBecomingChildren) {
 }
 
 TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
-    Texture2D* four = makeTexture(kFourColours, 2, 2, true);
+    Texture2D* four = makeTexture(2, 2, kFourColours, true);
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(four);
     batch->setPosition(4, 4);  // the batch node's own transform applies
     const struct {

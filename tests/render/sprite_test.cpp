@@ -27,27 +27,12 @@
 #include "support/PngWriter.h"
 
 using namespace engine;
+using render_test::makeTexture;
 
 namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
-
-Texture2D* makeTexture(int width, int height, const std::vector<unsigned char>& rgba, bool premultiplied) {
-    auto* texture = new Texture2D();
-    texture->autorelease();
-    if (premultiplied) {
-        auto* image = new Image();
-        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8, true));
-        EXPECT_TRUE(texture->initWithImage(image));
-        image->release();
-    } else {
-        EXPECT_TRUE(texture->initWithData(rgba.data(), static_cast<ssize_t>(rgba.size()), PixelFormat::RGBA8888, width,
-                                          height, Size(static_cast<float>(width), static_cast<float>(height))));
-    }
-    texture->setAliasTexParameters();
-    return texture;
-}
 
 Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
     return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),
