@@ -417,7 +417,8 @@ void Sprite::updateTransform() {
             _quad.tl.position = Vec3(X(x1, y2), Y(x1, y2), z);
             _quad.tr.position = Vec3(X(x2, y2), Y(x2, y2), z);
         }
-        if (_textureAtlas) _textureAtlas->updateQuad(_quad, _atlasIndex);
+        // A sprite that found no room in a full atlas has no slot.
+        if (_textureAtlas && _atlasIndex != -1) _textureAtlas->updateQuad(_quad, _atlasIndex);
         _recursiveDirty = false;
         setDirty(false);
     }
