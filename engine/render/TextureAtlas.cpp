@@ -7,6 +7,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
@@ -33,6 +34,15 @@ void setVertexLayout() {
 
 bool usesVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
 
+// Larger atlases would need indices above 65,535, which wrap in 16 bits
+// and draw other quads' vertices.
+bool capacityAllowed(const char* operation, ssize_t capacity) {
+    if (capacity >= 0 && capacity <= TextureAtlas::MAX_CAPACITY) return true;
+    log("TextureAtlas: %s refused: capacity %ld is not between 0 and %ld", operation, static_cast<long>(capacity),
+        static_cast<long>(TextureAtlas::MAX_CAPACITY));
+    return false;
+}
+
 }  // namespace
 
 TextureAtlas::TextureAtlas() = default;
@@ -53,9 +63,7 @@ std::string TextureAtlas::getDescription() const {
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
-    // A negative capacity would turn into an enormous allocation; it makes
-    // an empty atlas instead.
-    if (capacity < 0) capacity = 0;
+    if (!capacityAllowed("initWithTexture", capacity)) return false;
     _totalQuads = 0;
     _capacity = static_cast<int>(capacity);
     if (texture) texture->retain();
@@ -154,30 +162,64 @@ Quad* TextureAtlas::getQuads() {
     return _quads;
 }
 
+void TextureAtlas::refuse(const char* operation, ssize_t index) const {
+    log("TextureAtlas: %s at index %ld refused: %d quads in use, capacity %d", operation, static_cast<long>(index),
+        _totalQuads, _capacity);
+}
+
 void TextureAtlas::updateQuad(const Quad& quad, ssize_t index) {
+    if (index < 0 || index >= _capacity) {
+        refuse("updateQuad", index);
+        return;
+    }
     _totalQuads = std::max(_totalQuads, static_cast<int>(index + 1));
     _quads[index] = quad;
     _dirty = true;
 }
 
 void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
+    // An index past the quads in use moves nothing, as in the writes of
+    // callers that fill their slots out of order; it stays below the
+    // capacity all the same.
+    if (index < 0 || index >= _capacity || _totalQuads >= _capacity) {
+        refuse("insertQuad", index);
+        return;
+    }
     const int moved = _totalQuads - static_cast<int>(index);
     ++_totalQuads;
-    if (moved > 0) std::memmove(static_cast<void*>(_quads + index + 1), _quads + index, static_cast<std::size_t>(moved) * kQuadBytes);
+    if (moved > 0) {
+        std::memmove(static_cast<void*>(_quads + index + 1), _quads + index, static_cast<std::size_t>(moved) * kQuadBytes);
+    }
     _quads[index] = quad;
     _dirty = true;
 }
 
 void TextureAtlas::removeQuadAtIndex(ssize_t index) {
+    if (index < 0 || index >= _totalQuads) {
+        refuse("removeQuadAtIndex", index);
+        return;
+    }
     const int moved = _totalQuads - 1 - static_cast<int>(index);
-    if (moved > 0) std::memmove(static_cast<void*>(_quads + index), _quads + index + 1, static_cast<std::size_t>(moved) * kQuadBytes);
+    if (moved > 0) {
+        std::memmove(static_cast<void*>(_quads + index), _quads + index + 1, static_cast<std::size_t>(moved) * kQuadBytes);
+    }
     --_totalQuads;
     _dirty = true;
 }
 
+void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
+    const ssize_t total = _totalQuads + amount;
+    if (total < 0 || total > _capacity) {
+        log("TextureAtlas: increaseTotalQuadsWith %ld refused: %d quads in use, capacity %d",
+            static_cast<long>(amount), _totalQuads, _capacity);
+        return;
+    }
+    _totalQuads = static_cast<int>(total);
+}
+
 bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
     if (newCapacity == _capacity) return true;
-    if (newCapacity < 0) return false;
+    if (!capacityAllowed("resizeCapacity", newCapacity)) return false;
     const int oldCapacity = _capacity;
     _totalQuads = std::min(static_cast<int>(newCapacity), _totalQuads);
     _capacity = static_cast<int>(newCapacity);
@@ -232,6 +274,13 @@ void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
     if (count <= 0) return;
+    // The upload reads the quads and the draw reads the indices up to the
+    // last quad drawn: both arrays end at the capacity.
+    if (start < 0 || start > _capacity - count) {
+        log("TextureAtlas: drawing %ld quads from %ld refused: capacity %d", static_cast<long>(count),
+            static_cast<long>(start), _capacity);
+        return;
+    }
     GLStateCache::bindTexture2D(_texture ? _texture->getName() : 0);
 
     const auto indexOffset = reinterpret_cast<const GLvoid*>(static_cast<std::size_t>(start) * kIndexBytesPerQuad);

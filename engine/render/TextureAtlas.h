@@ -17,10 +17,14 @@ class Texture2D;
 // write quads by index, insert and remove them and grow the capacity; the
 // quads reach GL again only when something changed since the last draw.
 //
-// The first getTotalQuads() quads are in use. Writing at or beyond the
-// capacity is the caller's error: grow the atlas first. Main thread only.
+// The first getTotalQuads() quads are in use. Every write is checked
+// against the quads in use and the capacity: a write out of range is
+// refused with a log line and changes nothing. Main thread only.
 class TextureAtlas : public Ref {
 public:
+    // The indices are 16-bit: 65,536 vertices, four per quad.
+    static constexpr ssize_t MAX_CAPACITY = 65536 / 4;
+
     TextureAtlas();
     ~TextureAtlas() override;
     TextureAtlas(const TextureAtlas&) = delete;
@@ -28,8 +32,9 @@ public:
 
     virtual std::string getDescription() const;
 
-    // The texture may be null. A capacity below 1 makes an empty atlas
-    // that resizeCapacity() can grow. False when the memory cannot be had.
+    // The texture may be null. Capacity 0 makes an empty atlas that
+    // resizeCapacity() can grow. False (with a log line) for a capacity
+    // below 0 or above MAX_CAPACITY, and when the memory cannot be had.
     bool initWithTexture(Texture2D* texture, ssize_t capacity);
 
     ssize_t getTotalQuads() const { return _totalQuads; }
@@ -42,28 +47,35 @@ public:
     // Whether the quads changed since the last upload.
     bool isDirty() const { return _dirty; }
 
-    // Writes the quad at index; the quads in use reach at least index + 1.
+    // Writes the quad at index (below the capacity); the quads in use reach
+    // at least index + 1.
     void updateQuad(const Quad& quad, ssize_t index);
-    // Moves the quads from index on up by one and writes the quad at index.
+    // Moves the quads from index on up by one and writes the quad at index
+    // (below the capacity); there must be room for one more quad.
     void insertQuad(const Quad& quad, ssize_t index);
-    // Moves the quads after index down by one.
+    // Moves the quads after index (one in use) down by one.
     void removeQuadAtIndex(ssize_t index);
     void removeAllQuads() { _totalQuads = 0; }
-    // For callers that wrote the quads through getQuads().
-    void increaseTotalQuadsWith(ssize_t amount) { _totalQuads += static_cast<int>(amount); }
+    // For callers that wrote the quads through getQuads(). The number in use
+    // stays between 0 and the capacity.
+    void increaseTotalQuadsWith(ssize_t amount);
 
     // Keeps the first min(newCapacity, total) quads; new ones are zero. On
     // allocation failure the atlas is left empty with capacity 0 and the
-    // answer is false. A negative capacity is refused and changes nothing.
+    // answer is false. A capacity below 0 or above MAX_CAPACITY is refused
+    // with a log line and changes nothing.
     bool resizeCapacity(ssize_t newCapacity);
 
     // Draws the quads in use. The caller has set the program, its uniforms
     // and the blend.
     void drawQuads();
-    // Draws count quads beginning at quad start.
+    // Draws count quads beginning at quad start; a range beyond the
+    // capacity is refused with a log line.
     void drawNumberOfQuads(ssize_t count, ssize_t start);
 
 protected:
+    // Logs a write at index that is out of range.
+    void refuse(const char* operation, ssize_t index) const;
     void setupIndices();
     void setupVBOandVAO();
     void mapBuffers();

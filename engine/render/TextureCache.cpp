@@ -128,7 +128,9 @@ void TextureCache::loadImages() {
         Image* image = nullptr;
         if (!alreadyDecoded) {
             image = new Image();
-            if (!image->initWithImageFileThreadSafe(request->fullPath)) {
+            if (image->initWithImageFileThreadSafe(request->fullPath)) {
+                ++_imagesDecoded;
+            } else {
                 // Still answered, with null, so that the requester hears back
                 // and the poll can stop.
                 image->release();
@@ -138,6 +140,7 @@ void TextureCache::loadImages() {
 
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
         _imageInfoQueue.push_back(new LoadedImage{request, image});
+        ++_requestsHandled;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -76,6 +77,15 @@ public:
 
     int getPendingRequestCount() const { return _asyncRefCount; }
 
+    // What the loader thread has done since the cache was made: requests it
+    // took off the queue, and images it decoded for them (a file requested
+    // again while its image waits for the poll is not decoded again).
+    struct LoaderStats {
+        int requestsHandled = 0;
+        int imagesDecoded = 0;
+    };
+    LoaderStats getLoaderStats() const { return {_requestsHandled.load(), _imagesDecoded.load()}; }
+
 private:
     void loadImages();
     void startLoaderIfNeeded();
@@ -91,6 +101,8 @@ private:
     std::mutex _imageInfoMutex;
     bool _needQuit = false;
     int _asyncRefCount = 0;
+    std::atomic<int> _requestsHandled{0};
+    std::atomic<int> _imagesDecoded{0};
     std::unordered_map<std::string, Texture2D*> _textures;
 };
 

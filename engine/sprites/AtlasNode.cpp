@@ -1,6 +1,7 @@
 #include "engine/sprites/AtlasNode.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -16,6 +17,12 @@ AtlasNode::~AtlasNode() {
 }
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender) {
+    // A tile without area cuts no grid, and every tile index would divide
+    // by the tiles per row.
+    if (tileWidth <= 0 || tileHeight <= 0) {
+        log("AtlasNode: tile size %d x %d refused: both sides must be above 0", tileWidth, tileHeight);
+        return false;
+    }
     _itemWidth = tileWidth;
     _itemHeight = tileHeight;
     _colorUnmodified = Color3B::WHITE;

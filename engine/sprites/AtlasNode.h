@@ -26,7 +26,9 @@ public:
     ~AtlasNode() override;
 
     // Tile size in points; capacity of the atlas in tiles. A null texture
-    // makes a node with no tiles that draws straight-alpha.
+    // makes a node with no tiles that draws straight-alpha. False, with a
+    // log line, for a tile side of 0 or less, and for a capacity the atlas
+    // refuses.
     bool initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender);
 
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
@@ -39,6 +40,32 @@ Sprite* makeSprite(Sprite* sprite, Init init) {
 
 // The sprite's texture, or the batch node atlas's while batched.
 Texture2D* drawnTexture(TextureAtlas* atlas, Texture2D* own) { return atlas ? atlas->getTexture() : own; }
+
+// The shared 2 × 2 white texture, made on first use; null only when it
+// cannot be uploaded.
+Texture2D* whiteTexture() {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+    if (texture != nullptr) return texture;
+    const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto* image = new Image();
+    if (image->initWithRawData(white, sizeof(white), 2, 2, 8, false)) {
+        texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+    }
+    image->release();
+    return texture;
+}
+
+// The file's texture; a file that cannot be loaded is named in a log line
+// and the white texture stands in, so that a missing image shows as a
+// white placeholder instead of losing the sprite.
+Texture2D* textureForFile(const std::string& filename) {
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (texture != nullptr) return texture;
+    log("Sprite: cannot load the image \"%s\"; drawing the white texture instead", filename.c_str());
+    return whiteTexture();
+}
 
 }  // namespace
 
@@ -133,24 +160,20 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    if (texture == nullptr) return false;
+    Texture2D* texture = textureForFile(filename);
     Rect rect;
-    rect.size = texture->getContentSize();
+    if (texture != nullptr) rect.size = texture->getContentSize();
     return initWithTexture(texture, rect);
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    if (texture == nullptr) return false;
-    return initWithTexture(texture, rect);
+    return initWithTexture(textureForFile(filename), rect);
 }
 
 // --- Texture ---
 
 void Sprite::setTexture(const std::string& filename) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    // A file that cannot be loaded has no size to show: keep what is shown.
+    Texture2D* texture = textureForFile(filename);
     if (texture == nullptr) return;
     setTexture(texture);
     Rect rect;
@@ -159,19 +182,7 @@ void Sprite::setTexture(const std::string& filename) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    if (texture == nullptr) {
-        TextureCache* cache = Director::getInstance()->getTextureCache();
-        texture = cache->getTextureForKey(WHITE_TEXTURE_KEY);
-        if (texture == nullptr) {
-            const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-            auto* image = new Image();
-            if (image->initWithRawData(white, sizeof(white), 2, 2, 8, false)) {
-                texture = cache->addImage(image, WHITE_TEXTURE_KEY);
-            }
-            image->release();
-        }
-    }
+    if (texture == nullptr) texture = whiteTexture();
 
     // A batched sprite draws with its batch node's texture.
     if (_batchNode) return;
@@ -417,7 +428,8 @@ void Sprite::updateTransform() {
             _quad.tl.position = Vec3(X(x1, y2), Y(x1, y2), z);
             _quad.tr.position = Vec3(X(x2, y2), Y(x2, y2), z);
         }
-        if (_textureAtlas) _textureAtlas->updateQuad(_quad, _atlasIndex);
+        // A sprite that found no room in a full atlas has no slot.
+        if (_textureAtlas && _atlasIndex != -1) _textureAtlas->updateQuad(_quad, _atlasIndex);
         _recursiveDirty = false;
         setDirty(false);
     }

@@ -34,6 +34,8 @@ public:
     static const char* const WHITE_TEXTURE_KEY;
 
     static Sprite* create();
+    // A file that cannot be loaded is named in a log line and the sprite
+    // shows the whole white texture instead.
     static Sprite* create(const std::string& filename);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
@@ -89,7 +91,8 @@ public:
     // Null turns the sprite back into a standalone one with its quad in
     // local space.
     virtual void setBatchNode(SpriteBatchNode* spriteBatchNode);
-    // The whole image of the texture cache's texture for the file.
+    // The whole image of the texture cache's texture for the file (the
+    // white texture, with a log line, when the file cannot be loaded).
     virtual void setTexture(const std::string& filename);
     // Null stands for the shared white texture. A batched sprite keeps its
     // batch node's texture.
@@ -143,6 +146,7 @@ public:
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
     virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
     virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
+    // A missing file: a log line, and the white texture in its place.
     virtual bool initWithFile(const std::string& filename);
     virtual bool initWithFile(const std::string& filename, const Rect& rect);
 

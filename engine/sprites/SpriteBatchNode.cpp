@@ -19,8 +19,9 @@ namespace engine {
 
 namespace {
 
-// Grows by about a third: 29 -> 40 -> 54 -> 73.
-ssize_t grownCapacity(ssize_t capacity) { return (capacity * 4 + 4) / 3; }
+// Grows by about a third: 29 -> 40 -> 54 -> 73, up to the most quads an
+// atlas can index.
+ssize_t grownCapacity(ssize_t capacity) { return std::min((capacity * 4 + 4) / 3, TextureAtlas::MAX_CAPACITY); }
 
 }  // namespace
 
@@ -141,7 +142,9 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
 }
 
 void SpriteBatchNode::growCapacity() {
-    _textureAtlas->resizeCapacity(grownCapacity(_textureAtlas->getCapacity()));
+    const ssize_t capacity = _textureAtlas->getCapacity();
+    const ssize_t grown = grownCapacity(capacity);
+    if (grown > capacity) _textureAtlas->resizeCapacity(grown);
 }
 
 void SpriteBatchNode::appendChild(Sprite* sprite) {
@@ -151,7 +154,11 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
 
     if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity()) growCapacity();
     // A failed growth leaves no room: the sprite stays batched but unseen.
-    if (_textureAtlas->getTotalQuads() >= _textureAtlas->getCapacity()) return;
+    if (_textureAtlas->getTotalQuads() >= _textureAtlas->getCapacity()) {
+        log("SpriteBatchNode: no room for %s: the atlas is full at %ld quads", sprite->getDescription().c_str(),
+            static_cast<long>(_textureAtlas->getCapacity()));
+        return;
+    }
 
     _descendants.push_back(sprite);
     const auto index = static_cast<ssize_t>(_descendants.size()) - 1;
@@ -227,6 +234,8 @@ void SpriteBatchNode::sortAllChildren() {
 void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex) {
     auto place = [this, sprite, currentIndex] {
         const ssize_t oldIndex = sprite->getAtlasIndex();
+        // A sprite that found the atlas full has no slot to move.
+        if (oldIndex == -1) return;
         sprite->setAtlasIndex(*currentIndex);
         sprite->setOrderOfArrival(0);
         if (oldIndex != *currentIndex) swap(oldIndex, *currentIndex);

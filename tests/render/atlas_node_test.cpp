@@ -117,7 +117,6 @@ TEST_F(AtlasNodeTest, TileGridFollowsTheTextureSizeInPointsOrPixels) {
         {"a width that does not divide rounds down", 256, 64, 1, false, 30, 32, 8, 2},
         {"points at scale 2", 512, 128, 2, false, 16, 32, 16, 2},
         {"pixels at scale 2", 512, 128, 2, true, 16, 32, 32, 4},
-        {"a zero tile cuts no grid", 256, 64, 1, false, 0, 32, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +130,32 @@ TEST_F(AtlasNodeTest, TileGridFollowsTheTextureSizeInPointsOrPixels) {
         EXPECT_EQ(node->getTextureAtlas()->getCapacity(), 3);
         node->release();
     }
+}
+
+// A tile without area would cut no grid and leave a node whose tiles divide
+// by zero: it is refused, and a subclass's factory gives no node.
+TEST_F(AtlasNodeTest, TilesWithoutAreaAreRefused) {
+    const struct {
+        int tileWidth, tileHeight;
+        const char* logged;
+    } cases[] = {
+        {0, 32, "tile size 0 x 32"},
+        {16, 0, "tile size 16 x 0"},
+        {0, 0, "tile size 0 x 0"},
+        {-4, 8, "tile size -4 x 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        render_test::LogRecorder log;
+        EXPECT_EQ(TileRow::create(blankTexture(16, 16), c.tileWidth, c.tileHeight, {0}), nullptr);
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    // So is a capacity the atlas cannot index.
+    render_test::LogRecorder log;
+    auto* node = new AtlasNode();
+    EXPECT_FALSE(node->initWithTexture(blankTexture(16, 16), 4, 4, 20000));
+    EXPECT_TRUE(log.contains("capacity 20000"));
+    node->release();
 }
 
 TEST_F(AtlasNodeTest, BlendAndOpacityModifyRGBFollowTheTexture) {

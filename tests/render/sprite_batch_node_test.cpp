@@ -343,3 +343,31 @@ TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 }
+
+// The atlas stops growing where 16-bit indices end: the last growth stops
+// at that size, and a sprite beyond it is logged and left without a slot
+// instead of writing outside the atlas at index -1.
+TEST_F(SpriteBatchNodeTest, AFullAtlasTakesNoMoreSprites) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 16000);
+    ASSERT_NE(batch, nullptr);
+    for (int i = 0; i < 16000; ++i) batch->addChild(spriteAt(static_cast<float>(i % 90)));
+    batch->addChild(spriteAt(1));
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_CAPACITY);
+    for (int i = 0; i < 383; ++i) batch->addChild(spriteAt(2));
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 16384);
+
+    render_test::LogRecorder log;
+    Sprite* extra = spriteAt(3);
+    batch->addChild(extra);
+    EXPECT_TRUE(log.contains("no room for <Sprite")) << (log.lines.empty() ? "no log line" : log.lines.front());
+    EXPECT_EQ(extra->getAtlasIndex(), -1);
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 16384);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 16384);
+
+    Scene* scene = Scene::create();
+    scene->addChild(batch);
+    show(scene);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 16384 * 6);
+    EXPECT_FALSE(log.contains("updateQuad"));
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -78,14 +80,19 @@ protected:
 
     // Draws the atlas the way a batch node does, with identity transforms
     // (positions are clip coordinates), and counts what the renderer heard.
-    void drawThroughBatchCommand() {
+    // With a draw of its own instead of the whole atlas when one is given.
+    void drawThroughBatchCommand(std::function<void()> draw = nullptr) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         engine::GLProgram* program = engine::GLProgramCache::getInstance()->getGLProgram(
             engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
         ASSERT_NE(program, nullptr);
         engine::BatchCommand command;
-        command.init(0.0f, program, BlendFactors::DISABLED, atlas, Mat4::IDENTITY);
+        if (draw) {
+            command.init(0.0f, program, BlendFactors::DISABLED, texture->getName(), std::move(draw), Mat4::IDENTITY);
+        } else {
+            command.init(0.0f, program, BlendFactors::DISABLED, atlas, Mat4::IDENTITY);
+        }
         command.execute();
     }
 
@@ -113,10 +120,6 @@ TEST_P(TextureAtlasTest, InitialisesEmptyWithIndicesForEveryQuad) {
     EXPECT_TRUE(empty.resizeCapacity(2));
     empty.updateQuad(marked(7), 1);
     EXPECT_EQ(marks(empty), (std::vector<float>{0, 7}));
-    // A negative capacity is no huge allocation.
-    TextureAtlas negative;
-    EXPECT_TRUE(negative.initWithTexture(nullptr, -3));
-    EXPECT_EQ(negative.getCapacity(), 0);
 }
 
 TEST_P(TextureAtlasTest, UpdateInsertAndRemoveKeepTheQuadsInOrder) {
@@ -177,7 +180,6 @@ TEST_P(TextureAtlasTest, ResizeKeepsQuadsAndRebuildsIndices) {
     EXPECT_TRUE(atlas->resizeCapacity(0));
     EXPECT_EQ(atlas->getCapacity(), 0);
     EXPECT_EQ(atlas->getTotalQuads(), 0);
-    EXPECT_FALSE(atlas->resizeCapacity(-1));
     ASSERT_TRUE(atlas->resizeCapacity(3));
     atlas->updateQuad(marked(6), 0);
     EXPECT_EQ(marks(*atlas), (std::vector<float>{6}));
@@ -262,6 +264,96 @@ TEST_P(TextureAtlasTest, TextureIsRetainedAndSwapped) {
     atlas->setTexture(other);  // the same again keeps it alive
     EXPECT_EQ(other->getReferenceCount(), 2u);
     other->release();
+}
+
+// Every write out of range is refused with a log line and leaves the quads,
+// their count and the capacity as they were.
+TEST_P(TextureAtlasTest, WritesOutOfRangeAreRefusedAndLogged) {
+    const struct {
+        const char* name;
+        int inUse;  // quads in use before, of capacity 4
+        void (*write)(TextureAtlas&);
+        const char* logged;
+    } cases[] = {
+        {"update below 0", 3, [](TextureAtlas& a) { a.updateQuad(marked(9), -1); }, "updateQuad at index -1"},
+        {"update at the capacity", 3, [](TextureAtlas& a) { a.updateQuad(marked(9), 4); }, "updateQuad at index 4"},
+        {"update far beyond", 0, [](TextureAtlas& a) { a.updateQuad(marked(9), 1 << 20); }, "updateQuad at index"},
+        {"insert below 0", 3, [](TextureAtlas& a) { a.insertQuad(marked(9), -1); }, "insertQuad at index -1"},
+        {"insert at the capacity", 2, [](TextureAtlas& a) { a.insertQuad(marked(9), 4); }, "insertQuad at index 4"},
+        {"insert into a full atlas", 4, [](TextureAtlas& a) { a.insertQuad(marked(9), 0); }, "insertQuad at index 0"},
+        {"insert into a full atlas at its end", 4, [](TextureAtlas& a) { a.insertQuad(marked(9), 4); },
+         "insertQuad at index 4"},
+        {"remove below 0", 3, [](TextureAtlas& a) { a.removeQuadAtIndex(-1); }, "removeQuadAtIndex at index -1"},
+        {"remove one not in use", 3, [](TextureAtlas& a) { a.removeQuadAtIndex(3); }, "removeQuadAtIndex at index 3"},
+        {"remove from an empty atlas", 0, [](TextureAtlas& a) { a.removeQuadAtIndex(0); }, "removeQuadAtIndex"},
+        {"count beyond the capacity", 3, [](TextureAtlas& a) { a.increaseTotalQuadsWith(2); },
+         "increaseTotalQuadsWith 2"},
+        {"count below 0", 3, [](TextureAtlas& a) { a.increaseTotalQuadsWith(-4); }, "increaseTotalQuadsWith -4"},
+        {"negative capacity", 3, [](TextureAtlas& a) { EXPECT_FALSE(a.resizeCapacity(-1)); }, "capacity -1"},
+        {"capacity beyond 16-bit indices", 3,
+         [](TextureAtlas& a) { EXPECT_FALSE(a.resizeCapacity(TextureAtlas::MAX_CAPACITY + 1)); }, "capacity 16385"},
+        {"draw beyond the capacity", 3, [](TextureAtlas& a) { a.drawNumberOfQuads(2, 3); }, "drawing 2 quads from 3"},
+        {"draw from below 0", 3, [](TextureAtlas& a) { a.drawNumberOfQuads(1, -1); }, "drawing 1 quads from -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(atlas->initWithTexture(texture, 4));
+        for (int i = 0; i < c.inUse; ++i) atlas->updateQuad(marked(static_cast<float>(i + 1)), i);
+        std::vector<Quad> before(atlas->getQuads(), atlas->getQuads() + 4);
+
+        render_test::LogRecorder log;
+        GLCallLog::start();
+        c.write(*atlas);
+        GLCallLog::stop();
+        EXPECT_TRUE(log.contains(c.logged)) << (log.lines.empty() ? "no log line" : log.lines.front());
+        EXPECT_EQ(GLCallLog::count("glDrawElements"), 0);
+        EXPECT_EQ(atlas->getTotalQuads(), c.inUse);
+        EXPECT_EQ(atlas->getCapacity(), 4);
+        EXPECT_EQ(std::memcmp(before.data(), atlas->getQuads(), 4 * sizeof(Quad)), 0);
+    }
+
+    // The edges that are in range still work.
+    ASSERT_TRUE(atlas->initWithTexture(texture, 4));
+    render_test::LogRecorder log;
+    atlas->updateQuad(marked(4), 3);
+    atlas->removeQuadAtIndex(3);
+    atlas->removeAllQuads();
+    atlas->insertQuad(marked(1), 0);
+    atlas->insertQuad(marked(2), 1);
+    atlas->increaseTotalQuadsWith(2);
+    atlas->increaseTotalQuadsWith(-4);
+    EXPECT_EQ(atlas->getTotalQuads(), 0);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+TEST_P(TextureAtlasTest, CapacityStopsWhereSixteenBitIndicesEnd) {
+    render_test::LogRecorder log;
+    for (ssize_t refused : {ssize_t{-3}, TextureAtlas::MAX_CAPACITY + 1, ssize_t{100000}}) {
+        TextureAtlas other;
+        EXPECT_FALSE(other.initWithTexture(texture, refused)) << refused;
+        EXPECT_EQ(other.getCapacity(), 0);
+        EXPECT_TRUE(log.contains("capacity " + std::to_string(refused))) << refused;
+    }
+    EXPECT_EQ(texture->getReferenceCount(), 2u);  // only the fixture's atlas holds it
+
+    // The largest atlas indexes its last quad without wrapping: the last
+    // quad alone covers the frame, drawn from its own four vertices.
+    ASSERT_TRUE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY));
+    EXPECT_EQ(atlas->getCapacity(), 16384);
+    const ssize_t last = TextureAtlas::MAX_CAPACITY - 1;
+    atlas->updateQuad(makeQuad(-1, -1, 1, 1, Color4B::GREEN), last);
+    atlas->getQuads()[0] = makeQuad(-1, -1, 0, 0, Color4B::RED);
+    EXPECT_EQ(atlas->getTotalQuads(), 16384);
+    // Only the last quad drawn: the red of quad 0 would show if its indices
+    // reached vertices 0 to 3.
+    drawThroughBatchCommand([this, last] { atlas->drawNumberOfQuads(1, last); });
+    const std::uint32_t corner = testing_support::readPixels(4, 4, 1, 1).at(0, 0);
+    const std::uint32_t centre = testing_support::readPixels(kSize / 2, kSize / 2, 1, 1).at(0, 0);
+    EXPECT_TRUE(render_test::near(corner, 0x00FF00FF)) << render_test::hex(corner);
+    EXPECT_TRUE(render_test::near(centre, 0x00FF00FF)) << render_test::hex(centre);
+    EXPECT_FALSE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY + 1));
+    EXPECT_EQ(atlas->getCapacity(), 16384);
+    EXPECT_TRUE(log.contains("resizeCapacity refused"));
 }
 
 INSTANTIATE_TEST_SUITE_P(VAO, TextureAtlasTest, ::testing::Values(false, true),

@@ -144,6 +144,32 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {
     EXPECT_FALSE(pollScheduled());
 }
 
+TEST_F(TextureCacheTest, ThreeAsyncRequestsForOneFileDecodeItOnce) {
+    const std::string path = writePng("once.png", 8, 8);
+    const TextureCache::LoaderStats before = cache->getLoaderStats();
+    std::vector<Texture2D*> answers;
+    auto record = [&answers](Texture2D* texture) { answers.push_back(texture); };
+    for (int i = 0; i < 3; ++i) cache->addImageAsync(path, record);
+
+    // No frame runs meanwhile, so the first image still waits for the poll
+    // while the loader takes the other two requests.
+    for (int i = 0; i < 1000 && cache->getLoaderStats().requestsHandled - before.requestsHandled < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(cache->getLoaderStats().requestsHandled - before.requestsHandled, 3);
+    EXPECT_EQ(cache->getLoaderStats().imagesDecoded - before.imagesDecoded, 1);
+    EXPECT_TRUE(answers.empty());
+
+    stepUntilAnswered(answers, 3);
+    ASSERT_NE(answers[0], nullptr);
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(answers[2], answers[0]);
+    EXPECT_EQ(cache->getTextureForKey(path), answers[0]);
+    EXPECT_EQ(answers[0]->getPixelsWide(), 8);
+    EXPECT_EQ(cache->getLoaderStats().imagesDecoded - before.imagesDecoded, 1);
+    EXPECT_FALSE(pollScheduled());
+}
+
 TEST_F(TextureCacheTest, AsyncAnswerReusesATextureCachedMeanwhile) {
     const std::string path = writePng("c.png");
     std::vector<Texture2D*> answers;
@@ -168,3 +194,11 @@ TEST_F(TextureCacheTest, QuitWithPendingRequestsFinishesAndCallsNothing) {
     stepper.step(3);
     EXPECT_EQ(called, 0);
 }
+
+#if defined(__SANITIZE_THREAD__)
+// The GL call log pauses leak checking around some driver calls. A
+// ThreadSanitizer build (scripts/tsan.sh) has no leak checker to pause, so
+// the pause is a no-op in this program.
+extern "C" void __lsan_disable() {}
+extern "C" void __lsan_enable() {}
+#endif
