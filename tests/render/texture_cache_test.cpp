@@ -194,11 +194,3 @@ TEST_F(TextureCacheTest, QuitWithPendingRequestsFinishesAndCallsNothing) {
     stepper.step(3);
     EXPECT_EQ(called, 0);
 }
-
-#if defined(__SANITIZE_THREAD__)
-// The GL call log pauses leak checking around some driver calls. A
-// ThreadSanitizer build (scripts/tsan.sh) has no leak checker to pause, so
-// the pause is a no-op in this program.
-extern "C" void __lsan_disable() {}
-extern "C" void __lsan_enable() {}
-#endif

@@ -72,6 +72,12 @@ using testing_support::note;
 // scissored clear calls, allocated by generated code whose stack no
 // suppression can name. Leak checking pauses for the driver's own work in
 // those calls only; nothing of the engine runs inside them.
+#if defined(__SANITIZE_THREAD__)
+// A ThreadSanitizer build has no leak checker to pause.
+#define __lsan_disable() ((void)0)
+#define __lsan_enable() ((void)0)
+#endif
+
 #define FORWARD_UNCHECKED(name, params, args, ...)                 \
     extern "C" GL_APICALL void GL_APIENTRY name params {           \
         note(#name, {__VA_ARGS__});                                \
