@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override {
         root->onExit();
-        root->stopAllActions();
+        root->cleanup();
         root->release();
         owner->release();
         pool()->clear();

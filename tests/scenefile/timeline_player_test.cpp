@@ -72,6 +72,7 @@ protected:
     void TearDown() override {
         if (root != nullptr) {
             root->onExit();
+            root->cleanup();  // as a removal with clean-up does
             root->release();
         }
         pool()->clear();
@@ -460,7 +461,7 @@ TEST_F(TimelinePlayerTest, ManagerThatOutlivesItsRootPlaysNothing) {
     manager->runAnimationsForSequenceId(0);
 
     root->onExit();
-    root->stopAllActions();  // as a removal with clean-up does
+    root->cleanup();  // as a removal with clean-up does
     root->release();
     root = nullptr;
     pool()->clear();
