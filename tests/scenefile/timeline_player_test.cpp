@@ -144,6 +144,17 @@ TEST_F(TimelinePlayerTest, SingleKeyframeSetsTheValueAtOnceAndRunsNothing) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(TimelinePlayerTest, PropertyWithoutKeyframesTakesItsBaseValue) {
+    Node* node = addChild();
+    addSequence(0, "base", 1.0f);
+    manager->setBaseValue(Value(33.0f), node, "rotation");
+    animate(node, 0, "rotation", 5, {});
+    node->setRotation(5.0f);
+    manager->runAnimationsForSequenceId(0);
+    EXPECT_FLOAT_EQ(node->getRotation(), 33.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(TimelinePlayerTest, PropertyWaitsForItsFirstKeyframeThenAnimatesWithItsEasing) {
     Node* node = addChild();
     addSequence(0, "move", 2.0f);
