@@ -261,7 +261,7 @@ protected:
         dir = folder;
         director = engine::Director::getInstance();
         engine::GLStateCache::invalidate();
-        engine::GLView* view = engine::GLView::createHeadless(kViewWidth, kViewHeight);
+        engine::GLView* view = engine::GLView::createHeadless(viewWidth, viewHeight);
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         director->setProjection(engine::Director::PROJECTION_2D);
@@ -297,8 +297,9 @@ protected:
         return writePng(name, 32, 32, Bytes(32 * 32 * 4, 255));
     }
 
-    static constexpr int kViewWidth = 128;
-    static constexpr int kViewHeight = 64;
+    // A fixture may choose another view size in its constructor.
+    int viewWidth = 128;
+    int viewHeight = 64;
     std::string dir;
     std::vector<std::string> files;
     testing_support::FrameStepper stepper;
