@@ -4,15 +4,23 @@
 // fontconfig file, and helpers to look at RGBA bitmaps.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "support/ScopedEnv.h"
 
 namespace text_test {
 
+// fontconfig looks relative names up in its own folders, so the path must
+// be absolute; __FILE__ may be relative to the build folder.
 inline std::string pinnedFontsConf() {
     const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "fonts.conf";
+    const std::string path = here.substr(0, here.find_last_of('/') + 1) + "fonts.conf";
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
 }
 
 // While it lives, fontconfig reads only the test's fonts.
