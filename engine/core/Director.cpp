@@ -27,6 +27,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/text/FontFNT.h"
+#include "engine/text/FontFreeType.h"
 
 namespace engine {
 
@@ -267,6 +269,8 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
