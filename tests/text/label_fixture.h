@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "render/render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
+#include "support/ImageFixtures.h"
 #include "support/PngWriter.h"
 #include "system_font_fixture.h"
 
@@ -84,6 +88,47 @@ inline FontAtlas* makeBoxAtlas() {
     return atlas;
 }
 
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A bitmap font written into a folder: "H" (10 × 14 at x 0), "I" (4 × 14 at
+// x 12) and a space, line height 16, each glyph 1 right of the pen and 1
+// below the top of the line; advances 12, 6 and 6. The page image is
+// opaque white where the glyphs are and clear elsewhere.
+inline std::string writeBitmapFont(const std::string& dir) {
+    const int width = 32;
+    const int height = 16;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width * height * 4), 0);
+    auto fill = [&](int x0, int w) {
+        for (int y = 0; y < 14; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                for (int c = 0; c < 4; ++c) rgba[static_cast<std::size_t>((y * width + x) * 4 + c)] = 255;
+            }
+        }
+    };
+    fill(0, 10);
+    fill(12, 4);
+    const fixtures::Bytes png = fixtures::encodePng(fixtures::pngSpec(width, height, 6, 8, rgba));
+    FILE* image = std::fopen((dir + "/hi.png").c_str(), "wb");
+    if (image == nullptr) return "";
+    std::fwrite(png.data(), 1, png.size(), image);
+    std::fclose(image);
+
+    const std::string descriptor =
+        "info face=\"HI\" size=16 padding=0,0,0,0 spacing=1,1\n"
+        "common lineHeight=16 base=13 scaleW=32 scaleH=16 pages=1 packed=0\n"
+        "page id=0 file=\"hi.png\"\n"
+        "chars count=3\n"
+        "char id=72 x=0 y=0 width=10 height=14 xoffset=1 yoffset=1 xadvance=12 page=0 chnl=15\n"
+        "char id=73 x=12 y=0 width=4 height=14 xoffset=1 yoffset=1 xadvance=6 page=0 chnl=15\n"
+        "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=6 page=0 chnl=15\n";
+    const std::string path = dir + "/hi.fnt";
+    FILE* fnt = std::fopen(path.c_str(), "wb");
+    if (fnt == nullptr) return "";
+    std::fwrite(descriptor.data(), 1, descriptor.size(), fnt);
+    std::fclose(fnt);
+    return path;
+}
+
 // A glyph label of the box font, reaching the fields tests check.
 class BoxLabel : public Label {
 public:
@@ -118,6 +163,9 @@ protected:
         director->setProjection(Director::PROJECTION_2D);
         GLStateCache::bindTexture2D(0);
         atlas = makeBoxAtlas();
+        char folder[] = "/tmp/label_test_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
     }
     void TearDown() override {
         director->setContentScaleFactor(1);
@@ -125,6 +173,8 @@ protected:
         stepper.tickWithoutTime();  // the purge
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
         if (atlas != nullptr) atlas->release();
+        for (const char* name : {"/hi.png", "/hi.fnt"}) std::remove((dir + name).c_str());
+        rmdir(dir.c_str());
     }
 
     BoxLabel* boxLabel(const std::string& text) {
@@ -164,6 +214,7 @@ protected:
     testing_support::FrameStepper stepper;
     Director* director = nullptr;
     FontAtlas* atlas = nullptr;
+    std::string dir;  // scratch files of the test
 };
 
 }  // namespace label_test

@@ -88,5 +88,73 @@ TEST_F(LabelRender, JapaneseSystemFontTextWrapsInsideItsBox) {
     EXPECT_GT(top.inside, 200);
 }
 
+TEST_F(LabelRender, BitmapFontLabel) {
+    Label* label = Label::createWithBMFont(writeBitmapFont(dir), "HI H");
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(50, 50);
+    Scene* scene = Scene::create();
+    scene->addChild(label);
+    show(scene);
+    const Pixels pixels = frame("label_bitmap_font_frame.png");
+
+    // Glyph cells 1 below the line's top: y 51..64; 'H' x 51..60, 'I' x 63..66.
+    EXPECT_EQ(at(pixels, 55, 58), 0xFFFFFFFFu);
+    EXPECT_EQ(at(pixels, 64, 58), 0xFFFFFFFFu);
+    EXPECT_EQ(at(pixels, 80, 58), 0xFFFFFFFFu);
+    EXPECT_EQ(at(pixels, 70, 58), 0x000000FFu);
+    const Coverage cover = coverage(pixels, Rect(50, 50, 36, 16));
+    EXPECT_EQ(cover.inside, (10 + 4 + 10) * 14);
+    EXPECT_EQ(cover.outside, 0);
+}
+
+// Ink of a TrueType label inside its content box, none outside; returns
+// the box in frame coordinates.
+Rect placeTrueType(Label* label, const Vec2& at, Scene* scene) {
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(at);
+    scene->addChild(label);
+    return Rect(at.x, at.y, label->getContentSize().width, label->getContentSize().height);
+}
+
+TEST_F(LabelRender, TrueTypeLabels) {
+    Label* plain = Label::createWithTTF(TTFConfig(kDejaVu, 32), "Hello");
+    Label* outlined = Label::createWithTTF(TTFConfig(kDejaVu, 32), "Edge");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(outlined, nullptr);
+    outlined->enableOutline(Color4B(255, 0, 0, 255), 2);
+    Scene* scene = Scene::create();
+    const Rect plainBox = placeTrueType(plain, Vec2(20, 150), scene);
+    // An outline reaches past the line by its width on every side.
+    Rect outlinedBox = placeTrueType(outlined, Vec2(20, 40), scene);
+    outlinedBox = Rect(outlinedBox.origin.x - 2, outlinedBox.origin.y - 2, outlinedBox.size.width + 4,
+                       outlinedBox.size.height + 4);
+    show(scene);
+    const Pixels pixels = frame("label_true_type_frame.png");
+
+    EXPECT_GT(plainBox.size.width, 60);
+    EXPECT_GT(plainBox.size.height, 30);
+    const Coverage plainCover = coverage(pixels, plainBox);
+    const Coverage outlinedCover = coverage(pixels, outlinedBox);
+    EXPECT_GT(plainCover.inside, 400);
+    EXPECT_GT(outlinedCover.inside, 400);
+    // The boxes do not overlap: every lit pixel outside one lies in the other.
+    EXPECT_EQ(plainCover.outside, outlinedCover.inside);
+    EXPECT_EQ(outlinedCover.outside, plainCover.inside);
+
+    // White glyphs in the plain label; red edges around white in the outlined one.
+    int white = 0, red = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t p = at(pixels, x, y);
+            const bool inOutlined = outlinedBox.containsPoint(Vec2(static_cast<float>(x), static_cast<float>(y)));
+            if (p == 0xFFFFFFFFu) ++white;
+            if (inOutlined && (p >> 24) > 200 && ((p >> 16) & 255) < 40 && ((p >> 8) & 255) < 40) ++red;
+        }
+    }
+    EXPECT_GT(white, 200);
+    EXPECT_GT(red, 100);
+}
+
 }  // namespace
 }  // namespace label_test

@@ -3,32 +3,57 @@
 // Pins the fonts that system-font text draws with to the test's own
 // fontconfig file, and helpers to look at RGBA bitmaps.
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "support/ScopedEnv.h"
 
 namespace text_test {
 
-// fontconfig looks relative names up in its own folders, so the path must
-// be absolute; __FILE__ may be relative to the build folder.
-inline std::string pinnedFontsConf() {
-    const std::string here = __FILE__;
-    const std::string path = here.substr(0, here.find_last_of('/') + 1) + "fonts.conf";
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string absolute = resolved;
-    std::free(resolved);
-    return absolute;
-}
+// The fonts the text tests draw with, and nothing else: DejaVu for Latin
+// text and IPA Gothic for Japanese, as scripts/deps.sh installs them. The
+// system's caches make loading quick.
+constexpr const char* kFontsConf = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts/opentype/ipafont-gothic</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <alias>
+    <family>sans-serif</family>
+    <prefer><family>DejaVu Sans</family><family>IPAGothic</family></prefer>
+  </alias>
+</fontconfig>
+)";
 
-// While it lives, fontconfig reads only the test's fonts.
+// While it lives, fontconfig reads only the test's fonts: their
+// configuration is written to a file of its own (fontconfig looks relative
+// names up in its own folders, so the test's source folder will not do).
 class PinnedFonts {
 public:
-    PinnedFonts() : _env("FONTCONFIG_FILE", pinnedFontsConf().c_str()) {}
+    PinnedFonts() : _path(writeConf()), _env("FONTCONFIG_FILE", _path.c_str()) {}
+    ~PinnedFonts() { std::remove(_path.c_str()); }
+    PinnedFonts(const PinnedFonts&) = delete;
+    PinnedFonts& operator=(const PinnedFonts&) = delete;
 
 private:
+    static std::string writeConf() {
+        char path[] = "/tmp/text_test_fonts_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) return "";
+        const std::size_t length = std::strlen(kFontsConf);
+        const bool written = write(fd, kFontsConf, length) == static_cast<ssize_t>(length);
+        close(fd);
+        return written ? path : "";
+    }
+
+    std::string _path;
     testing_support::ScopedEnv _env;
 };
 

@@ -150,11 +150,15 @@ TEST_F(SystemFontText, MappedAndUnknownNamesDrawWithInstalledFonts) {
     const Bitmap helvetica = draw("Abc", font("Helvetica", 18));
     const Bitmap dejavu = draw("Abc", font("DejaVu Sans", 18));
     const Bitmap unknown = draw("Abc", font("fonts/NoSuchFace.ttf", 18));
+    // Installed on the machine but not among the test's fonts: pinned away.
+    const Bitmap unpinned = draw("Abc", font("IPAMincho", 18));
     ASSERT_FALSE(helvetica.data.isNull());
     ASSERT_FALSE(unknown.data.isNull());
     ASSERT_EQ(helvetica.data.getSize(), dejavu.data.getSize());
     EXPECT_EQ(0, std::memcmp(helvetica.data.getBytes(), dejavu.data.getBytes(), helvetica.data.getSize()));
     EXPECT_EQ(unknown.width, dejavu.width);
+    ASSERT_EQ(unpinned.data.getSize(), dejavu.data.getSize());
+    EXPECT_EQ(0, std::memcmp(unpinned.data.getBytes(), dejavu.data.getBytes(), dejavu.data.getSize()));
 }
 
 TEST_F(SystemFontText, RefusedInputLeavesTheOutputsAlone) {
