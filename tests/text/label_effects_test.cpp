@@ -169,6 +169,26 @@ TEST_F(LabelEffects, FontDefinitionShadowBecomesTheLabelShadow) {
     EXPECT_FALSE(label->isContentDirty());
 }
 
+TEST_F(LabelEffects, ColourAndOpacityReachEveryLetterQuad) {
+    BoxLabel* label = boxLabel("AB");
+    label->getContentSize();
+    label->setColor(Color3B(200, 100, 50));
+    label->setOpacity(128);
+    const Quad* quads = label->getTextureAtlas()->getQuads();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(quads[i].tl.color, Color4B(200, 100, 50, 128));
+        EXPECT_EQ(quads[i].br.color, Color4B(200, 100, 50, 128));
+    }
+    label->setOpacityModifyRGB(true);
+    label->setOpacity(255);
+    label->setOpacity(128);
+    EXPECT_EQ(quads[1].bl.color, Color4B(100, 50, 25, 128));
+    // A new layout keeps the colour.
+    label->setString("ABC");
+    label->getContentSize();
+    EXPECT_EQ(label->getTextureAtlas()->getQuads()[2].tr.color, Color4B(100, 50, 25, 128));
+}
+
 TEST_F(LabelEffects, DescribesItselfAndIgnoresChildrenFromOutside) {
     BoxLabel* label = boxLabel("Hi");
     label->setTag(7);

@@ -3,6 +3,7 @@
 // off).
 #include <gtest/gtest.h>
 
+#include "engine/core/EventDispatcher.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/text/FontAtlasCache.h"
@@ -134,6 +135,25 @@ TEST_F(LabelFonts, GlyphsSpanningTwoPagesGetAChildBatchThatStays) {
     Sprite* last = label->getLetter(static_cast<int>(text.size()) - 1);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->getBatchNode(), label->getLetterBatches().back());
+}
+
+TEST_F(LabelFonts, AtlasPurgeLaysTheTrueTypeLettersOutAgain) {
+    Label* label = Label::createWithTTF(TTFConfig(kDejaVu, 24), "Purge");
+    Label* other = BoxLabel::create(atlas);
+    ASSERT_NE(label, nullptr);
+    Scene* scene = Scene::create();
+    scene->addChild(label);
+    scene->addChild(other);
+    show(scene);
+    TextureAtlas* quads = label->getTextureAtlas();
+    ASSERT_EQ(quads->getTotalQuads(), 5);
+    quads->removeAllQuads();
+
+    // Another label's atlas is none of this label's business.
+    director->getEventDispatcher()->dispatchCustomEvent(FontAtlas::EVENT_PURGE_TEXTURES, atlas);
+    EXPECT_EQ(quads->getTotalQuads(), 0);
+    director->getEventDispatcher()->dispatchCustomEvent(FontAtlas::EVENT_PURGE_TEXTURES, label->getFontAtlas());
+    EXPECT_EQ(quads->getTotalQuads(), 5);
 }
 
 }  // namespace
