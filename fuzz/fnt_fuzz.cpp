@@ -1,0 +1,26 @@
+// Bitmap-font descriptor fuzz target (text and binary forms). Any input must
+// parse or be refused without reading past it; whatever parses has one id
+// per character entry and tables that answer for every entry they list.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/text/FontFNT.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    engine::BMFontConfiguration* config = engine::BMFontConfiguration::createWithData(data, size, "fonts/fuzz.fnt");
+    if (config) {
+        const auto* ids = config->getCharacterIds();
+        if (!ids || ids->size() != config->getCharacterCount()) std::abort();
+        for (const engine::BMFontCharacter& character : config->getCharacters()) {
+            const engine::BMFontCharacter* found = config->findCharacter(character.id);
+            if (!found || found->id != character.id || !ids->count(character.id)) std::abort();
+        }
+        for (const auto& pair : config->getKerningPairs()) {
+            if (config->getKerningAmount(pair.first) != pair.second) std::abort();
+        }
+    }
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
