@@ -1,5 +1,6 @@
 #include "engine/widgets/Control.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -149,6 +150,14 @@ bool Control::hasVisibleParents() const {
         if (!node->isVisible()) return false;
     }
     return true;
+}
+
+Rect unionRect(const Rect& a, const Rect& b) {
+    const float left = std::min(a.getMinX(), b.getMinX());
+    const float bottom = std::min(a.getMinY(), b.getMinY());
+    const float right = std::max(a.getMaxX(), b.getMaxX());
+    const float top = std::max(a.getMaxY(), b.getMaxY());
+    return Rect(left, bottom, right - left, top - bottom);
 }
 
 }  // namespace engine::extension

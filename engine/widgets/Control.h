@@ -74,4 +74,7 @@ protected:
     std::unordered_map<unsigned, std::unique_ptr<Vector<Invocation*>>> _dispatchTable;
 };
 
+// The smallest rectangle holding both.
+Rect unionRect(const Rect& a, const Rect& b);
+
 }  // namespace engine::extension
