@@ -114,6 +114,14 @@ void ScrollView::setTouchEnabled(bool enabled) {
     }
 }
 
+void ScrollView::onExit() {
+    for (Touch* touch : _touches) touch->release();
+    _touches.clear();
+    _dragging = false;
+    _touchMoved = false;
+    Layer::onExit();
+}
+
 void ScrollView::setViewSize(const Size& size) {
     _viewSize = size;
     Layer::setContentSize(size);

@@ -51,6 +51,9 @@ public:
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    // Forgets the fingers being followed: off stage the listener hears no
+    // more of them, so they would never end.
+    void onExit() override;
     bool init() override;
 
     bool onTouchBegan(Touch* touch, Event* event) override;

@@ -266,6 +266,53 @@ TEST_F(ScrollViewTest, TouchesEndingWhileHiddenAreForgotten) {
     }
 }
 
+TEST_F(ScrollViewTest, LeavingTheStageForgetsTheFingers) {
+    Touch* t = startDrag(100, 1);
+    scroll->retain();
+    scroll->removeFromParent();
+    up(t);  // unheard: the view is off stage
+    EXPECT_EQ(scroll->getTouchCount(), 0u);
+    scene->addChild(scroll);
+    scroll->release();
+    Touch* next = startDrag(100, 1);
+    moveTo(next, 100, 130);
+    EXPECT_NEAR(containerY(), 20, 1e-3);
+    up(next);
+}
+
+namespace {
+
+class Counter : public ScrollViewDelegate {
+public:
+    void onScrolled(ScrollView*) override { ++scrolled; }
+    void onZoomed(ScrollView*) override { ++zoomed; }
+    int scrolled = 0;
+    int zoomed = 0;
+};
+
+}  // namespace
+
+TEST_F(ScrollViewTest, ADelegateHearsOfScrollsAndZooms) {
+    Counter counter;
+    scroll->setDelegate(&counter);
+    scroll->setContentOffset(Vec2(0, -10));
+    EXPECT_EQ(counter.scrolled, 1);
+    scroll->setContentOffset(Vec2(0, -50), true);
+    stepper.step(12);  // every frame of the 0.15 s move, and its end
+    EXPECT_GE(counter.scrolled, 9);
+    EXPECT_NEAR(containerY(), -50, 1e-3);
+    const int before = counter.scrolled;
+    stepper.step(3);
+    EXPECT_EQ(counter.scrolled, before);  // the animation's step is gone
+
+    scroll->setMaxScale(2);
+    scroll->setZoomScale(1.5f);
+    EXPECT_EQ(counter.zoomed, 1);
+    scroll->setZoomScale(1.5f);  // unchanged: nothing
+    EXPECT_EQ(counter.zoomed, 1);
+    scroll->setDelegate(nullptr);
+}
+
 TEST_F(ScrollViewTest, TheMoveThresholdIsMeasuredInInchesWithAFallbackDensity) {
     const struct {
         float distance, scaleX, scaleY;
