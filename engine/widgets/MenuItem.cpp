@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 
 namespace engine {
@@ -172,7 +174,13 @@ bool MenuItemImage::init() { return initWithImageFiles(std::string(), std::strin
 
 bool MenuItemImage::initWithImageFiles(const std::string& normalFile, const std::string& selectedFile,
                                        const std::string& disabledFile, const MenuCallback& callback) {
-    auto spriteOf = [](const std::string& file) -> Node* { return file.empty() ? nullptr : Sprite::create(file); };
+    // A sprite stands in with the white texture for a missing image; an
+    // item leaves an image that cannot be loaded unset instead.
+    auto spriteOf = [](const std::string& file) -> Node* {
+        if (file.empty()) return nullptr;
+        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(file);
+        return texture != nullptr ? Sprite::createWithTexture(texture) : nullptr;
+    };
     return initWithImages(spriteOf(normalFile), spriteOf(selectedFile), spriteOf(disabledFile), callback);
 }
 
