@@ -26,6 +26,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/PrimitiveDrawing.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace engine {
@@ -267,6 +268,7 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    PrimitiveDrawing::releaseResources();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
