@@ -545,6 +545,8 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void DisplayLinkDirector::mainLoop() {
+    // Console directives run even while paused or stopped.
+    if (_console) _console->runDirectorWork();
     if (_purgeDirector) {
         _purgeDirector = false;
         purgeDirector();
