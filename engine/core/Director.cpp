@@ -28,6 +28,8 @@
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/PrimitiveDrawing.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/text/FontFNT.h"
+#include "engine/text/FontFreeType.h"
 
 namespace engine {
 
@@ -268,6 +270,8 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     PrimitiveDrawing::releaseResources();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
