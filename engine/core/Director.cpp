@@ -117,6 +117,7 @@ Director::~Director() {
     // threads may be logging right now.
     setLogSink(nullptr);
 
+    releaseStatsLabels();
     if (_runningScene) _runningScene->release();
     if (_notificationNode) _notificationNode->release();
     if (_scheduler) _scheduler->release();
@@ -265,6 +266,7 @@ void Director::purgeDirector() {
     _scenesStack.clear();
 
     stopAnimation();
+    releaseStatsLabels();
 
     // Process-wide caches and services that later steps add are shut down
     // here, in this order: bitmap-font data, the TrueType library, primitive
