@@ -148,7 +148,7 @@ ReadResult readByte(int fd, char* out) {
 // ------------------------------------------------------------ the table
 
 Console::Console() {
-    FD_ZERO(&_read_set);
+    FD_ZERO(&_readSet);
     _writablePath = FileUtils::getInstance()->getWritablePath();
 
     addCommand("config", "Print the Configuration object",
@@ -191,7 +191,7 @@ void Console::addCommand(const std::string& name, const std::string& help, Callb
 
 void Console::addClient(int fd) {
     _clients.push_back(fd);
-    FD_SET(fd, &_read_set);
+    FD_SET(fd, &_readSet);
     _maxfd = std::max(_maxfd, fd);
 }
 
@@ -228,7 +228,7 @@ void Console::commandDebugMessage(int fd, const std::string& args) {
 }
 
 void Console::commandExit(int fd) {
-    FD_CLR(fd, &_read_set);
+    FD_CLR(fd, &_readSet);
     _clients.erase(std::remove(_clients.begin(), _clients.end(), fd), _clients.end());
     ::close(fd);
 }

@@ -96,7 +96,7 @@ private:
     int _maxfd = -1;
     std::vector<int> _clients;
     std::thread _thread;  // never started here
-    fd_set _read_set;
+    fd_set _readSet;
     bool _running = false;
     bool _endThread = false;
     std::string _writablePath;
