@@ -22,10 +22,11 @@ struct Options {
     bool headless = false;
     int frames = 120;
     const char* input = nullptr;
+    bool stats = false;
 };
 
 void usage(const char* program) {
-    std::printf("usage: %s [--headless] [--frames N] [--input FILE]\n", program);
+    std::printf("usage: %s [--headless] [--frames N] [--input FILE] [--stats]\n", program);
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -42,6 +43,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.frames = static_cast<int>(frames);
         } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
             options.input = argv[++i];
+        } else if (std::strcmp(argv[i], "--stats") == 0) {
+            options.stats = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             usage(argv[0]);
             std::exit(0);
@@ -60,7 +63,7 @@ class ShellApplication : public engine::Application {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = engine::Director::getInstance();
-        director->setDisplayStats(false);
+        director->setDisplayStats(showStats);
         director->setAnimationInterval(1.0 / 60);
         auto* scene = engine::Scene::create();
         if (inputLog != nullptr) inputLog->attach(scene);
@@ -68,6 +71,7 @@ public:
         return true;
     }
     InputLog* inputLog = nullptr;
+    bool showStats = false;
     void applicationDidEnterBackground() override { engine::Director::getInstance()->stopAnimation(); }
     void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
 };
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
     ShellApplication app;
     InputLog inputLog;
     if (options.input != nullptr) app.inputLog = &inputLog;
+    app.showStats = options.stats;
     engine::GLView* view = options.headless ? engine::GLView::createHeadless(640, 1136)
                                             : engine::GLView::create("Escape");
     if (view == nullptr) {

@@ -26,6 +26,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/PrimitiveDrawing.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/text/FontFNT.h"
 #include "engine/text/FontFreeType.h"
@@ -116,6 +117,7 @@ Director::~Director() {
     // threads may be logging right now.
     setLogSink(nullptr);
 
+    releaseStatsLabels();
     if (_runningScene) _runningScene->release();
     if (_notificationNode) _notificationNode->release();
     if (_scheduler) _scheduler->release();
@@ -264,6 +266,7 @@ void Director::purgeDirector() {
     _scenesStack.clear();
 
     stopAnimation();
+    releaseStatsLabels();
 
     // Process-wide caches and services that later steps add are shut down
     // here, in this order: bitmap-font data, the TrueType library, primitive
@@ -271,6 +274,7 @@ void Director::purgeDirector() {
     // program-state caches, file utilities and user defaults.
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    PrimitiveDrawing::releaseResources();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
@@ -547,6 +551,8 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void DisplayLinkDirector::mainLoop() {
+    // Console directives run even while paused or stopped.
+    if (_console) _console->runDirectorWork();
     if (_purgeDirector) {
         _purgeDirector = false;
         purgeDirector();

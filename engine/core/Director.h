@@ -17,6 +17,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -102,8 +103,13 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     // Rebuilds the on-screen statistics for the current window and scale.
-    void createStatsLabel() { ++_statsLabelBuilds; }
+    void createStatsLabel();
     unsigned getStatsLabelBuilds() const { return _statsLabelBuilds; }
+    // The three rows, bottom up: frame rate, draw calls, vertices. Null
+    // until a GL view is set.
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
 
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return _notificationNode; }
@@ -122,7 +128,8 @@ protected:
     void calculateDeltaTime();
     void setNextScene();
     void purgeDirector();
-    void showStats() {}
+    void showStats();
+    void releaseStatsLabels();
     void initTextureCache();
     void destroyTextureCache();
     std::deque<Mat4>* stackFor(MatrixStackType type);
@@ -149,6 +156,9 @@ protected:
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     unsigned _statsLabelBuilds = 0;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
     bool _paused = false;
     std::uint32_t _totalFrames = 0;
     std::uint32_t _frames = 0;

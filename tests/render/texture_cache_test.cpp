@@ -35,6 +35,9 @@ protected:
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         cache = director->getTextureCache();
+        // The view brought the statistics font into the cache; these tests
+        // count only their own textures.
+        cache->removeTextureForKey("/cc_fps_images");
     }
     void TearDown() override {
         director->end();

@@ -1,0 +1,127 @@
+// The director's on-screen statistics: frame rate, draw calls and vertices
+// in three character-map labels at the lower-left corner of the visible
+// area.
+#include <cstdio>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/StatsFont.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/text/LabelAtlas.h"
+
+namespace engine {
+
+namespace {
+
+const char* const kStatsTextureKey = "/cc_fps_images";
+
+// The numbers the draw-call and vertex rows show now.
+unsigned long g_shownBatches = 0;
+unsigned long g_shownVertices = 0;
+
+LabelAtlas* makeStatsLabel(Texture2D* texture, const char* text, float contentScale) {
+    LabelAtlas* label = LabelAtlas::create();
+    label->retain();
+    label->setIgnoreContentScaleFactor(true);
+    if (!label->initWithString(text, texture, StatsFont::CELL_WIDTH, StatsFont::CELL_HEIGHT, StatsFont::FIRST_CHAR)) {
+        log("Director: a statistics row could not be made");
+    }
+    label->setScale(1.0f / contentScale);
+    return label;
+}
+
+}  // namespace
+
+void Director::releaseStatsLabels() {
+    if (_FPSLabel) _FPSLabel->release();
+    if (_drawnBatchesLabel) _drawnBatchesLabel->release();
+    if (_drawnVerticesLabel) _drawnVerticesLabel->release();
+    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+}
+
+void Director::createStatsLabel() {
+    ++_statsLabelBuilds;
+    if (_FPSLabel) {
+        releaseStatsLabels();
+        if (_textureCache) _textureCache->removeTextureForKey(kStatsTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    // Textures need the view's GL context; setting the view builds them.
+    if (_openGLView == nullptr || _textureCache == nullptr) return;
+
+    const PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+
+    const std::vector<unsigned char> pixels = StatsFont::makeImage();
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), StatsFont::WIDTH,
+                               StatsFont::HEIGHT, 8, true)) {
+        texture = _textureCache->addImage(image, kStatsTextureKey);
+    }
+    image->release();
+    if (texture == nullptr) {
+        log("Director: the statistics font could not be made");
+        Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+        return;
+    }
+
+    // A factor that is not positive would scale the rows to nothing or
+    // divide by zero.
+    const float contentScale = _contentScaleFactor > 0 ? _contentScaleFactor : 1.0f;
+    _FPSLabel = makeStatsLabel(texture, "00.0", contentScale);
+    _drawnBatchesLabel = makeStatsLabel(texture, "000", contentScale);
+    _drawnVerticesLabel = makeStatsLabel(texture, "00000", contentScale);
+    // New rows show their first texts: the next frame must write its counts.
+    g_shownBatches = 0;
+    g_shownVertices = 0;
+
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+
+    const auto unit = static_cast<float>(static_cast<int>(22 / contentScale));
+    const Vec2 origin = _openGLView->getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0, 2 * unit));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0, unit));
+    _FPSLabel->setPosition(origin);
+}
+
+void Director::showStats() {
+    ++_frames;
+    _accumDt += _deltaTime;
+
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+
+    char text[64];
+    if (_accumDt > 0.1f) {
+        _frameRate = static_cast<float>(_frames) / _accumDt;
+        _frames = 0;
+        _accumDt = 0;
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", static_cast<double>(_frameRate),
+                      static_cast<double>(_secondsPerFrame));
+        _FPSLabel->setString(text);
+    }
+
+    const auto batches = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto vertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (batches != g_shownBatches) {
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", batches);
+        _drawnBatchesLabel->setString(text);
+        g_shownBatches = batches;
+    }
+    if (vertices != g_shownVertices) {
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", vertices);
+        _drawnVerticesLabel->setString(text);
+        g_shownVertices = vertices;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+}
+
+}  // namespace engine
