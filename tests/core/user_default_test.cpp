@@ -672,7 +672,9 @@ TEST_F(UserDefaultTest, SavesSurviveTheProcessBeingKilledAtAnyMoment) {
         const std::string folder = base + "lane" + std::to_string(lane) + "/";
         LogCapture logs;
         UserDefaultStoreLinux store(folder);
-        EXPECT_NE(store.find("key0"), nullptr);
+        // Every write sets "odd"; which numbered keys were reached depends on
+        // how fast the writers ran before their kills.
+        EXPECT_NE(store.find("odd"), nullptr);
         EXPECT_FALSE(logs.contains("unreadable")) << logs.text;
         EXPECT_EQ(filesIn(folder), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
     }
