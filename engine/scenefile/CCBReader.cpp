@@ -132,6 +132,15 @@ Node* CCBReader::readFromData(const Data& data, Ref* owner, const Size& parentSi
     return root;
 }
 
+bool CCBReader::beginDecoding(const Data& data, const std::string& name) {
+    _data = data;
+    _currentByte = 0;
+    _currentBit = 0;
+    _failed = false;
+    _fileName = name;
+    return readHeader() && readStringCache();
+}
+
 Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
     std::string name = _ccbRootPath + fileName;
     // Only the last path component carries the extension: "dir.v2/file"

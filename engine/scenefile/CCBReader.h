@@ -67,6 +67,12 @@ public:
 
     CCBAnimationManager* getAnimationManager() const { return _animationManager; }
 
+    // For tools that walk a file's records themselves: takes the data, reads
+    // the header and the string table and stops before the sequences. False
+    // when the data is no scene file of this version or is broken.
+    bool beginDecoding(const Data& data, const std::string& name);
+    bool isAtEnd() const { return getBytesLeft() == 0; }
+
     // --- decoding, used by the node loaders --------------------------------
     // A packed integer; the unsigned form gives values above INT32_MAX as
     // their 32-bit pattern.
@@ -86,6 +92,8 @@ public:
     bool hasFailed() const { return _failed; }
     // Marks the document unreadable, remembering the first reason and where.
     void fail(const std::string& reason);
+    const std::string& getFailReason() const { return _failReason; }
+    std::size_t getFailOffset() const { return static_cast<std::size_t>(_failOffset); }
     // The name used in the log line for this document.
     const std::string& getFileName() const { return _fileName; }
     std::size_t getBytePosition() const { return static_cast<std::size_t>(_currentByte); }
