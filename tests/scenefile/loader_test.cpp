@@ -1,6 +1,8 @@
 // The node loader's own property names, custom properties, what it logs for
 // names it does not know, and the loader library.
+#include "engine/scenefile/CCBKeyframe.h"
 #include "reader_fixtures.h"
+#include "support/PngWriter.h"
 
 using namespace reader_test;
 using engine::Size;
@@ -92,6 +94,47 @@ TEST_F(LoaderTest, CustomPropertiesStartEmptyForEachNode) {
     EXPECT_EQ(root->customProperties.size(), 1u);
     EXPECT_EQ(child->customProperties.size(), 1u);
     EXPECT_EQ(child->customProperties.count("b"), 1u);
+}
+
+TEST_F(LoaderTest, SpriteFramesFromWholeImages) {
+    testing_support::Pixels pixels;
+    pixels.width = 8;
+    pixels.height = 4;
+    pixels.rgba.assign(8 * 4 * 4, 0xFF);
+    std::filesystem::create_directories(dir + "Images");
+    ASSERT_TRUE(testing_support::writePng(dir + "Images/logo.png", pixels));
+
+    sw::Sequence blink;
+    blink.name = "blink";
+    blink.duration = 1;
+    sw::NodeAnimation animation;
+    animation.sequenceId = 0;
+    animation.properties = {{"displayFrame", PT::SpriteFrame,
+                             {{0, sw::Easing::Linear, 0, sw::SpriteFrameRef{"", "Images/logo.png"}},
+                              {1, sw::Easing::Linear, 0, sw::SpriteFrameRef{"", "Images/none.png"}}}}};
+    sw::Node animated = node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/logo.png"})});
+    animated.animations = {animation};
+    auto doc = document(node("CCNode", {}, {
+        animated,
+        node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/none.png"})}),
+        node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", ""})}),
+    }));
+    doc.sequences = {blink};
+    writeDocument("sprites.ccbi", doc);
+
+    CCBReader* reader = newReader();
+    Node* root = keep(reader->readNodeGraphFromFile("sprites", nullptr, Size(1, 1)));
+    ASSERT_NE(root, nullptr);
+    Node* sprite = root->getChildren().at(0);
+    EXPECT_EQ(sprite->getContentSize().width, 8);
+    EXPECT_EQ(sprite->getContentSize().height, 4);
+    // The file's frame is what the player puts back; the keyframes carry
+    // theirs as objects, and an image that cannot be loaded gives none.
+    auto* manager = reader->getAnimationManager();
+    auto* base = dynamic_cast<engine::SpriteFrame*>(manager->getBaseObject(sprite, "displayFrame"));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->getRect().size.width, 8);
+    for (int i : {1, 2}) EXPECT_EQ(root->getChildren().at(i)->getContentSize().width, 0) << i;
 }
 
 TEST_F(LoaderTest, LibraryKeepsTheFirstLoaderOfAName) {

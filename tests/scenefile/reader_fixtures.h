@@ -30,6 +30,8 @@
 #include "engine/scenefile/NodeLoader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/scenefile/NodeLoaderListener.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "support/FrameStepper.h"
 #include "tools/scenewriter/SceneWriter.h"
 
@@ -90,6 +92,10 @@ public:
         node->autorelease();
         return node;
     }
+    BoundNode() { ++alive; }
+    ~BoundNode() override { --alive; }
+    // How many exist: a failed read must leave none behind.
+    static inline int alive = 0;
 
     bool onAssignCCBMemberVariable(Ref* target, const std::string& name, Node* node) override {
         offeredMembers.push_back(name);
@@ -182,6 +188,25 @@ protected:
     }
 };
 
+// Sprites showing their "displayFrame", as the engine's default loader
+// makes them; a null frame leaves the sprite as it was.
+class SpriteLoader : public engine::scenefile::NodeLoader {
+public:
+    static SpriteLoader* create() {
+        auto* loader = new SpriteLoader();
+        loader->autorelease();
+        return loader;
+    }
+
+protected:
+    Node* newNode(Node*, CCBReader*) override { return engine::Sprite::create(); }
+    void applyPropertySpriteFrame(Node* node, Node* parent, const std::string& name, engine::SpriteFrame* frame,
+                                  CCBReader* reader) override {
+        if (name != "displayFrame") return NodeLoader::applyPropertySpriteFrame(node, parent, name, frame, reader);
+        if (frame) static_cast<engine::Sprite*>(node)->setSpriteFrame(frame);
+    }
+};
+
 // Embedded-file placeholders, as the engine's default loader makes them.
 class FileLoader : public engine::scenefile::NodeLoader {
 public:
@@ -239,6 +264,7 @@ protected:
         library->registerNodeLoader("BoundNode", BoundNodeLoader::create());
         library->registerNodeLoader("CallbackNode", CallbackNodeLoader::create());
         library->registerNodeLoader("CCBFile", FileLoader::create());
+        library->registerNodeLoader("CCSprite", SpriteLoader::create());
     }
     void TearDown() override {
         dropTrees();

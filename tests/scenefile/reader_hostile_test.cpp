@@ -115,6 +115,35 @@ TEST_F(ReaderHostileTest, UnknownClassesAndPropertyTypesFailTheDocument) {
     }
 }
 
+// A failed read frees everything it built, even the nodes of an embedded
+// document whose auto-play timeline (with a callback that holds its target)
+// had already started.
+TEST_F(ReaderHostileTest, FailedReadsLeaveNothingBehind) {
+    sw::Sequence spin;
+    spin.name = "spin";
+    spin.duration = 5;
+    spin.callbacks = {{1, "onTimeline", TT::DocumentRoot}};
+    sw::NodeAnimation animation;
+    animation.sequenceId = 0;
+    animation.properties = {{"rotation", PT::Degrees, {{0, sw::Easing::Linear, 0, 0.0f}, {5, sw::Easing::Linear, 0, 90.0f}}}};
+    sw::Node innerChild = node("BoundNode");
+    innerChild.animations = {animation};
+    sw::Document inner = document(node("BoundNode", {}, {innerChild}));
+    inner.sequences = {spin};
+    inner.autoPlaySequenceId = 0;
+    writeDocument("inner.ccbi", inner);
+    writeDocument("outer.ccbi", document(node("BoundNode", {}, {node("BoundNode", {}, {embed("inner")}),
+                                                                node("CCMystery")})));
+
+    auto* pool = engine::ReleasePoolStack::getInstance()->getCurrentPool();
+    pool->clear();
+    ASSERT_EQ(BoundNode::alive, 0);
+    LogCapture log;
+    EXPECT_EQ(read("outer"), nullptr);
+    pool->clear();
+    EXPECT_EQ(BoundNode::alive, 0);
+}
+
 TEST_F(ReaderHostileTest, UnreadableEmbeddedFilesLeaveTheirPlaceholder) {
     const auto whole = smallDocument();
     writeFile("Parts/cut.ccbi", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 40));
