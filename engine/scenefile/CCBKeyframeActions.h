@@ -36,9 +36,9 @@ protected:
 };
 
 // Plays a sound effect once through the audio facade. The pitch, pan and
-// gain of the keyframe are kept, but the effect always plays at pitch 1,
-// pan 0 and gain 1: that is how every scene file's sounds are meant to be
-// heard.
+// gain of the keyframe are kept for whoever asks, but the effect always
+// plays at pitch 1, pan 0 and gain 1, the way the scene files' sounds have
+// always been heard.
 class CCBSoundEffect : public ActionInstant {
 public:
     static CCBSoundEffect* create(const std::string& file, float pitch, float pan, float gain);
