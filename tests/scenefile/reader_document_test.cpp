@@ -187,7 +187,7 @@ TEST_F(ReaderDocumentTest, PlatformBytesDecideWhatIsApplied) {
     animation.sequenceId = 0;
     animation.properties = {{"position", PT::Position, {{0, sw::Easing::Linear, 0, sw::Vec2{0, 0}},
                                                         {1, sw::Easing::Linear, 0, sw::Vec2{5, 5}}}}};
-    sw::Node child = node("CCNode", {position(10, 10, 0, 1), position(50, 50, 1, 2), prop(PT::Integer, "tag", 1, 1),
+    sw::Node child = node("CCNode", {position(10, 10, 1, 1), position(50, 50, 0, 2), prop(PT::Integer, "tag", 1, 1),
                                      prop(PT::Integer, "tag", 9, 2),
                                      prop(PT::Scale, "scale", sw::TypedVec2{3, 3, 0}, 7)});
     child.animations = {animation};
@@ -198,16 +198,15 @@ TEST_F(ReaderDocumentTest, PlatformBytesDecideWhatIsApplied) {
     Node* root = read("platform");
     ASSERT_NE(root, nullptr);
     Node* node = root->getChildren().at(0);
-    EXPECT_EQ(node->getPosition(), Vec2(10, 10));
+    // From the top-left corner of a root of no size.
+    EXPECT_EQ(node->getPosition(), Vec2(10, -10));
     EXPECT_EQ(node->getTag(), 1);
     EXPECT_EQ(node->getScaleX(), 1.0f);
-    // The base value the player resets to is the applied one, not the one
-    // meant for another platform.
+    // The base value the player resets to is the applied one as the file
+    // gives it (not made absolute), not the one meant for another platform.
     auto* manager = static_cast<CCBAnimationManager*>(root->getUserObject());
-    const auto& base = manager->getBaseValue(node, "position").asValueVector();
-    ASSERT_EQ(base.size(), 3u);
-    EXPECT_EQ(base[0].asFloat(), 10.0f);
-    EXPECT_EQ(base[2].asInt(), 0);
+    EXPECT_EQ(manager->getBaseValue(node, "position"),
+              engine::Value(engine::ValueVector{engine::Value(10.0f), engine::Value(10.0f), engine::Value(1)}));
 }
 
 TEST_F(ReaderDocumentTest, SequencesKeyframesAndAutoPlay) {
