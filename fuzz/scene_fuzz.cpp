@@ -1,0 +1,83 @@
+// Scene-file reader fuzz target. Any input must give a node tree or null
+// (after one log line); a tree that comes back is whole: every node has its
+// parent, and the root holds its animation manager.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Data.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/scenefile/CCBAnimationManager.h"
+#include "engine/scenefile/CCBFile.h"
+#include "engine/scenefile/CCBReader.h"
+#include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/NodeLoaderLibrary.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::scenefile;
+
+// Embedded-file placeholders, so that embedding is exercised too.
+class FileLoader : public NodeLoader {
+protected:
+    Node* newNode(Node*, CCBReader*) override { return CCBFile::create(); }
+    void applyPropertySubFile(Node* node, Node* parent, const std::string& name, Node* fileNode,
+                              CCBReader* reader) override {
+        if (name != "ccbFile") return NodeLoader::applyPropertySubFile(node, parent, name, fileNode, reader);
+        static_cast<CCBFile*>(node)->setFileNode(fileNode);
+    }
+};
+
+NodeLoaderLibrary* makeLibrary() {
+    NodeLoaderLibrary* library = NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    library->retain();
+    for (const char* name : {"CCLayer", "CCSprite", "CCMenu", "CCMenuItemImage", "stageLayer", "mainLayer"}) {
+        library->registerNodeLoader(name, NodeLoader::create());
+    }
+    auto* file = new FileLoader();
+    library->registerNodeLoader("CCBFile", file);
+    file->release();
+    return library;
+}
+
+void checkTree(Node* node, int depth) {
+    if (depth > 64 * (CCBReader::kMaxEmbeddingDepth + 1)) std::abort();
+    for (Node* child : node->getChildren()) {
+        if (child->getParent() != node) std::abort();
+        checkTree(child, depth + 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static NodeLoaderLibrary* library = makeLibrary();
+    Director::getInstance();
+
+    Data bytes;
+    bytes.copy(data, static_cast<std::int32_t>(size));
+    auto* reader = new CCBReader(library);
+    Node* root = reader->readFromData(bytes, nullptr, Size(320, 480));
+    if (root) {
+        if (dynamic_cast<CCBAnimationManager*>(root->getUserObject()) != reader->getAnimationManager()) std::abort();
+        checkTree(root, 0);
+        // Auto-played timelines hold their nodes until stopped.
+        root->retain();
+        root->cleanup();
+        // Known: a script-controlled document whose root is its own outlet
+        // or callback node has its manager hold the root in those lists
+        // while the root holds the manager. Break that here so that the
+        // leak check keeps watching everything else.
+        CCBAnimationManager* manager = reader->getAnimationManager();
+        if (manager->getDocumentOutletNodes().contains(root) || manager->getDocumentCallbackNodes().contains(root)) {
+            root->setUserObject(nullptr);
+        }
+        root->release();
+    }
+    reader->release();
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
