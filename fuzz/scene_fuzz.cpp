@@ -67,14 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Auto-played timelines hold their nodes until stopped.
         root->retain();
         root->cleanup();
-        // Known: a script-controlled document whose root is its own outlet
-        // or callback node has its manager hold the root in those lists
-        // while the root holds the manager. Break that here so that the
-        // leak check keeps watching everything else.
-        CCBAnimationManager* manager = reader->getAnimationManager();
-        if (manager->getDocumentOutletNodes().contains(root) || manager->getDocumentCallbackNodes().contains(root)) {
-            root->setUserObject(nullptr);
-        }
         root->release();
     }
     reader->release();

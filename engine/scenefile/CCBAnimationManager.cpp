@@ -1,5 +1,7 @@
 #include "engine/scenefile/CCBAnimationManager.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <new>
@@ -126,6 +128,8 @@ void CCBAnimationManager::rootDestroyed() {
     _nodeTimelines.clear();
     _baseValues.clear();
     _baseObjects.clear();
+    _documentOutletNodes.clear();
+    _documentCallbackNodes.clear();
     std::unordered_set<Node*> retained;
     retained.swap(_retainedNodes);
     for (Node* node : retained) node->release();
@@ -138,6 +142,10 @@ void CCBAnimationManager::retainNode(Node* node) {
 
 void CCBAnimationManager::releaseNodeIfUnused(Node* node) {
     if (_nodeTimelines.count(node) || _baseValues.count(node) || _baseObjects.count(node)) return;
+    const auto listed = [node](const std::vector<Node*>& nodes) {
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    };
+    if (listed(_documentOutletNodes) || listed(_documentCallbackNodes)) return;
     if (_retainedNodes.erase(node) > 0) node->release();
 }
 
@@ -236,11 +244,15 @@ void CCBAnimationManager::setCallFunc(CallFunc* callFunc, const std::string& key
 }
 
 void CCBAnimationManager::addDocumentOutletNode(Node* node) {
-    if (node != nullptr) _documentOutletNodes.pushBack(node);
+    if (node == nullptr) return;
+    retainNode(node);
+    _documentOutletNodes.push_back(node);
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(Node* node) {
-    if (node != nullptr) _documentCallbackNodes.pushBack(node);
+    if (node == nullptr) return;
+    retainNode(node);
+    _documentCallbackNodes.push_back(node);
 }
 
 // --- playing -------------------------------------------------------------------

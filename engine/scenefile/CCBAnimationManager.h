@@ -116,7 +116,7 @@ public:
     void addDocumentOutletName(const std::string& name) { _documentOutletNames.push_back(name); }
     void addDocumentOutletNode(Node* node);
     const std::vector<std::string>& getDocumentOutletNames() const { return _documentOutletNames; }
-    const Vector<Node*>& getDocumentOutletNodes() const { return _documentOutletNodes; }
+    const std::vector<Node*>& getDocumentOutletNodes() const { return _documentOutletNodes; }
 
     void addDocumentCallbackName(const std::string& name) { _documentCallbackNames.push_back(name); }
     void addDocumentCallbackNode(Node* node);
@@ -124,7 +124,7 @@ public:
         _documentCallbackControlEvents.push_back(controlEvents);
     }
     const std::vector<std::string>& getDocumentCallbackNames() const { return _documentCallbackNames; }
-    const Vector<Node*>& getDocumentCallbackNodes() const { return _documentCallbackNodes; }
+    const std::vector<Node*>& getDocumentCallbackNodes() const { return _documentCallbackNodes; }
     const std::vector<unsigned int>& getDocumentCallbackControlEvents() const {
         return _documentCallbackControlEvents;
     }
@@ -170,9 +170,11 @@ private:
     CCBSequence* _runningSequence = nullptr;  // retained while it runs
 
     std::vector<std::string> _documentOutletNames;
-    Vector<Node*> _documentOutletNodes;
+    // Held through retainNode, so that a root listed here (the root holds
+    // this manager) is not held back.
+    std::vector<Node*> _documentOutletNodes;
     std::vector<std::string> _documentCallbackNames;
-    Vector<Node*> _documentCallbackNodes;
+    std::vector<Node*> _documentCallbackNodes;
     std::vector<unsigned int> _documentCallbackControlEvents;
     std::vector<std::string> _keyframeCallbacks;
     Map<std::string, CallFunc*> _scriptCallbacks;

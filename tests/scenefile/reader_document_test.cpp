@@ -418,3 +418,30 @@ TEST_F(ReaderDocumentTest, LoadedNodesAreAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+// The root holds its animation manager; a manager that held the root back
+// through its binding lists would keep both alive for ever.
+TEST_F(ReaderDocumentTest, ScriptControlledRootBoundToItselfIsFreed) {
+    sw::Node root = member(node("BoundNode", {prop(PT::MenuCallback, "block",
+                                                   sw::Callback{"onMenu", TT::DocumentRoot, 0})}),
+                           TT::DocumentRoot, "mSelf");
+    root.scriptControllerName = "SelfController";
+    auto doc = document(root);
+    doc.scriptControlled = true;
+    writeDocument("self.ccbi", doc);
+
+    const int aliveBefore = BoundNode::alive;
+    CCBReader* reader = newReader();
+    Node* read = keep(reader->readNodeGraphFromFile("self", nullptr, Size(1, 1)));
+    ASSERT_NE(read, nullptr);
+    CCBAnimationManager* manager = reader->getAnimationManager();
+    ASSERT_EQ(manager->getDocumentOutletNodes(), std::vector<Node*>{read});
+    ASSERT_EQ(manager->getDocumentCallbackNodes(), std::vector<Node*>{read});
+    dropTrees();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(BoundNode::alive, aliveBefore);
+}
+
+}  // namespace
