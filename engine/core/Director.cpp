@@ -26,7 +26,10 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/PrimitiveDrawing.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/text/FontFNT.h"
+#include "engine/text/FontFreeType.h"
 
 namespace engine {
 
@@ -267,6 +270,9 @@ void Director::purgeDirector() {
     // here, in this order: bitmap-font data, the TrueType library, primitive
     // drawing resources, animation, sprite-frame, GL-program and
     // program-state caches, file utilities and user defaults.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    PrimitiveDrawing::releaseResources();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
@@ -543,6 +549,8 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
 }
 
 void DisplayLinkDirector::mainLoop() {
+    // Console directives run even while paused or stopped.
+    if (_console) _console->runDirectorWork();
     if (_purgeDirector) {
         _purgeDirector = false;
         purgeDirector();

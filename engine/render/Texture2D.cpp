@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
 #include "engine/core/StringFormat.h"
+#include "engine/platform/linux/Device.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -380,12 +381,50 @@ PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t da
     return to;
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& /*definition*/) {
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
     if (text == nullptr || text[0] == '\0') return false;
-    // Text reaches a texture through the platform's text drawing, which this
-    // platform layer does not offer yet.
-    log("Texture2D: no text drawing on this platform; cannot render \"%s\"", text);
-    return false;
+
+    int vertical = 0;
+    switch (definition.vAlignment) {
+        case TextVAlignment::TOP: vertical = 0x10; break;
+        case TextVAlignment::CENTER: vertical = 0x30; break;
+        case TextVAlignment::BOTTOM: vertical = 0x20; break;
+        default: return false;
+    }
+    int horizontal = 2;
+    if (definition.hAlignment == TextHAlignment::LEFT) horizontal = 1;
+    if (definition.hAlignment == TextHAlignment::CENTER) horizontal = 3;
+    const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
+
+    // The device draws in pixels.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = definition;
+    scaled.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
+    scaled.dimensions.width = definition.dimensions.width * scale;
+    scaled.dimensions.height = definition.dimensions.height * scale;
+    scaled.stroke.size = definition.stroke.size * scale;
+    scaled.shadow.enabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data pixels = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    if (pixels.isNull()) return false;
+
+    unsigned char* upload = pixels.getBytes();
+    ssize_t uploadLen = pixels.getSize();
+    PixelFormat format = PixelFormat::RGBA8888;
+    if (g_defaultAlphaPixelFormat != PixelFormat::AUTO && g_defaultAlphaPixelFormat != PixelFormat::RGBA8888) {
+        format = convertDataToFormat(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888,
+                                     g_defaultAlphaPixelFormat, &upload, &uploadLen);
+    }
+    MipmapInfo level;
+    level.address = upload;
+    level.len = static_cast<int>(uploadLen);
+    const bool uploaded = initWithMipmaps(&level, 1, format, width, height);
+    if (upload != pixels.getBytes()) std::free(upload);
+    _hasPremultipliedAlpha = premultiplied;
+    return uploaded;
 }
 
 void Texture2D::setAliasTexParameters() {

@@ -1,11 +1,61 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Data.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Types.h"
+#include "engine/text/LabelTypes.h"
+
 namespace engine {
+
+// How a system-font text is to be drawn: the label fills it, the texture
+// code scales it to pixels and the device draws from it.
+struct FontDefinition {
+    struct Shadow {
+        bool enabled = false;
+        Size offset;
+        float blur = 0;
+        float opacity = 0;
+    };
+    struct Stroke {
+        bool enabled = false;
+        Color3B color{0, 0, 0};
+        float size = 0;
+    };
+
+    // A file name or path (only its base name counts), or a font family.
+    std::string fontName;
+    int fontSize = 0;
+    TextHAlignment hAlignment = TextHAlignment::CENTER;
+    TextVAlignment vAlignment = TextVAlignment::TOP;
+    // 0 on an axis leaves it unconstrained.
+    Size dimensions;
+    Color3B fillColor{255, 255, 255};
+    Shadow shadow;
+    Stroke stroke;
+};
 
 // Static queries of the device the game runs on.
 class Device {
 public:
     Device() = delete;
+
+    // Where text sits in its bitmap: the low nibble is horizontal (1 left,
+    // 2 right, 3 centre), the high nibble vertical (1 top, 2 bottom,
+    // 3 centre).
+    enum class TextAlign : std::uint8_t {
+        CENTER = 0x33,
+        TOP = 0x13,
+        TOP_RIGHT = 0x12,
+        RIGHT = 0x32,
+        BOTTOM_RIGHT = 0x22,
+        BOTTOM = 0x23,
+        BOTTOM_LEFT = 0x21,
+        LEFT = 0x31,
+        TOP_LEFT = 0x11,
+    };
 
     // Screen density in dots per inch, worked out on the first call from
     // the device family and the screen scale (see platform/linux/Settings.h).
@@ -14,6 +64,15 @@ public:
     // Start or stop the accelerometer samples, and set their spacing in seconds.
     static void setAccelerometerEnabled(bool enabled);
     static void setAccelerometerInterval(float interval);
+
+    // Draws UTF-8 text with the system's fonts into premultiplied RGBA
+    // pixels, the top row first: wrapped at word boundaries to the
+    // definition's width, aligned as asked, stroked when the definition
+    // says so. On success the data holds width × height × 4 bytes and the
+    // three outputs are set; on failure the data is empty and the outputs
+    // are untouched. Main thread only.
+    static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
+                                      int& width, int& height, bool& hasPremultipliedAlpha);
 };
 
 }  // namespace engine

@@ -1,0 +1,308 @@
+// System-font text: Pango lays the text out and Cairo draws it, over the
+// fonts that fontconfig finds.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/platform/linux/Device.h"
+
+namespace engine {
+
+namespace {
+
+// Larger bitmaps could not become textures anyway, and the sizes must fit
+// in 16 bits for the texture code.
+constexpr int kMaxBitmapSide = 16384;
+
+// Always drawn after the requested family, so that Japanese text finds the
+// same glyphs whatever other fonts the machine has.
+constexpr const char* kJapaneseFallback = "IPAGothic";
+constexpr const char* kSansFamily = "DejaVu Sans";
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The font map follows the fontconfig set-up of the moment: a test that
+// points FONTCONFIG_FILE somewhere else gets a fresh configuration and a
+// font map over it, instead of the fonts that the first caller saw.
+PangoFontMap* currentFontMap() {
+    static PangoFontMap* fontMap = nullptr;
+    static std::string loadedFor;
+    static bool loaded = false;
+    const char* file = std::getenv("FONTCONFIG_FILE");
+    const std::string wanted = file != nullptr ? file : "";
+    if (loaded && fontMap != nullptr && wanted == loadedFor) return fontMap;
+
+    if (fontMap != nullptr) {
+        g_object_unref(fontMap);
+        fontMap = nullptr;
+    }
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return nullptr;
+    FcConfigSetCurrent(config);  // takes its own reference
+    FcConfigDestroy(config);
+    fontMap = pango_cairo_font_map_new();
+    loadedFor = wanted;
+    loaded = true;
+    return fontMap;
+}
+
+bool familyInstalled(const std::string& family) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts != nullptr && fonts->nfont > 0;
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+bool anyFontInstalled() {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts != nullptr && fonts->nfont > 0;
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+struct ResolvedFont {
+    std::string families;  // a Pango family list, most wanted first
+    bool bold = false;
+};
+
+// The game asks for the fonts of the phone it was made for; those map to
+// the installed families that look closest. Any other installed family is
+// used as it is; an unknown one falls back to the sans family.
+bool resolveFont(const std::string& requested, ResolvedFont& out) {
+    std::string name = requested;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+
+    const std::string key = lowered(name);
+    out.bold = key.find("bold") != std::string::npos || key.find("-w6") != std::string::npos;
+    std::string family;
+    if (key.empty() || key.rfind("helvetica", 0) == 0 || key.rfind("arial", 0) == 0 || key == "sans-serif" ||
+        key == "sans" || key.rfind(".sfui", 0) == 0 || key == "system") {
+        family = kSansFamily;
+    } else if (key.rfind("hirakaku", 0) == 0 || key.rfind("hiragino", 0) == 0 || key.rfind("hiramin", 0) == 0) {
+        family = kJapaneseFallback;
+    } else {
+        family = name;
+    }
+
+    if (!familyInstalled(family)) {
+        family = familyInstalled(kSansFamily) ? kSansFamily : "sans-serif";
+        if (!anyFontInstalled()) return false;
+    }
+    out.families = family;
+    if (lowered(family) != lowered(kJapaneseFallback)) out.families += std::string(",") + kJapaneseFallback;
+    return true;
+}
+
+// Pango warns about bytes that are not UTF-8; such bytes become U+FFFD here
+// so that a broken string still draws what it can.
+std::string validUtf8(const char* text) {
+    if (g_utf8_validate(text, -1, nullptr)) return text;
+    gchar* fixed = g_utf8_make_valid(text, -1);
+    std::string result = fixed != nullptr ? fixed : "";
+    g_free(fixed);
+    return result;
+}
+
+// Owns the Pango and Cairo objects of one drawing.
+struct TextJob {
+    PangoContext* context = nullptr;
+    PangoLayout* layout = nullptr;
+    PangoFontDescription* font = nullptr;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+
+    TextJob() = default;
+    TextJob(const TextJob&) = delete;
+    TextJob& operator=(const TextJob&) = delete;
+    ~TextJob() {
+        if (cr != nullptr) cairo_destroy(cr);
+        if (surface != nullptr) cairo_surface_destroy(surface);
+        if (font != nullptr) pango_font_description_free(font);
+        if (layout != nullptr) g_object_unref(layout);
+        if (context != nullptr) g_object_unref(context);
+    }
+};
+
+PangoAlignment pangoAlignment(int horizontal) {
+    if (horizontal == 2) return PANGO_ALIGN_RIGHT;
+    if (horizontal == 3) return PANGO_ALIGN_CENTER;
+    return PANGO_ALIGN_LEFT;
+}
+
+// Bottom of the last line that fits in maxHeight (Pango units), or of the
+// whole text when maxHeight is 0; whole lines only, as a box shows them.
+int fittingHeight(PangoLayout* layout, int maxHeight) {
+    PangoRectangle whole;
+    pango_layout_get_extents(layout, nullptr, &whole);
+    if (maxHeight <= 0) return whole.y + whole.height;
+    int bottom = 0;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle line;
+        pango_layout_iter_get_line_extents(iter, nullptr, &line);
+        if (line.y + line.height > maxHeight) break;
+        bottom = line.y + line.height;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return bottom;
+}
+
+int ceilPixels(int pangoUnits) { return (pangoUnits + PANGO_SCALE - 1) / PANGO_SCALE; }
+
+}  // namespace
+
+Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
+                                   int& height, bool& hasPremultipliedAlpha) {
+    Data result;
+    if (text == nullptr || definition.fontSize <= 0) return result;
+
+    PangoFontMap* fontMap = currentFontMap();
+    if (fontMap == nullptr) return result;
+    ResolvedFont resolved;
+    if (!resolveFont(definition.fontName, resolved)) return result;
+
+    TextJob job;
+    job.context = pango_font_map_create_context(fontMap);
+    // Whole-pixel metrics without hinting: sizes come out the same on
+    // every machine with the same fonts.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(job.context, options);
+    cairo_font_options_destroy(options);
+
+    job.font = pango_font_description_new();
+    pango_font_description_set_family(job.font, resolved.families.c_str());
+    pango_font_description_set_weight(job.font, resolved.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    // The definition's points are the bitmap's pixels.
+    pango_font_description_set_absolute_size(job.font, static_cast<double>(definition.fontSize) * PANGO_SCALE);
+
+    job.layout = pango_layout_new(job.context);
+    pango_layout_set_font_description(job.layout, job.font);
+    const std::string utf8 = validUtf8(text);
+    pango_layout_set_text(job.layout, utf8.c_str(), -1);
+    // Words move to the next line; a word longer than the line breaks
+    // between its letters.
+    pango_layout_set_wrap(job.layout, PANGO_WRAP_WORD_CHAR);
+    const int horizontal = static_cast<int>(align) & 0x0f;
+    const int vertical = (static_cast<int>(align) >> 4) & 0x0f;
+    pango_layout_set_alignment(job.layout, pangoAlignment(horizontal));
+
+    const float boxWidth = definition.dimensions.width;
+    const float boxHeight = definition.dimensions.height;
+    if (boxWidth > 0 && boxWidth < kMaxBitmapSide) {
+        pango_layout_set_width(job.layout, static_cast<int>(boxWidth * PANGO_SCALE));
+    }
+
+    PangoRectangle logical;
+    pango_layout_get_extents(job.layout, nullptr, &logical);
+    const int maxHeight = boxHeight > 0 && boxHeight < kMaxBitmapSide ? static_cast<int>(boxHeight * PANGO_SCALE) : 0;
+    const int measuredWidth = ceilPixels(logical.width);
+    const int measuredHeight = ceilPixels(fittingHeight(job.layout, maxHeight));
+
+    int offsetY = 0;
+    if (boxHeight > static_cast<float>(measuredHeight)) {
+        const float spare = boxHeight - static_cast<float>(measuredHeight);
+        if (vertical == 3) offsetY = static_cast<int>(spare / 2);
+        if (vertical == 2) offsetY = static_cast<int>(spare);
+    }
+
+    const float strokeSize = definition.stroke.enabled ? std::max(0.0f, definition.stroke.size) : 0.0f;
+    if (strokeSize > kMaxBitmapSide) return result;
+    const int pad = static_cast<int>(std::ceil(strokeSize));
+
+    const float widthBase = boxWidth > 0 && boxWidth > static_cast<float>(measuredWidth)
+                                ? std::min(boxWidth, static_cast<float>(kMaxBitmapSide + 1))
+                                : static_cast<float>(measuredWidth);
+    const float heightBase = boxHeight > 0 && boxHeight > static_cast<float>(measuredHeight)
+                                 ? std::min(boxHeight, static_cast<float>(kMaxBitmapSide + 1))
+                                 : static_cast<float>(measuredHeight);
+    const int bitmapWidth = static_cast<int>(widthBase) + 2 * pad;
+    const int bitmapHeight = static_cast<int>(heightBase) + 2 * pad;
+    if (bitmapWidth <= 0 || bitmapHeight <= 0 || bitmapWidth > kMaxBitmapSide || bitmapHeight > kMaxBitmapSide) {
+        return result;
+    }
+
+    job.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmapWidth, bitmapHeight);
+    if (cairo_surface_status(job.surface) != CAIRO_STATUS_SUCCESS) return result;
+    job.cr = cairo_create(job.surface);
+    if (cairo_status(job.cr) != CAIRO_STATUS_SUCCESS) return result;
+
+    // Lines align inside the bitmap less its stroke margins, so that a
+    // stroke never runs off the left or right edge.
+    pango_layout_set_width(job.layout, (bitmapWidth - 2 * pad) * PANGO_SCALE);
+    // Only whole lines that fit the box show.
+    cairo_rectangle(job.cr, 0, 0, bitmapWidth, pad + offsetY + measuredHeight + pad);
+    cairo_clip(job.cr);
+
+    const Color3B& fill = definition.fillColor;
+    if (definition.stroke.enabled && strokeSize > 0) {
+        const Color3B& stroke = definition.stroke.color;
+        cairo_move_to(job.cr, pad, pad + offsetY);
+        pango_cairo_layout_path(job.cr, job.layout);
+        cairo_set_source_rgb(job.cr, stroke.r / 255.0, stroke.g / 255.0, stroke.b / 255.0);
+        cairo_set_line_width(job.cr, strokeSize);
+        cairo_set_line_join(job.cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(job.cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(job.cr);
+    }
+    cairo_move_to(job.cr, pad, pad + offsetY);
+    cairo_set_source_rgb(job.cr, fill.r / 255.0, fill.g / 255.0, fill.b / 255.0);
+    pango_cairo_show_layout(job.cr, job.layout);
+    cairo_surface_flush(job.surface);
+    if (cairo_status(job.cr) != CAIRO_STATUS_SUCCESS) return result;
+
+    const std::size_t byteCount = static_cast<std::size_t>(bitmapWidth) * static_cast<std::size_t>(bitmapHeight) * 4;
+    auto* pixels = static_cast<std::uint8_t*>(std::malloc(byteCount));
+    if (pixels == nullptr) return result;
+    // Cairo keeps premultiplied 0xAARRGGBB words; textures want R, G, B, A
+    // bytes.
+    const unsigned char* source = cairo_image_surface_get_data(job.surface);
+    const int stride = cairo_image_surface_get_stride(job.surface);
+    for (int y = 0; y < bitmapHeight; ++y) {
+        const unsigned char* row = source + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        std::uint8_t* out = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmapWidth) * 4;
+        for (int x = 0; x < bitmapWidth; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + static_cast<std::size_t>(x) * 4, 4);
+            out[x * 4 + 0] = static_cast<std::uint8_t>(word >> 16);
+            out[x * 4 + 1] = static_cast<std::uint8_t>(word >> 8);
+            out[x * 4 + 2] = static_cast<std::uint8_t>(word);
+            out[x * 4 + 3] = static_cast<std::uint8_t>(word >> 24);
+        }
+    }
+    result.takeBuffer(pixels, static_cast<std::int32_t>(byteCount));
+    width = bitmapWidth;
+    height = bitmapHeight;
+    hasPremultipliedAlpha = true;
+    return result;
+}
+
+}  // namespace engine

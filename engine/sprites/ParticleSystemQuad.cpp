@@ -1,0 +1,417 @@
+#include "engine/sprites/ParticleSystemQuad.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/GLExtensions.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kQuadBytes = sizeof(Quad);
+constexpr std::size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
+constexpr float kDegreesToRadians = 0.017453292f;
+
+bool usesVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
+
+float contentScaleFactor() {
+    Director* director = Director::peekInstance();
+    return director ? director->getContentScaleFactor() : 1.0f;
+}
+
+template <typename System>
+System* makeSystem(System* system, int numberOfParticles) {
+    if (system == nullptr) return nullptr;
+    if (system->initWithTotalParticles(numberOfParticles)) {
+        system->autorelease();
+        return system;
+    }
+    delete system;
+    return nullptr;
+}
+
+std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(static_cast<int>(value)); }
+
+void setVertexLayout() {
+    constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, texCoord)));
+}
+
+}  // namespace
+
+ParticleSystemQuad* ParticleSystemQuad::create() { return makeSystem(new (std::nothrow) ParticleSystemQuad(), 150); }
+
+ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles) {
+    return makeSystem(new (std::nothrow) ParticleSystemQuad(), numberOfParticles);
+}
+
+ParticleSystemQuad::ParticleSystemQuad() = default;
+
+ParticleSystemQuad::~ParticleSystemQuad() {
+    std::free(_quads);
+    std::free(_indices);
+    deleteBuffers();
+}
+
+std::string ParticleSystemQuad::getDescription() const {
+    char text[96];
+    std::snprintf(text, sizeof(text), "<ParticleSystemQuad | Tag = %d, Total Particles = %d>", _tag, _totalParticles);
+    return text;
+}
+
+bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
+    if (numberOfParticles > MAX_PARTICLES) {
+        log("ParticleSystemQuad: %d particles are more than the %d a quad system can index", numberOfParticles,
+            MAX_PARTICLES);
+        return false;
+    }
+    if (!ParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
+    if (!allocateMemory()) return false;
+    setupIndices();
+    setupBuffers();
+    // The renderer moves the quads into world space before they are drawn.
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    return true;
+}
+
+// --------------------------------------------------------------- memory
+
+bool ParticleSystemQuad::allocateMemory() {
+    std::free(_quads);
+    std::free(_indices);
+    _quads = nullptr;
+    _indices = nullptr;
+    // At least one slot, so that an empty system still owns its arrays.
+    const std::size_t count = static_cast<std::size_t>(_totalParticles > 0 ? _totalParticles : 1);
+    auto* quads = static_cast<Quad*>(std::calloc(count, kQuadBytes));
+    auto* indices = static_cast<GLushort*>(std::calloc(count, kIndexBytesPerQuad));
+    if (quads == nullptr || indices == nullptr) {
+        log("ParticleSystemQuad: not enough memory for %d quads", _totalParticles);
+        std::free(quads);
+        std::free(indices);
+        return false;
+    }
+    _quads = quads;
+    _indices = indices;
+    return true;
+}
+
+void ParticleSystemQuad::setupIndices() {
+    for (int i = 0; i < _totalParticles; ++i) {
+        const auto first = static_cast<GLushort>(i * 4);
+        GLushort* index = _indices + i * 6;
+        index[0] = first;
+        index[1] = static_cast<GLushort>(first + 1);
+        index[2] = static_cast<GLushort>(first + 2);
+        index[3] = static_cast<GLushort>(first + 3);
+        index[4] = static_cast<GLushort>(first + 2);
+        index[5] = static_cast<GLushort>(first + 1);
+    }
+}
+
+void ParticleSystemQuad::deleteBuffers() {
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
+    _buffersVBO[0] = _buffersVBO[1] = 0;
+    if (_VAOname != 0) {
+        glext::deleteVertexArrays(1, &_VAOname);
+        GLStateCache::bindVAO(0);
+        _VAOname = 0;
+    }
+}
+
+void ParticleSystemQuad::setupBuffers() {
+    if (usesVAO()) {
+        setupVBOandVAO();
+    } else {
+        setupVBO();
+    }
+}
+
+void ParticleSystemQuad::setupVBOandVAO() {
+    deleteBuffers();
+    GLStateCache::bindVAO(0);
+
+    glext::genVertexArrays(1, &_VAOname);
+    GLStateCache::bindVAO(_VAOname);
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setVertexLayout();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kIndexBytesPerQuad), _indices,
+                 GL_STATIC_DRAW);
+
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void ParticleSystemQuad::setupVBO() {
+    deleteBuffers();
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kIndexBytesPerQuad), _indices,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void ParticleSystemQuad::setTotalParticles(int totalParticles) {
+    if (totalParticles > _allocatedParticles) {
+        if (totalParticles > MAX_PARTICLES) {
+            log("ParticleSystemQuad: %d particles are more than the %d a quad system can index", totalParticles,
+                MAX_PARTICLES);
+            return;
+        }
+        const auto count = static_cast<std::size_t>(totalParticles);
+        // Each block that moves stays in use even when a later one fails, so
+        // nothing is lost; the counts only change once all three succeeded.
+        auto* particles = new (std::nothrow) Particle[count]();
+        auto* quads = static_cast<Quad*>(std::realloc(_quads, count * kQuadBytes));
+        if (quads) _quads = quads;
+        auto* indices = static_cast<GLushort*>(std::realloc(_indices, count * kIndexBytesPerQuad));
+        if (indices) _indices = indices;
+        if (particles == nullptr || quads == nullptr || indices == nullptr) {
+            log("ParticleSystemQuad: not enough memory for %d particles; keeping %d", totalParticles,
+                _allocatedParticles);
+            delete[] particles;
+            return;
+        }
+        delete[] _particles;
+        _particles = particles;
+        std::memset(static_cast<void*>(_quads), 0, count * kQuadBytes);
+        std::memset(_indices, 0, count * kIndexBytesPerQuad);
+        _allocatedParticles = _totalParticles = totalParticles;
+        _particleCount = 0;
+        setupIndices();
+        setupBuffers();
+        initTexCoordsWithTexture();
+    } else {
+        _totalParticles = totalParticles < 0 ? 0 : totalParticles;
+        if (_particleCount > _totalParticles) _particleCount = _totalParticles;
+    }
+    resetSystem();
+}
+
+// -------------------------------------------------------------- texture
+
+void ParticleSystemQuad::setTexture(Texture2D* texture) {
+    if (texture == nullptr) {
+        log("ParticleSystemQuad::setTexture: a null texture is ignored");
+        return;
+    }
+    setTextureWithRect(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+}
+
+void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect) {
+    if (texture == nullptr) {
+        log("ParticleSystemQuad::setTextureWithRect: a null texture is ignored");
+        return;
+    }
+    if (_texture == nullptr || _texture->getName() != texture->getName()) ParticleSystem::setTexture(texture);
+    initTexCoordsWithRect(rect);
+}
+
+void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
+    const float scale = contentScaleFactor();
+    const Rect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
+                    pointRect.size.height * scale);
+
+    float wide = pointRect.size.width;
+    float high = pointRect.size.height;
+    if (_texture) {
+        wide = static_cast<float>(_texture->getPixelsWide());
+        high = static_cast<float>(_texture->getPixelsHigh());
+    }
+
+    const float left = rect.origin.x / wide;
+    const float right = left + rect.size.width / wide;
+    const float upper = rect.origin.y / high;
+    const float lower = upper + rect.size.height / high;
+
+    if (_quads == nullptr) return;
+    for (int i = 0; i < _totalParticles; ++i) {
+        Quad& quad = _quads[i];
+        quad.tl.texCoord = {left, upper};
+        quad.bl.texCoord = {left, lower};
+        quad.tr.texCoord = {right, upper};
+        quad.br.texCoord = {right, lower};
+    }
+}
+
+void ParticleSystemQuad::initTexCoordsWithTexture() {
+    if (_texture) initTexCoordsWithRect(Rect(Vec2::ZERO, _texture->getContentSize()));
+}
+
+// ---------------------------------------------------------------- quads
+
+void ParticleSystemQuad::updateQuadWithParticle(Particle* particle, const Vec2& newPosition) {
+    Quad& quad = _quads[_particleIndex];
+
+    const Color4F& c = particle->color;
+    Color4B color;
+    if (_opacityModifyRGB) {
+        color = Color4B(toByte(c.r * c.a * 255), toByte(c.g * c.a * 255), toByte(c.b * c.a * 255), toByte(c.a * 255));
+    } else {
+        color = Color4B(toByte(c.r * 255), toByte(c.g * 255), toByte(c.b * 255), toByte(c.a * 255));
+    }
+    quad.bl.color = quad.br.color = quad.tl.color = quad.tr.color = color;
+
+    const float h = particle->size * 0.5f;
+    const float x = newPosition.x;
+    const float y = newPosition.y;
+
+    if (particle->rotation == 0.0f) {
+        quad.tl.position = Vec3(x - h, y + h, 0);
+        quad.bl.position = Vec3(x - h, y - h, 0);
+        quad.tr.position = Vec3(x + h, y + h, 0);
+        quad.br.position = Vec3(x + h, y - h, 0);
+    } else {
+        // The corners of the square turned clockwise by the rotation.
+        const float c0 = std::cos(particle->rotation * kDegreesToRadians);
+        const float s0 = std::sin(particle->rotation * -kDegreesToRadians);
+        const float u = h * c0;
+        const float w = h * s0;
+        quad.bl.position = Vec3(x - u + w, y - w - u, 0);
+        quad.br.position = Vec3(x + u + w, y + w - u, 0);
+        quad.tr.position = Vec3(x + u - w, y + w + u, 0);
+        quad.tl.position = Vec3(x - u - w, y - w + u, 0);
+    }
+}
+
+void ParticleSystemQuad::postStep() {
+    if (_buffersVBO[0] == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_totalParticles * kQuadBytes), _quads);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::uint32_t) {
+    // Without a texture there is nothing to sample: the particles live on
+    // but are not drawn.
+    if (_particleIndex <= 0 || _texture == nullptr) return;
+    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _quads, _particleIndex,
+                      transform);
+    renderer->addCommand(&_quadCommand);
+}
+
+// ---------------------------------------------------------------- smoke
+
+const char* const ParticleSmoke::DEFAULT_TEXTURE_KEY = "/__firePngData";
+
+ParticleSmoke* ParticleSmoke::create() { return makeSystem(new (std::nothrow) ParticleSmoke(), 200); }
+
+ParticleSmoke* ParticleSmoke::createWithTotalParticles(int numberOfParticles) {
+    return makeSystem(new (std::nothrow) ParticleSmoke(), numberOfParticles);
+}
+
+bool ParticleSmoke::init() { return initWithTotalParticles(200); }
+
+bool ParticleSmoke::initWithTotalParticles(int numberOfParticles) {
+    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
+
+    _duration = INFINITE_DURATION;
+    _emitterMode = Mode::GRAVITY;
+    _gravity = Vec2::ZERO;
+    _radialAccel = 0;
+    _radialAccelVar = 0;
+    _speed = 25;
+    _speedVar = 10;
+    _angle = 90;
+    _angleVar = 5;
+
+    Director* director = Director::getInstance();
+    const Size winSize = director->getWinSize();
+    setPosition(Vec2(winSize.width / 2, 0));
+    _posVar = Vec2(20, 0);
+
+    _life = 4;
+    _lifeVar = 1;
+    _startSize = 60.0f;
+    _startSizeVar = 10.0f;
+    _endSize = SAME_END_SIZE;
+    _emissionRate = static_cast<float>(_totalParticles) / _life;
+
+    _startColor = Color4F(0.8f, 0.8f, 0.8f, 1.0f);
+    _startColorVar = Color4F(0.02f, 0.02f, 0.02f, 0.0f);
+    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
+    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
+
+    if (Texture2D* texture = getDefaultTexture()) setTexture(texture);
+    setBlendAdditive(false);
+    return true;
+}
+
+void ParticleSmoke::makeDefaultImagePixels(unsigned char* rgba) {
+    // Alpha against the distance from the centre pixel, one entry per whole
+    // pixel from 0 to 15: a soft edge at both ends, nearly linear between.
+    static constexpr float kProfile[16] = {255, 244, 230, 213, 194, 175, 155, 136,
+                                           119, 100, 80,  61,  42,  25,  11,  0};
+    constexpr int kSize = 32;
+    constexpr int kCentre = 15;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x - kCentre);
+            const float dy = static_cast<float>(y - kCentre);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float alpha = 0.0f;
+            if (d < 15.0f) {
+                const int i = static_cast<int>(d);
+                const float t = d - static_cast<float>(i);
+                alpha = kProfile[i] + (kProfile[i + 1] - kProfile[i]) * t;
+            }
+            const auto a = static_cast<unsigned char>(std::lround(alpha));
+            unsigned char* pixel = rgba + (y * kSize + x) * 4;
+            // White, premultiplied by its alpha.
+            pixel[0] = pixel[1] = pixel[2] = pixel[3] = a;
+        }
+    }
+}
+
+Texture2D* ParticleSmoke::getDefaultTexture() {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (cache == nullptr) return nullptr;
+    if (Texture2D* texture = cache->getTextureForKey(DEFAULT_TEXTURE_KEY)) return texture;
+
+    unsigned char pixels[32 * 32 * 4];
+    makeDefaultImagePixels(pixels);
+    auto* image = new (std::nothrow) Image();
+    if (image == nullptr) return nullptr;
+    Texture2D* texture = nullptr;
+    if (image->initWithRawData(pixels, sizeof(pixels), 32, 32, 8, true)) {
+        texture = cache->addImage(image, DEFAULT_TEXTURE_KEY);
+    }
+    if (texture == nullptr) log("ParticleSmoke: the built-in smoke texture could not be made");
+    image->release();
+    return texture;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/render/GL.h"
+#include "engine/render/Quad.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/sprites/ParticleSystem.h"
+
+namespace engine {
+
+class Renderer;
+
+// Draws each particle as a textured, coloured, rotated square. One quad per
+// particle slot lives in a client-side array mirrored in a GL vertex
+// buffer; the live ones go to the renderer through one quad command, where
+// they batch with other quads of the same material.
+class ParticleSystemQuad : public ParticleSystem {
+public:
+    // 150 particles; null on failure.
+    static ParticleSystemQuad* create();
+    static ParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
+
+    ParticleSystemQuad();
+    ~ParticleSystemQuad() override;
+
+    // "<ParticleSystemQuad | Tag = %d, Total Particles = %d>".
+    std::string getDescription() const override;
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
+    using Node::draw;
+    void updateQuadWithParticle(Particle* particle, const Vec2& newPosition) override;
+    void postStep() override;
+    // Above the allocation it reallocates everything; a failed enlargement
+    // keeps the old capacity. Either way the system restarts.
+    void setTotalParticles(int totalParticles) override;
+    // A null texture is refused with a log line; the system keeps its own.
+    void setTexture(Texture2D* texture) override;
+    bool initWithTotalParticles(int numberOfParticles) override;
+
+    // rect in points.
+    void setTextureWithRect(Texture2D* texture, const Rect& rect);
+    void initTexCoordsWithRect(const Rect& pointRect);
+    void initTexCoordsWithTexture();
+
+    bool allocateMemory();
+    void setupIndices();
+    void setupVBOandVAO();
+    void setupVBO();
+
+    const Quad* getQuads() const { return _quads; }
+    const GLushort* getIndices() const { return _indices; }
+    GLuint getVertexBuffer() const { return _buffersVBO[0]; }
+    GLuint getIndexBuffer() const { return _buffersVBO[1]; }
+    const QuadCommand& getQuadCommand() const { return _quadCommand; }
+
+    // The most quads whose 16-bit indices stay in range.
+    static constexpr int MAX_PARTICLES = 65536 / 4;
+
+protected:
+    void deleteBuffers();
+    void setupBuffers();
+
+    Quad* _quads = nullptr;        // owned, _totalParticles entries at allocation
+    GLushort* _indices = nullptr;  // owned, 6 per quad
+    GLuint _VAOname = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    QuadCommand _quadCommand;
+};
+
+// The smoke preset: 200 particles rising slowly from the middle of the
+// bottom edge of the window, drawn with a soft round dot made in code.
+class ParticleSmoke : public ParticleSystemQuad {
+public:
+    static ParticleSmoke* create();
+    static ParticleSmoke* createWithTotalParticles(int numberOfParticles);
+
+    bool init() override;
+    bool initWithTotalParticles(int numberOfParticles) override;
+
+    // The cache key of the built-in dot.
+    static const char* const DEFAULT_TEXTURE_KEY;
+    // The built-in dot from the texture cache, made on first use; null when
+    // it cannot be made.
+    static Texture2D* getDefaultTexture();
+    // The dot's 32 x 32 RGBA pixels, rows from the top, alpha premultiplied
+    // (so each colour byte equals its alpha).
+    static void makeDefaultImagePixels(unsigned char* rgba);
+};
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
+#include "engine/text/Font.h"
+
+namespace engine {
+
+// One character of a bitmap-font descriptor.
+struct BMFontCharacter {
+    std::uint32_t id = 0;
+    Rect rect;  // in the page image, pixels, top-left origin
+    std::int16_t xOffset = 0;
+    std::int16_t yOffset = 0;
+    std::int16_t xAdvance = 0;
+};
+
+struct BMFontPadding {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// A parsed bitmap-font descriptor (text or binary form): character
+// rectangles, kerning amounts, line height and the page image path.
+// Parsed configurations are cached per descriptor path until
+// FontFNT::purgeCachedData.
+class BMFontConfiguration : public Ref {
+public:
+    // The cached configuration for exactly this path, parsing it on a miss.
+    static BMFontConfiguration* getCached(const std::string& fntFile);
+    // Autoreleased, or null when the descriptor gives nothing.
+    static BMFontConfiguration* create(const std::string& fntFile);
+    // Parses descriptor bytes as if read from fntFile (which only places the
+    // page image). Null when they give nothing.
+    static BMFontConfiguration* createWithData(const unsigned char* bytes, std::size_t size,
+                                               const std::string& fntFile);
+
+    ~BMFontConfiguration() override;
+    std::string getDescription() const;
+
+    int getLineHeight() const { return _lineHeight; }
+    const BMFontPadding& getPadding() const { return _padding; }
+    const std::string& getImageFile() const { return _imageFile; }
+    const std::set<std::uint32_t>* getCharacterIds() const { return _characterIds.get(); }
+
+    std::size_t getCharacterCount() const;
+    const BMFontCharacter* findCharacter(std::uint32_t id) const;
+    // Every character entry, in the order the descriptor gave them.
+    std::vector<BMFontCharacter> getCharacters() const;
+
+    bool hasKerning() const { return _kerningTable != nullptr; }
+    std::size_t getKerningCount() const;
+    // The amount for the pair key (first << 16) | second; 0 when absent.
+    int getKerningAmount(std::uint32_t key) const;
+    // (pair key, amount) for every kerning entry, in descriptor order.
+    std::vector<std::pair<std::uint32_t, int>> getKerningPairs() const;
+
+    void clearCharacters();
+    void clearKerning();
+
+protected:
+    BMFontConfiguration() = default;
+
+    // A new id set, or null when nothing could be read.
+    std::set<std::uint32_t>* parseFile(const std::string& fntFile);
+    std::set<std::uint32_t>* parseData(const unsigned char* bytes, std::size_t size, const std::string& fntFile);
+    std::set<std::uint32_t>* parseBinary(const unsigned char* bytes, std::size_t size, const std::string& fntFile);
+    void parseInfoLine(const std::string& line);
+    void parseCommonLine(const std::string& line);
+    void parsePageLine(const std::string& line, const std::string& fntFile);
+    bool parseCharLine(const std::string& line, BMFontCharacter& outCharacter);
+    void parseKerningLine(const std::string& line);
+
+private:
+    struct CharacterEntry;
+    struct KerningEntry;
+
+    void addCharacter(const BMFontCharacter& character, std::set<std::uint32_t>& ids);
+    void addKerning(std::uint32_t key, int amount);
+
+    CharacterEntry* _characterTable = nullptr;  // uthash, insertion order
+    int _lineHeight = 0;
+    BMFontPadding _padding;
+    std::string _imageFile;
+    KerningEntry* _kerningTable = nullptr;  // uthash
+    std::unique_ptr<std::set<std::uint32_t>> _characterIds;
+};
+
+// A font over a bitmap-font descriptor: its atlas has the page image as
+// page 0 and one definition per descriptor character.
+class FontFNT : public Font {
+public:
+    // Autoreleased, or null when the descriptor or its page image cannot be
+    // loaded. imageOffset is in pixels.
+    static FontFNT* create(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO);
+    // Drops every cached configuration (the director's purge).
+    static void purgeCachedData();
+
+    ~FontFNT() override;
+
+    FontAtlas* makeAtlas() override;
+    int* getKerningAmounts(const std::u16string& text, int& outLetterCount) const override;
+    int getKerningForPair(char16_t first, char16_t second) const;
+
+    BMFontConfiguration* getConfiguration() const { return _configuration; }
+    // In points.
+    const Vec2& getImageOffset() const { return _imageOffset; }
+
+protected:
+    FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset);
+
+private:
+    BMFontConfiguration* _configuration = nullptr;  // retained
+    Vec2 _imageOffset;
+};
+
+}  // namespace engine
