@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/actions/ActionTweenDelegate.h"
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
 // setContentSize speak of the container.
 //
 // The order of the virtual operations below is part of the interface.
-class ScrollView : public Layer {
+class ScrollView : public Layer, public ActionTweenDelegate {
 public:
     enum class Direction : int { HORIZONTAL = 0, VERTICAL = 1, BOTH = 2 };
 
@@ -63,7 +64,7 @@ public:
 
     virtual void setDirection(Direction direction);
     // A tween action drives the zoom scale through this.
-    virtual void updateTweenAction(float value, const std::string& key);
+    void updateTweenAction(float value, const std::string& key) override;
 
     bool initWithViewSize(const Size& viewSize, Node* container);
 
