@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/actions/ActionTweenDelegate.h"
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionTweenDelegate.h"
 #include "engine/core/Layer.h"
 #include "engine/render/CustomCommand.h"
 
