@@ -83,13 +83,8 @@ Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
 class AtlasNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = Director::getInstance();
-        engine::GLStateCache::invalidate();
-        engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
-        engine::GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
         director->setContentScaleFactor(1);

@@ -18,6 +18,7 @@
 #include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
 #include "support/PngWriter.h"
+#include "render/render_fixtures.h"
 
 using namespace engine;
 
@@ -29,13 +30,8 @@ constexpr int kHeight = 120;
 class DirectorStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = Director::getInstance();
-        GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
-        GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
         director->setDisplayStats(false);

@@ -47,13 +47,8 @@ class ParticleQuadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::srand(11);
-        director = Director::getInstance();
-        GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
-        GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
         director->setContentScaleFactor(1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgramCache.h"
@@ -18,9 +19,24 @@
 #include "engine/render/Image.h"
 #include "engine/render/Quad.h"
 #include "engine/render/Texture2D.h"
+#include "engine/platform/linux/GLView.h"
 #include "support/HeadlessGL.h"
 
 namespace render_test {
+
+// The director drawing into a fresh headless view of width x height with the
+// 2D projection, so that points are pixels; the GL state cache starts from
+// nothing. Null when no view could be made.
+inline engine::Director* startFlatDirector(int width, int height) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLStateCache::invalidate();
+    engine::GLView* view = engine::GLView::createHeadless(width, height);
+    if (view == nullptr) return nullptr;
+    director->setOpenGLView(view);
+    director->setProjection(engine::Director::PROJECTION_2D);
+    engine::GLStateCache::bindTexture2D(0);
+    return director;
+}
 
 // Collects log lines while it lives.
 class LogRecorder : public engine::LogSink {

@@ -43,13 +43,8 @@ Texture2D* blankTexture(bool premultiplied = true) {
 class SpriteBatchNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = Director::getInstance();
-        GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
-        GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
         texture = blankTexture();
     }
     void TearDown() override {

@@ -91,13 +91,8 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         dir = folder;
         GLCallLog::stop();
-        director = Director::getInstance();
-        GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
-        GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
         GLCallLog::stop();

@@ -19,6 +19,7 @@
 #include "engine/render/GLStateCache.h"
 #include "support/FrameStepper.h"
 #include "support/ImageFixtures.h"
+#include "render/render_fixtures.h"
 
 namespace font_test {
 
@@ -259,13 +260,8 @@ protected:
         char folder[] = "/tmp/font_test_XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         dir = folder;
-        director = engine::Director::getInstance();
-        engine::GLStateCache::invalidate();
-        engine::GLView* view = engine::GLView::createHeadless(viewWidth, viewHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(engine::Director::PROJECTION_2D);
-        engine::GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(viewWidth, viewHeight);
+        ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
         director->setContentScaleFactor(1);

@@ -155,13 +155,8 @@ protected:
     static constexpr int kHeight = 240;
 
     void SetUp() override {
-        director = Director::getInstance();
-        GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
-        GLStateCache::bindTexture2D(0);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
         atlas = makeBoxAtlas();
         char folder[] = "/tmp/label_test_XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
