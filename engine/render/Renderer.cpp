@@ -248,9 +248,8 @@ void Renderer::addQuads(QuadCommand* command) {
     while (true) {
         const int count = std::min(remaining, QUAD_CAPACITY - _numberQuads);
         _batchedCommands.push_back({command, count});
-        Quad* destination = &_quads[static_cast<std::size_t>(_numberQuads)];
-        if (count > 0) std::memcpy(destination, source + offset, sizeof(Quad) * static_cast<std::size_t>(count));
-        transformQuadsToWorld(destination, count, command->getModelView());
+        transformQuadsToWorld(source + offset, &_quads[static_cast<std::size_t>(_numberQuads)], count,
+                              command->getModelView());
         _numberQuads += count;
         offset += count;
         remaining -= count;
@@ -259,13 +258,34 @@ void Renderer::addQuads(QuadCommand* command) {
     }
 }
 
-void Renderer::transformQuadsToWorld(Quad* quads, int count, const Mat4& modelView) {
+namespace {
+// The model-view times (x, y, z, 1), written out so that the compiler can
+// keep the matrix in registers across a run of quads; the same arithmetic,
+// term for term, as Mat4::transformPoint.
+inline void toWorld(const float* m, const QuadVertex& in, QuadVertex& out) {
+    const float x = in.position.x;
+    const float y = in.position.y;
+    const float z = in.position.z;
+    out.position.x = x * m[0] + y * m[4] + z * m[8] + 1.0f * m[12];
+    out.position.y = x * m[1] + y * m[5] + z * m[9] + 1.0f * m[13];
+    out.position.z = x * m[2] + y * m[6] + z * m[10] + 1.0f * m[14];
+    out.color = in.color;
+    out.texCoord = in.texCoord;
+}
+}  // namespace
+
+void Renderer::transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView) {
+    // One pass: each quad is read from the node and written to the buffer
+    // once, already in world space.
+    float m[16];
+    std::memcpy(m, modelView.m, sizeof(m));
     for (int i = 0; i < count; ++i) {
-        Quad& quad = quads[i];
-        modelView.transformPoint(&quad.tl.position);
-        modelView.transformPoint(&quad.bl.position);
-        modelView.transformPoint(&quad.tr.position);
-        modelView.transformPoint(&quad.br.position);
+        const Quad& in = source[i];
+        Quad& out = destination[i];
+        toWorld(m, in.tl, out.tl);
+        toWorld(m, in.bl, out.bl);
+        toWorld(m, in.tr, out.tr);
+        toWorld(m, in.br, out.br);
     }
 }
 
@@ -353,10 +373,12 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
 
     const float hw = size.width / 2;
     const float hh = size.height / 2;
-    Vec3 center(hw, hh, 0.0f);
-    transform.transformPoint(&center);
-
+    // The centre, transform × (hw, hh, 0, 1), written out: every standalone
+    // sprite that moved asks this each frame.
     const float* m = transform.m;
+    const Vec2 center(hw * m[0] + hh * m[4] + 0.0f * m[8] + 1.0f * m[12],
+                      hw * m[1] + hh * m[5] + 0.0f * m[9] + 1.0f * m[13]);
+
     const float extentX = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
     const float extentY = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
 

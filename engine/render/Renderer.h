@@ -108,7 +108,8 @@ protected:
     void drawBatchedQuads();
     void uploadQuads();
     void drawPending(int start, int count);
-    static void transformQuadsToWorld(Quad* quads, int count, const Mat4& modelView);
+    // Copies count quads into the buffer, positions moved to world space.
+    static void transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView);
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
