@@ -179,6 +179,16 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
+    visitInDrawOrder(renderer, flags);
+
+    // Arrival restarts at 0 after every visit, so a drawn control sorts
+    // before its equal-z siblings at its parent's next sort.
+    _orderOfArrival = 0;
+
+    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void ProtectedNode::visitInDrawOrder(Renderer* renderer, std::uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
 
@@ -200,12 +210,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
 
     for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
     for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-
-    // Arrival restarts at 0 after every visit, so a drawn control sorts
-    // before its equal-z siblings at its parent's next sort.
-    _orderOfArrival = 0;
-
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void ProtectedNode::onEnter() {

@@ -46,6 +46,11 @@ protected:
 
     void disableCascadeColor() override;
 
+    // Sorts both lists and visits, in draw order, the negative children,
+    // the negative protected children, this node, the other protected
+    // children and the other children, with the model-view set up already.
+    void visitInDrawOrder(Renderer* renderer, std::uint32_t flags);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };

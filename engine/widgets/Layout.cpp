@@ -398,23 +398,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _afterDrawStencil.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencil);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    std::size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    std::size_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child == nullptr || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitInDrawOrder(renderer, flags);
 
     _afterVisitStencil.init(z);
     _afterVisitStencil.func = [this] { onAfterVisitStencil(); };
@@ -993,41 +977,24 @@ float Layout::farthestDistance(Widget* base) {
 }
 
 Widget* Layout::focusNextChild(FocusDirection direction, Widget* current) {
-    const int count = static_cast<int>(getChildren().size());
-    int position = childIndex(current) + 1;  // 0 when current is no child
-    // Each round either takes a child or steps past one; more rounds than
-    // children means every candidate was looked at.
-    for (int round = 0; round <= count; ++round) {
-        if (position >= count) {
-            if (!_loopFocus) {
-                bool applied = false;
-                Widget* result = edgeRule(current, this, direction, &applied);
-                return applied ? result : fallbackFocus(current);
-            }
-            if (!hasFocusEnabledChild()) {
-                return fallbackFocus(current);
-            }
-            position = 0;
-        }
-        int found = -1;
-        Widget* candidate = childWidgetFrom(position, true, &found);
-        if (candidate == nullptr) {
-            return current;
-        }
-        if (candidate->isFocusEnabled()) {
-            return takeFocus(candidate, direction, current);
-        }
-        current = candidate;
-        position = found + 1;
-    }
-    return current;
+    return focusChildInTurn(direction, current, true);
 }
 
 Widget* Layout::focusPreviousChild(FocusDirection direction, Widget* current) {
+    return focusChildInTurn(direction, current, false);
+}
+
+Widget* Layout::focusChildInTurn(FocusDirection direction, Widget* current, bool forward) {
     const int count = static_cast<int>(getChildren().size());
-    int position = childIndex(current) - 1;  // below 0 when current is first or no child
+    const int step = forward ? 1 : -1;
+    // The position after (or before) current; past the end when current is
+    // the last (or first) child or no child at all.
+    const int index = childIndex(current);
+    int position = index < 0 ? (forward ? 0 : -1) : index + step;
+    // Each round either takes a child or steps past one; more rounds than
+    // children means every candidate was looked at.
     for (int round = 0; round <= count; ++round) {
-        if (position < 0) {
+        if (position < 0 || position >= count) {
             if (!_loopFocus) {
                 bool applied = false;
                 Widget* result = edgeRule(current, this, direction, &applied);
@@ -1036,10 +1003,10 @@ Widget* Layout::focusPreviousChild(FocusDirection direction, Widget* current) {
             if (!hasFocusEnabledChild()) {
                 return fallbackFocus(current);
             }
-            position = count - 1;
+            position = forward ? 0 : count - 1;
         }
         int found = -1;
-        Widget* candidate = childWidgetFrom(position, false, &found);
+        Widget* candidate = childWidgetFrom(position, forward, &found);
         if (candidate == nullptr) {
             return current;
         }
@@ -1047,7 +1014,7 @@ Widget* Layout::focusPreviousChild(FocusDirection direction, Widget* current) {
             return takeFocus(candidate, direction, current);
         }
         current = candidate;
-        position = found - 1;
+        position = found + step;
     }
     return current;
 }

@@ -118,6 +118,7 @@ private:
     float farthestDistance(Widget* base);
     Widget* focusNextChild(FocusDirection direction, Widget* current);
     Widget* focusPreviousChild(FocusDirection direction, Widget* current);
+    Widget* focusChildInTurn(FocusDirection direction, Widget* current, bool forward);
     Widget* edgeRule(Widget* edge, Widget* loopingCandidate, FocusDirection direction, bool* applied);
     Widget* fallbackFocus(Widget* current);
     Widget* takeFocus(Widget* child, FocusDirection direction, Widget* current);
