@@ -13,6 +13,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/MeshCommand.h"
+#include "engine/render/QuadBuffers.h"
 #include "engine/render/QuadCommand.h"
 
 namespace engine {
@@ -91,20 +92,7 @@ void Renderer::initGLView() {
     _glViewAssigned = true;
 }
 
-void Renderer::fillQuadIndices() {
-    for (int i = 0; i < QUAD_CAPACITY; ++i) {
-        const auto base = static_cast<GLushort>(i * 4);
-        GLushort* out = &_indices[static_cast<std::size_t>(i) * 6];
-        // (top-left, bottom-left, top-right) and (bottom-right, top-right,
-        // bottom-left), in the vertex order of a quad.
-        out[0] = base;
-        out[1] = static_cast<GLushort>(base + 1);
-        out[2] = static_cast<GLushort>(base + 2);
-        out[3] = static_cast<GLushort>(base + 3);
-        out[4] = static_cast<GLushort>(base + 2);
-        out[5] = static_cast<GLushort>(base + 1);
-    }
-}
+void Renderer::fillQuadIndices() { QuadBuffers::fillIndices(_indices.data(), QUAD_CAPACITY); }
 
 void Renderer::setupBuffers() {
     // The buffers are drawn the way they were built, whatever the

@@ -12,6 +12,7 @@
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/QuadBuffers.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -19,18 +20,8 @@ namespace engine {
 
 namespace {
 
-constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 constexpr std::size_t kQuadBytes = sizeof(Quad);
 constexpr std::size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
-
-void setVertexLayout() {
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, position)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, color)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, texCoord)));
-}
 
 bool usesVAO() { return Configuration::getInstance()->supportsShareableVAO(); }
 
@@ -104,51 +95,15 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     return true;
 }
 
-void TextureAtlas::setupIndices() {
-    for (int i = 0; i < _capacity; ++i) {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* index = _indices + i * 6;
-        index[0] = first;
-        index[1] = static_cast<GLushort>(first + 1);
-        index[2] = static_cast<GLushort>(first + 2);
-        index[3] = static_cast<GLushort>(first + 3);
-        index[4] = static_cast<GLushort>(first + 2);
-        index[5] = static_cast<GLushort>(first + 1);
-    }
-}
+void TextureAtlas::setupIndices() { QuadBuffers::fillIndices(_indices, _capacity); }
 
 void TextureAtlas::setupVBOandVAO() {
-    glext::genVertexArrays(1, &_VAOname);
-    GLStateCache::bindVAO(_VAOname);
-
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setVertexLayout();
-
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
-                 GL_STATIC_DRAW);
-
-    GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    QuadBuffers::createWithVAO(&_VAOname, _buffersVBO, _quads, _indices, _capacity, 3);
 }
 
 void TextureAtlas::mapBuffers() {
     GLStateCache::bindVAO(0);
-
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kIndexBytesPerQuad), _indices,
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    QuadBuffers::upload(_buffersVBO, _quads, _indices, _capacity);
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
@@ -313,7 +268,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
             _dirty = false;
         }
         GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setVertexLayout();
+        QuadBuffers::setVertexLayout(3);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
         glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -13,6 +13,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/QuadBuffers.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -44,16 +45,6 @@ System* makeSystem(System* system, int numberOfParticles) {
 }
 
 std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(static_cast<int>(value)); }
-
-void setVertexLayout() {
-    constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, position)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, color)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(QuadVertex, texCoord)));
-}
 
 }  // namespace
 
@@ -115,18 +106,7 @@ bool ParticleSystemQuad::allocateMemory() {
     return true;
 }
 
-void ParticleSystemQuad::setupIndices() {
-    for (int i = 0; i < _totalParticles; ++i) {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* index = _indices + i * 6;
-        index[0] = first;
-        index[1] = static_cast<GLushort>(first + 1);
-        index[2] = static_cast<GLushort>(first + 2);
-        index[3] = static_cast<GLushort>(first + 3);
-        index[4] = static_cast<GLushort>(first + 2);
-        index[5] = static_cast<GLushort>(first + 1);
-    }
-}
+void ParticleSystemQuad::setupIndices() { QuadBuffers::fillIndices(_indices, _totalParticles); }
 
 void ParticleSystemQuad::deleteBuffers() {
     if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
@@ -149,39 +129,13 @@ void ParticleSystemQuad::setupBuffers() {
 void ParticleSystemQuad::setupVBOandVAO() {
     deleteBuffers();
     GLStateCache::bindVAO(0);
-
-    glext::genVertexArrays(1, &_VAOname);
-    GLStateCache::bindVAO(_VAOname);
-
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setVertexLayout();
-
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kIndexBytesPerQuad), _indices,
-                 GL_STATIC_DRAW);
-
-    GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    QuadBuffers::createWithVAO(&_VAOname, _buffersVBO, _quads, _indices, _totalParticles, 2);
 }
 
 void ParticleSystemQuad::setupVBO() {
     deleteBuffers();
-
     glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kQuadBytes), _quads, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_totalParticles * kIndexBytesPerQuad), _indices,
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    QuadBuffers::upload(_buffersVBO, _quads, _indices, _totalParticles);
 }
 
 void ParticleSystemQuad::setTotalParticles(int totalParticles) {
