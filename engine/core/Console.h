@@ -92,7 +92,6 @@ private:
     static void printFileUtils(int fd);
     static void printSceneGraph(int fd);
 
-    int _listenfd = -1;
     int _maxfd = -1;
     std::vector<int> _clients;
     std::thread _thread;  // never started here

@@ -67,7 +67,7 @@ public:
     void setOpacityModifyRGB(bool value) override { _opacityModifyRGB = value; }
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
     // 150 particles.
-    virtual bool init();
+    bool init() override;
 
     // Drawing hooks; nothing here.
     virtual void updateQuadWithParticle(Particle* particle, const Vec2& newPosition);
