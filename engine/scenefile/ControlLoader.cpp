@@ -1,5 +1,6 @@
 #include "engine/scenefile/ControlLoader.h"
 
+#include "engine/scenefile/LabelTTFLoader.h"
 #include "engine/widgets/ControlButton.h"
 
 namespace engine::scenefile {
@@ -96,7 +97,9 @@ void ControlButtonLoader::applyPropertyScaledFloat(Node* node, Node* parent, con
                                                    float value, CCBReader* reader) {
     Control::ControlState state;
     if (stateOf(propertyName, "titleTTFSize", &state)) {
-        static_cast<ControlButton*>(node)->setTitleTTFSizeForState(value, state);
+        if (isUsableFontSize(propertyName, value)) {
+            static_cast<ControlButton*>(node)->setTitleTTFSizeForState(value, state);
+        }
     } else {
         ControlLoader::applyPropertyScaledFloat(node, parent, propertyName, value, reader);
     }

@@ -1,5 +1,8 @@
 #include "engine/scenefile/LabelTTFLoader.h"
 
+#include <cmath>
+
+#include "engine/core/Log.h"
 #include "engine/text/Label.h"
 
 namespace engine::scenefile {
@@ -15,6 +18,13 @@ unsigned boxSide(float value) {
 }
 
 }  // namespace
+
+bool isUsableFontSize(const std::string& propertyName, float size) {
+    constexpr float kLargest = 16384.0f;
+    if (std::isfinite(size) && std::fabs(size) <= kLargest) return true;
+    log("Font size %g of '%s' out of range; ignored", static_cast<double>(size), propertyName.c_str());
+    return false;
+}
 
 LabelTTFLoader* LabelTTFLoader::create() {
     auto* loader = new LabelTTFLoader();
@@ -72,7 +82,7 @@ void LabelTTFLoader::applyPropertyText(Node* node, Node* parent, const std::stri
 void LabelTTFLoader::applyPropertyScaledFloat(Node* node, Node* parent, const std::string& propertyName,
                                               float value, CCBReader* reader) {
     if (propertyName == "fontSize") {
-        static_cast<Label*>(node)->setSystemFontSize(value);
+        if (isUsableFontSize(propertyName, value)) static_cast<Label*>(node)->setSystemFontSize(value);
     } else {
         NodeLoader::applyPropertyScaledFloat(node, parent, propertyName, value, reader);
     }

@@ -4,6 +4,12 @@
 
 namespace engine::scenefile {
 
+// Whether a font size read from a file can be drawn: system-font text is
+// drawn into bitmaps of at most 16384 pixels a side, and a size beyond that
+// (or not a number) would overflow on its way to the text drawer. Logs the
+// refused value.
+bool isUsableFontSize(const std::string& propertyName, float size);
+
 // Labels drawn with a system font.
 class LabelTTFLoader : public NodeLoader {
 public:

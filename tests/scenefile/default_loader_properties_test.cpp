@@ -1,5 +1,7 @@
 // The default loaders: what each property name does to its node, which
 // names are ignored, and where the names a loader does not know end up.
+#include <limits>
+
 #include "default_loader_fixtures.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/LayerGradient.h"
@@ -184,6 +186,31 @@ TEST_F(DefaultLoaderTest, SystemFontLabels) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getDimensions().width, 0.0f);
     EXPECT_GT(label->getDimensions().height, 4e9f);
+}
+
+// A font size no text bitmap can hold, or no number at all, would overflow
+// on its way to the text drawer: it is refused with a log line.
+TEST_F(DefaultLoaderTest, FontSizesThatCannotBeDrawnAreRefused) {
+    for (float size : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f,
+                       -1e30f}) {
+        LogCapture log;
+        auto* label = load<engine::Label>(node("CCLabelTTF", {
+            prop(PT::Text, "string", std::string("big")),
+            prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{size, 0}),
+        }));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getSystemFontSize(), 12.0f) << size;
+        EXPECT_TRUE(log.contains("out of range; ignored")) << size;
+        label->getContentSize();  // lays the text out
+
+        BoundNode* root = nullptr;
+        auto* button = loadUnderBoundRoot<ControlButton>(node("CCControlButton", {
+            prop(PT::String, "title|1", std::string("big")),
+            prop(PT::ScaledFloat, "titleTTFSize|1", sw::ScaledFloat{size, 0}),
+        }), &root);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getTitleTTFSizeForState(Control::ControlState::NORMAL), 12.0f) << size;
+    }
 }
 
 TEST_F(DefaultLoaderTest, NineSliceSprites) {
