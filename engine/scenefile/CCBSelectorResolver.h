@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/widgets/Invocation.h"
 
 namespace engine {
 class Node;
@@ -16,7 +17,10 @@ namespace engine::scenefile {
 // Member functions of the target object.
 using MenuHandler = void (Ref::*)(Ref* sender);
 using CallFuncHandler = void (Ref::*)(Node* node);
-using ControlHandler = void (Ref::*)(Ref* sender, unsigned int controlEvent);
+// Control handlers are the controls' own type, so that a resolved handler
+// goes straight into a control's target-action table.
+using ControlHandler = extension::ControlHandler;
+using extension::ControlEvent;
 
 template <class T>
 MenuHandler menuHandler(void (T::*handler)(Ref*)) {
@@ -26,10 +30,7 @@ template <class T>
 CallFuncHandler callFuncHandler(void (T::*handler)(Node*)) {
     return static_cast<CallFuncHandler>(handler);
 }
-template <class T>
-ControlHandler controlHandler(void (T::*handler)(Ref*, unsigned int)) {
-    return static_cast<ControlHandler>(handler);
-}
+using extension::controlHandler;
 
 class CCBSelectorResolver {
 public:

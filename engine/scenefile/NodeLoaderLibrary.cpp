@@ -1,6 +1,19 @@
 #include "engine/scenefile/NodeLoaderLibrary.h"
 
+#include "engine/scenefile/CCBFileLoader.h"
+#include "engine/scenefile/ControlLoader.h"
+#include "engine/scenefile/LabelBMFontLoader.h"
+#include "engine/scenefile/LabelTTFLoader.h"
+#include "engine/scenefile/LayerColorLoader.h"
+#include "engine/scenefile/LayerGradientLoader.h"
+#include "engine/scenefile/LayerLoader.h"
+#include "engine/scenefile/MenuItemLoader.h"
+#include "engine/scenefile/MenuLoader.h"
 #include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/ParticleSystemQuadLoader.h"
+#include "engine/scenefile/Scale9SpriteLoader.h"
+#include "engine/scenefile/ScrollViewLoader.h"
+#include "engine/scenefile/SpriteLoader.h"
 
 namespace engine::scenefile {
 
@@ -18,7 +31,22 @@ NodeLoaderLibrary* NodeLoaderLibrary::newDefaultNodeLoaderLibrary() {
 
 NodeLoaderLibrary::~NodeLoaderLibrary() { removeAllLoaders(true); }
 
-void NodeLoaderLibrary::registerDefaultLoaders() { registerNodeLoader("CCNode", NodeLoader::create()); }
+void NodeLoaderLibrary::registerDefaultLoaders() {
+    registerNodeLoader("CCNode", NodeLoader::create());
+    registerNodeLoader("CCLayer", LayerLoader::create());
+    registerNodeLoader("CCLayerColor", LayerColorLoader::create());
+    registerNodeLoader("CCLayerGradient", LayerGradientLoader::create());
+    registerNodeLoader("CCSprite", SpriteLoader::create());
+    registerNodeLoader("CCLabelBMFont", LabelBMFontLoader::create());
+    registerNodeLoader("CCLabelTTF", LabelTTFLoader::create());
+    registerNodeLoader("CCScale9Sprite", Scale9SpriteLoader::create());
+    registerNodeLoader("CCScrollView", ScrollViewLoader::create());
+    registerNodeLoader("CCBFile", CCBFileLoader::create());
+    registerNodeLoader("CCMenu", MenuLoader::create());
+    registerNodeLoader("CCMenuItemImage", MenuItemImageLoader::create());
+    registerNodeLoader("CCControlButton", ControlButtonLoader::create());
+    registerNodeLoader("CCParticleSystemQuad", ParticleSystemQuadLoader::create());
+}
 
 void NodeLoaderLibrary::registerNodeLoader(const std::string& className, NodeLoader* loader) {
     if (!loader) return;

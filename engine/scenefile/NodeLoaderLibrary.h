@@ -17,9 +17,11 @@ public:
     static NodeLoaderLibrary* newDefaultNodeLoaderLibrary();
     ~NodeLoaderLibrary() override;
 
-    // Registers the engine's default loaders. The base library knows only
-    // "CCNode"; the loaders of the other engine classes are added where those
-    // classes are built.
+    // Registers a fresh loader for each engine node class a scene file may
+    // name: "CCNode", "CCLayer", "CCLayerColor", "CCLayerGradient",
+    // "CCSprite", "CCLabelBMFont", "CCLabelTTF", "CCScale9Sprite",
+    // "CCScrollView", "CCBFile", "CCMenu", "CCMenuItemImage",
+    // "CCControlButton", "CCParticleSystemQuad".
     void registerDefaultLoaders();
     // Retains the loader; a name that is already registered keeps its first
     // loader.

@@ -125,7 +125,7 @@ public:
     bool resolves(Ref* target) const { return target == this || resolvesForOthers; }
     void onMenu(Ref* sender) { ++menuCalls; }
     void onTimeline(Node* node) { ++timelineCalls; }
-    void onControl(Ref* sender, unsigned int event) { lastControlEvent = event; }
+    void onControl(Ref* sender, engine::extension::ControlEvent event) { lastControlEvent = static_cast<unsigned>(event); }
 
     std::map<std::string, Node*> members;
     std::vector<std::string> offeredMembers;
@@ -188,43 +188,6 @@ protected:
     }
 };
 
-// Sprites showing their "displayFrame", as the engine's default loader
-// makes them; a null frame leaves the sprite as it was.
-class SpriteLoader : public engine::scenefile::NodeLoader {
-public:
-    static SpriteLoader* create() {
-        auto* loader = new SpriteLoader();
-        loader->autorelease();
-        return loader;
-    }
-
-protected:
-    Node* newNode(Node*, CCBReader*) override { return engine::Sprite::create(); }
-    void applyPropertySpriteFrame(Node* node, Node* parent, const std::string& name, engine::SpriteFrame* frame,
-                                  CCBReader* reader) override {
-        if (name != "displayFrame") return NodeLoader::applyPropertySpriteFrame(node, parent, name, frame, reader);
-        if (frame) static_cast<engine::Sprite*>(node)->setSpriteFrame(frame);
-    }
-};
-
-// Embedded-file placeholders, as the engine's default loader makes them.
-class FileLoader : public engine::scenefile::NodeLoader {
-public:
-    static FileLoader* create() {
-        auto* loader = new FileLoader();
-        loader->autorelease();
-        return loader;
-    }
-
-protected:
-    Node* newNode(Node*, CCBReader*) override { return engine::scenefile::CCBFile::create(); }
-    void applyPropertySubFile(Node* node, Node* parent, const std::string& name, Node* fileNode,
-                              CCBReader* reader) override {
-        if (name != "ccbFile") return NodeLoader::applyPropertySubFile(node, parent, name, fileNode, reader);
-        static_cast<engine::scenefile::CCBFile*>(node)->setFileNode(fileNode);
-    }
-};
-
 // Collects the engine's log lines.
 class LogCapture : public engine::LogSink {
 public:
@@ -263,8 +226,6 @@ protected:
         library->retain();
         library->registerNodeLoader("BoundNode", BoundNodeLoader::create());
         library->registerNodeLoader("CallbackNode", CallbackNodeLoader::create());
-        library->registerNodeLoader("CCBFile", FileLoader::create());
-        library->registerNodeLoader("CCSprite", SpriteLoader::create());
     }
     void TearDown() override {
         dropTrees();

@@ -1,0 +1,62 @@
+#include "engine/scenefile/SpriteLoader.h"
+
+#include "engine/sprites/Sprite.h"
+
+namespace engine::scenefile {
+
+SpriteLoader* SpriteLoader::create() {
+    auto* loader = new SpriteLoader();
+    loader->autorelease();
+    return loader;
+}
+
+Node* SpriteLoader::newNode(Node* parent, CCBReader* reader) { return Sprite::create(); }
+
+void SpriteLoader::applyPropertySpriteFrame(Node* node, Node* parent, const std::string& propertyName,
+                                            SpriteFrame* frame, CCBReader* reader) {
+    if (propertyName == "displayFrame") {
+        // A frame that could not be found leaves the sprite as it was.
+        if (frame) static_cast<Sprite*>(node)->setSpriteFrame(frame);
+    } else {
+        NodeLoader::applyPropertySpriteFrame(node, parent, propertyName, frame, reader);
+    }
+}
+
+void SpriteLoader::applyPropertyFlip(Node* node, Node* parent, const std::string& propertyName, bool flipX,
+                                     bool flipY, CCBReader* reader) {
+    if (propertyName == "flip") {
+        static_cast<Sprite*>(node)->setFlippedX(flipX);
+        static_cast<Sprite*>(node)->setFlippedY(flipY);
+    } else {
+        NodeLoader::applyPropertyFlip(node, parent, propertyName, flipX, flipY, reader);
+    }
+}
+
+void SpriteLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName,
+                                      const Color3B& color, CCBReader* reader) {
+    if (propertyName == "color") {
+        node->setColor(color);
+    } else {
+        NodeLoader::applyPropertyColor(node, parent, propertyName, color, reader);
+    }
+}
+
+void SpriteLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName,
+                                     unsigned char value, CCBReader* reader) {
+    if (propertyName == "opacity") {
+        node->setOpacity(value);
+    } else {
+        NodeLoader::applyPropertyByte(node, parent, propertyName, value, reader);
+    }
+}
+
+void SpriteLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
+                                          const BlendFactors& blendFunc, CCBReader* reader) {
+    if (propertyName == "blendFunc") {
+        static_cast<Sprite*>(node)->setBlendFunc(blendFunc);
+    } else {
+        NodeLoader::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
+    }
+}
+
+}  // namespace engine::scenefile

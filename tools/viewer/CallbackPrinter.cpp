@@ -1,0 +1,147 @@
+#include "tools/viewer/CallbackPrinter.h"
+
+#include "engine/actions/ActionInstant.h"
+#include "engine/core/Node.h"
+#include "engine/scenefile/CCBAnimationManager.h"
+#include "engine/scenefile/CCBKeyframe.h"
+#include "engine/scenefile/CCBSequence.h"
+#include "engine/scenefile/CCBSequenceProperty.h"
+#include "engine/scenefile/ControlLoader.h"
+#include "engine/scenefile/MenuItemLoader.h"
+#include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/widgets/Control.h"
+#include "engine/widgets/MenuItem.h"
+
+namespace sceneviewer {
+
+using engine::Node;
+using engine::Ref;
+using engine::scenefile::CCBAnimationManager;
+using engine::scenefile::CCBReader;
+
+namespace {
+
+class PrintingMenuItemImageLoader : public engine::scenefile::MenuItemImageLoader {
+public:
+    explicit PrintingMenuItemImageLoader(CallbackPrinter* printer) : _printer(printer) {}
+
+protected:
+    void applyPropertyMenuCallback(Node* node, Node* parent, const std::string& name,
+                                   const engine::scenefile::MenuCallback& callback, CCBReader* reader) override {
+        if (name != "block" || !callback.handler) {
+            MenuItemImageLoader::applyPropertyMenuCallback(node, parent, name, callback, reader);
+            return;
+        }
+        CallbackLine* line = _printer->takeLastResolved();
+        static_cast<engine::MenuItem*>(node)->setCallback([line](Ref*) { line->print(); });
+    }
+
+private:
+    CallbackPrinter* _printer;
+};
+
+class PrintingControlButtonLoader : public engine::scenefile::ControlButtonLoader {
+public:
+    explicit PrintingControlButtonLoader(CallbackPrinter* printer) : _printer(printer) {}
+
+protected:
+    void applyPropertyControlCallback(Node* node, Node* parent, const std::string& name,
+                                      const engine::scenefile::ControlCallback& callback,
+                                      CCBReader* reader) override {
+        if (name != "ccControl" || !callback.handler) {
+            ControlButtonLoader::applyPropertyControlCallback(node, parent, name, callback, reader);
+            return;
+        }
+        CallbackLine* line = _printer->takeLastResolved();
+        static_cast<engine::extension::Control*>(node)->addTargetAction(
+            line, engine::extension::controlHandler(&CallbackLine::onControl),
+            static_cast<engine::extension::ControlEvent>(callback.controlEvents));
+    }
+
+private:
+    CallbackPrinter* _printer;
+};
+
+template <class Loader>
+void registerLoader(engine::scenefile::NodeLoaderLibrary* library, const char* name, CallbackPrinter* printer) {
+    auto* loader = new Loader(printer);
+    library->registerNodeLoader(name, loader);
+    loader->release();
+}
+
+void collectManagers(Node* node, std::vector<CCBAnimationManager*>& managers) {
+    if (auto* manager = dynamic_cast<CCBAnimationManager*>(node->getUserObject())) managers.push_back(manager);
+    for (Node* child : node->getChildren()) collectManagers(child, managers);
+}
+
+}  // namespace
+
+void CallbackLine::print() const {
+    std::fprintf(_out, "callback %s\n", _name.c_str());
+    std::fflush(_out);
+}
+
+engine::scenefile::MenuHandler CallbackPrinter::resolveMenuItemSelector(Ref* target, const std::string& name) {
+    _lastResolved = name;
+    return engine::scenefile::menuHandler(&CallbackPrinter::unused);
+}
+
+engine::scenefile::CallFuncHandler CallbackPrinter::resolveCallFuncSelector(Ref* target, const std::string& name) {
+    // Timeline callbacks are bound by bindTimelineCallbacks.
+    return nullptr;
+}
+
+engine::scenefile::ControlHandler CallbackPrinter::resolveControlSelector(Ref* target, const std::string& name) {
+    _lastResolved = name;
+    return engine::extension::controlHandler(&CallbackPrinter::unusedControl);
+}
+
+bool CallbackPrinter::onAssignCCBMemberVariable(Ref* target, const std::string& name, Node* node) {
+    std::fprintf(_out, "member %s\n", name.c_str());
+    return true;
+}
+
+bool CallbackPrinter::assignCustomProperty(Ref* target, const std::string& name, const engine::Value& value) {
+    std::fprintf(_out, "property %s = %s\n", name.c_str(), value.asString().c_str());
+    return true;
+}
+
+CallbackLine* CallbackPrinter::takeLastResolved() {
+    auto* line = new CallbackLine(_lastResolved, _out);
+    _lines.pushBack(line);
+    line->release();
+    return line;
+}
+
+void CallbackPrinter::bindTimelineCallbacks(Node* root) {
+    std::vector<CCBAnimationManager*> managers;
+    collectManagers(root, managers);
+    for (CCBAnimationManager* manager : managers) {
+        for (engine::scenefile::CCBSequence* sequence : manager->getSequences()) {
+            engine::scenefile::CCBSequenceProperty* channel = sequence->getCallbackChannel();
+            if (!channel) continue;
+            for (engine::scenefile::CCBKeyframe* keyframe : channel->getKeyframes()) {
+                const engine::Value& value = keyframe->getValue();
+                if (value.getType() != engine::Value::Type::VECTOR || value.asValueVector().size() < 2) continue;
+                const std::string name = value.asValueVector()[0].asString();
+                const int targetType = value.asValueVector()[1].asInt();
+                auto* line = new CallbackLine(name, _out);
+                _lines.pushBack(line);
+                line->release();
+                manager->setCallFunc(engine::CallFunc::create([line]() { line->print(); }),
+                                     std::to_string(targetType) + ":" + name);
+            }
+        }
+        // The player then takes the callbacks from the table above, for
+        // documents bound to the root and to the owner alike.
+        manager->setScriptControlled(true);
+        if (manager->getAutoPlaySequenceId() != -1) manager->runAnimationsForSequenceId(manager->getAutoPlaySequenceId());
+    }
+}
+
+void CallbackPrinter::registerLoaders(engine::scenefile::NodeLoaderLibrary* library) {
+    registerLoader<PrintingMenuItemImageLoader>(library, "CCMenuItemImage", this);
+    registerLoader<PrintingControlButtonLoader>(library, "CCControlButton", this);
+}
+
+}  // namespace sceneviewer
