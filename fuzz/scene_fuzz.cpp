@@ -9,8 +9,8 @@
 #include "engine/core/Data.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/platform/linux/GLView.h"
 #include "engine/scenefile/CCBAnimationManager.h"
-#include "engine/scenefile/CCBFile.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
@@ -20,26 +20,18 @@ namespace {
 using namespace engine;
 using namespace engine::scenefile;
 
-// Embedded-file placeholders, so that embedding is exercised too.
-class FileLoader : public NodeLoader {
-protected:
-    Node* newNode(Node*, CCBReader*) override { return CCBFile::create(); }
-    void applyPropertySubFile(Node* node, Node* parent, const std::string& name, Node* fileNode,
-                              CCBReader* reader) override {
-        if (name != "ccbFile") return NodeLoader::applyPropertySubFile(node, parent, name, fileNode, reader);
-        static_cast<CCBFile*>(node)->setFileNode(fileNode);
-    }
-};
-
 NodeLoaderLibrary* makeLibrary() {
+    // The default loaders make textures (sprites, labels, particles), which
+    // need a GL context.
+    GLView* view = GLView::createHeadless(320, 480);
+    if (view == nullptr) std::abort();
+    Director::getInstance()->setOpenGLView(view);
     NodeLoaderLibrary* library = NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
     library->retain();
-    for (const char* name : {"CCLayer", "CCSprite", "CCMenu", "CCMenuItemImage", "stageLayer", "mainLayer"}) {
+    // Class names of the game's own documents, read as plain nodes.
+    for (const char* name : {"stageLayer", "mainLayer"}) {
         library->registerNodeLoader(name, NodeLoader::create());
     }
-    auto* file = new FileLoader();
-    library->registerNodeLoader("CCBFile", file);
-    file->release();
     return library;
 }
 
