@@ -8,7 +8,8 @@ build=${BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g"
 cmake --build "$build" -j "$(nproc)"
-# A shard is run a second time when it fails: under heavy load the leak
-# checker's own stop-the-world pass has, rarely, crashed at exit after every
-# test passed. A real failure fails both runs; both outputs are shown.
+# A shard is run a second time when it fails, so that a crash of the
+# sanitizer runtime itself (its exit-time leak pass once crashed after every
+# test had passed) cannot fail a run on its own. A real failure fails both
+# runs; both outputs are shown.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
