@@ -99,7 +99,9 @@ public:
     }
 
     // Nothing to show; waiting for the frame keeps frame timing honest.
-    void present() override { glFinish(); }
+    // Nothing is shown: the frame is handed to the rasteriser and the next
+    // one is built while it draws. Reading pixels back waits for it.
+    void present() override { glFlush(); }
 
     int getPixelWidth() const override { return _width; }
     int getPixelHeight() const override { return _height; }
