@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     runFrames(static_cast<unsigned>(args.warmup));
     const auto start = std::chrono::steady_clock::now();
     runFrames(static_cast<unsigned>(args.frames));
+    // A headless frame is handed to the rasteriser, not waited for: the
+    // timing includes the frames still being drawn.
+    glFinish();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     bench_report(elapsed.count(), args.frames, director->getRenderer()->getDrawnBatches());
 

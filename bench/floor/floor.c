@@ -167,8 +167,11 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(quads * 4 * sizeof(Vertex)), vertices, GL_DYNAMIC_DRAW);
         glDrawElements(GL_TRIANGLES, (GLsizei)(quads * 6), GL_UNSIGNED_INT, 0);
-        glFinish();
+        /* Handed to the rasteriser, as the engine's headless frames are;
+           the timing waits for the last frames once, at the end. */
+        glFlush();
     }
+    glFinish();
     bench_report(now_seconds() - start, args.frames, 1);
     free(indices);
     free(vertices);
