@@ -296,6 +296,21 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     }
 }
 
+void EventDispatcher::takePendingListeners(const std::function<bool(EventListener*)>& matches,
+                                           std::vector<EventListener*>* released) {
+    for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
+        EventListener* listener = *it;
+        if (matches(listener)) {
+            it = _toAddedListeners.erase(it);
+            listener->setRegistered(false);
+            listener->setAssociatedNode(nullptr);
+            released->push_back(listener);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void EventDispatcher::removeListenersWithId(EventListener::ListenerID listenerID) {
     // References are given back only at the end: a release may run a
     // destructor that calls back into the dispatcher.
@@ -329,17 +344,8 @@ void EventDispatcher::removeListenersWithId(EventListener::ListenerID listenerID
         }
     }
 
-    for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
-        EventListener* listener = *it;
-        if (listener->getListenerID() == listenerID) {
-            it = _toAddedListeners.erase(it);
-            listener->setRegistered(false);
-            listener->setAssociatedNode(nullptr);
-            released.push_back(listener);
-        } else {
-            ++it;
-        }
-    }
+    takePendingListeners([&](EventListener* listener) { return listener->getListenerID() == listenerID; },
+                         &released);
 
     for (EventListener* listener : released) listener->release();
 }
@@ -381,17 +387,9 @@ void EventDispatcher::removeAllListeners() {
     // Listeners still waiting to be added have ids that may not be in the
     // table yet; they go too.
     std::vector<EventListener*> released;
-    for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
-        EventListener* listener = *it;
-        if (_internalCustomListenerIDs.count(listener->getListenerID()) == 0) {
-            it = _toAddedListeners.erase(it);
-            listener->setRegistered(false);
-            listener->setAssociatedNode(nullptr);
-            released.push_back(listener);
-        } else {
-            ++it;
-        }
-    }
+    takePendingListeners(
+        [this](EventListener* listener) { return _internalCustomListenerIDs.count(listener->getListenerID()) == 0; },
+        &released);
     for (EventListener* listener : released) listener->release();
 
     if (_inDispatch == 0 && cleanMap) _listenerMap.clear();
@@ -409,17 +407,8 @@ void EventDispatcher::removeEventListenersForNode(Node* target, bool recursive) 
     }
 
     std::vector<EventListener*> released;
-    for (auto it = _toAddedListeners.begin(); it != _toAddedListeners.end();) {
-        EventListener* listener = *it;
-        if (listener->getAssociatedNode() == target) {
-            it = _toAddedListeners.erase(it);
-            listener->setAssociatedNode(nullptr);
-            listener->setRegistered(false);
-            released.push_back(listener);
-        } else {
-            ++it;
-        }
-    }
+    takePendingListeners([target](EventListener* listener) { return listener->getAssociatedNode() == target; },
+                         &released);
     for (EventListener* listener : released) listener->release();
 
     if (recursive) {

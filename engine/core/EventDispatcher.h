@@ -140,6 +140,11 @@ protected:
     void bindNodeListener(Node* node, EventListener* listener);
     void unbindNodeListener(Node* node, EventListener* listener);
     void removeListenersWithId(EventListener::ListenerID listenerID);
+    // Takes the listeners still waiting to be added that match out of the
+    // queue, unregistered and detached; the caller releases them (a release
+    // may run a destructor that touches the dispatcher).
+    void takePendingListeners(const std::function<bool(EventListener*)>& matches,
+                              std::vector<EventListener*>* released);
     void applyDirtyNodes();
 
     void sortListeners(const EventListener::ListenerID& listenerID);
