@@ -225,6 +225,20 @@ TEST_F(UserDefaultTest, TextStoredByHandReadsAsThePlatformReadsText) {
     EXPECT_EQ(saved.at("list").getType(), Value::Type::VECTOR);
 }
 
+TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
+    fs::create_directories(saves());
+    writeFile(saveFile(),
+              "<plist><dict><key>GameStageKey</key><integer>3</integer>"
+              "<key>wide</key><integer>99999999999</integer></dict></plist>");
+    LogCapture logs;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
+    EXPECT_EQ(store->getIntegerForKey("wide", 0), 1215752191);  // its low 32 bits
+    EXPECT_TRUE(logs.contains("outside the 32-bit range")) << logs.text;
+    EXPECT_FALSE(logs.contains("moved aside")) << logs.text;
+    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+}
+
 // ------------------------------------------------------ the file on disk --
 
 TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten) {
@@ -234,7 +248,6 @@ TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten
         "<plist><dict><key>GameStageKey</key><integer>3</integer>",   // cut short
         "<plist><array><integer>3</integer></array></plist>",          // no dictionary
         "<plist><dict><key>a</key><integer>1</integer>\0</dict></plist>"s,
-        "<plist><dict><key>a</key><integer>99999999999</integer></dict></plist>",
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE("file: " + bytes);
