@@ -118,7 +118,7 @@ std::set<int> GameFile::tags() const {
     std::set<int> out;
     if (root == nullptr) return out;
     visit(root, [&out](engine::Node* node) {
-        if (node->getTag() != -1 && node->getTag() != 0) out.insert(node->getTag());
+        if (node->getTag() != -1) out.insert(node->getTag());
     });
     return out;
 }

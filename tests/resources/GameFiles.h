@@ -54,7 +54,7 @@ struct GameFile {
     // The callback names of a timeline's keyframes, with their times.
     std::vector<std::pair<float, std::string>> callbacks(const std::string& timeline) const;
     float duration(const std::string& timeline) const;
-    std::set<int> tags() const;  // every node's tag but -1 (unset) and 0
+    std::set<int> tags() const;  // every node's tag but -1 (unset)
     void release();
 };
 
