@@ -29,6 +29,9 @@ public:
     static RecordingRoot* create();
 
     bool onAssignCCBMemberVariable(engine::Ref* target, const std::string& name, engine::Node* node) override;
+    bool assignCustomProperty(engine::Ref* target, const std::string& name, const engine::Value& value) override {
+        return false;
+    }
     engine::scenefile::MenuHandler resolveMenuItemSelector(engine::Ref* target, const std::string& name) override;
     engine::scenefile::CallFuncHandler resolveCallFuncSelector(engine::Ref* target, const std::string& name) override;
     engine::scenefile::ControlHandler resolveControlSelector(engine::Ref* target, const std::string& name) override;

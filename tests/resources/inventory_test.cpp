@@ -101,7 +101,9 @@ TEST_F(Inventory, EverySceneFileReadsWithItsMembersCallbacksTimelinesAndTags) {
         gamefiles::GameFile read = gamefiles::readGameFile(file, strings(entry, "register"));
         ASSERT_NE(read.root, nullptr) << "the file does not read";
         // The game sets this member itself; a file that binds it stops the game.
-        if (read.recording) EXPECT_EQ(read.recording->members.count("mAnimationManager"), 0u);
+        if (read.recording) {
+            EXPECT_EQ(read.recording->members.count("mAnimationManager"), 0u);
+        }
 
         for (const std::string& member : strings(entry, "members")) {
             ASSERT_NE(read.recording, nullptr) << "a file with members needs a custom root";
@@ -123,7 +125,8 @@ TEST_F(Inventory, EverySceneFileReadsWithItsMembersCallbacksTimelinesAndTags) {
         for (const json& tag : entry.value("tags", json::array())) {
             EXPECT_EQ(tags.count(tag.get<int>()), 1u) << "tag " << tag;
         }
-        for (auto& [timeline, callback] : entry.value("endsWith", json::object()).items()) {
+        const json endsWith = entry.value("endsWith", json::object());
+        for (auto& [timeline, callback] : endsWith.items()) {
             const auto found = read.callbacks(timeline);
             const float end = read.duration(timeline);
             const bool atEnd = std::any_of(found.begin(), found.end(), [&](const auto& keyframe) {

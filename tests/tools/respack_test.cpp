@@ -16,6 +16,7 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/SoundDecoder.h"
+#include "engine/render/Image.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/LayerLoader.h"
@@ -156,6 +157,7 @@ TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
         "sheets": [{"file": "Plists/s.plist", "frames": [
             {"name": "thumb{01..03}_off.png", "w": 90, "h": 90, "label": "T{}"},
             {"name": "wide.png", "w": 300, "h": 40, "shape": "rect"}]}],
+        "images": [{"file": "icons/share.jpg", "w": 50, "h": 100}],
         "sounds": [{"file": "Sounds/SE/a.mp3", "notes": [0, 4, 7], "seconds": 0.4},
                    {"file": "Sounds/BGM/b.mp3", "notes": [0, 3, 7, 12], "seconds": 2, "style": "arpeggio", "wave": "triangle"}]})");
     ASSERT_NO_THROW(pack());
@@ -168,6 +170,12 @@ TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
     }
     ASSERT_NE(cache->getSpriteFrameByName("wide.png"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("wide.png")->getRect().size, engine::Size(300, 40));
+
+    auto* image = new engine::Image();
+    EXPECT_TRUE(image->initWithImageFile((dir / "out/icons/share.jpg").string()));
+    EXPECT_EQ(image->getFileType(), engine::Image::Format::JPG);
+    EXPECT_EQ(image->getWidth(), 50);
+    image->release();
 
     struct Case {
         const char* file;

@@ -15,6 +15,7 @@
 #include "engine/core/PropertyList.h"
 #include "engine/core/Value.h"
 #include "tools/respack/Colour.h"
+#include "tools/respack/Jpeg.h"
 #include "tools/respack/Output.h"
 #include "tools/respack/Picture.h"
 #include "tools/respack/Scene.h"
@@ -172,14 +173,19 @@ public:
         }
     }
 
-    void describe(const fs::path& file) {
+    // Pictures first (pass 0), so that scenes in any file know the sizes of
+    // the frames they show; then the rest (pass 1).
+    void describe(const fs::path& file, int pass) {
         json doc = readJson(file);
         const std::string where = fs::relative(file, _root).string();
         try {
             substituteAnswers(doc, _answers);
             checkKeys(doc, {"images", "sheets", "plists", "sounds", "scenes"}, where);
-            for (const json& image : doc.value("images", json::array())) writeImage(image, where);
-            for (const json& sheet : doc.value("sheets", json::array())) writeSheet(sheet, where);
+            if (pass == 0) {
+                for (const json& image : doc.value("images", json::array())) writeImage(image, where);
+                for (const json& sheet : doc.value("sheets", json::array())) writeSheet(sheet, where);
+                return;
+            }
             for (const json& plist : doc.value("plists", json::array())) writePlist(plist, where);
             for (const json& sound : doc.value("sounds", json::array())) writeSound(sound, where);
             for (const json& scene : doc.value("scenes", json::array())) writeScene(scene, where);
@@ -214,7 +220,9 @@ private:
         checkKeys(image, {"file"}, where + ": image");
         const std::string file = image.at("file").get<std::string>();
         const Picture picture = pictureFromJson(image, _palettes, Picture{});
-        _output.write(file, pictureToPng(picture));
+        const std::string extension = fs::path(file).extension().string();
+        _output.write(file, extension == ".jpg" || extension == ".jpeg" ? pictureToJpeg(picture) : pictureToPng(picture));
+        _frameSizes[file] = {picture.width, picture.height};
     }
 
     void writeSheet(const json& sheet, const std::string& where) {
@@ -232,6 +240,7 @@ private:
                     if (mark != std::string::npos) picture.label.replace(mark, 2, number);
                 }
                 frames.push_back(SheetFrame{name, picture});
+                _frameSizes[file + ":" + name] = {picture.width, picture.height};
             }
         }
         std::string texture = file.substr(0, file.rfind('.')) + ".png";
@@ -273,7 +282,7 @@ private:
 
     void writeScene(const json& scene, const std::string& where) {
         const std::string file = scene.at("file").get<std::string>();
-        const json document = expandScene(scene, _palettes, _output);
+        const json document = expandScene(scene, _palettes, _frameSizes, _output);
         std::vector<std::uint8_t> bytes;
         try {
             bytes = scenewriter::serialise(scenewriter::documentFromJson(document.dump()));
@@ -287,6 +296,7 @@ private:
     Output _output;
     Palettes _palettes;
     Answers _answers;
+    FrameSizes _frameSizes;
 };
 
 }  // namespace
@@ -295,10 +305,12 @@ PackResult makePack(const fs::path& descriptions, const fs::path& out, const fs:
     if (!fs::is_directory(descriptions)) throw std::runtime_error(descriptions.string() + ": no such folder");
     Packer packer(descriptions, out);
     packer.loadShared();
-    for (const fs::path& file : jsonFilesBelow(descriptions)) {
-        const std::string top = fs::relative(file, descriptions).begin()->string();
-        if (top == "palettes.d" || top == "answers.d" || top == "inventory") continue;
-        packer.describe(file);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const fs::path& file : jsonFilesBelow(descriptions)) {
+            const std::string top = fs::relative(file, descriptions).begin()->string();
+            if (top == "palettes.d" || top == "answers.d" || top == "inventory") continue;
+            packer.describe(file, pass);
+        }
     }
     if (!answersHeader.empty()) packer.writeAnswersHeader(answersHeader);
 

@@ -64,7 +64,8 @@ struct Built {
 
 class Expander {
 public:
-    Expander(const json& scene, const Palettes& palettes, Output& output) : _scene(scene), _palettes(palettes), _output(output) {
+    Expander(const json& scene, const Palettes& palettes, const FrameSizes& frameSizes, Output& output)
+        : _scene(scene), _palettes(palettes), _frameSizes(frameSizes), _output(output) {
         _file = scene.at("file").get<std::string>();
         std::string stem = _file;
         if (stem.rfind("CCB/", 0) == 0) stem.erase(0, 4);
@@ -155,6 +156,8 @@ private:
         // "label" is also the text drawn on a sprite's or an item's picture:
         // it names a label node only when no other kind is given.
         for (auto it = node.begin(); it != node.end(); ++it) {
+            // A raw node's own "node" key is its scene-writer node, not a kind.
+            if (it.key() == "node" && node.contains("raw")) continue;
             if (kKinds.count(it.key()) && it.key() != "label") {
                 if (!b->kind.empty()) throw fault(_file, "a node has two kinds: " + b->kind + " and " + it.key());
                 b->kind = it.key();
@@ -190,7 +193,14 @@ private:
             json frame;
             double w = 0, h = 0;
             if (node.contains("frame")) {
-                frame = frameRef(node.at("frame").get<std::string>());
+                const std::string ref = node.at("frame").get<std::string>();
+                frame = frameRef(ref);
+                // Children are measured from the picture's corner when the
+                // pack drew the frame and knows its size.
+                if (auto known = _frameSizes.find(ref); known != _frameSizes.end()) {
+                    w = known->second.first;
+                    h = known->second.second;
+                }
             } else {
                 const Picture p = picture(node, b->name);
                 frame = drawn(b->name, "", p);
@@ -226,10 +236,22 @@ private:
             if (node.contains("enabled")) b->properties.push_back(prop("isEnabled", "Bool", node.at("enabled")));
             b->originX = x - w / 2;
             b->originY = y + h / 2;
+        } else if (b->kind == "layer" && (node.contains("x") || node.contains("y") || node.contains("w") || node.contains("h"))) {
+            // A layer with a size is placed like a colour layer, by its
+            // top-left corner.
+            b->className = "CCLayer";
+            for (const char* key : {"children", "w", "h"}) allowed.insert(key);
+            const double lx = node.value("x", 0.0), ly = node.value("y", 0.0);
+            const double w = node.value("w", 0.0), h = node.value("h", 0.0);
+            b->anchorShiftY = h;
+            place(lx, ly + h);
+            b->properties.push_back(prop("contentSize", "Size", json{{"width", w}, {"height", h}}));
+            b->originX = lx;
+            b->originY = ly + h;
         } else if (b->kind == "menu" || b->kind == "layer") {
             b->className = b->kind == "menu" ? "CCMenu" : "CCLayer";
             allowed.insert(b->kind == "menu" ? "items" : "children");
-            if (node.contains("x") || node.contains("y")) throw fault(where(b->name), "a " + b->kind + " sits at the file's origin: no x or y");
+            if (node.contains("x") || node.contains("y")) throw fault(where(b->name), "a menu sits at the file's origin: no x or y");
             b->properties.push_back(prop("position", "Position", json{{"x", 0}, {"y", 0}}));
             b->properties.push_back(prop("contentSize", "Size", json{{"width", 0}, {"height", 0}}));
             b->originX = parent.originX;
@@ -237,8 +259,10 @@ private:
             b->base.position = std::make_pair(0.0, 0.0);
         } else if (b->kind == "node") {
             b->className = node.value("class", std::string("CCNode"));
-            allowed.insert("class");
+            for (const char* key : {"class", "w", "h"}) allowed.insert(key);
             place(x, y);
+            if (node.contains("w") || node.contains("h"))
+                b->properties.push_back(prop("contentSize", "Size", json{{"width", node.value("w", 0.0)}, {"height", node.value("h", 0.0)}}));
             b->originX = x;
             b->originY = y;
         } else if (b->kind == "colorLayer") {
@@ -268,7 +292,7 @@ private:
             const std::string align = node.value("align", std::string("center"));
             const int alignment = align == "left" ? 0 : align == "right" ? 2 : align == "center" ? 1 : -1;
             if (alignment < 0) throw fault(where(b->name), "\"align\" is left, center or right");
-            b->properties.push_back(prop("horizontalAlignment", "Integer", alignment));
+            b->properties.push_back(prop("horizontalAlignment", "Choice", alignment));
             b->originX = x;
             b->originY = y;
         } else {  // raw
@@ -449,6 +473,7 @@ private:
 
     const json& _scene;
     const Palettes& _palettes;
+    const FrameSizes& _frameSizes;
     Output& _output;
     std::string _file, _imageFolder, _paletteName;
     Picture _defaults;
@@ -459,9 +484,9 @@ private:
 
 }  // namespace
 
-json expandScene(const json& scene, const Palettes& palettes, Output& output) {
+json expandScene(const json& scene, const Palettes& palettes, const FrameSizes& frameSizes, Output& output) {
     if (scene.contains("document")) return scene.at("document");
-    return Expander(scene, palettes, output).run();
+    return Expander(scene, palettes, frameSizes, output).run();
 }
 
 }  // namespace respack
