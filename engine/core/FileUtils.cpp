@@ -107,6 +107,14 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
 
 Data FileUtils::getDataFromFile(const std::string& filename) { return readWholeFile(filename, false); }
 
+std::int64_t FileUtils::getFileSize(const std::string& filename) {
+    if (filename.empty()) return -1;
+    const std::string fullPath = fullPathForFilename(filename);
+    struct stat info {};
+    if (stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size) {
     ssize_t ignored = 0;
     if (size == nullptr) size = &ignored;

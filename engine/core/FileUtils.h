@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     virtual std::string getStringFromFile(const std::string& filename);
     // Whole file, binary; empty Data when it cannot be read.
     virtual Data getDataFromFile(const std::string& filename);
+    // Size in bytes of the regular file the name resolves to, without
+    // reading it; -1 when there is none. Lets a reader refuse a file that
+    // is too large before it is read.
+    virtual std::int64_t getFileSize(const std::string& filename);
     // Whole file into a malloc'd buffer the caller frees with free; null and
     // *size == 0 when it cannot be read. No NUL is appended.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);

@@ -7,10 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -96,7 +97,14 @@ public:
         }
         if (name == "integer") {
             int number = 0;
-            if (!parseInteger(trim(text), &number)) return fail(element, "bad or out-of-range <integer>");
+            bool outOfRange = false;
+            if (!parseInteger(trim(text), &number, &outOfRange)) return fail(element, "bad <integer>");
+            // Kept, not refused: one odd entry must not cost every other
+            // entry of the file.
+            if (outOfRange) {
+                log("property list: <integer> %s on line %d is outside the 32-bit range; read as %d",
+                    std::string(trim(text)).c_str(), element->GetLineNum(), number);
+            }
             *out = Value(number);
             return true;
         }
@@ -160,16 +168,28 @@ private:
         return true;
     }
 
-    // Decimal, optional sign, within the 32-bit range: a wider number would
-    // otherwise be cut silently.
-    static bool parseInteger(std::string_view text, int* number) {
-        if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-        if (text.empty() || text.front() == '+') return false;
-        std::int64_t wide = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), wide);
-        if (ec != std::errc() || end != text.data() + text.size()) return false;
-        if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) return false;
-        *number = static_cast<int>(wide);
+    // Decimal with an optional sign. A number outside the 32-bit range reads
+    // as its low 32 bits, the int value that a wider number gives on the
+    // platform, and *outOfRange says so.
+    static bool parseInteger(std::string_view text, int* number, bool* outOfRange) {
+        bool negative = false;
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+            negative = text.front() == '-';
+            text.remove_prefix(1);
+        }
+        if (text.empty()) return false;
+        std::uint32_t low = 0;
+        std::uint64_t magnitude = 0;  // stops growing once it is out of range
+        constexpr std::uint64_t kBeyondRange = std::uint64_t{1} << 32;
+        for (char c : text) {
+            if (c < '0' || c > '9') return false;
+            const auto digit = static_cast<std::uint32_t>(c - '0');
+            low = low * 10u + digit;
+            if (magnitude < kBeyondRange) magnitude = magnitude * 10u + digit;
+        }
+        const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+        *outOfRange = magnitude > limit;
+        *number = static_cast<int>(negative ? 0u - low : low);
         return true;
     }
 

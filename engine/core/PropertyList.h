@@ -11,9 +11,10 @@ namespace engine {
 //
 // Reading treats the bytes as hostile: anything that is not a well-formed
 // property list (bad XML, misplaced elements, a <dict> whose keys and values
-// do not alternate, integers outside the 32-bit range, unparsable reals,
+// do not alternate, integers that are not decimal numbers, unparsable reals,
 // bad base64 in <data>, malformed <date>, nesting deeper than kMaxDepth)
-// fails as a whole with a reason, never with a partial result.
+// fails as a whole with a reason, never with a partial result. An integer
+// outside the 32-bit range is kept as its low 32 bits, with a log line.
 //
 // Element mapping when reading: <string> STRING; <integer> INTEGER; <real>
 // DOUBLE; <true/> and <false/> INTEGER 1 and 0; <dict> MAP; <array> VECTOR;

@@ -68,6 +68,49 @@ Color3B colorOf(const Value& value) {
     return Color3B(mapByte(value, "r"), mapByte(value, "g"), mapByte(value, "b"));
 }
 
+// When each keyframe of a channel is due. Each waits out the time from its
+// predecessor's listed time to its own, so one listed earlier than its
+// predecessor comes right after it; a time that is not a number does not
+// move the clock.
+class ChannelClock {
+public:
+    float dueTime(float keyframeTime) {
+        if (!std::isfinite(keyframeTime)) return _due;
+        const float gap = keyframeTime - _listed;
+        // While the channel is in order the keyframe's own time is exact;
+        // summing the gaps could put a keyframe at the end past the end.
+        if (gap > 0.0f) _due = _due == _listed ? keyframeTime : _due + gap;
+        _listed = keyframeTime;
+        return _due;
+    }
+
+private:
+    float _listed = 0.0f;
+    float _due = 0.0f;
+};
+
+// Appends the steps' actions with the waits between them, from the time
+// *clock to the last step's time, where it leaves *clock.
+template <typename Iterator>
+void appendTimed(Vector<FiniteTimeAction*>* actions, Iterator first, Iterator last, float* clock) {
+    for (; first != last; ++first) {
+        const float gap = first->time - *clock;
+        if (gap > 0.0f) {
+            actions->pushBack(DelayTime::create(gap));
+            *clock = first->time;
+        }
+        if (first->action != nullptr) actions->pushBack(first->action);
+    }
+}
+
+template <typename Iterator>
+Sequence* sequenceOf(Iterator first, Iterator last) {
+    Vector<FiniteTimeAction*> actions;
+    float clock = 0.0f;
+    appendTimed(&actions, first, last, &clock);
+    return actions.empty() ? nullptr : Sequence::create(actions);
+}
+
 }  // namespace
 
 CCBAnimationManager* CCBAnimationManager::create() {
@@ -327,17 +370,8 @@ void CCBAnimationManager::runAnimationsForSequenceId(int sequenceId) {
         }
     }
 
-    auto* completion = Sequence::createWithTwoActions(
-        DelayTime::create(sanitizedDuration(sequence->getDuration())),
-        CallFunc::create([this]() { onSequenceCompleted(); }));
-    root->runAction(completion);
-
-    if (CCBSequenceProperty* channel = sequence->getCallbackChannel()) {
-        if (Sequence* action = actionForCallbackChannel(channel)) root->runAction(action);
-    }
-    if (CCBSequenceProperty* channel = sequence->getSoundChannel()) {
-        if (Sequence* action = actionForSoundChannel(channel)) root->runAction(action);
-    }
+    ++_starts;
+    runChannelsAndCompletion(root, sequence);
 
     ENGINE_SAFE_RELEASE(_runningSequence);
     _runningSequence = sequence;  // keeps the reference taken above
@@ -503,18 +537,72 @@ ActionInterval* CCBAnimationManager::easeAction(ActionInterval* action, CCBKeyfr
     return eased != nullptr ? eased : action;
 }
 
+void CCBAnimationManager::runChannelsAndCompletion(Node* root, CCBSequence* sequence) {
+    // Callbacks before sounds of the same time, each channel in its order.
+    std::vector<ChannelStep> steps = callbackSteps(sequence->getCallbackChannel());
+    const std::vector<ChannelStep> sounds = soundSteps(sequence->getSoundChannel());
+    steps.insert(steps.end(), sounds.begin(), sounds.end());
+    steps.erase(std::remove_if(steps.begin(), steps.end(), [](const ChannelStep& step) { return step.action == nullptr; }),
+                steps.end());
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ChannelStep& a, const ChannelStep& b) { return a.time < b.time; });
+
+    // The completion step may start the chained sequence, which stops every
+    // action of the root: whatever is due by the end must have run before
+    // it, in the same action, so that no frame length or rounding of the
+    // waits can put it after.
+    const float duration = sanitizedDuration(sequence->getDuration());
+    const auto late = std::find_if(steps.begin(), steps.end(),
+                                   [duration](const ChannelStep& step) { return step.time > duration; });
+    // A step may start another sequence, which stops this one; yet the steps
+    // that the same frame reaches after it would still come through the
+    // stopped sequence. Each runs only while this start is the latest.
+    const unsigned start = _starts;
+    for (ChannelStep& step : steps) {
+        step.action->retain();
+        std::shared_ptr<FiniteTimeAction> action(step.action, [](FiniteTimeAction* held) { held->release(); });
+        step.action = CallFuncN::create([this, start, action](Node* sender) {
+            if (start != _starts) return;
+            action->startWithTarget(sender);
+            action->update(1.0f);
+            action->stop();
+        });
+    }
+
+    Vector<FiniteTimeAction*> untilEnd;
+    float clock = 0.0f;
+    appendTimed(&untilEnd, steps.begin(), late, &clock);
+    // A sequence that takes no time at all still completes a frame after it
+    // starts: chained to itself, it would otherwise restart within the same
+    // pass of the action manager forever.
+    if (duration > clock || duration == 0.0f) untilEnd.pushBack(DelayTime::create(duration - clock));
+    untilEnd.pushBack(CallFunc::create([this, start]() {
+        if (start == _starts) onSequenceCompleted();
+    }));
+    root->runAction(Sequence::create(untilEnd));
+
+    // Due after the end: a chained sequence cancels them, as any other
+    // start does.
+    if (Sequence* afterEnd = sequenceOf(late, steps.end())) root->runAction(afterEnd);
+}
+
 Sequence* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* channel) {
-    if (channel == nullptr) return nullptr;
-    Vector<FiniteTimeAction*> steps;
-    float lastTime = 0.0f;
+    const std::vector<ChannelStep> steps = callbackSteps(channel);
+    return sequenceOf(steps.begin(), steps.end());
+}
+
+Sequence* CCBAnimationManager::actionForSoundChannel(CCBSequenceProperty* channel) {
+    const std::vector<ChannelStep> steps = soundSteps(channel);
+    return sequenceOf(steps.begin(), steps.end());
+}
+
+std::vector<CCBAnimationManager::ChannelStep> CCBAnimationManager::callbackSteps(CCBSequenceProperty* channel) {
+    std::vector<ChannelStep> steps;
+    if (channel == nullptr) return steps;
+    ChannelClock clock;
 
     for (CCBKeyframe* keyframe : channel->getKeyframes()) {
-        const float time = keyframe->getTime();
-        if (std::isfinite(time)) {
-            const float gap = time - lastTime;
-            if (gap > 0.0f) steps.pushBack(DelayTime::create(gap));
-            lastTime = time;
-        }
+        ChannelStep& step = steps.emplace_back(ChannelStep{clock.dueTime(keyframe->getTime()), nullptr});
 
         const std::string callbackName = keyframe->getValue().asValueVector().empty()
                                              ? std::string()
@@ -523,9 +611,7 @@ Sequence* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* cha
 
         if (_scriptControlled) {
             CallFunc* scripted = _scriptCallbacks.at(std::to_string(targetType) + ":" + callbackName);
-            if (scripted != nullptr) {
-                if (CallFunc* copy = scripted->clone()) steps.pushBack(copy);
-            }
+            if (scripted != nullptr) step.action = scripted->clone();
             continue;
         }
 
@@ -544,32 +630,25 @@ Sequence* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* cha
         // The action (and every clone of it) keeps its target alive.
         target->retain();
         std::shared_ptr<Ref> kept(target, [](Ref* object) { object->release(); });
-        steps.pushBack(CallFuncN::create([kept, handler](Node* sender) { (kept.get()->*handler)(sender); }));
+        step.action = CallFuncN::create([kept, handler](Node* sender) { (kept.get()->*handler)(sender); });
     }
-    return steps.empty() ? nullptr : Sequence::create(steps);
+    return steps;
 }
 
-Sequence* CCBAnimationManager::actionForSoundChannel(CCBSequenceProperty* channel) {
-    if (channel == nullptr) return nullptr;
-    Vector<FiniteTimeAction*> steps;
-    float lastTime = 0.0f;
+std::vector<CCBAnimationManager::ChannelStep> CCBAnimationManager::soundSteps(CCBSequenceProperty* channel) {
+    std::vector<ChannelStep> steps;
+    if (channel == nullptr) return steps;
+    ChannelClock clock;
 
     for (CCBKeyframe* keyframe : channel->getKeyframes()) {
-        const float time = keyframe->getTime();
-        if (std::isfinite(time)) {
-            const float gap = time - lastTime;
-            if (gap > 0.0f) steps.pushBack(DelayTime::create(gap));
-            lastTime = time;
-        }
+        const float time = clock.dueTime(keyframe->getTime());
         const Value& value = keyframe->getValue();
         const ValueVector& fields = value.asValueVector();
         const std::string file = fields.empty() ? std::string() : fields[0].asString();
-        if (CCBSoundEffect* effect =
-                CCBSoundEffect::create(file, vectorFloat(value, 1), vectorFloat(value, 2), vectorFloat(value, 3))) {
-            steps.pushBack(effect);
-        }
+        steps.push_back(ChannelStep{
+            time, CCBSoundEffect::create(file, vectorFloat(value, 1), vectorFloat(value, 2), vectorFloat(value, 3))});
     }
-    return steps.empty() ? nullptr : Sequence::create(steps);
+    return steps;
 }
 
 }  // namespace engine::scenefile

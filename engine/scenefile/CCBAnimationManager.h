@@ -20,6 +20,7 @@
 namespace engine {
 class ActionInterval;
 class CallFunc;
+class FiniteTimeAction;
 class Node;
 class Sequence;
 }  // namespace engine
@@ -155,6 +156,19 @@ private:
     void runPropertyAction(Node* node, CCBSequenceProperty* property);
     void onSequenceCompleted();
 
+    // One keyframe of a callback or sound channel: when it is due on the
+    // sequence's clock and what it does (null: it only passes time). The
+    // action is autoreleased; the steps are used at once.
+    struct ChannelStep {
+        float time;
+        FiniteTimeAction* action;
+    };
+    std::vector<ChannelStep> callbackSteps(CCBSequenceProperty* channel);
+    std::vector<ChannelStep> soundSteps(CCBSequenceProperty* channel);
+    // The completion step, and the callbacks and sounds due by then, as one
+    // action; keyframes due after the end as another.
+    void runChannelsAndCompletion(Node* root, CCBSequence* sequence);
+
     bool _scriptControlled = false;
     Ref* _owner = nullptr;
     Vector<CCBSequence*> _sequences;
@@ -168,6 +182,8 @@ private:
     Size _rootContainerSize;
     CCBAnimationManagerDelegate* _delegate = nullptr;
     CCBSequence* _runningSequence = nullptr;  // retained while it runs
+    // Counts the starts: the steps of an earlier start must not act.
+    unsigned _starts = 0;
 
     std::vector<std::string> _documentOutletNames;
     // Held through retainNode, so that a root listed here (the root holds

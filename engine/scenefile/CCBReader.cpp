@@ -93,6 +93,12 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
     const std::string path = files->fullPathForFilename(name);
     _fileName = path.empty() ? name : path;
     _embeddingChain = {_fileName};
+    const std::int64_t size = files->getFileSize(path);
+    if (size > kMaxReadBytes) {
+        log("CCBReader: %s: %lld bytes, over the %lld MiB a scene file may have; not read", _fileName.c_str(),
+            static_cast<long long>(size), static_cast<long long>(kMaxReadBytes / (1024 * 1024)));
+        return nullptr;
+    }
     return readFromData(files->getDataFromFile(path), owner, parentSize);
 }
 
@@ -107,8 +113,9 @@ Node* CCBReader::readFromData(const Data& data, Ref* owner, const Size& parentSi
     _animationManager->setRootContainerSize(parentSize);
     _animationManager->setOwner(_owner);
     _managers = std::make_shared<NodeToManagerMap>();
+    _budget = std::make_shared<ReadBudget>();
 
-    Node* root = readDocument(true);
+    Node* root = chargeBytes(_data) ? readDocument(true) : nullptr;
     if (!root) {
         if (_failed) logFailure();
         // The manager knows nodes that are about to go; hand out a clean one.
@@ -163,13 +170,30 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
         return nullptr;
     }
 
+    if (_budget->embeddedReadsLeft-- <= 0) {
+        failOverBudget("more than " + std::to_string(kMaxEmbeddedReads) + " embedded files in one read, at " + path);
+        return nullptr;
+    }
+    const std::int64_t size = files->getFileSize(path);
+    if (size > _budget->bytesLeft) {
+        failOverBudget("embedded file " + path + " of " + std::to_string(size) + " bytes is over the " +
+                       std::to_string(_budget->bytesLeft) + " bytes left of the " +
+                       std::to_string(kMaxReadBytes / (1024 * 1024)) + " MiB one read may take");
+        return nullptr;
+    }
+
     auto* child = new CCBReader(this);
     child->autorelease();
+    child->_budget = _budget;
     child->_fileName = path;
     child->_embeddingChain = _embeddingChain;
     child->_embeddingChain.push_back(path);
     child->_animationManager->setRootContainerSize(_animationManager->getContainerSize(parent));
     child->_data = files->getDataFromFile(path);
+    if (!child->chargeBytes(child->_data)) {
+        failOverBudget(child->_failReason);
+        return nullptr;
+    }
     child->_currentByte = 0;
     child->_currentBit = 0;
     if (_owner) _owner->retain();
@@ -181,6 +205,11 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
 
     Node* root = child->readDocument(false);
     if (!root) {
+        // Logged once, by the outermost reader.
+        if (_budget->exceeded) {
+            fail(child->_failReason);
+            return nullptr;
+        }
         if (child->_failed) {
             child->logFailure();
         } else {
@@ -229,6 +258,22 @@ void CCBReader::fail(const std::string& reason) {
     _failed = true;
     _failReason = reason;
     _failOffset = _currentByte < 0 ? 0 : _currentByte;
+}
+
+bool CCBReader::chargeBytes(const Data& data) {
+    const std::int64_t size = data.getSize();
+    if (size > _budget->bytesLeft) {
+        failOverBudget(std::to_string(size) + " bytes of scene files, over the " +
+                       std::to_string(kMaxReadBytes / (1024 * 1024)) + " MiB one read may take");
+        return false;
+    }
+    _budget->bytesLeft -= size;
+    return true;
+}
+
+void CCBReader::failOverBudget(const std::string& reason) {
+    _budget->exceeded = true;
+    fail(reason);
 }
 
 void CCBReader::logFailure() const {
@@ -562,6 +607,10 @@ Node* CCBReader::readNodeGraph(Node* parent, int depth) {
     if (memberType != 0) memberName = readCachedString();
     if (_failed) return nullptr;
 
+    if (_budget->nodesLeft-- <= 0) {
+        failOverBudget("more than " + std::to_string(kMaxNodes) + " nodes in one read");
+        return nullptr;
+    }
     NodeLoader* loader = _library ? _library->findNodeLoader(className) : nullptr;
     if (!loader) {
         log("no corresponding node loader for %s", className.c_str());

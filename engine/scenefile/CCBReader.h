@@ -42,6 +42,13 @@ using NodeToManagerMap = Map<Node*, CCBAnimationManager*>;
 // table, a count larger than the bytes left, a class without a loader or an
 // unknown property type fails the whole read: it returns null after one log
 // line naming the file and the byte offset, and frees what was built.
+//
+// One read (a file with everything it embeds) has a budget: kMaxReadBytes of
+// file bytes, kMaxEmbeddedReads embedded files and kMaxNodes nodes. A file is
+// measured before it is read; going over any of them fails the whole read
+// the same way. The game's files are small and embed a few others each; the
+// budget stops files that would take any amount of time and memory, such as
+// a few small files that embed each other many times over.
 class CCBReader : public Ref {
 public:
     static constexpr std::uint32_t kFileVersion = 5;
@@ -49,6 +56,9 @@ public:
     // hostile files, and each level costs stack.
     static constexpr int kMaxNodeDepth = 64;
     static constexpr int kMaxEmbeddingDepth = 8;
+    static constexpr std::int64_t kMaxReadBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxEmbeddedReads = 1024;
+    static constexpr int kMaxNodes = 65536;
 
     CCBReader(NodeLoaderLibrary* library, CCBMemberVariableAssigner* memberAssigner = nullptr,
               CCBSelectorResolver* selectorResolver = nullptr, NodeLoaderListener* listener = nullptr);
@@ -135,6 +145,21 @@ public:
     Vector<CCBAnimationManager*>& getAnimationManagersForNodes() { return _animationManagersForNodes; }
 
 private:
+    // What is left of the budget of one read; a reader and the child
+    // readers of its embedded files share it.
+    struct ReadBudget {
+        std::int64_t bytesLeft = kMaxReadBytes;
+        int embeddedReadsLeft = kMaxEmbeddedReads;
+        int nodesLeft = kMaxNodes;
+        // Set once any part ran out: the whole read fails, not only the
+        // embedded file that went over.
+        bool exceeded = false;
+    };
+    // Takes the bytes of data just read from the budget; false (and a fault)
+    // when they are more than it has left.
+    bool chargeBytes(const Data& data);
+    void failOverBudget(const std::string& reason);
+
     bool readHeader();
     bool readStringCache();
     bool readSequences();
@@ -174,6 +199,7 @@ private:
 
     // Fault handling and the guards against runaway files.
     std::string _fileName = "(data)";
+    std::shared_ptr<ReadBudget> _budget = std::make_shared<ReadBudget>();
     // The full paths of the files being read, outermost first, this one last.
     std::vector<std::string> _embeddingChain;
     bool _failed = false;

@@ -124,6 +124,35 @@ TEST_F(PlistTest, ReadingRulesTurnEachElementIntoItsValue) {
     EXPECT_TRUE(sink.lines.empty());
 }
 
+// One number too wide for an int must not cost the file's other entries.
+TEST_F(PlistTest, IntegersOutsideThe32BitRangeKeepTheirLow32BitsWithALogLine) {
+    const std::string path = write("wide.plist", plist(R"(<dict>
+        <key>before</key><integer>1</integer>
+        <key>above</key><integer>2147483648</integer>
+        <key>below</key><integer>-2147483649</integer>
+        <key>wrap</key><integer>+4294967297</integer>
+        <key>wide</key><integer>99999999999</integer>
+        <key>huge</key><integer>99999999999999999999999</integer>
+        <key>list</key><array><integer>-4294967296</integer></array>
+        <key>after</key><string>still here</string>
+    </dict>)"));
+    const ValueMap expected = mapOf({
+        {"before", Value(1)},
+        {"above", Value(std::numeric_limits<int>::min())},
+        {"below", Value(std::numeric_limits<int>::max())},
+        {"wrap", Value(1)},
+        {"wide", Value(1215752191)},
+        {"huge", Value(-159383553)},
+        {"list", Value(ValueVector{Value(0)})},
+        {"after", Value("still here")},
+    });
+    EXPECT_EQ(utils->getValueMapFromFile(path), expected);
+    ASSERT_EQ(sink.lines.size(), 6u);
+    EXPECT_NE(sink.lines[0].find("2147483648 on line 5 is outside the 32-bit range; read as -2147483648"),
+              std::string::npos)
+        << sink.lines[0];
+}
+
 TEST_F(PlistTest, RootMayComeWithOrWithoutThePlistElementAndADoctype) {
     EXPECT_EQ(parsed("<dict><key>a</key><integer>1</integer></dict>"), Value(mapOf({{"a", Value(1)}})));
     EXPECT_EQ(parsed("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"x.dtd\">\n"
@@ -322,10 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"element_inside_key", dictWith("<key>a<b/></key><string>x</string>")},
         Hostile{"text_inside_true", dictWith("<key>a</key><true>yes</true>")},
         Hostile{"unknown_element", dictWith("<key>a</key><float>1</float>")},
-        Hostile{"integer_above_range", dictWith("<key>a</key><integer>2147483648</integer>")},
-        Hostile{"integer_below_range", dictWith("<key>a</key><integer>-2147483649</integer>")},
-        Hostile{"integer_beyond_64_bits", dictWith("<key>a</key><integer>99999999999999999999999</integer>")},
         Hostile{"integer_empty", dictWith("<key>a</key><integer/>")},
+        Hostile{"integer_sign_only", dictWith("<key>a</key><integer>-</integer>")},
         Hostile{"integer_with_letters", dictWith("<key>a</key><integer>12abc</integer>")},
         Hostile{"integer_double_sign", dictWith("<key>a</key><integer>--1</integer>")},
         Hostile{"integer_fraction", dictWith("<key>a</key><integer>1.5</integer>")},

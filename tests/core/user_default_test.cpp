@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +226,20 @@ TEST_F(UserDefaultTest, TextStoredByHandReadsAsThePlatformReadsText) {
     EXPECT_EQ(saved.at("list").getType(), Value::Type::VECTOR);
 }
 
+TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
+    fs::create_directories(saves());
+    writeFile(saveFile(),
+              "<plist><dict><key>GameStageKey</key><integer>3</integer>"
+              "<key>wide</key><integer>99999999999</integer></dict></plist>");
+    LogCapture logs;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
+    EXPECT_EQ(store->getIntegerForKey("wide", 0), 1215752191);  // its low 32 bits
+    EXPECT_TRUE(logs.contains("outside the 32-bit range")) << logs.text;
+    EXPECT_FALSE(logs.contains("moved aside")) << logs.text;
+    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+}
+
 // ------------------------------------------------------ the file on disk --
 
 TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten) {
@@ -234,7 +249,6 @@ TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten
         "<plist><dict><key>GameStageKey</key><integer>3</integer>",   // cut short
         "<plist><array><integer>3</integer></array></plist>",          // no dictionary
         "<plist><dict><key>a</key><integer>1</integer>\0</dict></plist>"s,
-        "<plist><dict><key>a</key><integer>99999999999</integer></dict></plist>",
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE("file: " + bytes);
@@ -271,14 +285,46 @@ TEST_F(UserDefaultTest, SaveFileThatCannotBeOpenedIsNeverWrittenOver) {
     EXPECT_TRUE(fs::is_directory(saveFile() + "/inside"));
 }
 
-TEST_F(UserDefaultTest, LeftoverTemporaryFilesAreRemovedWhenTheStoreLoads) {
+TEST_F(UserDefaultTest, OnlyOurTemporaryFilesThatNoWriterHoldsAreRemovedWhenTheStoreLoads) {
     fs::create_directories(saves());
-    const std::string base = std::string(UserDefaultStoreLinux::kFileName);
-    writeFile(saves() + base + ".a1B2c3", "partial");
-    writeFile(saves() + base + ".keep", "not ours");
-    writeFile(saves() + "other.XXXXXX", "not ours");
+    const std::string base = UserDefaultStoreLinux::kFileName;
+    writeFile(saves() + base + ".partial-write-a1B2c3", "left by a write that was cut short");
+    // Another program sharing the folder is writing: its writer holds a lock
+    // on its temporary file until the rename.
+    const std::string inFlight = saves() + base + ".partial-write-Zz9Yy8";
+    writeFile(inFlight, "being written");
+    const int writer = open(inFlight.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    // A person's files, whatever they look like.
+    std::vector<std::string> kept = {base + ".backup", base + ".a1B2c3", base + ".partial-write-a1B2",
+                                     base + ".partial-write-a1B2c3.old", "other.partial-write-a1B2c3"};
+    for (const std::string& name : kept) writeFile(saves() + name, "not ours");
+
     UserDefault::getInstance()->getBoolForKey("any");
-    EXPECT_EQ(filesIn(saves()), (std::vector<std::string>{base + ".keep", "other.XXXXXX"}));
+    close(writer);
+    kept.push_back(base + ".partial-write-Zz9Yy8");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(filesIn(saves()), kept);
+}
+
+// A file the next start would refuse would set all progress aside.
+TEST_F(UserDefaultTest, SaveTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays) {
+    UserDefaultStoreLinux store(saves());
+    store.set("GameStageKey", Value(3));
+    ASSERT_TRUE(store.flush());
+    const std::string before = readFile(saveFile());
+
+    store.set("huge", Value(std::string(UserDefaultStoreLinux::kMaxFileSize, 'x')));
+    LogCapture logs;
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(logs.contains("bytes is over the 64 MiB that is read back; the old file stays")) << logs.text;
+    EXPECT_EQ(readFile(saveFile()), before);
+    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+
+    UserDefaultStoreLinux next(saves());
+    ASSERT_NE(next.find("GameStageKey"), nullptr);
+    EXPECT_EQ(next.find("GameStageKey")->asInt(), 3);
 }
 
 TEST_F(UserDefaultTest, SaveFolderFollowsTheSetterThenTheEnvironmentThenXdg) {

@@ -16,6 +16,7 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
 #include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
 #include "support/HeadlessGL.h"
 #include "support/PngWriter.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr int kWidth = 640, kHeight = 1136, kShrink = 4, kColumns = 7;
 
 TEST(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
+    // Keeps the software rasteriser's own allocations out of the leak check.
+    testing_support::GLCallLog::stop();
     auto* director = engine::Director::getInstance();
     engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
     ASSERT_NE(view, nullptr);

@@ -24,6 +24,7 @@
 #include "engine/render/Image.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::vector<std::string> expand(const std::string& name) {
 class Inventory : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Keeps the software rasteriser's own allocations out of the leak check.
+        testing_support::GLCallLog::stop();
         director = engine::Director::getInstance();
         engine::GLView* view = engine::GLView::createHeadless(640, 1136);
         ASSERT_NE(view, nullptr);

@@ -208,6 +208,70 @@ TEST_F(ReaderHostileTest, SelfEmbeddingAndDeepNestingAreRefused) {
     EXPECT_TRUE(loggedFailure(log, "deep.ccbi"));
 }
 
+// Measured before it is read: reading it whole first took minutes and
+// gigabytes for a file of a gigabyte.
+TEST_F(ReaderHostileTest, FilesOverTheSizeLimitAreRefusedUnread) {
+    auto sparseFile = [&](const std::string& name, std::int64_t size) {
+        writeFile(name, {});
+        ASSERT_EQ(truncate((dir + name).c_str(), static_cast<off_t>(size)), 0);
+    };
+    sparseFile("huge.ccbi", CCBReader::kMaxReadBytes + 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(read("huge"), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("huge.ccbi: 67108865 bytes, over the 64 MiB"), std::string::npos) << log.lines[0];
+    }
+    // An embedded file takes from the same budget as the file that embeds it.
+    writeDocument("outer.ccbi", document(node("CCNode", {}, {embed("huge")})));
+    {
+        LogCapture log;
+        EXPECT_EQ(read("outer"), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(loggedFailure(log, "outer.ccbi"));
+        EXPECT_TRUE(log.contains("huge.ccbi of 67108865 bytes is over the")) << log.lines[0];
+    }
+    // Data handed in directly is held to the same limit.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(CCBReader::kMaxReadBytes) + 1, 0);
+    LogCapture log;
+    EXPECT_EQ(readBytes(bytes), nullptr);
+    EXPECT_TRUE(log.contains("over the 64 MiB one read may take"));
+}
+
+// Eight small files, each embedding the next eight times, would make some
+// two million embedded reads.
+TEST_F(ReaderHostileTest, OneReadHasABudgetOfEmbeddedFilesAndNodes) {
+    for (int level = 0; level < 8; ++level) {
+        std::vector<sw::Node> children;
+        if (level < 7) children.assign(8, embed("fan" + std::to_string(level + 1)));
+        writeDocument("fan" + std::to_string(level) + ".ccbi", document(node("BoundNode", {}, children)));
+    }
+    auto* pool = engine::ReleasePoolStack::getInstance()->getCurrentPool();
+    {
+        LogCapture log;
+        EXPECT_EQ(read("fan0"), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(loggedFailure(log, "fan0.ccbi"));
+        EXPECT_TRUE(log.contains("more than 1024 embedded files in one read")) << log.lines[0];
+        pool->clear();
+        EXPECT_EQ(BoundNode::alive, 0);
+    }
+    // Within the budget: two levels down, 1 + 8 + 64 documents.
+    writeDocument("fan2.ccbi", document(node("BoundNode", {}, std::vector<sw::Node>(8, embed("fan7")))));
+    Node* root = read("fan1");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChildrenCount(), 8u);
+    EXPECT_EQ(root->getChildren().at(7)->getChildrenCount(), 8u);
+
+    // Nodes: one file with more than the budget.
+    writeDocument("wide.ccbi",
+                  document(node("CCNode", {}, std::vector<sw::Node>(CCBReader::kMaxNodes, node("CCNode")))));
+    LogCapture log;
+    EXPECT_EQ(read("wide"), nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains("more than 65536 nodes in one read")) << log.lines[0];
+}
+
 TEST_F(ReaderHostileTest, RootThatIsAnEmbeddedFile) {
     writeDocument("inner.ccbi", document(node("BoundNode", {prop(PT::Integer, "tag", 4)})));
     writeDocument("outer.ccbi", document(embed("inner", {prop(PT::Integer, "tag", 6)})));

@@ -219,6 +219,57 @@ TEST_F(TimelineChannelsTest, CallbackMayStartAnotherSequenceWhichCancelsTheRest)
     EXPECT_EQ(manager->getLastCompletedSequenceName(), "B");
 }
 
+// The game ends timelines with a callback it waits for; the completion and
+// the chained start must not cancel it.
+TEST_F(TimelineChannelsTest, KeyframesDueByTheEndFireBeforeTheChainedSequenceStarts) {
+    // The end on a frame boundary and inside a frame.
+    for (float duration : {1.0f, 0.9f}) {
+        SCOPED_TRACE("duration " + std::to_string(duration));
+        manager->getSequences().clear();
+        CCBSequence* first = addSequence(0, "A", duration);
+        first->setChainedSequenceId(1);
+        first->setCallbackChannel(channel({
+            {0.0f, CCBKeyframe::makeCallback("jump", 2)},
+            {duration, CCBKeyframe::makeCallback("hit", 1)},
+            {duration + 0.5f, CCBKeyframe::makeCallback("hit", 2)},  // after the end: cancelled
+        }));
+        first->setSoundChannel(channel({{duration, CCBKeyframe::makeSound("/end.wav", 1, 0, 1)}}));
+        addSequence(1, "B", 5.0f)->setCallbackChannel(channel({{0.0f, CCBKeyframe::makeCallback("jump", 1)}}));
+
+        journal.clear();
+        manager->runAnimationsForSequenceNamed("A");
+        frames(12);
+        EXPECT_EQ(journal, (Journal{"owner.jump", "root.hit", "play /end.wav once 1 0 1", "root.jump"}));
+        EXPECT_EQ(manager->getRunningSequenceName(), "B");
+    }
+}
+
+TEST_F(TimelineChannelsTest, CallbackAtTheEndMayStartAnotherSequenceWhichCancelsTheCompletion) {
+    CCBSequence* first = addSequence(0, "A", 1.0f);
+    first->setCallbackChannel(channel({{1.0f, CCBKeyframe::makeCallback("jump", 1)}}));
+    first->setSoundChannel(channel({{1.0f, CCBKeyframe::makeSound("/a.wav", 1, 0, 1)}}));
+    addSequence(1, "B", 5.0f)->setCallbackChannel(channel({{0.0f, CCBKeyframe::makeCallback("hit", 2)}}));
+    root->onJump = [this] { manager->runAnimationsForSequenceNamed("B"); };
+    manager->runAnimationsForSequenceNamed("A");
+    EXPECT_EQ(during(8), (Journal{"root.jump", "owner.hit"}));
+    EXPECT_EQ(manager->getRunningSequenceName(), "B");
+    EXPECT_EQ(manager->getLastCompletedSequenceName(), "");
+}
+
+TEST_F(TimelineChannelsTest, KeyframesAtTheStartAndTheEndOfAnUnchainedSequenceFireOnce) {
+    addSequence(0, "A", 1.0f)
+        ->setCallbackChannel(channel({
+            {0.0f, CCBKeyframe::makeCallback("hit", 1)},
+            {1.0f, CCBKeyframe::makeCallback("jump", 2)},
+        }));
+    manager->runAnimationsForSequenceNamed("A");
+    EXPECT_EQ(during(1), Journal{"root.hit"});
+    EXPECT_EQ(during(3), Journal{});
+    EXPECT_EQ(during(1), Journal{"owner.jump"});
+    EXPECT_EQ(during(12), Journal{});
+    EXPECT_EQ(manager->getLastCompletedSequenceName(), "A");
+}
+
 TEST_F(TimelineChannelsTest, SoundsPlayOnTimeAtPitchOnePanZeroGainOne) {
     addSequence(0, "A", 1.0f)
         ->setSoundChannel(channel({

@@ -23,6 +23,7 @@
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
 #include "tools/respack/Pack.h"
 
 namespace {
@@ -62,6 +63,8 @@ class RespackRead : public Respack {
 protected:
     void SetUp() override {
         Respack::SetUp();
+        // Keeps the software rasteriser's own allocations out of the leak check.
+        testing_support::GLCallLog::stop();
         director = engine::Director::getInstance();
         engine::GLView* view = engine::GLView::createHeadless(640, 1136);
         ASSERT_NE(view, nullptr);

@@ -189,12 +189,10 @@ public:
             for (const json& plist : doc.value("plists", json::array())) writePlist(plist, where);
             for (const json& sound : doc.value("sounds", json::array())) writeSound(sound, where);
             for (const json& scene : doc.value("scenes", json::array())) writeScene(scene, where);
-        } catch (const json::exception& e) {
-            throw std::runtime_error(where + ": " + e.what());
-        } catch (const scenewriter::JsonError& e) {
-            throw std::runtime_error(where + ": " + e.what());
-        } catch (const scenewriter::WriteError& e) {
-            throw std::runtime_error(where + ": " + e.what());
+        } catch (const std::exception& e) {
+            // Every fault names the description it comes from.
+            const std::string what = e.what();
+            throw std::runtime_error(what.rfind(where, 0) == 0 ? what : where + ": " + what);
         }
     }
 

@@ -53,6 +53,7 @@ struct Built {
     std::optional<std::string> member;
     std::vector<std::unique_ptr<Built>> children;
     json animations = json::array();
+    std::set<std::string> animated;  // property names some timeline animates
     // Canvas point (y down) of the node's own (0, 0): where its children are
     // measured from.
     double originX = 0, originY = 0;
@@ -441,6 +442,7 @@ private:
                     continuous("position", "Position", p(*before.position), p(*look.position), look.position != before.position);
                 }
                 if (look.rotation) continuous("rotation", "Degrees", *before.rotation, *look.rotation, look.rotation != before.rotation);
+                for (const json& animated : properties) b.animated.insert(animated.at("name").get<std::string>());
                 b.animations.push_back(json{{"sequence", name}, {"properties", properties}});
             }
         }
@@ -462,6 +464,18 @@ private:
         if (b.member) node["member"] = json{{"name", *b.member}};
         if (!b.animations.empty()) node["animations"] = b.animations;
         node["properties"] = b.properties;
+        // The player puts an animated property back to the value the file
+        // gives it, and only a property the file writes has such a value:
+        // write every animated one, defaults included.
+        auto written = [&node](const std::string& name) {
+            for (const json& p : node["properties"]) {
+                if (p.at("name") == name) return true;
+            }
+            return false;
+        };
+        if (b.animated.count("visible") && !written("visible")) node["properties"].push_back(prop("visible", "Bool", *b.base.visible));
+        if (b.animated.count("opacity") && !written("opacity")) node["properties"].push_back(prop("opacity", "Byte", *b.base.opacity));
+        if (b.animated.count("rotation") && !written("rotation")) node["properties"].push_back(prop("rotation", "Degrees", *b.base.rotation));
         json children = json::array();
         for (const auto& child : b.children) {
             auto raw = _raws.find(child->name);

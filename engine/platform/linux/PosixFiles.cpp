@@ -1,10 +1,13 @@
 #include "engine/platform/linux/PosixFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -91,15 +94,59 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
+namespace {
+
+const char* const kTemporaryMarker = ".partial-write-";
+constexpr std::size_t kTemporaryRandomLength = 6;  // mkstemp's XXXXXX
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new temporary file beside the target, locked. A sweep in another
+// process may remove it between its creation and the lock; then it is made
+// again.
+int createLockedTemporary(const std::string& path, std::string* temporary, std::string* why) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *temporary = path + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
+        const int fd = mkostemp(temporary->data(), O_CLOEXEC);
+        if (fd < 0) {
+            *why = std::string("cannot create a temporary file: ") + std::strerror(errno);
+            return -1;
+        }
+        // Without locks (some network file systems) the write goes on
+        // unprotected: the sweep then leaves every temporary file alone.
+        int locked = 0;
+        do {
+            locked = flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        close(fd);
+    }
+    *why = "cannot create a temporary file: removed as soon as it was made";
+    return -1;
+}
+
+// Whether a file name is that of one of our temporary files for the target.
+bool isTemporaryFileName(const std::string& name, const std::string& targetName) {
+    const std::string prefix = targetName + kTemporaryMarker;
+    if (name.size() != prefix.size() + kTemporaryRandomLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
     std::string ignored;
     std::string& why = error != nullptr ? *error : ignored;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        why = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        return false;
-    }
+    std::string temporary;
+    const int fd = createLockedTemporary(path, &temporary, &why);
+    if (fd < 0) return false;
     // Keep the permissions of the file being replaced.
     struct stat old {};
     if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
@@ -110,25 +157,49 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
         step = "write";
     } else if (fsync(fd) != 0) {
         step = "fsync";
-    }
-    if (step != nullptr) stepErrno = errno;
-    if (close(fd) != 0 && step == nullptr) {
-        step = "close";
-        stepErrno = errno;
-    }
-    if (step == nullptr && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        // Still locked while it has its temporary name: closed only after.
         step = "rename";
-        stepErrno = errno;
     }
     if (step != nullptr) {
+        stepErrno = errno;
         why = std::string(step) + " failed: " + std::strerror(stepErrno);
         unlink(temporary.c_str());
+        close(fd);
         return false;
     }
+    // The bytes reached the disk before the rename; closing cannot lose them.
+    close(fd);
     // The file is complete and in place; a failed folder sync is not a
     // failed write.
     syncFolder(parentOf(path));
     return true;
+}
+
+void removeAbandonedTemporaries(const std::string& path) {
+    const std::string folder = withSlash(parentOf(path));
+    const std::string target = fileNameOf(path);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(dir)) {
+        if (isTemporaryFileName(entry->d_name, target)) candidates.push_back(folder + entry->d_name);
+    }
+    closedir(dir);
+
+    for (const std::string& candidate : candidates) {
+        const int fd = open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        // Only a lock taken here proves that no writer is left. The name must
+        // still be the file locked: a writer may have renamed it meanwhile.
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(candidate.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+            unlink(candidate.c_str());
+        }
+        close(fd);
+    }
 }
 
 }  // namespace engine::platform::files

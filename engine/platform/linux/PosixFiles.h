@@ -28,6 +28,14 @@ bool writeAll(int fd, const char* bytes, std::size_t size);
 // disk, renames it over the target (keeping the old file's permissions) and
 // syncs the folder, so a reader sees either the old file or the complete new
 // one. On failure the temporary file is removed and error says why.
+//
+// The temporary file is "<target>.partial-write-XXXXXX", and the writer holds
+// an exclusive lock on it until it is renamed or removed.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+// Removes the temporary files that writes to the target left behind when
+// they were cut short. One whose writer still runs (in any process) is
+// locked and stays; on a file system without locks none is removed.
+void removeAbandonedTemporaries(const std::string& path);
 
 }  // namespace engine::platform::files

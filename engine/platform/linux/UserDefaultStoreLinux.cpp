@@ -1,6 +1,5 @@
 #include "engine/platform/linux/UserDefaultStoreLinux.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,9 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
-#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
@@ -24,9 +21,6 @@ namespace engine {
 using namespace platform::files;
 
 namespace {
-
-// A save file this large is not one this program wrote.
-constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
 
 std::string& directoryOverride() {
     static std::string folder;
@@ -50,10 +44,11 @@ ReadResult readFile(const std::string& path, std::string* bytes, std::string* wh
         close(fd);
         return ReadResult::FAILED;
     }
-    if (info.st_size > kMaxFileSize) {
+    constexpr auto kMaxSize = static_cast<off_t>(UserDefaultStoreLinux::kMaxFileSize);
+    if (info.st_size > kMaxSize) {
         // Read the size cap plus one byte: parsing then fails and the file
         // is moved aside like any other that is not a save file.
-        info.st_size = kMaxFileSize + 1;
+        info.st_size = kMaxSize + 1;
     }
     bytes->resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
@@ -117,8 +112,23 @@ bool UserDefaultStoreLinux::flush() {
         log("save file %s could not be read; it is not written over", _path.c_str());
         return false;
     }
-    FileUtils* utils = FileUtils::getInstance();
-    if (utils == nullptr || !utils->writeToFile(_values, _path)) return false;
+    std::string bytes;
+    std::string error;
+    if (!PropertyList::serialize(_values, &bytes, &error)) {
+        log("save file %s not written: %s", _path.c_str(), error.c_str());
+        return false;
+    }
+    // The next start would refuse it and set every value aside: the old
+    // file is the better one to keep.
+    if (bytes.size() > kMaxFileSize) {
+        log("save file %s not written: %zu bytes is over the %zu MiB that is read back; the old file stays",
+            _path.c_str(), bytes.size(), kMaxFileSize / (1024 * 1024));
+        return false;
+    }
+    if (!writeFileAtomically(_path, bytes, &error)) {
+        log("save file %s not written: %s", _path.c_str(), error.c_str());
+        return false;
+    }
     _dirty = false;
     return true;
 }
@@ -127,7 +137,9 @@ void UserDefaultStoreLinux::load() {
     if (_loaded) return;
     _loaded = true;
     createFolders(_folder);
-    removeStaleTemporaries();
+    // A write cut short leaves its temporary file behind; the save file
+    // itself is whole either way.
+    removeAbandonedTemporaries(_path);
 
     std::string bytes;
     std::string why;
@@ -172,27 +184,6 @@ bool UserDefaultStoreLinux::moveAside(const std::string& reason) {
     syncFolder(parentOf(_path));
     log("save file %s is unreadable (%s); moved aside to %s", _path.c_str(), reason.c_str(), target.c_str());
     return true;
-}
-
-// A write cut short leaves its temporary file ("UserDefault.plist.XXXXXX")
-// behind; the save file itself is whole either way.
-void UserDefaultStoreLinux::removeStaleTemporaries() const {
-    DIR* dir = opendir(_folder.c_str());
-    if (dir == nullptr) return;
-    const std::string prefix = std::string(kFileName) + ".";
-    std::vector<std::string> stale;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        bool temporary = true;
-        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-            const char c = name[i];
-            temporary = temporary && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        }
-        if (temporary) stale.push_back(_folder + name);
-    }
-    closedir(dir);
-    for (const std::string& path : stale) unlink(path.c_str());
 }
 
 bool UserDefaultStoreLinux::writeFileDurably(const std::string& path, const std::string& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/UserDefault.h"
@@ -15,10 +16,13 @@ namespace engine {
 // aside (to "UserDefault.plist.unreadable-<time>") with a log line and the
 // store starts empty; a file that exists but cannot be read at all is left
 // alone and never written over. Every flush replaces the file atomically and
-// durably (temporary file, fsync, rename, folder sync).
+// durably (temporary file, fsync, rename, folder sync). A save larger than
+// kMaxFileSize is refused both ways: it is not written (the flush fails and
+// the old file stays), and a file that large is not read.
 class UserDefaultStoreLinux : public UserDefaultStore {
 public:
     static constexpr const char* kFileName = "UserDefault.plist";
+    static constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
 
     // The folder is fixed here: empty means the one saveDirectory() names.
     explicit UserDefaultStoreLinux(const std::string& folder = std::string());
@@ -40,7 +44,6 @@ public:
 
 private:
     void load();
-    void removeStaleTemporaries() const;
     bool moveAside(const std::string& reason);
 
     std::string _folder;
