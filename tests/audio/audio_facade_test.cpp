@@ -16,48 +16,13 @@
 #include "engine/core/AudioFacade.h"
 #include "engine/core/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "support/RecordingAudioBackend.h"
 
 using namespace engine;
+using testing_support::RecordingAudioBackend;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Writes down every call it gets.
-class RecordingBackend : public AudioBackend {
-public:
-    std::vector<std::string> calls;
-    unsigned int nextId = 41;
-    float musicVolume = -1;
-    float effectsVolume = -1;
-
-    void preloadMusic(const std::string& path) override { calls.push_back("preloadMusic " + path); }
-    void playMusic(const std::string& path, bool loop) override {
-        calls.push_back("playMusic " + path + (loop ? " loop" : " once"));
-    }
-    void stopMusic() override { calls.push_back("stopMusic"); }
-    void pauseMusic() override { calls.push_back("pauseMusic"); }
-    void resumeMusic() override { calls.push_back("resumeMusic"); }
-    void rewindMusic() override { calls.push_back("rewindMusic"); }
-    bool willPlayMusic() override { return true; }
-    bool isMusicPlaying() override { return true; }
-    float getMusicVolume() override { return musicVolume; }
-    void setMusicVolume(float volume) override { musicVolume = volume; }
-    float getEffectsVolume() override { return effectsVolume; }
-    void setEffectsVolume(float volume) override { effectsVolume = volume; }
-    unsigned int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
-        calls.push_back("playEffect " + path + (loop ? " loop " : " once ") + std::to_string(pitch) + " " +
-                        std::to_string(pan) + " " + std::to_string(gain));
-        return nextId++;
-    }
-    void pauseEffect(unsigned int id) override { calls.push_back("pauseEffect " + std::to_string(id)); }
-    void pauseAllEffects() override { calls.push_back("pauseAllEffects"); }
-    void resumeEffect(unsigned int id) override { calls.push_back("resumeEffect " + std::to_string(id)); }
-    void resumeAllEffects() override { calls.push_back("resumeAllEffects"); }
-    void stopEffect(unsigned int id) override { calls.push_back("stopEffect " + std::to_string(id)); }
-    void stopAllEffects() override { calls.push_back("stopAllEffects"); }
-    void preloadEffect(const std::string& path) override { calls.push_back("preloadEffect " + path); }
-    void unloadEffect(const std::string& path) override { calls.push_back("unloadEffect " + path); }
-};
 
 class AudioFacadeTest : public ::testing::Test {
 protected:
@@ -70,7 +35,7 @@ protected:
         FileUtils::destroyInstance();
         static_cast<FileUtilsLinux*>(FileUtils::getInstance())->setResourceRoot(root);
 
-        auto owned = std::make_unique<RecordingBackend>();
+        auto owned = std::make_unique<RecordingAudioBackend>();
         backend = owned.get();
         AudioBackend::setInstance(std::move(owned));
         facade = AudioFacade::getInstance();
@@ -83,7 +48,7 @@ protected:
     }
 
     std::string root;
-    RecordingBackend* backend = nullptr;
+    RecordingAudioBackend* backend = nullptr;
     AudioFacade* facade = nullptr;
 };
 

@@ -1,0 +1,153 @@
+#pragma once
+
+// Drives the game as a player would, headless and frame by frame: a full
+// 640 x 1136 view with the game's design resolution, a manual clock, taps
+// through the GL view's touch path, keys and tilt through the platform's
+// input path, and recorders for sound, log, notifications, timelines and
+// scene changes. Each driver has a save folder of its own and reads the
+// generated game resources.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventKeyboard.h"
+#include "engine/core/Vec2.h"
+#include "support/FrameStepper.h"
+#include "support/LogRecorder.h"
+#include "support/RecordingAudioBackend.h"
+#include "support/ScopedEnv.h"
+#include "support/game/GameEventRecorder.h"
+
+namespace engine {
+class Director;
+class GLView;
+class MenuItem;
+class Node;
+class Scene;
+}  // namespace engine
+
+namespace testing_support {
+
+class InputSurface;
+
+class GameDriver {
+public:
+    static constexpr int kFrameWidth = 640;
+    static constexpr int kFrameHeight = 1136;
+    static constexpr int kFramesPerSecond = 60;
+
+    // A running scene that changed, as seen after a stepped frame.
+    struct SceneChange {
+        long frame = 0;
+        std::string sceneClass;    // the scene's own class, such as "engine::TransitionFade"
+        std::string contentClass;  // the class of its first child (the layer a game scene holds), or ""
+        engine::Scene* scene = nullptr;  // not retained: compare only while it lives
+    };
+
+    // The folder where the game's resources are generated in the build tree.
+    static std::string defaultResourceRoot();
+
+    // Sets everything up; check ok() before use. The resource root need not
+    // exist.
+    explicit GameDriver(const std::string& resourceRoot = defaultResourceRoot());
+    ~GameDriver();
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
+
+    bool ok() const { return _view != nullptr; }
+    engine::Director* director() const { return _director; }
+    engine::GLView* view() const { return _view; }
+    // The user defaults of this driver live here; it ends in "/".
+    const std::string& saveFolder() const { return _saveFolder; }
+
+    // Runs the scene first, or replaces the running one, and steps until it
+    // runs (a few frames at most).
+    void runScene(engine::Scene* scene);
+    engine::Scene* runningScene() const;
+
+    // Time: exact frames of 1/60 s.
+    void step(int frames = 1);
+    void stepSeconds(double seconds);
+    // Steps until done() holds (checked before each frame) or maxFrames have
+    // run; returns whether it held.
+    bool stepUntil(const std::function<bool()>& done, int maxFrames);
+    long frame() const { return _frame; }
+
+    // Taps: a finger goes down and, holdFrames frames later, comes up where
+    // it went down, through the GL view as the window would report it.
+    //
+    // The visible (with all its ancestors), enabled menu item with the tag
+    // that is drawn on top; a menu item in a disabled menu does not count.
+    engine::MenuItem* findMenuItem(int tag) const;
+    // Taps the centre of findMenuItem(tag); false (and no tap) when there is
+    // none.
+    bool tapTag(int tag, int holdFrames = 0);
+    // Frame pixels, origin at the top left.
+    void tapAt(float x, float y, int holdFrames = 0);
+    // Taps the centre of the screen, framesBetween frames apart, until
+    // over() holds (checked before each tap) or maxTaps taps were made;
+    // returns whether it held.
+    bool tapThroughTalk(const std::function<bool()>& over, int maxTaps = 100, int framesBetween = 10);
+    // Where a node's centre is on the frame, in pixels from the top left.
+    engine::Vec2 framePointOf(const engine::Node* node) const;
+
+    // Keys and tilt through the window's event path: each takes effect in the
+    // next stepped frame. A key press is down in one frame, up in the next.
+    void pressKey(engine::EventKeyboard::KeyCode key);
+    void pressBack() { pressKey(engine::EventKeyboard::KeyCode::KEY_BACK); }
+    void pressEscape() { pressKey(engine::EventKeyboard::KeyCode::KEY_ESCAPE); }
+    // An accelerometer sample in g held for that long, then the device lies
+    // flat again from the next frame. Samples reach listeners only while
+    // the game has the accelerometer on.
+    void holdTilt(double x, double y, double z, double seconds);
+
+    RecordingAudioBackend& audio() { return *_audio; }
+    LogRecorder& log() { return *_log; }
+    GameEventRecorder& events() { return *_events; }
+    const std::vector<SceneChange>& sceneChanges() const { return _sceneChanges; }
+    // The content class of the last scene change, "" before any.
+    std::string currentSceneContent() const;
+
+private:
+    void noteSceneChange();
+    void touch(bool down, float x, float y);
+
+    // Declared first so that they are restored last.
+    std::optional<ScopedEnv> _saveEnv;
+    std::optional<ScopedEnv> _writableEnv;
+    std::optional<ScopedEnv> _resourceEnv;
+    std::string _saveFolder;
+    std::string _previousLegacyPath;
+
+    FrameStepper _stepper;
+    engine::Director* _director = nullptr;
+    engine::GLView* _view = nullptr;
+    InputSurface* _input = nullptr;  // the view holds it
+    RecordingAudioBackend* _audio = nullptr;  // the audio back end slot owns it
+    std::unique_ptr<LogRecorder> _log;
+    std::unique_ptr<GameEventRecorder> _events;
+
+    long _frame = 0;
+    engine::Scene* _lastScene = nullptr;  // not retained; only compared
+    std::vector<SceneChange> _sceneChanges;
+    long _nextTouchId = 1;
+};
+
+// A test fixture with a fresh driver per test.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver = std::make_unique<GameDriver>();
+        ASSERT_TRUE(driver->ok());
+    }
+    void TearDown() override { driver.reset(); }
+
+    std::unique_ptr<GameDriver> driver;
+};
+
+}  // namespace testing_support
