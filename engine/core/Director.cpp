@@ -268,10 +268,17 @@ void Director::purgeDirector() {
     stopAnimation();
     releaseStatsLabels();
 
-    // Process-wide caches and services that later steps add are shut down
-    // here, in this order: bitmap-font data, the TrueType library, primitive
-    // drawing resources, animation, sprite-frame, GL-program and
-    // program-state caches, file utilities and user defaults.
+    // The texture loader thread reads files through the file utilities:
+    // it stops before they go, or it could bring them back (or use them
+    // while they are destroyed).
+    if (_textureCache) _textureCache->waitForQuit();
+
+    // Process-wide caches and services are shut down here, in this order:
+    // bitmap-font data, the TrueType library, primitive drawing resources,
+    // animation, sprite-frame, GL-program and program-state caches, user
+    // defaults and file utilities. The user defaults go first: their last
+    // flush writes through the file utilities, which would otherwise come
+    // back to life after the purge.
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
     PrimitiveDrawing::releaseResources();
@@ -279,8 +286,8 @@ void Director::purgeDirector() {
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    FileUtils::destroyInstance();
     UserDefault::destroyInstance();
+    FileUtils::destroyInstance();
     GLStateCache::invalidate();
 
     destroyTextureCache();

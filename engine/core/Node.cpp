@@ -97,6 +97,11 @@ Node::~Node() {
 
     setPhysicsBody(nullptr);
 
+    // The scheduler keys its entries by the node's address and holds no
+    // reference: a node removed without cleanup and then released would
+    // leave timers behind that a later node at the same address inherits.
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+
     ENGINE_SAFE_RELEASE(_actionManager);
     ENGINE_SAFE_RELEASE(_scheduler);
 
@@ -229,7 +234,10 @@ void Node::setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
 float Node::getPositionY() const { return _position.y; }
 
 void Node::setPosition3D(const Vec3& position) {
-    _positionZ = position.z;
+    if (_positionZ != position.z) {
+        _positionZ = position.z;
+        markTransformDirty();
+    }
     setPosition(position.x, position.y);
 }
 
@@ -925,14 +933,18 @@ AffineTransform Node::getNodeToParentAffineTransform() const { return GLToCGAffi
 void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
+    _inverseDirty = true;
     _transformUpdated = true;
 }
 
 AffineTransform Node::nodeToParentTransform() const { return getNodeToParentAffineTransform(); }
 
+// The inverse is taken of the current transform, rebuilt first when dirty:
+// inverting the stale matrix and clearing the flag would keep answering
+// with it after every later move.
 const Mat4& Node::getParentToNodeTransform() const {
     if (_inverseDirty) {
-        _inverse = _transform.getInversed();
+        _inverse = getNodeToParentTransform().getInversed();
         _inverseDirty = false;
     }
     return _inverse;

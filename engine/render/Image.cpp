@@ -8,6 +8,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/render/Etc1Decoder.h"
 #include "engine/render/ImageDetail.h"
 #include "engine/render/Texture2D.h"
@@ -32,6 +33,15 @@ const FormatEntry* textureFormatEntry(PixelFormat format) {
     }();
     auto it = entries.find(format);
     return it == entries.end() ? nullptr : &it->second;
+}
+
+bool withinSizeCap(const char* format, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) return true;
+    if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
+    log("Image: %s of %lld x %lld pixels refused: images are limited to %lld pixels a side and %lld pixels in all",
+        format, static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kMaxImageSide),
+        static_cast<long long>(kMaxImagePixels));
+    return false;
 }
 
 }  // namespace image_detail

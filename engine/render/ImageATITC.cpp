@@ -28,6 +28,7 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     const std::uint32_t glFormat = image_detail::readLE32(data + 28);
     const std::uint32_t width = image_detail::readLE32(data + 36);
     const std::uint32_t height = image_detail::readLE32(data + 40);
+    if (!image_detail::withinSizeCap("ATITC", width, height)) return false;
     std::uint32_t levelCount = image_detail::readLE32(data + 56);
     const std::uint32_t keyValueSize = image_detail::readLE32(data + 60);
     // A count of 0 still stores level 0 (the loader was meant to build the

@@ -28,6 +28,21 @@ constexpr std::int64_t kMaxDataLength = std::int64_t{8} << 20;
 constexpr std::int64_t kMaxDataLength = INT32_MAX;
 #endif
 
+// The largest picture any decoder accepts, checked from the header before
+// anything is allocated: sides of at most 16384 pixels (the largest texture
+// GL implementations offer, so no larger image could be drawn) and at most
+// 2^26 pixels in all (64 Mi pixels, 256 MiB as RGBA, such as 16384 × 4096 or
+// 8192 × 8192). The game's images are a few screens of 640 × 1136 at most;
+// a header claiming more is a broken or hostile file, which must not cost
+// gigabytes and seconds before it is turned down.
+constexpr std::int64_t kMaxImageSide = 16384;
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 26;
+
+// False, with a log line naming the format and the size, when width × height
+// is over that cap; the decoder then refuses the image. Sides that are not
+// positive pass here and are the decoder's own business.
+bool withinSizeCap(const char* format, std::int64_t width, std::int64_t height);
+
 // width × height × bytesPerPixel, or -1 when a side is not positive or the
 // product passes kMaxDataLength. Sides are taken as 64-bit values, so the
 // product of any two 32-bit sides and a small pixel size cannot wrap.

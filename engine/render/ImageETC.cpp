@@ -12,6 +12,7 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen < kPkmHeaderSize || !isValidPkmHeader(data)) return false;
     const std::uint32_t width = getPkmWidth(data);
     const std::uint32_t height = getPkmHeight(data);
+    if (!image_detail::withinSizeCap("ETC", width, height)) return false;
     const std::int64_t length = image_detail::pixelBytes(width, height, 3);
     if (length < 0) return false;
     if (etc1DataSize(width, height) > dataLen - kPkmHeaderSize) return false;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageDetail.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool dataEndedEarly;
 };
 
 // As for PNG: all state the decode changes after setjmp lives outside the
@@ -35,10 +37,13 @@ struct JpegDecode {
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// The library pads data that ends early with grey and only warns; a
-// truncated file is a failed decode here, not a half-grey image.
+// The library pads data that ends early (a file cut short, or one without
+// its end marker) and only warns: the picture is decoded as far as the data
+// goes. Other messages are not ours to print.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onError(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        reinterpret_cast<JpegErrorManager*>(cinfo->err)->dataEndedEarly = true;
+    }
 }
 
 bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
@@ -51,6 +56,7 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
     d->created = true;
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(dataLen));
     if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    if (!image_detail::withinSizeCap("JPEG", d->cinfo.image_width, d->cinfo.image_height)) return false;
     const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
     if (grey) {
         d->format = PixelFormat::I8;
@@ -76,9 +82,8 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
         JSAMPROW row = d->pixels + static_cast<std::int64_t>(d->cinfo.output_scanline) * rowBytes;
         if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) return false;
     }
-    // Reading on to the end marker makes a file cut after its last scanline
-    // fail as well.
-    jpeg_finish_decompress(&d->cinfo);
+    // No finishing step: whatever follows the last scanline (the end
+    // marker, or nothing) does not change the picture.
     d->width = static_cast<int>(d->cinfo.output_width);
     d->height = static_cast<int>(d->cinfo.output_height);
     return true;
@@ -94,6 +99,10 @@ bool Image::initWithJpegData(const unsigned char* data, ssize_t dataLen) {
     if (!ok) {
         std::free(d.pixels);
         return false;
+    }
+    if (d.error.dataEndedEarly) {
+        log("Image: JPEG of %d x %d pixels ends before its end marker; decoded as far as the data goes", d.width,
+            d.height);
     }
     _width = d.width;
     _height = d.height;

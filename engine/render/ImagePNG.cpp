@@ -49,6 +49,7 @@ bool decode(PngDecode* d) {
     png_read_info(d->png, d->info);
     d->width = png_get_image_width(d->png, d->info);
     d->height = png_get_image_height(d->png, d->info);
+    if (!image_detail::withinSizeCap("PNG", d->width, d->height)) return false;
     int bitDepth = png_get_bit_depth(d->png, d->info);
     const int colorType = png_get_color_type(d->png, d->info);
 

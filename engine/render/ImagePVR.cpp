@@ -133,7 +133,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     const std::uint32_t width = readLE32(data + 8);
     const std::uint32_t pixelType = readLE32(data + 16) & 0xFF;
     const std::uint32_t levelData = readLE32(data + 20);
-    if (!sidesUsable(width, height)) return false;
+    if (!sidesUsable(width, height) || !image_detail::withinSizeCap("PVR", width, height)) return false;
 
     PixelFormat format = PixelFormat::NONE;
     for (const LegacyFormat& legacy : kLegacyFormats) {
@@ -177,6 +177,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     }
     if (format == PixelFormat::NONE || !formatUsable(format)) return false;
     if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    if (!image_detail::withinSizeCap("PVR", width, height)) return false;
     if (metadataSize >= static_cast<std::uint64_t>(dataLen - kPvrHeaderSize)) return false;
     const ssize_t payload = dataLen - kPvrHeaderSize - static_cast<ssize_t>(metadataSize);
 

@@ -24,6 +24,7 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     if (!data || dataLen < kDdsHeaderSize) return false;
     const std::uint32_t height = image_detail::readLE32(data + 12);
     const std::uint32_t width = image_detail::readLE32(data + 16);
+    if (!image_detail::withinSizeCap("S3TC", width, height)) return false;
     std::uint32_t levelCount = image_detail::readLE32(data + 28);
     if (levelCount == 0) levelCount = 1;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageDetail.h"
 
@@ -57,8 +58,13 @@ toff_t sizeProc(thandle_t handle) { return static_cast<TiffSource*>(handle)->siz
 int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void unmapProc(thandle_t, tdata_t, toff_t) {}
 
-// The library's messages are not ours to print: a failed decode says false.
-int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// The library's messages are not ours to print; errors are counted so that
+// an image read past damage can say so in one line of its own.
+int countErrors(TIFF*, void* errors, const char*, const char*, va_list) {
+    ++*static_cast<int*>(errors);
+    return 1;
+}
+int ignoreWarnings(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
@@ -68,8 +74,9 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
 
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return false;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    int errors = 0;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, countErrors, &errors);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarnings, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(image_detail::kMaxDataLength));
     TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, readProc, writeProc, seekProc, closeProc, sizeProc,
                                   mapProc, unmapProc, options);
@@ -79,18 +86,29 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
+    ok = ok && image_detail::withinSizeCap("TIFF", width, height);
+    // A layout the library cannot turn into RGBA is refused; damaged data
+    // in one it can is not.
+    char why[1024];
+    ok = ok && TIFFRGBAImageOK(tif, why) == 1;
     const std::int64_t length = ok ? image_detail::pixelBytes(width, height, 4) : -1;
     unsigned char* pixels = nullptr;
-    if (length > 0) pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(length)));
-    // The raster is read straight into the pixel buffer (malloc's alignment
-    // suits 32-bit words), stopping at the first damaged strip or tile.
-    ok = pixels && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<std::uint32_t*>(pixels),
-                                             ORIENTATION_TOPLEFT, 1) == 1;
-    TIFFClose(tif);
-    if (!ok) {
-        std::free(pixels);
-        return false;
+    // Zero-filled: what damaged data leaves unwritten stays transparent.
+    if (length > 0) pixels = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(length), 1));
+    bool whole = false;
+    if (pixels) {
+        // Read straight into the pixel buffer (malloc's alignment suits
+        // 32-bit words), going on past damaged strips and tiles: the image
+        // holds what the data gives. The library gives up at once only when
+        // the first strip cannot be read; then nothing of it shows.
+        const int errorsBeforeRead = errors;
+        whole = TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<std::uint32_t*>(pixels),
+                                          ORIENTATION_TOPLEFT, 0) == 1 &&
+                errors == errorsBeforeRead;
     }
+    TIFFClose(tif);
+    if (!pixels) return false;
+    if (!whole) log("Image: TIFF of %u x %u pixels has damaged data; decoded as far as it goes", width, height);
     // The library packs each pixel as a 32-bit ABGR word; lay it out as
     // R, G, B, A bytes whatever the machine's byte order.
     for (std::int64_t i = 0; i < length; i += 4) {
@@ -104,7 +122,8 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _renderFormat = PixelFormat::RGBA8888;
-    // The library's RGBA interface delivers associated (premultiplied) alpha.
+    // The library's RGBA interface delivers associated (premultiplied) alpha;
+    // what it did not write is transparent black either way.
     _preMulti = true;
     _data = pixels;
     _dataLen = static_cast<ssize_t>(length);

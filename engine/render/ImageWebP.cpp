@@ -12,6 +12,7 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, static_cast<std::size_t>(dataLen), &config.input) != VP8_STATUS_OK) return false;
+    if (!image_detail::withinSizeCap("WebP", config.input.width, config.input.height)) return false;
     const std::int64_t length = image_detail::pixelBytes(config.input.width, config.input.height, 4);
     if (length < 0) return false;
 

@@ -308,25 +308,27 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     const PixelFormat renderFormat = image->getRenderFormat();
     const PixelFormat wanted = (format == PixelFormat::AUTO || format == PixelFormat::NONE) ? renderFormat : format;
 
+    bool uploaded = false;
     if (image->getNumberOfMipmaps() > 1) {
-        return initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), renderFormat, image->getWidth(),
-                               image->getHeight());
-    }
-    if (image->isCompressed()) {
+        uploaded = initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), renderFormat, image->getWidth(),
+                                   image->getHeight());
+    } else if (image->isCompressed()) {
         MipmapInfo level;
         level.address = image->getData();
         level.len = static_cast<int>(image->getDataLen());
-        return initWithMipmaps(&level, 1, renderFormat, image->getWidth(), image->getHeight());
+        uploaded = initWithMipmaps(&level, 1, renderFormat, image->getWidth(), image->getHeight());
+    } else {
+        unsigned char* converted = nullptr;
+        ssize_t convertedLen = 0;
+        const PixelFormat uploadFormat = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat,
+                                                             wanted, &converted, &convertedLen);
+        uploaded = initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size());
+        if (converted != image->getData()) std::free(converted);
     }
 
-    unsigned char* converted = nullptr;
-    ssize_t convertedLen = 0;
-    const PixelFormat uploadFormat = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, wanted,
-                                                         &converted, &convertedLen);
-    const bool uploaded =
-        initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size());
-    if (converted != image->getData()) std::free(converted);
-
+    // Whatever way the pixels went up, the texture blends as the image's
+    // colours were stored: a premultiplied mipmapped or compressed image is
+    // no less premultiplied than a plain one.
     if (image->isPremultipliedAlphaKnown()) {
         _hasPremultipliedAlpha = image->isPremultipliedAlpha();
     } else {

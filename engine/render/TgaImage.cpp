@@ -59,7 +59,9 @@ bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info) {
     info->width = static_cast<std::int16_t>(image_detail::readLE16(buffer + 12));
     info->height = static_cast<std::int16_t>(image_detail::readLE16(buffer + 14));
     info->pixelDepth = buffer[16];
-    info->flipped = (buffer[17] & 0x20) ? 1 : 0;
+    // Rows are stored bottom row first unless bit 5 says otherwise; images
+    // hand out their top row first, so bottom-up files are reversed.
+    info->flipped = (buffer[17] & 0x20) ? 0 : 1;
     return true;
 }
 
@@ -72,7 +74,7 @@ bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) 
     // are depths outside 8 to 32 bits.
     const std::int64_t length =
         bytesPerPixel > 4 ? -1 : image_detail::pixelBytes(info->width, info->height, bytesPerPixel);
-    if (length < 0) {
+    if (length < 0 || !image_detail::withinSizeCap("TGA", info->width, info->height)) {
         info->status = TGA_BAD_HEADER_OR_MEMORY;
         return false;
     }

@@ -26,14 +26,15 @@ struct TgaImage {
     std::int16_t width;
     std::int16_t height;
     unsigned char* imageData;  // malloc'd; may pass to an Image
-    int flipped;               // rows still to be reversed
+    int flipped;               // rows still to be reversed: stored bottom row first
 };
 
 // Reads header and pixels. Null only for null bytes; otherwise a record whose
 // status tells whether the pixels are usable.
 TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len);
 
-// Fills type, depth, size and the flip flag from the header. False when
+// Fills type, depth, size and the flip flag from the header (set when the
+// descriptor's bit 5 is clear: the rows are stored bottom first). False when
 // fewer than 18 bytes are given.
 bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info);
 

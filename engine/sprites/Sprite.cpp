@@ -57,14 +57,11 @@ Texture2D* whiteTexture() {
     return texture;
 }
 
-// The file's texture; a file that cannot be loaded is named in a log line
-// and the white texture stands in, so that a missing image shows as a
-// white placeholder instead of losing the sprite.
-Texture2D* textureForFile(const std::string& filename) {
+// The file's texture, or null with a log line naming the file.
+Texture2D* loadTexture(const std::string& filename) {
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    if (texture != nullptr) return texture;
-    log("Sprite: cannot load the image \"%s\"; drawing the white texture instead", filename.c_str());
-    return whiteTexture();
+    if (texture == nullptr) log("Sprite: cannot load the image \"%s\"", filename.c_str());
+    return texture;
 }
 
 }  // namespace
@@ -160,20 +157,25 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    Texture2D* texture = textureForFile(filename);
+    Texture2D* texture = loadTexture(filename);
+    if (texture == nullptr) return false;
     Rect rect;
-    if (texture != nullptr) rect.size = texture->getContentSize();
+    rect.size = texture->getContentSize();
     return initWithTexture(texture, rect);
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    return initWithTexture(textureForFile(filename), rect);
+    Texture2D* texture = loadTexture(filename);
+    return texture != nullptr && initWithTexture(texture, rect);
 }
 
 // --- Texture ---
 
 void Sprite::setTexture(const std::string& filename) {
-    Texture2D* texture = textureForFile(filename);
+    // The sprite exists already: a missing image shows as the white
+    // texture rather than leaving the old image in place unnoticed.
+    Texture2D* texture = loadTexture(filename);
+    if (texture == nullptr) texture = whiteTexture();
     if (texture == nullptr) return;
     setTexture(texture);
     Rect rect;

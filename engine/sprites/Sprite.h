@@ -34,8 +34,8 @@ public:
     static const char* const WHITE_TEXTURE_KEY;
 
     static Sprite* create();
-    // A file that cannot be loaded is named in a log line and the sprite
-    // shows the whole white texture instead.
+    // Null, with a log line naming the file, when the file cannot be loaded:
+    // the caller decides what a missing image means.
     static Sprite* create(const std::string& filename);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
@@ -146,7 +146,7 @@ public:
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
     virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
     virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
-    // A missing file: a log line, and the white texture in its place.
+    // False, with a log line naming the file, when it cannot be loaded.
     virtual bool initWithFile(const std::string& filename);
     virtual bool initWithFile(const std::string& filename, const Rect& rect);
 

@@ -54,11 +54,11 @@ private:
 
 bool finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
-// Why a frame's numbers cannot describe a region of the texture, or null
-// when they can. A rotated frame occupies the rect's height across and its
+// Why a frame's numbers do not describe a region of the texture, or null
+// when they do. A rotated frame occupies the rect's height across and its
 // width down.
-const char* unusableFrame(const Rect& rect, bool rotated, const Vec2& offset, const Size& original,
-                          Texture2D* texture) {
+const char* oddFrame(const Rect& rect, bool rotated, const Vec2& offset, const Size& original,
+                     Texture2D* texture) {
     if (!finite(rect.origin.x, rect.origin.y) || !finite(rect.size.width, rect.size.height) ||
         !finite(offset.x, offset.y) || !finite(original.width, original.height)) {
         return "a value is not a finite number";
@@ -201,9 +201,10 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             log("SpriteFrameCache: frame '%s': key \"%s\" is %s; read as zero", name.c_str(), read.problemKey(),
                 read.problemIsType() ? "not a text" : "missing");
         }
-        if (const char* why = unusableFrame(rect, rotated, offset, original, texture)) {
-            log("SpriteFrameCache: frame '%s' left out: %s", name.c_str(), why);
-            continue;
+        // Such a frame is still added as the sheet gives it: dropping it
+        // would only turn into a missing frame wherever its name is used.
+        if (const char* why = oddFrame(rect, rotated, offset, original, texture)) {
+            log("SpriteFrameCache: frame '%s' added as given, but %s", name.c_str(), why);
         }
 
         if (format == 3) {

@@ -39,6 +39,14 @@ FontAtlas* store(const std::string& key, FontAtlas* atlas) {
     return atlas;
 }
 
+// A character map's grid depends on its cell size and first character as
+// much as on its image: each goes into the key.
+std::string charMapKey(const std::string& source, int itemWidth, int itemHeight, int startCharMap) {
+    char grid[48];
+    std::snprintf(grid, sizeof(grid), "_%d_%d_%d", itemWidth, itemHeight, startCharMap);
+    return FontAtlasCache::makeKey(source + grid, 0, GlyphSet::CUSTOM, false);
+}
+
 }  // namespace
 
 std::string FontAtlasCache::makeKey(const std::string& fontFileName, int size, GlyphSet glyphSet,
@@ -66,7 +74,12 @@ FontAtlas* FontAtlasCache::acquireTrueType(const TTFConfig& config) {
 }
 
 FontAtlas* FontAtlasCache::acquireBitmapFont(const std::string& fntFilePath, const Vec2& imageOffset) {
-    const std::string key = makeKey(fntFilePath, 0, GlyphSet::CUSTOM, false);
+    // The image offset moves every glyph's cell: atlases of one descriptor
+    // at two offsets differ.
+    char offset[64];
+    std::snprintf(offset, sizeof(offset), "_offset_%g_%g", static_cast<double>(imageOffset.x),
+                  static_cast<double>(imageOffset.y));
+    const std::string key = makeKey(fntFilePath, 0, GlyphSet::CUSTOM, false) + offset;
     if (FontAtlas* atlas = lookUp(key)) return atlas;
     FontFNT* font = FontFNT::create(fntFilePath, imageOffset);
     return font ? store(key, font->makeAtlas()) : nullptr;
@@ -81,9 +94,8 @@ FontAtlas* FontAtlasCache::acquireCharMap(const std::string& plistFile) {
 
 FontAtlas* FontAtlasCache::acquireCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
     if (!texture) return nullptr;
-    char name[96];
-    std::snprintf(name, sizeof(name), "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
-    const std::string key = makeKey(name, 0, GlyphSet::CUSTOM, false);
+    const std::string textureName = "name:" + std::to_string(texture->getName());
+    const std::string key = charMapKey(textureName, itemWidth, itemHeight, startCharMap);
     if (FontAtlas* atlas = lookUp(key)) return atlas;
     FontCharMap* font = FontCharMap::create(texture, itemWidth, itemHeight, startCharMap);
     return font ? store(key, font->makeAtlas()) : nullptr;
@@ -91,7 +103,7 @@ FontAtlas* FontAtlasCache::acquireCharMap(Texture2D* texture, int itemWidth, int
 
 FontAtlas* FontAtlasCache::acquireCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                           int startCharMap) {
-    const std::string key = makeKey(charMapFile, 0, GlyphSet::CUSTOM, false);
+    const std::string key = charMapKey(charMapFile, itemWidth, itemHeight, startCharMap);
     if (FontAtlas* atlas = lookUp(key)) return atlas;
     FontCharMap* font = FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
     return font ? store(key, font->makeAtlas()) : nullptr;

@@ -23,6 +23,10 @@ public:
     // "fonts/a.ttf_DYNAMIC_df24".
     static std::string makeKey(const std::string& fontFileName, int size, GlyphSet glyphSet, bool useDistanceField);
 
+    // Each key holds everything that changes the atlas: the outline size of
+    // a TrueType font, the image offset of a bitmap font
+    // ("b.fnt_CUSTOM_0_offset_8_8"), and the cell size and first character
+    // of a character map ("digits.png_8_12_48_CUSTOM_0").
     static FontAtlas* acquireTrueType(const TTFConfig& config);
     static FontAtlas* acquireBitmapFont(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO);
     static FontAtlas* acquireCharMap(const std::string& plistFile);

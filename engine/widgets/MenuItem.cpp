@@ -174,8 +174,8 @@ bool MenuItemImage::init() { return initWithImageFiles(std::string(), std::strin
 
 bool MenuItemImage::initWithImageFiles(const std::string& normalFile, const std::string& selectedFile,
                                        const std::string& disabledFile, const MenuCallback& callback) {
-    // A sprite stands in with the white texture for a missing image; an
-    // item leaves an image that cannot be loaded unset instead.
+    // An image that cannot be loaded is left unset; the item's other images
+    // still show.
     auto spriteOf = [](const std::string& file) -> Node* {
         if (file.empty()) return nullptr;
         Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(file);

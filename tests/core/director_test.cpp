@@ -13,11 +13,13 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Console.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
 
@@ -254,6 +256,39 @@ TEST_F(DirectorTest, PurgeEndsAndReleasesTheGLView) {
     // A fresh director for TearDown.
     director = Director::getInstance();
     EXPECT_NE(director, nullptr);
+}
+
+// Tells whether the process-wide file utilities exist, without making them.
+class FileUtilsProbe : public FileUtils {
+public:
+    static bool alive() { return s_sharedFileUtils != nullptr; }
+};
+
+// Saves its values through the file utilities, as the platform's store does.
+class FileWritingStore : public UserDefaultStore {
+public:
+    const Value* find(const std::string&) override { return nullptr; }
+    void set(const std::string&, Value) override { dirty = true; }
+    bool flush() override {
+        if (dirty) FileUtils::getInstance();
+        dirty = false;
+        return true;
+    }
+    bool writeFileDurably(const std::string&, const std::string&) override { return true; }
+    static std::unique_ptr<UserDefaultStore> make() { return std::make_unique<FileWritingStore>(); }
+    bool dirty = false;
+};
+
+// What the purge destroys stays destroyed: the user defaults' last flush
+// goes through the file utilities, so they must still be there for it.
+TEST_F(DirectorTest, PurgeLeavesNoFileUtilitiesBehind) {
+    UserDefault::setStoreFactory(&FileWritingStore::make);
+    UserDefault::getInstance()->setIntegerForKey("unsaved", 1);
+    director->end();
+    stepper.tickWithoutTime();
+    EXPECT_FALSE(FileUtilsProbe::alive());
+    UserDefault::setStoreFactory(nullptr);
+    director = Director::getInstance();
 }
 
 TEST_F(DirectorTest, ThreeDProjectionForThePortraitCanvas) {

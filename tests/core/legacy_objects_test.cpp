@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ApplicationProtocol.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/CArray.h"
 #include "engine/core/Data.h"
@@ -606,6 +607,31 @@ TEST_F(LegacyTest, InstalledScriptEngineHearsOfDyingObjects) {
     EXPECT_TRUE(destroyed);
     (new Item(3))->release();
     EXPECT_EQ(removed.size(), 1u);
+}
+
+// The application's tear-down: the script-engine holder goes before the
+// pools, so an installed engine is gone before the pooled objects die and
+// never hears of them from a half-dismantled process.
+class BareApplication : public ApplicationProtocol {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void setAnimationInterval(double) override {}
+    LanguageType getCurrentLanguage() override { return LanguageType::ENGLISH; }
+    const char* getCurrentLanguageCode() override { return "en"; }
+    TargetPlatform getTargetPlatform() override { return TargetPlatform::IPHONE; }
+};
+
+TEST_F(LegacyTest, ApplicationEndsTheScriptEngineBeforeThePools) {
+    std::vector<const Ref*> removed;
+    bool destroyed = false;
+    ScriptEngineManager::getInstance()->setScriptEngine(new FakeScriptEngine(&removed, &destroyed));
+    (new Item(1))->autorelease();
+    delete new BareApplication();
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(removed.empty()) << "the engine heard of an object the pools released after it";
+    EXPECT_EQ(deaths, (std::vector<int>{1}));
 }
 
 }  // namespace

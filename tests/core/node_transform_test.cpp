@@ -189,6 +189,8 @@ TEST_F(NodeTransformTest, WhichSettersMarkTheTransform) {
         {"local z-order", none, [](Node* n) { n->setLocalZOrder(4); }, false},
         {"global z-order", none, [](Node* n) { n->setGlobalZOrder(4.0f); }, false},
         {"position Z", none, [](Node* n) { n->setPositionZ(2.0f); }, true},
+        {"position 3D, only z changed", none, [](Node* n) { n->setPosition3D(Vec3(0.0f, 0.0f, 2.0f)); }, true},
+        {"position 3D unchanged", none, [](Node* n) { n->setPosition3D(Vec3(0.0f, 0.0f, 0.0f)); }, false},
         {"ignore anchor", none, [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }, true},
         {"additional transform off", none, [](Node* n) { n->setAdditionalTransform(nullptr); }, true},
     };
@@ -261,6 +263,33 @@ TEST_F(NodeTransformTest, ConversionsAndBoundingBox) {
     EXPECT_NEAR(box.origin.y, 10.0f - 100.0f, kTolerance);
     EXPECT_NEAR(box.size.width, 50.0f, kTolerance);
     EXPECT_NEAR(box.size.height, 100.0f, kTolerance);
+}
+
+// The parent-to-node matrix is the inverse of the node-to-parent matrix as
+// it stands, however the two are asked for and whatever changed between.
+TEST_F(NodeTransformTest, InverseFollowsTheTransform) {
+    auto expectInverse = [](Node* node) {
+        const Mat4 inverse = node->getParentToNodeTransform();
+        const Mat4 product = node->getNodeToParentTransform() * inverse;
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Mat4::IDENTITY.m[i], kTolerance) << i;
+    };
+    Node* node = Node::create();
+    node->setPosition(10.0f, 20.0f);
+    // Asked for first, before the transform itself was rebuilt.
+    Vec3 origin(10.0f, 20.0f, 0.0f);
+    node->getParentToNodeTransform().transformPoint(&origin);
+    EXPECT_NEAR(origin.x, 0.0f, kTolerance);
+    EXPECT_NEAR(origin.y, 0.0f, kTolerance);
+    expectInverse(node);
+
+    node->setPosition(-3.0f, 7.0f);
+    node->setScale(2.0f);
+    expectInverse(node);
+
+    Mat4 given;
+    Mat4::createTranslation(5.0f, 6.0f, 0.0f, &given);
+    node->setNodeToParentTransform(given);
+    expectInverse(node);
 }
 
 struct CascadeCase {

@@ -422,6 +422,51 @@ TEST_F(NodeTreeTest, DestroyedParentLeavesNoStalePointer) {
     child->release();
 }
 
+// A node whose storage is always the same slot, so that a second node sits
+// exactly where the first one was, as a general-purpose allocator may place it.
+class RecycledNode : public Node {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void*) {}
+    void tick(float) { ++ticks; }
+    void update(float) override { ++updates; }
+    int ticks = 0;
+    int updates = 0;
+};
+
+alignas(RecycledNode) unsigned char g_recycledSlot[sizeof(RecycledNode)];
+
+void* RecycledNode::operator new(std::size_t size) {
+    EXPECT_LE(size, sizeof(g_recycledSlot));
+    return g_recycledSlot;
+}
+
+TEST_F(NodeTreeTest, DestroyedNodeTakesItsTimersAlong) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Node* parent = Node::create();
+    parent->onEnter();
+    auto* first = new RecycledNode();
+    parent->addChild(first);
+    first->schedule(scheduleSelector(&RecycledNode::tick), 0.0f);
+    first->scheduleUpdate();
+    parent->removeChild(first, false);  // timers kept, paused
+    first->release();                   // and the node goes
+
+    auto* second = new RecycledNode();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_FALSE(second->isScheduled(scheduleSelector(&RecycledNode::tick)));
+    parent->addChild(second);  // resumes whatever the scheduler holds for this address
+    scheduler->update(kDt);
+    scheduler->update(kDt);
+    EXPECT_EQ(second->ticks, 0);
+    EXPECT_EQ(second->updates, 0);
+
+    parent->onExit();
+    parent->cleanup();
+    parent->removeChild(second);
+    second->release();
+}
+
 // --- components ---
 
 class CountingComponent : public Component {

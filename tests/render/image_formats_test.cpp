@@ -459,11 +459,13 @@ TEST(ImageTga, TrueColourRowsAndChannels) {
     EXPECT_EQ(topFirst.image->getFileType(), Image::Format::TGA);
     EXPECT_EQ(topFirst.image->getRenderFormat(), PixelFormat::RGB888);
     EXPECT_FALSE(topFirst.image->isPremultipliedAlpha());
-    EXPECT_EQ(topFirst.pixels(), (Bytes{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}));
+    EXPECT_EQ(topFirst.pixels(), (Bytes{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
 
+    // Stored bottom row first (descriptor bit 5 clear), as most files are:
+    // the image still hands out its top row first.
     Decoded bottomFirst(fixtures::tga(2, 2, 2, 24, 0, bgr));
     ASSERT_TRUE(bottomFirst.ok);
-    EXPECT_EQ(bottomFirst.pixels(), (Bytes{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
+    EXPECT_EQ(bottomFirst.pixels(), (Bytes{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}));
 }
 
 TEST(ImageTga, RunLengthPackets) {
@@ -476,9 +478,13 @@ TEST(ImageTga, RunLengthPackets) {
     ASSERT_TRUE(raw.ok);
     EXPECT_EQ(raw.pixels(), (Bytes{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
 
-    Decoded mixed(fixtures::tga(10, 2, 2, 24, 0, {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}));
+    Decoded mixed(fixtures::tga(10, 2, 2, 24, 0x20, {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}));
     ASSERT_TRUE(mixed.ok);
     EXPECT_EQ(mixed.pixels(), (Bytes{3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
+    // Run-length rows stored bottom first are reversed too.
+    Decoded bottomUp(fixtures::tga(10, 2, 2, 24, 0, {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(bottomUp.ok);
+    EXPECT_EQ(bottomUp.pixels(), (Bytes{6, 5, 4, 9, 8, 7, 3, 2, 1, 3, 2, 1}));
 
     // A packet running past the last pixel stops there.
     Decoded overlong(fixtures::tga(10, 2, 1, 24, 0, {0x85, 1, 2, 3}));
@@ -525,7 +531,7 @@ TEST(ImageTga, TypesDepthsAndStatus) {
 }
 
 TEST(ImageTga, FlipSwapsRowsAndClearsTheFlag) {
-    const Bytes file = fixtures::tga(3, 1, 3, 8, 0, {1, 2, 3});
+    const Bytes file = fixtures::tga(3, 1, 3, 8, 0x20, {1, 2, 3});
     TgaImage* record = loadTgaFromBuffer(file.data(), static_cast<ssize_t>(file.size()));
     ASSERT_EQ(record->status, TGA_OK);
     record->flipped = 1;

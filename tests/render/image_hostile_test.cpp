@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/ImageTestSupport.h"
+#include "render/render_fixtures.h"
 #include "support/ImageFixtures.h"
 #include "engine/render/Image.h"
 #include "engine/render/ZipUtils.h"
@@ -25,6 +26,8 @@ const std::uint32_t kKey[4] = {0x0badf00du, 0xdeadbeefu, 0x12345678u, 0x9abcdef0
 struct Fixture {
     std::string name;
     Bytes bytes;
+    // JPEG and TIFF data that ends early decodes as far as it goes.
+    bool cutsMayDecode = false;
 };
 
 std::vector<Fixture> everyFormat() {
@@ -35,11 +38,12 @@ std::vector<Fixture> everyFormat() {
         {"png", png},
         {"palette png", fixtures::encodePng(fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0},
                                                               {10, 20, 30, 200, 100, 40}, {255, 127}))},
-        {"jpeg", fixtures::encodeJpeg(8, 8, 3, fixtures::repeat({200, 40, 90}, 64))},
-        {"grey jpeg", fixtures::encodeJpeg(8, 8, 1, Bytes(64, 90))},
-        {"progressive jpeg", fixtures::encodeJpeg(16, 16, 3, fixtures::repeat({10, 200, 30}, 256), 90, true)},
-        {"tiff", fixtures::encodeTiff(2, 2, rgba)},
-        {"big-endian lzw tiff", fixtures::encodeTiff(2, 2, rgba, true, 5)},
+        {"jpeg", fixtures::encodeJpeg(8, 8, 3, fixtures::repeat({200, 40, 90}, 64)), true},
+        {"grey jpeg", fixtures::encodeJpeg(8, 8, 1, Bytes(64, 90)), true},
+        {"progressive jpeg", fixtures::encodeJpeg(16, 16, 3, fixtures::repeat({10, 200, 30}, 256), 90, true), true},
+        {"tiff", fixtures::encodeTiff(2, 2, rgba), true},
+        {"big-endian lzw tiff", fixtures::encodeTiff(2, 2, rgba, true, 5), true},
+        {"tiff with its directory first", fixtures::handTiff(4, 4, 16), true},
         {"webp", fixtures::encodeWebp(2, 2, rgba)},
         {"lossy webp with alpha", fixtures::encodeWebp(8, 8, fixtures::repeat({60, 120, 180, 100}, 64), false, 80)},
         {"gzip png", fixtures::gzip(png)},
@@ -86,21 +90,28 @@ std::size_t findMarker(const Bytes& jpeg, unsigned char marker) {
 
 }  // namespace
 
-TEST_P(ImageHostile, EveryTruncationOfEveryFormatFails) {
+// Every cut fails, except that JPEG and TIFF data cut after its header
+// decodes as far as it goes: then the image is whole in size, never short.
+TEST_P(ImageHostile, EveryTruncationOfEveryFormatFailsOrDecodesWhole) {
     for (const Fixture& f : everyFormat()) {
         const bool needsGpu = f.name.find("pvrtc") != std::string::npos;
         if (needsGpu && !keeps()) {
             EXPECT_FALSE(Decoded(f.bytes).ok) << f.name;
             continue;
         }
-        ASSERT_TRUE(Decoded(f.bytes).ok) << f.name << " must decode whole";
+        Decoded whole(f.bytes);
+        ASSERT_TRUE(whole.ok) << f.name << " must decode whole";
         for (std::size_t n = 1; n < f.bytes.size(); ++n) {
             const Bytes cut(f.bytes.begin(), f.bytes.begin() + static_cast<long>(n));
             Decoded d(cut);
-            EXPECT_FALSE(d.ok) << f.name << " cut to " << n << " of " << f.bytes.size();
             if (!d.ok) {
                 EXPECT_EQ(d.image->getData(), nullptr) << f.name << " cut to " << n;
+                continue;
             }
+            EXPECT_TRUE(f.cutsMayDecode) << f.name << " cut to " << n << " of " << f.bytes.size();
+            EXPECT_EQ(d.image->getWidth(), whole.image->getWidth()) << f.name << " cut to " << n;
+            EXPECT_EQ(d.image->getHeight(), whole.image->getHeight()) << f.name << " cut to " << n;
+            EXPECT_EQ(d.image->getDataLen(), whole.image->getDataLen()) << f.name << " cut to " << n;
         }
     }
 }
@@ -178,6 +189,56 @@ TEST_P(ImageHostile, OffsetsAndCountsPastTheDataFail) {
     Decoded negative(patched(pvr3, 44, 0x80000000));
     EXPECT_TRUE(negative.ok);
     EXPECT_EQ(negative.image->getNumberOfMipmaps(), 0);
+}
+
+// One cap for every format, checked from the header before anything is
+// allocated: a few hundred bytes claiming 46000 x 46000 pixels are turned
+// down at once, with a log line, instead of decoding gigabytes of padding.
+TEST(ImageSizeCap, EveryFormatRefusesPicturesOverTheCapWithALogLine) {
+    FakeFormatSupport decodeInSoftware;
+    const Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(16, 0x40)));
+    auto jpegOfSize = [](std::uint16_t width, std::uint16_t height) {
+        Bytes jpeg = fixtures::encodeJpeg(8, 8, 1, Bytes(64, 90));
+        const std::size_t sof = findMarker(jpeg, 0xC0);
+        fixtures::putBE16(jpeg, sof + 5, height);
+        fixtures::putBE16(jpeg, sof + 7, width);
+        return jpeg;
+    };
+    // The lossless WebP header keeps both sides less one in 14 bits each.
+    auto webpOfSize = [](std::uint32_t width, std::uint32_t height) {
+        Bytes webp = fixtures::encodeWebp(2, 2, Bytes(16, 0x40));
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, webp.data() + 21, 4);
+        bits = (bits & 0xF0000000u) | (width - 1) | ((height - 1) << 14);
+        fixtures::putLE32(webp, 21, bits);
+        return webp;
+    };
+    const std::uint64_t rgba8888 = fixtures::pvr3Channels("rgba", {8, 8, 8, 8});
+    const Fixture cases[] = {
+        {"png a pixel too wide", fixtures::withPngSize(png, 16385, 1)},
+        {"png over the pixel count", fixtures::withPngSize(png, 8193, 8193)},
+        {"jpeg 46000 square", jpegOfSize(46000, 46000)},
+        {"jpeg a pixel too high", jpegOfSize(8, 16385)},
+        {"tiff a pixel too wide", fixtures::handTiff(16385, 1, 16)},
+        {"webp over the pixel count", webpOfSize(16000, 16000)},
+        {"legacy pvr a pixel too wide", fixtures::pvr2(16385, 1, 0x12, 16, Bytes(16))},
+        {"pvr3 over the pixel count", fixtures::pvr3(0, rgba8888, 8193, 8193, 1, {}, Bytes(16))},
+        {"pkm a block too wide", fixtures::pkm(16388, 4, 16388, 4, Bytes(64))},
+        {"dds a block too wide", fixtures::dds(16388, 4, 1, "DXT1", Bytes(64))},
+        {"ktx a block too high", fixtures::ktx(0x8C92, 4, 16388, 1, {}, {Bytes(64)})},
+        {"tga a pixel too wide", fixtures::tga(2, 16385, 1, 32, 0x20, Bytes(64))},
+    };
+    for (const Fixture& c : cases) {
+        render_test::LogRecorder logs;
+        Decoded d(c.bytes);
+        EXPECT_FALSE(d.ok) << c.name;
+        EXPECT_EQ(d.image->getData(), nullptr) << c.name;
+        EXPECT_TRUE(logs.contains("pixels refused")) << c.name;
+    }
+
+    // Up to the cap, pictures decode.
+    Decoded wide(fixtures::encodePng(fixtures::pngSpec(16384, 1, PNG_COLOR_TYPE_GRAY, 8, Bytes(16384, 9))));
+    EXPECT_TRUE(wide.ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptAndDecoded, ImageHostile, ::testing::Bool(),

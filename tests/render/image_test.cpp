@@ -12,6 +12,7 @@
 
 #include "support/ImageFixtures.h"
 #include "render/ImageTestSupport.h"
+#include "render/render_fixtures.h"
 #include "engine/render/Image.h"
 #include "engine/render/ZipUtils.h"
 
@@ -183,6 +184,101 @@ TEST(ImageJpeg, GreyIsOneBytePerPixelAndColourIsRgb) {
     EXPECT_EQ(progressive.pixels(), pixels);
 }
 
+// A JPEG without its end marker, or cut inside its picture data, decodes as
+// far as the data goes (the library pads the rest), with a log line when
+// data was missing.
+TEST(ImageJpeg, DataThatEndsEarlyDecodesAsFarAsItGoes) {
+    // The top rows are one colour, the rest a pattern that takes room; four
+    // blocks of 16 x 16 pixels, one after the other in the data.
+    Bytes colour(64 * 16 * 3);
+    for (std::size_t i = 0; i < colour.size(); ++i) {
+        colour[i] = i < 64 * 4 * 3 ? (Bytes{200, 40, 90})[i % 3] : static_cast<unsigned char>(i * 37);
+    }
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const Bytes whole = fixtures::encodeJpeg(64, 16, 3, colour, 100, progressive);
+        Decoded full(whole);
+        ASSERT_TRUE(full.ok);
+
+        Decoded noEndMarker(Bytes(whole.begin(), whole.end() - 2));
+        ASSERT_TRUE(noEndMarker.ok);
+        EXPECT_EQ(noEndMarker.pixels(), full.pixels());
+
+        // Cut halfway through the last scan.
+        std::size_t lastScan = 0;
+        for (std::size_t i = 0; i + 1 < whole.size(); ++i) {
+            if (whole[i] == 0xFF && whole[i + 1] == 0xDA) lastScan = i;
+        }
+        ASSERT_GT(lastScan, 0u);
+        render_test::LogRecorder logs;
+        Decoded cut(Bytes(whole.begin(), whole.begin() + static_cast<long>((lastScan + whole.size()) / 2)));
+        ASSERT_TRUE(cut.ok);
+        EXPECT_EQ(cut.image->getWidth(), 64);
+        EXPECT_EQ(cut.image->getHeight(), 16);
+        EXPECT_EQ(cut.image->getDataLen(), full.image->getDataLen());
+        EXPECT_NEAR(cut.pixels()[0], 200, 8) << "the top-left pixel was in the data";
+        EXPECT_TRUE(logs.contains("JPEG of 64 x 16 pixels ends before its end marker"));
+    }
+}
+
+// A little-endian grey TIFF, 4 pixels wide and 4 high, in two strips of two
+// rows: the first strip is whole, the second lies past the end of the file.
+Bytes tiffWithADamagedSecondStrip() {
+    Bytes b(8 + 2 + 10 * 12 + 4 + 8 + 8 + 8, 0);
+    const std::size_t stripOffsets = 8 + 2 + 10 * 12 + 4;
+    const std::size_t stripCounts = stripOffsets + 8;
+    const std::size_t firstStrip = stripCounts + 8;
+    b[0] = 'I';
+    b[1] = 'I';
+    fixtures::putLE16(b, 2, 42);
+    fixtures::putLE32(b, 4, 8);
+    fixtures::putLE16(b, 8, 10);
+    std::size_t at = 10;
+    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        fixtures::putLE16(b, at, tag);
+        fixtures::putLE16(b, at + 2, type);
+        fixtures::putLE32(b, at + 4, count);
+        fixtures::putLE32(b, at + 8, value);
+        at += 12;
+    };
+    const std::uint16_t kShort = 3;
+    const std::uint16_t kLong = 4;
+    entry(256, kLong, 1, 4);
+    entry(257, kLong, 1, 4);
+    entry(258, kShort, 1, 8);
+    entry(259, kShort, 1, 1);
+    entry(262, kShort, 1, 1);  // min-is-black grey
+    entry(273, kLong, 2, static_cast<std::uint32_t>(stripOffsets));
+    entry(277, kShort, 1, 1);
+    entry(278, kLong, 1, 2);  // two rows a strip
+    entry(279, kLong, 2, static_cast<std::uint32_t>(stripCounts));
+    entry(284, kShort, 1, 1);
+    fixtures::putLE32(b, at, 0);
+    fixtures::putLE32(b, stripOffsets, static_cast<std::uint32_t>(firstStrip));
+    fixtures::putLE32(b, stripOffsets + 4, 4000);  // past the end
+    fixtures::putLE32(b, stripCounts, 8);
+    fixtures::putLE32(b, stripCounts + 4, 8);
+    for (std::size_t i = 0; i < 8; ++i) b[firstStrip + i] = static_cast<unsigned char>(10 * (i + 1));
+    return b;
+}
+
+TEST(ImageTiff, ADamagedStripDecodesAsFarAsTheDataGoes) {
+    render_test::LogRecorder logs;
+    Decoded d(tiffWithADamagedSecondStrip());
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.image->getWidth(), 4);
+    EXPECT_EQ(d.image->getHeight(), 4);
+    const Bytes pixels = d.pixels();
+    ASSERT_EQ(pixels.size(), 4u * 4 * 4);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const unsigned char grey = static_cast<unsigned char>(10 * (i + 1));
+        EXPECT_EQ(Bytes(pixels.begin() + static_cast<long>(i) * 4, pixels.begin() + static_cast<long>(i) * 4 + 4),
+                  (Bytes{grey, grey, grey, 255}))
+            << "pixel " << i << " of the whole first strip";
+    }
+    EXPECT_TRUE(logs.contains("TIFF of 4 x 4 pixels has damaged data"));
+}
+
 TEST(ImageTiff, DecodesToPremultipliedRgba) {
     const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 255, 200, 100, 50, 128, 255, 255, 255, 0};
     Decoded d(fixtures::encodeTiff(2, 2, rgba));
@@ -218,11 +314,14 @@ TEST(ImageTiff, ByteOrdersAndCompressions) {
     }
 }
 
-TEST(ImageTiff, RasterThatCannotBeReadFails) {
-    // Sizes that claim far more pixels than the strip holds.
-    EXPECT_TRUE(Decoded(fixtures::handTiff(4, 4, 16)).ok);
-    EXPECT_FALSE(Decoded(fixtures::handTiff(4, 4, 8)).ok);
-    EXPECT_FALSE(Decoded(fixtures::handTiff(4000, 4000, 16)).ok);
+// When not even the first strip can be read, the picture is all damage:
+// it decodes to its size, transparent, with the log line.
+TEST(ImageTiff, AnUnreadableFirstStripLeavesTheImageTransparent) {
+    render_test::LogRecorder logs;
+    Decoded half(fixtures::handTiff(4, 4, 8));
+    ASSERT_TRUE(half.ok);
+    EXPECT_EQ(half.pixels(), Bytes(4 * 4 * 4, 0));
+    EXPECT_TRUE(logs.contains("TIFF of 4 x 4 pixels has damaged data"));
 }
 
 TEST(ImageWebp, LosslessDecodesExactly) {

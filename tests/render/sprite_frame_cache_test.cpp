@@ -19,6 +19,7 @@
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "render_fixtures.h"
@@ -257,7 +258,10 @@ struct HostileCase {
     const char* logged;  // part of a log line, or null for none expected
 };
 
-TEST_F(SpriteFrameCacheTest, HostileSheetsAreRefusedWithALogLine) {
+// Sheets that cannot be read as sheets add nothing; frames with odd numbers
+// are added as given, so that their names still find a frame. Each gets a
+// log line.
+TEST_F(SpriteFrameCacheTest, HostileSheetsAreLoggedAndOddFramesKept) {
     const ValueMap good = frameMap({{"frame", Value("{{0,0},{4,4}}")},
                                     {"offset", Value("{0,0}")},
                                     {"sourceSize", Value("{4,4}")}});
@@ -276,21 +280,21 @@ TEST_F(SpriteFrameCacheTest, HostileSheetsAreRefusedWithALogLine) {
          "nokey", true, "\"frame\" is missing"},
         {"rect of the wrong type", sheet(1, ValueMap{{"wrongtype", Value(frameMap({{"frame", Value(12)}}))}}),
          "wrongtype", true, "\"frame\" is not a text"},
-        {"negative width", sheet(1, ValueMap{{"neg", Value(withFrame("{{0,0},{-4,4}}"))}}), "neg", false,
+        {"negative width", sheet(1, ValueMap{{"neg", Value(withFrame("{{0,0},{-4,4}}"))}}), "neg", true,
          "negative"},
-        {"negative origin", sheet(1, ValueMap{{"negx", Value(withFrame("{{-1,0},{4,4}}"))}}), "negx", false,
+        {"negative origin", sheet(1, ValueMap{{"negx", Value(withFrame("{{-1,0},{4,4}}"))}}), "negx", true,
          "negative"},
-        {"huge rect", sheet(1, ValueMap{{"huge", Value(withFrame("{{0,0},{1e30,4}}"))}}), "huge", false,
+        {"huge rect", sheet(1, ValueMap{{"huge", Value(withFrame("{{0,0},{1e30,4}}"))}}), "huge", true,
          "outside the texture"},
-        {"past the texture edge", sheet(1, ValueMap{{"edge", Value(withFrame("{{60,0},{5,4}}"))}}), "edge", false,
+        {"past the texture edge", sheet(1, ValueMap{{"edge", Value(withFrame("{{60,0},{5,4}}"))}}), "edge", true,
          "outside the texture"},
         {"rotated frame occupies its height across",
          sheet(2, ValueMap{{"rot", Value(frameMap({{"frame", Value("{{40,0},{10,30}}")}, {"rotated", Value(true)}}))}}),
-         "rot", false, "outside the texture"},
-        {"not a number", sheet(1, ValueMap{{"nan", Value(withFrame("{{nan,0},{4,4}}"))}}), "nan", false,
+         "rot", true, "outside the texture"},
+        {"not a number", sheet(1, ValueMap{{"nan", Value(withFrame("{{nan,0},{4,4}}"))}}), "nan", true,
          "not a finite number"},
         {"infinite offset", sheet(3, ValueMap{{"inf", Value(frameMap({{"spriteOffset", Value("{inf,0}")}}))}}),
-         "inf", false, "not a finite number"},
+         "inf", true, "not a finite number"},
         {"most negative original width", sheet(0, ValueMap{{"intmin", Value(frameMap({{"originalWidth", Value(INT_MIN)}}))}}),
          "intmin", true, nullptr},
     };
@@ -306,6 +310,10 @@ TEST_F(SpriteFrameCacheTest, HostileSheetsAreRefusedWithALogLine) {
         }
     }
     EXPECT_EQ(cache->getSpriteFrameByName("nokey")->getRectInPixels(), Rect());
+    SpriteFrame* edge = cache->getSpriteFrameByName("edge");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->getRectInPixels(), Rect(60, 0, 5, 4));
+    EXPECT_NE(Sprite::createWithSpriteFrameName("edge"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("intmin")->getOriginalSizeInPixels().width, 2147483648.0f);
 
     // A sheet file that is not a property list: an empty dictionary, whose

@@ -141,60 +141,44 @@ TEST_F(SpriteTest, CreatedFromAFileShowsTheWholeImage) {
     EXPECT_EQ(Sprite::createWithSpriteFrameName("no such frame"), nullptr);
 }
 
-// A missing image must not lose the sprite (or crash whoever adds it):
-// the sprite shows the white texture where the image would be, and a log
-// line names the file.
-TEST_F(SpriteTest, AMissingFileShowsTheWhiteTextureAndIsLogged) {
+// A file that cannot be loaded gives no sprite, so that callers (the game
+// first) can tell, and a log line names it. A sprite that exists already
+// shows the white texture where the missing image would be.
+TEST_F(SpriteTest, AMissingFileGivesNoSpriteAndIsLogged) {
     const std::string missing = dir + "/missing.png";
     render_test::LogRecorder log;
-    Sprite* placeholder = Sprite::create(missing);
-    ASSERT_NE(placeholder, nullptr);
-    Texture2D* white = director->getTextureCache()->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
-    ASSERT_NE(white, nullptr);
-    EXPECT_EQ(placeholder->getTexture(), white);
-    EXPECT_EQ(placeholder->getTextureRect(), Rect(0, 0, 2, 2));
-    EXPECT_EQ(placeholder->getContentSize(), Size(2, 2));
+    EXPECT_EQ(Sprite::create(missing), nullptr);
     EXPECT_TRUE(log.contains("\"" + missing + "\""));
     EXPECT_EQ(director->getTextureCache()->getTextureForKey(missing), nullptr);
 
-    // Setting a missing file on a sprite that shows an image swaps in the
-    // white texture too.
+    Sprite* unset = Sprite::create();
+    log.lines.clear();
+    EXPECT_FALSE(unset->initWithFile(dir + "/also-missing.png"));
+    EXPECT_FALSE(unset->initWithFile(dir + "/also-missing.png", Rect(0, 0, 12, 8)));
+    EXPECT_TRUE(log.contains("also-missing.png"));
+
     Sprite* swapped = Sprite::create(writePng("four.png", 2, 2, kFourColours));
     ASSERT_NE(swapped, nullptr);
     log.lines.clear();
     swapped->setTexture(dir + "/gone.png");
+    Texture2D* white = director->getTextureCache()->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+    ASSERT_NE(white, nullptr);
     EXPECT_EQ(swapped->getTexture(), white);
     EXPECT_EQ(swapped->getContentSize(), Size(2, 2));
     EXPECT_TRUE(log.contains("gone.png"));
 
-    // A given rectangle is kept: the placeholder has the size asked for.
-    Sprite* sized = Sprite::create();
-    ASSERT_TRUE(sized->initWithFile(dir + "/also-missing.png", Rect(0, 0, 12, 8)));
-    EXPECT_EQ(sized->getTexture(), white);
-    EXPECT_EQ(sized->getContentSize(), Size(12, 8));
-
-    // Drawn, each is a white rectangle.
-    for (Sprite* sprite : {placeholder, swapped}) {
-        sprite->setAnchorPoint(Vec2(0, 0));
-        sprite->setScale(10);
-    }
-    placeholder->setPosition(4, 4);
+    // Drawn, it is a white rectangle.
+    swapped->setAnchorPoint(Vec2(0, 0));
+    swapped->setScale(10);
     swapped->setPosition(40, 4);
-    sized->setAnchorPoint(Vec2(0, 0));
-    sized->setPosition(70, 40);
     Scene* scene = Scene::create();
-    scene->addChild(placeholder);
     scene->addChild(swapped);
-    scene->addChild(sized);
     show(scene);
     const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
     const struct {
         int x, y;
         std::uint32_t rgba;
-    } expected[] = {
-        {6, 6, 0xFFFFFFFF}, {22, 22, 0xFFFFFFFF}, {45, 14, 0xFFFFFFFF}, {80, 44, 0xFFFFFFFF},
-        {2, 2, 0x000000FF}, {30, 14, 0x000000FF}, {85, 50, 0x000000FF},
-    };
+    } expected[] = {{45, 14, 0xFFFFFFFF}, {30, 14, 0x000000FF}, {65, 30, 0x000000FF}};
     for (const auto& e : expected) {
         const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);

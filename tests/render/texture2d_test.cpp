@@ -265,3 +265,37 @@ TEST_F(TextureGL, PremultipliedAlphaFollowsTheImage) {
     image->release();
     texture->release();
 }
+
+// Mipmapped and compressed images take the same premultiplied answer as a
+// plain one, however their levels go up.
+TEST_F(TextureGL, PremultipliedAlphaFollowsMipmappedAndCompressedImages) {
+    image_test::FakeFormatSupport keepPvrtc({PF::PVRTC4A});
+    const std::uint64_t rgba8888 = fixtures::pvr3Channels("rgba", {8, 8, 8, 8});
+    const Bytes twoLevels(4 * 4 * 4 + 2 * 2 * 4, 0x80);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool pvrImagesPremultiplied;
+        bool premultiplied;
+    } cases[] = {
+        {"two levels, premultiplied", fixtures::pvr3(2, rgba8888, 4, 4, 2, {}, twoLevels), false, true},
+        {"two levels, straight", fixtures::pvr3(0, rgba8888, 4, 4, 2, {}, twoLevels), true, false},
+        {"compressed, premultiplied", fixtures::pvr3(2, 3, 8, 8, 1, {}, Bytes(32, 1)), false, true},
+        {"legacy, two levels, as the setting says", fixtures::pvr2(4, 4, 0x12, 80, twoLevels), true, true},
+        {"legacy, two levels, setting off", fixtures::pvr2(4, 4, 0x12, 80, twoLevels), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image_test::Decoded decoded(c.file);
+        ASSERT_TRUE(decoded.ok);
+        Texture2D::setPVRImagesHavePremultipliedAlpha(c.pvrImagesPremultiplied);
+        Texture2D* texture = new Texture2D();
+        // The compressed one cannot go up on this device; its answer is
+        // the image's all the same.
+        const bool uploaded = texture->initWithImage(decoded.image);
+        EXPECT_EQ(uploaded, !decoded.image->isCompressed());
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), c.premultiplied);
+        texture->release();
+    }
+    Texture2D::setPVRImagesHavePremultipliedAlpha(false);
+}

@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -72,19 +71,36 @@ using testing_support::note;
 // scissored clear calls, allocated by generated code whose stack no
 // suppression can name. Leak checking pauses for the driver's own work in
 // those calls only; nothing of the engine runs inside them.
-#if defined(__SANITIZE_THREAD__)
-// A ThreadSanitizer build has no leak checker to pause.
-#define __lsan_disable() ((void)0)
-#define __lsan_enable() ((void)0)
-#endif
+//
+// The pause functions exist only where a leak checker is linked in (the
+// address-sanitizer builds); declared weak, they are null in every other
+// build (plain, release, thread-sanitizer), which then has nothing to pause.
+extern "C" {
+void __lsan_disable() __attribute__((weak));
+void __lsan_enable() __attribute__((weak));
+}
+
+namespace testing_support {
+namespace {
+struct LeakCheckPause {
+    LeakCheckPause() {
+        if (__lsan_disable) __lsan_disable();
+    }
+    ~LeakCheckPause() {
+        if (__lsan_enable) __lsan_enable();
+    }
+    LeakCheckPause(const LeakCheckPause&) = delete;
+    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};
+}  // namespace
+}  // namespace testing_support
 
 #define FORWARD_UNCHECKED(name, params, args, ...)                 \
     extern "C" GL_APICALL void GL_APIENTRY name params {           \
         note(#name, {__VA_ARGS__});                                \
         static const auto fn = next<void(GL_APIENTRY*) params>(#name); \
-        __lsan_disable();                                          \
+        testing_support::LeakCheckPause pause;                     \
         fn args;                                                   \
-        __lsan_enable();                                           \
     }
 
 FORWARD(glUseProgram, (GLuint program), (program), static_cast<long>(program))

@@ -347,19 +347,27 @@ TEST_F(FontAtlasTest, DistanceFieldRequestsUseOneSizeForAllLabels) {
     for (FontAtlas* atlas : {field, other, outlined, nehe}) EXPECT_TRUE(FontAtlasCache::releaseAtlas(atlas));
 }
 
-TEST_F(FontAtlasTest, BitmapFontAtlasesAreSharedWhateverTheImageOffset) {
+TEST_F(FontAtlasTest, BitmapFontAtlasesAreSharedPerImageOffset) {
     writePage();
     const std::string path = writeFile("shared.fnt", font_test::textDescriptor(font_test::sampleFont()));
     FontAtlas* first = FontAtlasCache::acquireBitmapFont(path, Vec2(0, 0));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(FontAtlasCache::peek(path + "_CUSTOM_0"), first);
-    FontAtlas* second = FontAtlasCache::acquireBitmapFont(path, Vec2(8, 8));
-    EXPECT_EQ(second, first);
-    LetterDefinition a;
-    ASSERT_TRUE(second->findLetter(u'A', a));
-    EXPECT_FLOAT_EQ(a.u, 2);  // the first request's offset
-    EXPECT_TRUE(FontAtlasCache::releaseAtlas(first));
-    EXPECT_TRUE(FontAtlasCache::releaseAtlas(second));
-    EXPECT_EQ(FontAtlasCache::peek(path + "_CUSTOM_0"), nullptr);
+    EXPECT_EQ(FontAtlasCache::peek(path + "_CUSTOM_0_offset_0_0"), first);
+    EXPECT_EQ(FontAtlasCache::acquireBitmapFont(path, Vec2(0, 0)), first);
+
+    // Another offset is another atlas, with its own cells.
+    FontAtlas* shifted = FontAtlasCache::acquireBitmapFont(path, Vec2(8, 8.5f));
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_NE(shifted, first);
+    EXPECT_EQ(FontAtlasCache::peek(path + "_CUSTOM_0_offset_8_8.5"), shifted);
+    LetterDefinition plain;
+    LetterDefinition moved;
+    ASSERT_TRUE(first->findLetter(u'A', plain));
+    ASSERT_TRUE(shifted->findLetter(u'A', moved));
+    EXPECT_FLOAT_EQ(plain.u, 2);
+    EXPECT_FLOAT_EQ(moved.u, 2 + 8);
+
+    for (FontAtlas* atlas : {first, first, shifted}) EXPECT_TRUE(FontAtlasCache::releaseAtlas(atlas));
+    EXPECT_EQ(FontAtlasCache::peek(path + "_CUSTOM_0_offset_0_0"), nullptr);
     EXPECT_EQ(FontAtlasCache::acquireBitmapFont(dir + "/missing.fnt"), nullptr);
 }

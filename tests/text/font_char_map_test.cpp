@@ -158,10 +158,20 @@ TEST_F(CharMapTest, CacheKeysOfTheThreeForms) {
 
     FontAtlas* fromImage = FontAtlasCache::acquireCharMap(image, 8, 12, '0');
     ASSERT_NE(fromImage, nullptr);
-    EXPECT_EQ(FontAtlasCache::peek(image + "_CUSTOM_0"), fromImage);
-    // Only the file name is in the key: another cell size gets the first atlas.
-    EXPECT_EQ(FontAtlasCache::acquireCharMap(image, 16, 12, 'a'), fromImage);
+    EXPECT_EQ(FontAtlasCache::peek(image + "_8_12_48_CUSTOM_0"), fromImage);
+    EXPECT_EQ(FontAtlasCache::acquireCharMap(image, 8, 12, '0'), fromImage);
     EXPECT_EQ(fromImage->getReferenceCount(), 2u);
+    // The cell size and the first character make other grids.
+    FontAtlas* wideCells = FontAtlasCache::acquireCharMap(image, 16, 12, '0');
+    ASSERT_NE(wideCells, nullptr);
+    EXPECT_NE(wideCells, fromImage);
+    EXPECT_FLOAT_EQ(wideCells->getLetterDefinitions().at(u'1').u, 16);
+    FontAtlas* letters = FontAtlasCache::acquireCharMap(image, 8, 12, 'a');
+    ASSERT_NE(letters, nullptr);
+    EXPECT_NE(letters, fromImage);
+    LetterDefinition cell;
+    EXPECT_TRUE(letters->findLetter(u'a', cell));
+    EXPECT_FALSE(fromImage->findLetter(u'a', cell));
 
     FontAtlas* fromTexture = FontAtlasCache::acquireCharMap(texture, 8, 12, '0');
     ASSERT_NE(fromTexture, nullptr);
@@ -173,9 +183,9 @@ TEST_F(CharMapTest, CacheKeysOfTheThreeForms) {
     FontAtlas* fromPlist = FontAtlasCache::acquireCharMap(plist);
     ASSERT_NE(fromPlist, nullptr);
     EXPECT_EQ(FontAtlasCache::peek(plist + "_CUSTOM_0"), fromPlist);
-    EXPECT_EQ(FontAtlasCache::size(), before + 4);
+    EXPECT_EQ(FontAtlasCache::size(), before + 6);
 
-    for (FontAtlas* atlas : {fromImage, fromImage, fromTexture, otherStart, fromPlist}) {
+    for (FontAtlas* atlas : {fromImage, fromImage, wideCells, letters, fromTexture, otherStart, fromPlist}) {
         EXPECT_TRUE(FontAtlasCache::releaseAtlas(atlas));
     }
     EXPECT_EQ(FontAtlasCache::size(), before);

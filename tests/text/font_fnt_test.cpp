@@ -252,7 +252,7 @@ TEST_F(FontFNTTest, UnusableDescriptorsOrPagesGiveNoFont) {
     EXPECT_EQ(FontFNT::create(lostPath), nullptr);
     EXPECT_NE(BMFontConfiguration::getCached(lostPath), nullptr);
     EXPECT_EQ(FontAtlasCache::acquireBitmapFont(lostPath), nullptr);
-    EXPECT_EQ(FontAtlasCache::peek(FontAtlasCache::makeKey(lostPath, 0, GlyphSet::CUSTOM, false)), nullptr);
+    EXPECT_EQ(FontAtlasCache::peek(lostPath + "_CUSTOM_0_offset_0_0"), nullptr);
 }
 
 TEST_F(FontFNTTest, TextLinesWithMissingKeysOrQuotesAreIgnored) {

@@ -111,10 +111,18 @@ TEST_F(LabelEffects, SystemFontShadowSpriteComesAtTheVisitAndGoesWithTheEffects)
 
 TEST_F(LabelEffects, SystemFontTextIsDrawnAgainOnlyWhenSomethingChanged) {
     Label* label = Label::createWithSystemFont("Colour", "Helvetica", 20);
+    // Each sprite looked at is kept alive, so that a new one cannot take
+    // its address and pass for it.
+    Vector<Sprite*> seen;
+    auto textSprite = [&] {
+        Sprite* sprite = label->getTextSprite();
+        if (sprite) seen.pushBack(sprite);
+        return sprite;
+    };
     Scene* scene = Scene::create();
     scene->addChild(label);
     show(scene);
-    Sprite* first = label->getTextSprite();
+    Sprite* first = textSprite();
     ASSERT_NE(first, nullptr);
     stepper.step();
     EXPECT_EQ(label->getTextSprite(), first);
@@ -126,7 +134,7 @@ TEST_F(LabelEffects, SystemFontTextIsDrawnAgainOnlyWhenSomethingChanged) {
 
     label->setTextColor(Color4B(255, 0, 0, 255));
     stepper.step();
-    Sprite* red = label->getTextSprite();
+    Sprite* red = textSprite();
     EXPECT_NE(red, first);
     EXPECT_EQ(label->getFontDefinition().fillColor, Color3B(255, 0, 0));
     stepper.step();
@@ -135,7 +143,7 @@ TEST_F(LabelEffects, SystemFontTextIsDrawnAgainOnlyWhenSomethingChanged) {
     // A translucent text colour never matches the drawn fill: drawn at every visit.
     label->setTextColor(Color4B(255, 0, 0, 128));
     stepper.step();
-    Sprite* translucent = label->getTextSprite();
+    Sprite* translucent = textSprite();
     stepper.step();
     EXPECT_NE(label->getTextSprite(), translucent);
 

@@ -1,7 +1,9 @@
 // System-font text drawn by the device into RGBA bitmaps, and the texture
 // made from it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +39,14 @@ FontDefinition font(const char* name, int size) {
     definition.fontName = name;
     definition.fontSize = size;
     return definition;
+}
+
+// Bytes the process has allocated and not freed: the address sanitizer's
+// count where it runs (it keeps its own heap), else the C library's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+std::size_t heapInUse() {
+    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+    return mallinfo2().uordblks;
 }
 
 class SystemFontText : public ::testing::Test {
@@ -207,6 +217,26 @@ TEST_F(SystemFontText, TextureFromStringIsDrawnInPixelsOfTheContentScale) {
     badAlignment.vAlignment = static_cast<TextVAlignment>(7);
     EXPECT_FALSE(texture->initWithString("Label", badAlignment));
     texture->release();
+}
+
+// Every distinct font (family and size) that text was drawn in used to stay
+// in memory for good; what the drawing keeps now is bounded, however many
+// fonts a game's labels ask for.
+TEST_F(SystemFontText, MemoryStaysBoundedOverManyFontSizes) {
+    auto drawSizes = [](const char* name) {
+        for (int size = 6; size < 106; ++size) {
+            ASSERT_FALSE(draw("x", font(name, size)).data.isNull()) << name << " " << size;
+        }
+    };
+    // The drawing library's own bounded caches (a few hundred scaled fonts)
+    // fill up first, with glyphs of the sizes measured afterwards.
+    for (const char* name : {"Helvetica", "Helvetica-Bold", "DejaVu Serif"}) drawSizes(name);
+    const std::size_t before = heapInUse();
+    drawSizes("IPAGothic");
+    const std::size_t after = heapInUse();
+    const std::size_t grown = after > before ? after - before : 0;
+    // Unbounded, 100 more fonts kept about 800 KB; bounded, next to nothing.
+    EXPECT_LT(grown, std::size_t{200} * 1024) << "grew by " << grown << " bytes";
 }
 
 }  // namespace

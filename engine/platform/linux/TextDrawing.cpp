@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "engine/platform/linux/Device.h"
 
@@ -33,29 +34,60 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The font map follows the fontconfig set-up of the moment: a test that
-// points FONTCONFIG_FILE somewhere else gets a fresh configuration and a
-// font map over it, instead of the fonts that the first caller saw.
-PangoFontMap* currentFontMap() {
-    static PangoFontMap* fontMap = nullptr;
-    static std::string loadedFor;
-    static bool loaded = false;
+// A font map keeps what it looked up for every font it was asked for
+// (fontconfig patterns and font sets, kilobytes each) for as long as it
+// lives. It is therefore renewed after this many distinct fonts (family
+// list, weight and size), which bounds that memory; texts in fonts asked for
+// lately reuse what it holds.
+constexpr std::size_t kFontsPerFontMap = 32;
+
+struct FontMapState {
+    PangoFontMap* fontMap = nullptr;
+    std::unordered_set<std::string> fontsAskedFor;  // of this font map
+    std::string configuredFor;                      // FONTCONFIG_FILE of the set-up
+    bool configured = false;
+};
+
+FontMapState& fontMapState() {
+    static FontMapState state;
+    return state;
+}
+
+void dropFontMap(FontMapState& state) {
+    if (state.fontMap != nullptr) g_object_unref(state.fontMap);
+    state.fontMap = nullptr;
+    state.fontsAskedFor.clear();
+}
+
+// The fontconfig set-up follows FONTCONFIG_FILE of the moment: a test that
+// points it somewhere else gets a fresh configuration (and later a font map
+// over it) instead of the fonts that the first caller saw. False when no
+// configuration can be loaded.
+bool currentFontConfig() {
+    FontMapState& state = fontMapState();
     const char* file = std::getenv("FONTCONFIG_FILE");
     const std::string wanted = file != nullptr ? file : "";
-    if (loaded && fontMap != nullptr && wanted == loadedFor) return fontMap;
+    if (state.configured && wanted == state.configuredFor) return true;
 
-    if (fontMap != nullptr) {
-        g_object_unref(fontMap);
-        fontMap = nullptr;
-    }
+    dropFontMap(state);
     FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return nullptr;
+    if (config == nullptr) return false;
     FcConfigSetCurrent(config);  // takes its own reference
     FcConfigDestroy(config);
-    fontMap = pango_cairo_font_map_new();
-    loadedFor = wanted;
-    loaded = true;
-    return fontMap;
+    state.configuredFor = wanted;
+    state.configured = true;
+    return true;
+}
+
+// The font map to draw the font named by fontKey with.
+PangoFontMap* fontMapFor(const std::string& fontKey) {
+    FontMapState& state = fontMapState();
+    if (state.fontsAskedFor.count(fontKey) == 0 && state.fontsAskedFor.size() >= kFontsPerFontMap) {
+        dropFontMap(state);
+    }
+    if (state.fontMap == nullptr) state.fontMap = pango_cairo_font_map_new();
+    if (state.fontMap != nullptr) state.fontsAskedFor.insert(fontKey);
+    return state.fontMap;
 }
 
 bool familyInstalled(const std::string& family) {
@@ -182,10 +214,12 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     Data result;
     if (text == nullptr || definition.fontSize <= 0) return result;
 
-    PangoFontMap* fontMap = currentFontMap();
-    if (fontMap == nullptr) return result;
+    if (!currentFontConfig()) return result;
     ResolvedFont resolved;
     if (!resolveFont(definition.fontName, resolved)) return result;
+    PangoFontMap* fontMap = fontMapFor(resolved.families + (resolved.bold ? "|bold|" : "|normal|") +
+                                       std::to_string(definition.fontSize));
+    if (fontMap == nullptr) return result;
 
     TextJob job;
     job.context = pango_font_map_create_context(fontMap);
