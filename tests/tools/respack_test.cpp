@@ -1,0 +1,253 @@
+// The resource-pack generator: descriptions written into a temporary folder,
+// packed, and the results read back through the engine the way the game
+// reads them: positions from the top-left corner, timelines that state the
+// whole look they leave, sheets, sounds, answers, and the faults it refuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/SoundDecoder.h"
+#include "engine/render/Image.h"
+#include "engine/scenefile/CCBAnimationManager.h"
+#include "engine/scenefile/CCBReader.h"
+#include "engine/scenefile/LayerLoader.h"
+#include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
+#include "tools/respack/Pack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Respack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/respack_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        write("palettes.d/p.json", R"({"palettes": {"common": {"bg": "#102030", "fill": "#ffcc00", "ink": "#000000"}}})");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    void write(const std::string& name, const std::string& text) {
+        fs::create_directories((dir / "in" / name).parent_path());
+        std::ofstream(dir / "in" / name) << text;
+    }
+    respack::PackResult pack() { return respack::makePack(dir / "in", dir / "out", dir / "gen/GameAnswers.h"); }
+    std::string packFault() {
+        try {
+            pack();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+    fs::path dir;
+};
+
+// Reading needs a director with a GL view for the textures.
+class RespackRead : public Respack {
+protected:
+    void SetUp() override {
+        Respack::SetUp();
+        // Keeps the software rasteriser's own allocations out of the leak check.
+        testing_support::GLCallLog::stop();
+        director = engine::Director::getInstance();
+        engine::GLView* view = engine::GLView::createHeadless(640, 1136);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        director->setProjection(engine::Director::PROJECTION_2D);
+        static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot((dir / "out").string() + "/");
+        scene = engine::Scene::create();
+        director->runWithScene(scene);
+        stepper.step(2);
+    }
+    void TearDown() override {
+        director->end();
+        stepper.tickWithoutTime();
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        Respack::TearDown();
+    }
+    engine::Node* read(const std::string& file, engine::scenefile::CCBAnimationManager** player) {
+        auto* library = engine::scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+        library->registerNodeLoader("stageLayer", engine::scenefile::LayerLoader::create());
+        auto* reader = new engine::scenefile::CCBReader(library);
+        reader->autorelease();
+        engine::Node* root = reader->readNodeGraphFromFile(file, nullptr, director->getWinSize());
+        *player = reader->getAnimationManager();
+        return root;
+    }
+    engine::Node* named(engine::Node* root, int tag) {
+        for (engine::Node* child : root->getChildren()) {
+            if (child->getTag() == tag) return child;
+            if (engine::Node* found = named(child, tag)) return found;
+        }
+        return nullptr;
+    }
+
+    engine::Director* director = nullptr;
+    engine::Scene* scene = nullptr;
+    testing_support::FrameStepper stepper;
+};
+
+TEST_F(RespackRead, PositionsFromTheTopLeftAndTimelinesThatStateTheLookTheyLeave) {
+    write("room.json", R"({"scenes": [{
+        "file": "CCB/room.ccbi", "root": "stageLayer", "callback": "callBackAnime",
+        "backdrop": {"title": "Room"},
+        "nodes": [
+          {"sprite": "box", "x": 100, "y": 200, "w": 120, "h": 90, "tag": 20},
+          {"sprite": "key", "x": 300, "y": 200, "w": 88, "h": 88, "tag": 21, "visible": false,
+           "children": [{"sprite": "dot", "x": 310, "y": 210, "w": 10, "h": 10, "tag": 22}]},
+          {"menu": "menu", "items": [{"item": "lid", "tag": 31, "x": 320, "y": 600, "w": 200, "h": 100}]}
+        ],
+        "timelines": [
+          {"name": "TapFuta", "hide": ["box"], "show": ["key"]},
+          {"name": "GetKey", "from": "TapFuta", "hide": ["key"], "move": {"lid": [320, 700]}, "duration": 1},
+          {"name": "Quiet", "callback": null}
+        ]}]})");
+    ASSERT_NO_THROW(pack());
+
+    engine::scenefile::CCBAnimationManager* player = nullptr;
+    engine::Node* root = read("CCB/room.ccbi", &player);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(player, nullptr);
+    root->setPosition(0, 1136);
+    scene->addChild(root);
+    auto world = [](engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); };
+    engine::Node* box = named(root, 20);
+    engine::Node* key = named(root, 21);
+    engine::Node* lid = named(root, 31);
+    ASSERT_TRUE(box && key && lid && named(root, 22));
+    EXPECT_EQ(world(box), engine::Vec2(100, 1136 - 200));
+    EXPECT_EQ(world(lid), engine::Vec2(320, 1136 - 600));
+    EXPECT_EQ(world(named(root, 22)), engine::Vec2(310, 1136 - 210));
+    EXPECT_FALSE(key->isVisible());
+
+    player->runAnimationsForSequenceNamed("TapFuta");
+    stepper.step(40);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(key->isVisible());
+    // GetKey starts where TapFuta left off: the box stays hidden.
+    player->runAnimationsForSequenceNamed("GetKey");
+    stepper.step(70);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(key->isVisible());
+    EXPECT_NEAR(world(lid).y, 1136 - 700, 0.5);
+    // A timeline that animates nothing puts everything back as loaded.
+    player->runAnimationsForSequenceNamed("Quiet");
+    stepper.step(2);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(key->isVisible());
+    EXPECT_NEAR(world(lid).y, 1136 - 600, 0.5);
+    scene->removeChild(root, true);
+}
+
+TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
+    write("sheet.json", R"({
+        "sheets": [{"file": "Plists/s.plist", "frames": [
+            {"name": "thumb{01..03}_off.png", "w": 90, "h": 90, "label": "T{}"},
+            {"name": "wide.png", "w": 300, "h": 40, "shape": "rect"}]}],
+        "images": [{"file": "icons/share.jpg", "w": 50, "h": 100}],
+        "sounds": [{"file": "Sounds/SE/a.mp3", "notes": [0, 4, 7], "seconds": 0.4},
+                   {"file": "Sounds/BGM/b.mp3", "notes": [0, 3, 7, 12], "seconds": 2, "style": "arpeggio", "wave": "triangle"}]})");
+    ASSERT_NO_THROW(pack());
+    auto* cache = engine::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile("Plists/s.plist");
+    for (const char* name : {"thumb01_off.png", "thumb02_off.png", "thumb03_off.png"}) {
+        engine::SpriteFrame* frame = cache->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_EQ(frame->getRect().size, engine::Size(90, 90));
+    }
+    ASSERT_NE(cache->getSpriteFrameByName("wide.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("wide.png")->getRect().size, engine::Size(300, 40));
+
+    auto* image = new engine::Image();
+    EXPECT_TRUE(image->initWithImageFile((dir / "out/icons/share.jpg").string()));
+    EXPECT_EQ(image->getFileType(), engine::Image::Format::JPG);
+    EXPECT_EQ(image->getWidth(), 50);
+    image->release();
+
+    struct Case {
+        const char* file;
+        double seconds;
+    } cases[] = {{"Sounds/SE/a.mp3", 0.4}, {"Sounds/BGM/b.mp3", 2.0}};
+    for (const Case& c : cases) {
+        engine::DecodedSound sound;
+        std::string error;
+        ASSERT_TRUE(engine::SoundDecoder::decode((dir / "out" / c.file).string(), &sound, &error)) << c.file << ": " << error;
+        // The encoder pads to whole frames at both ends.
+        EXPECT_NEAR(static_cast<double>(sound.frames()) / sound.sampleRate, c.seconds, 0.15) << c.file;
+    }
+}
+
+TEST_F(Respack, AnswersReachTheDescriptionsAndTheHeader) {
+    write("answers.d/a.json", R"({"answers": {"padlock": [3, 0, 7, 1], "forest": 5}})");
+    write("clue.json", R"({"plists": [{"file": "clue.plist", "value": {"code": "{{padlock}}", "second": "{{padlock[1]}}/{{forest}}"}}]})");
+    ASSERT_NO_THROW(pack());
+    std::ifstream plist(dir / "out/clue.plist");
+    const std::string text((std::istreambuf_iterator<char>(plist)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<string>3071</string>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<string>0/5</string>"), std::string::npos) << text;
+    std::ifstream header(dir / "gen/GameAnswers.h");
+    const std::string code((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    EXPECT_NE(code.find("std::array<int, 4> padlock{3, 0, 7, 1};"), std::string::npos) << code;
+    EXPECT_NE(code.find("std::array<int, 1> forest{5};"), std::string::npos) << code;
+}
+
+TEST_F(Respack, UnchangedFilesAreLeftAloneAndUndescribedOnesRemoved) {
+    write("a.json", R"({"images": [{"file": "Image/a.png", "w": 8, "h": 8}], "plists": [{"file": "b.plist", "value": {"k": 1}}]})");
+    EXPECT_EQ(pack().changed, 2);
+    EXPECT_EQ(pack().changed, 0);
+    write("a.json", R"({"images": [{"file": "Image/a.png", "w": 8, "h": 8}]})");
+    const respack::PackResult again = pack();
+    EXPECT_EQ(again.removed, 1);
+    EXPECT_FALSE(fs::exists(dir / "out/b.plist"));
+    EXPECT_TRUE(fs::exists(dir / "out/Image/a.png"));
+}
+
+TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
+    struct Case {
+        const char* description;
+        const char* expected;
+    } cases[] = {
+        {R"({"image": []})", "unknown key \"image\""},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "fill": "#12345"}]})", "#12345"},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "fill": "nopalette.fill"}]})", "no palette"},
+        {R"({"images": [{"file": "a.png", "w": 0, "h": 8}]})", "\"w\" and \"h\""},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8}, {"file": "a.png", "w": 8, "h": 8}]})", "described twice"},
+        {R"({"images": [{"file": "../a.png", "w": 8, "h": 8}]})", "leaves the resource folder"},
+        {R"({"plists": [{"file": "a.plist", "value": {"k": "{{missing}}"}}]})", "no answer \"missing\""},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"sprite": "s", "w": 8, "h": 8, "member": "mAnimationManager"}]}]})",
+         "mAnimationManager"},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"item": "i", "tag": 1, "w": 8, "h": 8}]}]})",
+         "inside a menu"},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"sprite": "s", "w": 8, "h": 8, "colour": "#fff"}]}]})",
+         "unknown key \"colour\""},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "timelines": [{"name": "T", "hide": ["nobody"]}]}]})",
+         "no node \"nobody\""},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "timelines": [{"name": "T", "from": "T"}]}]})",
+         "starts from itself"},
+        {R"({"sounds": [{"file": "a.mp3", "notes": [0], "seconds": 0}]})", "\"seconds\""},
+    };
+    for (const Case& c : cases) {
+        write("case.json", c.description);
+        const std::string fault = packFault();
+        EXPECT_NE(fault.find(c.expected), std::string::npos) << c.description << "\n  gave: " << fault;
+        EXPECT_NE(fault.find("case.json"), std::string::npos) << fault;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// A drawn picture: a shape in a colour with a name on it. Every image,
+// sheet frame and button of the pack is one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "tools/respack/Colour.h"
+
+typedef struct _cairo cairo_t;
+
+namespace respack {
+
+enum class Shape { Rect, Round, Circle, ArrowLeft, ArrowRight, ArrowUp, ArrowDown, None };
+
+struct Picture {
+    int width = 0, height = 0;
+    Shape shape = Shape::Round;
+    Colour fill{0xc0, 0xc0, 0xc0, 0xff};
+    Colour ink{0x20, 0x20, 0x20, 0xff};
+    std::string label;
+    double textSize = 0;  // 0: the largest that fits
+};
+
+// The picture keys of a description object (w, h, shape, fill, ink, label,
+// textSize); `defaults` supplies fill and ink where the object has none.
+// Throws std::runtime_error naming the key at fault.
+Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, const Picture& defaults);
+// True for the keys pictureFromJson reads.
+bool isPictureKey(const std::string& key);
+
+// Draws the picture with its top-left corner at (x, y) of the context.
+void drawPicture(cairo_t* cr, const Picture& picture, double x, double y);
+
+// The picture alone as PNG bytes (premultiplied-free RGBA written by Cairo).
+std::vector<std::uint8_t> pictureToPng(const Picture& picture);
+
+}  // namespace respack
