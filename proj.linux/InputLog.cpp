@@ -8,7 +8,9 @@
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Touch.h"
 #include "engine/platform/linux/Device.h"
 
 using engine::Event;
@@ -18,12 +20,16 @@ void InputLog::attach(engine::Node* node) {
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
 
     auto* single = engine::EventListenerTouchOneByOne::create();
-    single->onTouchBegan = [this](Touch*, Event*) {
+    single->onTouchBegan = [this](Touch* touch, Event*) {
         ++_single.began;
+        logTouch("began", touch);
         return true;  // claims every touch, without swallowing it
     };
     single->onTouchMoved = [this](Touch*, Event*) { ++_single.moved; };
-    single->onTouchEnded = [this](Touch*, Event*) { ++_single.ended; };
+    single->onTouchEnded = [this](Touch* touch, Event*) {
+        ++_single.ended;
+        logTouch("ended", touch);
+    };
     single->onTouchCancelled = [this](Touch*, Event*) { ++_single.cancelled; };
     dispatcher->addEventListenerWithSceneGraphPriority(single, node);
 
@@ -40,6 +46,7 @@ void InputLog::attach(engine::Node* node) {
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyPressed = [this](engine::EventKeyboard::KeyCode code, Event*) {
         ++_pressed;
+        engine::log("input: key %d pressed", static_cast<int>(code));
         if (!_keys.empty()) _keys += ",";
         _keys += std::to_string(static_cast<int>(code));
     };
@@ -56,6 +63,11 @@ void InputLog::attach(engine::Node* node) {
     engine::Device::setAccelerometerEnabled(true);
 
     attachWithIME();
+}
+
+void InputLog::logTouch(const char* phase, engine::Touch* touch) {
+    const engine::Vec2 at = touch->getLocation();
+    engine::log("input: touch %s at (%.0f, %.0f)", phase, static_cast<double>(at.x), static_cast<double>(at.y));
 }
 
 void InputLog::insertText(const char* text, std::size_t length) { _text.append(text, length); }

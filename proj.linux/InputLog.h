@@ -7,10 +7,13 @@
 
 namespace engine {
 class Node;
-}
+class Touch;
+}  // namespace engine
 
 // Listeners on the shell's scene that count what an input script reaches,
-// so that an unattended run can show which listeners received what.
+// so that an unattended run can show which listeners received what. Touches
+// and key presses are also logged as they come ("input: touch began at
+// (X, Y)", scene points), for play-through scripts to expect.
 class InputLog : public engine::TextInputDelegate {
 public:
     // Registers a one-by-one touch listener, an all-at-once touch listener,
@@ -24,6 +27,8 @@ protected:
     void deleteBackward() override;
 
 private:
+    static void logTouch(const char* phase, engine::Touch* touch);
+
     struct Phases {
         int began = 0;
         int moved = 0;

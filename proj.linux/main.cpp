@@ -3,8 +3,7 @@
 // number of frames, prints the engine configuration and the frame count.
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Configuration.h"
@@ -12,50 +11,22 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
+#include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
+#include "engine/platform/linux/RegularFile.h"
 #include "InputLog.h"
+#include "Options.h"
+#include "ScreenshotSeries.h"
+#include "ScriptEndStop.h"
+#include "tools/screenshot/FrameCapture.h"
 
 namespace {
 
-struct Options {
-    bool headless = false;
-    int frames = 120;
-    const char* input = nullptr;
-    bool stats = false;
-};
-
-void usage(const char* program) {
-    std::printf("usage: %s [--headless] [--frames N] [--input FILE] [--stats]\n", program);
-}
-
-bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            options.headless = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long frames = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || frames < 0 || frames > 1000000) {
-                std::fprintf(stderr, "--frames takes a whole number from 0 to 1000000\n");
-                return false;
-            }
-            options.frames = static_cast<int>(frames);
-        } else if (std::strcmp(argv[i], "--input") == 0 && i + 1 < argc) {
-            options.input = argv[++i];
-        } else if (std::strcmp(argv[i], "--stats") == 0) {
-            options.stats = true;
-        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            usage(argv[0]);
-            std::exit(0);
-        } else {
-            std::fprintf(stderr, "unknown option: %s\n", argv[i]);
-            usage(argv[0]);
-            return false;
-        }
-    }
-    return true;
-}
+constexpr int kDefaultFrames = 120;
+// How long a run with an input script and no frame count goes on after the
+// script's last action.
+constexpr double kAfterScriptSeconds = 3.0;
 
 // Runs an empty scene until the game takes over this place. With an input
 // script, logging listeners on the scene show what the script reached.
@@ -76,44 +47,110 @@ public:
     void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
 };
 
+// Reachable to the end, so that the leak checker does not count it.
+engine::platform::GLSurface* g_keptSurface = nullptr;
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "escape: %s\n", message.c_str());
+    return 2;
+}
+
+// The series' folder, made when missing.
+bool prepareFolder(const std::string& folder, std::string* error) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (std::filesystem::is_directory(folder, code)) return true;
+    *error = folder + " is not a folder that can be made";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) return 2;
-
-    engine::platform::InputScript script;
-    if (options.input != nullptr) {
-        std::string error;
-        if (!engine::platform::InputScript::load(options.input, &script, &error)) {
-            std::fprintf(stderr, "%s: %s\n", options.input, error.c_str());
-            return 2;
-        }
+    ProgramOptions options;
+    std::string error;
+    if (!parseProgramOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "escape: %s\n%s", error.c_str(), programUsage(argv[0]).c_str());
+        return 2;
     }
+    if (options.help) {
+        std::printf("%s", programUsage(argv[0]).c_str());
+        return 0;
+    }
+
+    // Everything named on the command line is checked before the first
+    // frame, so that a long run does not fail at its end.
+    engine::platform::InputScript script;
+    const bool scripted = !options.input.empty();
+    if (scripted && !engine::platform::InputScript::load(options.input, &script, &error)) {
+        return refuse(options.input + ": " + error);
+    }
+    if (!options.screenshot.empty() && !engine::platform::isWritableAsRegularFile(options.screenshot, &error)) {
+        return refuse("--screenshot: " + error);
+    }
+    if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
+        return refuse("--screenshot-every: " + error);
+    }
+
+    // Before the director first reads the time.
+    auto* tick = engine::platform::FrameTick::getInstance();
+    tick->setFixedStep(options.fixedStep);
 
     ShellApplication app;
     InputLog inputLog;
-    if (options.input != nullptr) app.inputLog = &inputLog;
+    if (scripted) app.inputLog = &inputLog;
     app.showStats = options.stats;
-    engine::GLView* view = options.headless ? engine::GLView::createHeadless(640, 1136)
-                                            : engine::GLView::create("Escape");
+    engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
     if (view == nullptr) {
-        std::fprintf(stderr, "could not create a GL view\n");
+        std::fprintf(stderr, "escape: could not create a GL view\n");
         return 1;
     }
     auto* director = engine::Director::getInstance();
     director->setOpenGLView(view);
-    if (options.input != nullptr) view->playInputScript(std::move(script));
+    if (scripted) view->playInputScript(std::move(script));
+
+    screenshot::LastFrame lastFrame;
+    if (!options.screenshot.empty()) lastFrame.attach(director);
+    ScreenshotSeries series(options.screenshotFolder, options.screenshotEvery);
+    if (options.screenshotEvery > 0) series.attach(director);
+    // A script without a frame count runs to its end, then a little longer.
+    ScriptEndStop scriptEnd(kAfterScriptSeconds);
+    const bool stopAfterScript = scripted && options.frames < 0;
+    if (stopAfterScript) scriptEnd.attach(director);
+    const int frames = options.frames >= 0 ? options.frames : stopAfterScript ? 0 : kDefaultFrames;
 
     app.run();
-    engine::platform::FrameTick::getInstance()->run(options.frames);
+    tick->run(frames);
 
+    int status = 0;
     const unsigned framesDrawn = director->getTotalFrames();
     std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
     std::printf("frames drawn: %u\n", framesDrawn);
-    if (options.input != nullptr) inputLog.print(stdout);
+    if (scripted) inputLog.print(stdout);
+    if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
+        status = 1;
+    }
+    if (options.screenshotEvery > 0) {
+        std::printf("screenshots in %s: %d\n", options.screenshotFolder.c_str(), series.saved());
+        if (!series.error().empty()) {
+            std::fprintf(stderr, "escape: --screenshot-every: %s\n", series.error().c_str());
+            status = 1;
+        }
+    }
+    std::fflush(stdout);
 
+    lastFrame.detach(director);
+    series.detach(director);
+    scriptEnd.detach(director);
+    // The director ends as the game would (its purge saves and lets go of
+    // everything), but the surface, and with it the GL display, is kept to
+    // the process's end: terminating the display unloads the GL driver, and
+    // the blocks its caches still hold would read as leaks to the leak
+    // checker of sanitized builds. The scene viewer keeps it for the same
+    // reason.
+    g_keptSurface = view->getSurface();
+    g_keptSurface->retain();
     director->end();
     director->mainLoop();
-    return 0;
+    return status;
 }

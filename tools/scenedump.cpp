@@ -6,10 +6,9 @@
 // the byte offset where it stops making sense.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <iomanip>
 #include <locale>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/scenefile/CCBReader.h"
+#include "tools/scenecheck/SceneFileCheck.h"
 
 namespace {
 
@@ -40,13 +40,15 @@ std::string nameOf(const char* const (&names)[N], std::uint32_t value) {
     return value < N ? names[value] : "#" + std::to_string(value);
 }
 
-// The shortest decimal text that reads back as the same float.
+// The shortest decimal text that reads back as the same float. strtof, not
+// stof: stof throws on the subnormal values a file may hold (strtof reports
+// their underflow but reads them all the same).
 std::string number(float value) {
     for (int digits = 6;; ++digits) {
         std::ostringstream out;
         out.imbue(std::locale::classic());
         out << std::setprecision(digits) << value;
-        if (digits >= 9 || std::stof(out.str()) == value) return out.str();
+        if (digits >= 9 || std::strtof(out.str().c_str(), nullptr) == value) return out.str();
     }
 }
 
@@ -324,24 +326,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "scenedump: %s: cannot open\n", path.c_str());
-        return 1;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    engine::Data data;
-    data.copy(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
-
     auto* reader = new CCBReader(static_cast<engine::scenefile::NodeLoaderLibrary*>(nullptr));
+    engine::Data data;
+    std::string error;
     int status = 0;
-    if (!reader->beginDecoding(data, path)) {
-        if (reader->hasFailed()) {
-            std::fprintf(stderr, "scenedump: %s: unreadable at byte %zu: %s\n", path.c_str(), reader->getFailOffset(),
-                         reader->getFailReason().c_str());
-        } else {
-            std::fprintf(stderr, "scenedump: %s: not a version-%u scene file\n", path.c_str(), CCBReader::kFileVersion);
-        }
+    if (!scenecheck::beginSceneFile(path, reader, &data, &error)) {
+        std::fprintf(stderr, "scenedump: %s\n", error.c_str());
         status = 1;
     } else {
         std::printf("file: %s\nversion %u, script-controlled: %s\n", path.c_str(), CCBReader::kFileVersion,

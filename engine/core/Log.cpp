@@ -34,8 +34,11 @@ void log(const char* format, ...) {
     buffer[length] = '\n';
     buffer[length + 1] = '\0';
 
-    std::fprintf(stdout, "engine: %s", buffer);
-    std::fflush(stdout);
+    // Standard error, one write per line and nothing held back, so that a
+    // run can be followed from outside while it goes and the lines of
+    // several threads do not interleave within a line.
+    std::fprintf(stderr, "engine: %s", buffer);
+    std::fflush(stderr);
 
     // Held while the sink runs so that the sink cannot be unregistered and
     // destroyed in the middle of a line from another thread.

@@ -8,7 +8,7 @@ namespace engine {
 // Longest text one log line carries; longer text is cut before the newline.
 constexpr std::size_t kMaxLogLength = 16 * 1024 - 4;  // 16,380
 
-// printf-style diagnostics: writes "engine: <text>\n" to standard output and
+// printf-style diagnostics: writes "engine: <text>\n" to standard error and
 // hands the same text to the registered log sink. Safe on any thread and
 // during tear-down: it never creates the director.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -235,9 +235,9 @@ TEST_F(DirectorTest, ReplacingTheTopSceneWithItselfKeepsItAlive) {
 }
 
 TEST_F(DirectorTest, ReplaceSceneWithoutARunningSceneIsRefused) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     director->replaceScene(RecordingScene::create("a"));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(director->getNextScene(), nullptr);
     EXPECT_NE(out.find("runWithScene"), std::string::npos);
 }
@@ -376,9 +376,9 @@ TEST(DirectorDefaultsTest, DefaultsComeFromTheConfiguration) {
 
 TEST(DirectorLogTest, LoggingNeverCreatesTheDirector) {
     ASSERT_EQ(Director::peekInstance(), nullptr);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     log("no director here");
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(Director::peekInstance(), nullptr);
 }
 

@@ -175,10 +175,10 @@ TEST(LogTest, LongLinesAreCutBeforeTheNewline) {
     RecordingSink sink;
     setLogSink(&sink);
     std::string longText(kMaxLogLength + 100, 'x');
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     log("%s", longText.c_str());
     log("short %d", 5);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     setLogSink(nullptr);
 
     ASSERT_EQ(sink.lines.size(), 2u);

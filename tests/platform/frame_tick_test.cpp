@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/FrameTick.h"
@@ -135,6 +137,35 @@ TEST_F(FrameTickTest, RealTimeRunIsThrottled) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed.count(), 0.05 - 1e-3);
     EXPECT_EQ(steps, 6);
+}
+
+TEST_F(FrameTickTest, FixedStepRunsInGameTimeWithoutSleeping) {
+    tick->setFixedStep(true);
+    ASSERT_TRUE(tick->isFixedStep());
+    std::vector<std::int64_t> micros;
+    tick->setStep([&micros] {
+        engine::TimeOfDay now;
+        ASSERT_TRUE(engine::Clock::get()->now(now));
+        micros.push_back(now.seconds * 1'000'000 + now.microseconds);
+    });
+    tick->startMainLoop();
+    const auto start = std::chrono::steady_clock::now();
+    // Ten seconds of frames at 60 a second.
+    EXPECT_EQ(tick->run(601), 601);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed.count(), 2.0);
+    ASSERT_EQ(micros.size(), 601u);
+    // Every frame one sixtieth of a second after the last, to the
+    // microsecond, with no drift over the run.
+    for (std::size_t i = 1; i < micros.size(); ++i) EXPECT_NEAR(micros[i] - micros[i - 1], 16667, 1) << i;
+    EXPECT_EQ(micros.back() - micros.front(), 10'000'000);
+
+    tick->setFixedStep(false);
+    EXPECT_FALSE(tick->isFixedStep());
+    // The system clock is back: it reads today, not a second after zero.
+    engine::TimeOfDay now;
+    ASSERT_TRUE(engine::Clock::get()->now(now));
+    EXPECT_GT(now.seconds, 1'000'000'000);
 }
 
 // The window's events reach the application through the view that the tick

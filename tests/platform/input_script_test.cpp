@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -197,6 +202,32 @@ TEST(InputScriptParse, LoadReadsAFileAndRefusesMissingOrOversizedOnes) {
     EXPECT_FALSE(InputScript::load(path, &script, &error));
     EXPECT_EQ(error, "the script is larger than 1048576 bytes");
     std::remove(path.c_str());
+}
+
+// Opening a FIFO would wait for a writer forever; a folder is no script.
+TEST(InputScriptParse, LoadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    const std::string dir = ::testing::TempDir();
+    const std::string fifo = dir + "/input_script_test.fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& notAFile : {fifo, dir}) {
+        auto loading = std::async(std::launch::async, [&notAFile] {
+            InputScript script;
+            std::string error;
+            const bool loaded = InputScript::load(notAFile, &script, &error);
+            return std::make_pair(loaded, error);
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            // A writer that comes and goes ends the wait, so that the test
+            // fails instead of hanging.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "load waited on " << notAFile;
+        }
+        const auto [loaded, error] = loading.get();
+        EXPECT_FALSE(loaded) << notAFile;
+        EXPECT_EQ(error, notAFile + " is not a regular file");
+    }
+    std::remove(fifo.c_str());
 }
 
 // A delegate that keeps what it is typed.

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineVersion.h"
+#include "engine/core/Log.h"
 #include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/Settings.h"
 
@@ -141,4 +143,32 @@ TEST(Settings, FrameSizeAndHeadlessSwitch) {
     EXPECT_FALSE(headlessRequested(environment({})));
     EXPECT_FALSE(headlessRequested(environment({{"ENGINE_HEADLESS", "0"}})));
     EXPECT_TRUE(headlessRequested(environment({{"ENGINE_HEADLESS", "1"}})));
+}
+
+// Frame sizes the GL cannot draw into are refused like malformed ones.
+TEST(Settings, FrameSizeBeyondTheGLsLimitsFallsBackWithTheSameLogLine) {
+    struct Lines : engine::LogSink {
+        void logLine(const std::string& line) override { lines.push_back(line); }
+        std::vector<std::string> lines;
+    } sink;
+    engine::setLogSink(&sink);
+    const FrameSize fallback{640, 1136};
+    const FrameSize largest{1000, 2000};
+    const auto set = environment({{"ENGINE_FRAME_SIZE", "1001x20"}});
+    const FrameSize over = frameSizeWithin(frameSizeSetting(fallback, set), largest, fallback, set);
+    const auto malformed = environment({{"ENGINE_FRAME_SIZE", "1001y20"}});
+    frameSizeSetting(fallback, malformed);
+    const FrameSize within = frameSizeWithin({1000, 2000}, largest, fallback, environment({{"ENGINE_FRAME_SIZE", "1000x2000"}}));
+    // Nothing asked for the default; it stays whatever the GL says.
+    const FrameSize unasked = frameSizeWithin(fallback, {320, 480}, fallback, environment({}));
+    engine::setLogSink(nullptr);
+
+    EXPECT_EQ(over.width, 640);
+    EXPECT_EQ(over.height, 1136);
+    EXPECT_EQ(within.width, 1000);
+    EXPECT_EQ(within.height, 2000);
+    EXPECT_EQ(unasked.width, 640);
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[0], "ENGINE_FRAME_SIZE=1001x20 is not a WIDTHxHEIGHT this GL can draw; using 640 x 1136\n");
+    EXPECT_EQ(sink.lines[1], "ENGINE_FRAME_SIZE=1001y20 is not a WIDTHxHEIGHT this GL can draw; using 640 x 1136\n");
 }

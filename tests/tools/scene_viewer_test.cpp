@@ -2,39 +2,26 @@
 // the tools: what it prints, the screenshot it saves and how it refuses
 // what it cannot show.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/render/Image.h"
+#include "platform/ProgramRun.h"
+#include "tools/scenewriter/SceneWriter.h"
 
 namespace {
 
-struct ViewerRun {
-    int status = -1;
-    std::string out;
-};
+// Runs the viewer with the arguments (already quoted where needed).
+program_run::Run runViewer(const std::string& arguments) { return program_run::run(SCENE_VIEWER_PATH, arguments); }
 
-// Runs the viewer with the arguments (already quoted where needed); standard
-// error goes to the test's log.
-ViewerRun runViewer(const std::string& arguments) {
-    ViewerRun run;
-    const std::string command = std::string("'") + SCENE_VIEWER_PATH + "' " + arguments;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, count);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-bool has(const ViewerRun& run, const std::string& line) { return run.out.find(line + "\n") != std::string::npos; }
+bool has(const program_run::Run& run, const std::string& line) { return program_run::hasLine(run.out, line); }
 
 std::string sample() { return std::string("'") + SAMPLE_SCENE_PATH + "'"; }
 
@@ -67,7 +54,7 @@ std::string text(Rgb c) {
 TEST(SceneViewerTest, ShowsTheSampleSceneHeadlessAndSavesWhatItDrew) {
     const std::string shot = "scene_viewer_sample.png";
     std::remove(shot.c_str());
-    const ViewerRun run = runViewer(sample() + " --headless --frames 150 --screenshot " + shot);
+    const auto run = runViewer(sample() + " --headless --frames 150 --screenshot " + shot);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has(run, "timelines: intro, spin")) << run.out;
     EXPECT_TRUE(has(run, "member ball")) << run.out;
@@ -120,7 +107,7 @@ TEST(SceneViewerTest, PrintsTheCallbacksThatTapsAndTimelinesFire) {
         // embedded file's push button.
         out << "0.3 tap 320 716\n0.6 tap 320 816\n0.9 tap 520 976\n";
     }
-    const ViewerRun run = runViewer(sample() + " --headless --frames 90 --timeline spin --input '" + script + "'");
+    const auto run = runViewer(sample() + " --headless --frames 90 --timeline spin --input '" + script + "'");
     std::remove(script.c_str());
     rmdir(dir);
     ASSERT_EQ(run.status, 0) << run.out;
@@ -137,34 +124,117 @@ TEST(SceneViewerTest, PrintsTheCallbacksThatTapsAndTimelinesFire) {
     EXPECT_FALSE(has(run, "callback introDone")) << run.out;
 }
 
-TEST(SceneViewerTest, RefusesWhatItCannotShow) {
-    char dir[] = "/tmp/scene_viewer_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string broken = std::string(dir) + "/broken.ccbi";
-    const std::string badScript = std::string(dir) + "/bad.txt";
+// A game's file: its root and one node are of the game's own classes, the
+// root carries custom properties, members bind to the root and the owner,
+// and the timeline calls back the root, the owner and nobody. The game lays
+// it out from the top-left corner: the red square sits below the root.
+scenewriter::Document gameFile() {
+    using namespace scenewriter;
+    Document document;
+    Sequence intro;
+    intro.name = "intro";
+    intro.duration = 0.2f;
+    intro.callbacks = {{0.1f, "toRoot", TargetType::DocumentRoot},
+                       {0.1f, "toNobody", TargetType::None},
+                       {0.15f, "toOwner", TargetType::Owner}};
+    document.sequences.push_back(intro);
+    document.autoPlaySequenceId = 0;
+
+    Node square;
+    square.className = "CCLayerColor";
+    square.properties = {{PropertyType::Position, "position", 0, TypedVec2{0, -100, 0}},
+                         {PropertyType::Size, "contentSize", 0, TypedVec2{100, 100, 0}},
+                         {PropertyType::Color, "color", 0, Color3{220, 30, 30}},
+                         {PropertyType::Byte, "opacity", 0, std::uint8_t{255}}};
+    Node item;
+    item.className = "itemNode";
+    item.memberTarget = TargetType::Owner;
+    item.memberName = "lamp";
+    item.children = {square};
+
+    document.root.className = "stageLayer";
+    document.root.extraProperties = {{PropertyType::Integer, "stageNumber", 0, std::int32_t{3}},
+                                     {PropertyType::String, "title", 0, std::string("Hall")}};
+    Node door;
+    door.className = "CCNode";
+    door.memberTarget = TargetType::DocumentRoot;
+    door.memberName = "door";
+    document.root.children = {item, door};
+    return document;
+}
+
+TEST(SceneViewerTest, RefusesWhatItCannotShowAndSaysWhy) {
+    program_run::TempFolder dir;
+    const std::string broken = dir / "broken.ccbi";
+    const std::string badScript = dir / "bad.txt";
+    const std::string notAScene = dir / "notes.ccbi";
+    const std::string fifo = dir / "fifo.ccbi";
     std::ofstream(broken) << "ibcc and then nothing useful";
     std::ofstream(badScript) << "0.1 wave 3\n";
+    std::ofstream(notAScene) << "just some notes";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto cut = scenewriter::serialise(gameFile());
+    cut.resize(cut.size() - 10);
+    program_run::writeFile(dir / "truncated.ccbi", cut);
+    const std::string truncated = program_run::quote(dir / "truncated.ccbi");
+    using program_run::quote;
     struct Case {
         std::string arguments;
         int status;
+        std::string says;  // on standard error
     };
     const Case cases[] = {
-        {"", 2},
-        {sample() + " --frames many", 2},
-        {sample() + " --bogus", 2},
-        {"'" + std::string(dir) + "/missing.ccbi' --headless --frames 1", 1},
-        {"'" + broken + "' --headless --frames 1", 1},
-        {sample() + " --headless --frames 1 --timeline nosuch", 1},
-        {sample() + " --headless --frames 1 --input '" + badScript + "'", 2},
-        {sample() + " --headless --frames 2 --screenshot '" + std::string(dir) + "/no/such/folder.png'", 1},
+        {"", 2, "usage"},
+        {sample() + " --frames many", 2, "--frames"},
+        {sample() + " --bogus", 2, "--bogus"},
+        {sample() + " --class stageLayer", 2, "NAME=ENGINECLASS"},
+        {sample() + " --class stageLayer=CCStage", 2, "\"CCStage\" is not one of CCNode, CCLayer"},
+        {quote(dir / "missing.ccbi") + " --headless --frames 1", 1, "missing.ccbi: No such file or directory"},
+        {quote(dir.path()) + " --headless --frames 1", 1, "is not a regular file"},
+        {quote(fifo) + " --headless --frames 1", 1, "fifo.ccbi is not a regular file"},
+        {quote(notAScene) + " --headless --frames 1", 1, "notes.ccbi: not a version-5 scene file"},
+        {quote(broken) + " --headless --frames 1", 1, "broken.ccbi: not a version-5 scene file"},
+        {truncated + " --headless --frames 1", 1, "truncated.ccbi: unreadable at byte"},
+        {sample() + " --headless --frames 1 --timeline nosuch", 1, "no timeline \"nosuch\""},
+        {sample() + " --headless --frames 1 --input " + quote(badScript), 2, "unknown action"},
+        {sample() + " --headless --frames 1 --input " + quote(fifo), 2, "fifo.ccbi is not a regular file"},
+        {sample() + " --headless --frames 2 --screenshot " + quote(fifo), 2, "fifo.ccbi is not a regular file"},
+        {sample() + " --headless --frames 2 --screenshot " + quote(dir / "no/such/folder.png"), 1, "--screenshot"},
     };
     for (const Case& c : cases) {
-        const ViewerRun run = runViewer(c.arguments + " 2>/dev/null");
-        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.out;
+        const auto run = runViewer(c.arguments);
+        EXPECT_FALSE(run.timedOut) << c.arguments;
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << "\n" << run.err;
     }
-    std::remove(broken.c_str());
-    std::remove(badScript.c_str());
-    rmdir(dir);
+}
+
+TEST(SceneViewerTest, ShowsAGameFileWithItsClassesMappedFromTheTopLeft) {
+    program_run::TempFolder dir;
+    program_run::writeFile(dir / "stage.ccbi", scenewriter::serialise(gameFile()));
+    const std::string file = program_run::quote(dir / "stage.ccbi");
+    const std::string shot = dir / "stage.png";
+
+    // The engine has no loader for the game's classes.
+    const auto unmapped = runViewer(file + " --headless --frames 2");
+    EXPECT_EQ(unmapped.status, 1);
+    EXPECT_NE(unmapped.err.find("no node loader for class \"stageLayer\""), std::string::npos) << unmapped.err;
+
+    const auto run = runViewer(file + " --class stageLayer=CCLayer --class itemNode=CCNode --top-left --headless "
+                                      "--frames 30 --screenshot " + program_run::quote(shot));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"member door", "member lamp", "property stageNumber = 3", "property title = Hall",
+                             "timelines: intro", "callback toRoot", "callback toOwner"}) {
+        EXPECT_TRUE(has(run, line)) << line << "\n" << run.out;
+    }
+    // Nobody is called back for a keyframe that names no target.
+    EXPECT_EQ(run.out.find("toNobody"), std::string::npos) << run.out;
+
+    Screenshot image;
+    ASSERT_TRUE(image.load(shot));
+    // Just below the top-left corner, where the game shows it.
+    EXPECT_TRUE(Screenshot::near(image.at(50, 1136 - 50), {220, 30, 30}, 2)) << text(image.at(50, 1086));
+    EXPECT_TRUE(Screenshot::near(image.at(150, 1136 - 50), {0, 0, 0}, 2)) << text(image.at(150, 1086));
 }
 
 }  // namespace

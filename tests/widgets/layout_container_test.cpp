@@ -219,9 +219,9 @@ TEST_F(LayoutTest, FocusSearchThatBouncesBetweenLayoutsEnds) {
     scene->addChild(outer);
     outer->addChild(Layout::create());
     outer->setFocused(true);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Widget* next = outer->findNextFocus(Widget::FocusDirection::RIGHT, outer);
-    const std::string logged = testing::internal::GetCapturedStdout();
+    const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_NE(next, nullptr);
     EXPECT_NE(logged.find("focus search"), std::string::npos);
 }

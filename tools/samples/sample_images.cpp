@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/viewer/PngFile.h"
+#include "tools/screenshot/PngFile.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
         rgba.reserve(_pixels.size() * 4);
         for (const Rgba& p : _pixels) rgba.insert(rgba.end(), {p.r, p.g, p.b, p.a});
         std::string error;
-        if (sceneviewer::writePng(path, _width, _height, rgba, &error)) return true;
+        if (screenshot::writePng(path, _width, _height, rgba, &error)) return true;
         std::fprintf(stderr, "sample-images: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }

@@ -6,68 +6,15 @@
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSequence.h"
 #include "engine/scenefile/CCBSequenceProperty.h"
-#include "engine/scenefile/ControlLoader.h"
-#include "engine/scenefile/MenuItemLoader.h"
-#include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/widgets/Control.h"
-#include "engine/widgets/MenuItem.h"
 
 namespace sceneviewer {
 
 using engine::Node;
 using engine::Ref;
 using engine::scenefile::CCBAnimationManager;
-using engine::scenefile::CCBReader;
 
 namespace {
-
-class PrintingMenuItemImageLoader : public engine::scenefile::MenuItemImageLoader {
-public:
-    explicit PrintingMenuItemImageLoader(CallbackPrinter* printer) : _printer(printer) {}
-
-protected:
-    void applyPropertyMenuCallback(Node* node, Node* parent, const std::string& name,
-                                   const engine::scenefile::MenuCallback& callback, CCBReader* reader) override {
-        if (name != "block" || !callback.handler) {
-            MenuItemImageLoader::applyPropertyMenuCallback(node, parent, name, callback, reader);
-            return;
-        }
-        CallbackLine* line = _printer->takeLastResolved();
-        static_cast<engine::MenuItem*>(node)->setCallback([line](Ref*) { line->print(); });
-    }
-
-private:
-    CallbackPrinter* _printer;
-};
-
-class PrintingControlButtonLoader : public engine::scenefile::ControlButtonLoader {
-public:
-    explicit PrintingControlButtonLoader(CallbackPrinter* printer) : _printer(printer) {}
-
-protected:
-    void applyPropertyControlCallback(Node* node, Node* parent, const std::string& name,
-                                      const engine::scenefile::ControlCallback& callback,
-                                      CCBReader* reader) override {
-        if (name != "ccControl" || !callback.handler) {
-            ControlButtonLoader::applyPropertyControlCallback(node, parent, name, callback, reader);
-            return;
-        }
-        CallbackLine* line = _printer->takeLastResolved();
-        static_cast<engine::extension::Control*>(node)->addTargetAction(
-            line, engine::extension::controlHandler(&CallbackLine::onControl),
-            static_cast<engine::extension::ControlEvent>(callback.controlEvents));
-    }
-
-private:
-    CallbackPrinter* _printer;
-};
-
-template <class Loader>
-void registerLoader(engine::scenefile::NodeLoaderLibrary* library, const char* name, CallbackPrinter* printer) {
-    auto* loader = new Loader(printer);
-    library->registerNodeLoader(name, loader);
-    loader->release();
-}
 
 void collectManagers(Node* node, std::vector<CCBAnimationManager*>& managers) {
     if (auto* manager = dynamic_cast<CCBAnimationManager*>(node->getUserObject())) managers.push_back(manager);
@@ -125,6 +72,9 @@ void CallbackPrinter::bindTimelineCallbacks(Node* root) {
                 if (value.getType() != engine::Value::Type::VECTOR || value.asValueVector().size() < 2) continue;
                 const std::string name = value.asValueVector()[0].asString();
                 const int targetType = value.asValueVector()[1].asInt();
+                // The timeline player calls back the document root (1) or
+                // the owner (2) by a name; anything else reaches nobody.
+                if (name.empty() || (targetType != 1 && targetType != 2)) continue;
                 auto* line = new CallbackLine(name, _out);
                 _lines.pushBack(line);
                 line->release();
@@ -137,11 +87,6 @@ void CallbackPrinter::bindTimelineCallbacks(Node* root) {
         manager->setScriptControlled(true);
         if (manager->getAutoPlaySequenceId() != -1) manager->runAnimationsForSequenceId(manager->getAutoPlaySequenceId());
     }
-}
-
-void CallbackPrinter::registerLoaders(engine::scenefile::NodeLoaderLibrary* library) {
-    registerLoader<PrintingMenuItemImageLoader>(library, "CCMenuItemImage", this);
-    registerLoader<PrintingControlButtonLoader>(library, "CCControlButton", this);
 }
 
 }  // namespace sceneviewer

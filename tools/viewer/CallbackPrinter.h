@@ -11,9 +11,6 @@
 namespace engine {
 class Node;
 }
-namespace engine::scenefile {
-class NodeLoaderLibrary;
-}
 
 namespace sceneviewer {
 
@@ -35,8 +32,9 @@ private:
 // Stands in for the game objects a scene file binds to: takes every member
 // and custom property (printing "member NAME" and "property NAME = VALUE" as
 // the file is read) and resolves every callback name. Be it the reader's
-// owner or its resolver, it hands each name over to the printing loaders
-// below, which turn it into a callback that prints the name.
+// owner or its resolver, it hands each name over to the viewer's printing
+// loaders (ViewerLoaders.h), which turn it into a callback that prints the
+// name.
 class CallbackPrinter : public engine::Ref,
                         public engine::scenefile::CCBSelectorResolver,
                         public engine::scenefile::CCBMemberVariableAssigner {
@@ -52,14 +50,11 @@ public:
     // A printing line for the name last resolved; kept as long as this
     // printer, since controls do not keep their targets.
     CallbackLine* takeLastResolved();
-    // Runs each timeline callback of the tree's documents as a printing
-    // line, then restarts the documents' auto-play timelines (already
+    // Runs each timeline callback of the tree's documents that the engine
+    // would deliver (to the document root or the owner) as a printing line,
+    // then restarts the documents' auto-play timelines (already
     // started by the reader) so that their callbacks print too.
     void bindTimelineCallbacks(engine::Node* root);
-
-    // Registers, ahead of the default loaders, the menu-item and button
-    // loaders that make the printing callbacks.
-    void registerLoaders(engine::scenefile::NodeLoaderLibrary* library);
 
     std::FILE* out() const { return _out; }
 

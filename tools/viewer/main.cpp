@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Data.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerCustom.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -22,14 +21,14 @@
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
-#include "engine/platform/linux/Settings.h"
-#include "engine/render/GL.h"
+#include "engine/platform/linux/RegularFile.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/CCBSequence.h"
-#include "engine/scenefile/NodeLoaderLibrary.h"
+#include "tools/scenecheck/SceneFileCheck.h"
+#include "tools/screenshot/FrameCapture.h"
 #include "tools/viewer/CallbackPrinter.h"
-#include "tools/viewer/PngFile.h"
+#include "tools/viewer/ViewerLoaders.h"
 
 namespace {
 
@@ -43,12 +42,14 @@ struct Options {
     const char* input = nullptr;
     std::string screenshot;
     bool stats = false;
+    std::vector<sceneviewer::ClassMapping> classes;
+    bool topLeft = false;
 };
 
 void usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: scene-viewer FILE.ccbi [--headless] [--frames N] [--timeline NAME] [--input FILE]\n"
-                 "                    [--screenshot OUT.png] [--stats]\n");
+                 "                    [--screenshot OUT.png] [--stats] [--class NAME=ENGINECLASS]... [--top-left]\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -73,6 +74,16 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.screenshot = argv[++i];
         } else if (std::strcmp(arg, "--stats") == 0) {
             options.stats = true;
+        } else if (std::strcmp(arg, "--class") == 0 && hasValue) {
+            sceneviewer::ClassMapping mapping;
+            std::string error;
+            if (!sceneviewer::parseClassMapping(argv[++i], &mapping, &error)) {
+                std::fprintf(stderr, "scene-viewer: %s\n", error.c_str());
+                return false;
+            }
+            options.classes.push_back(mapping);
+        } else if (std::strcmp(arg, "--top-left") == 0) {
+            options.topLeft = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             usage(stdout);
             std::exit(0);
@@ -121,44 +132,6 @@ bool hasTimeline(engine::scenefile::CCBAnimationManager* manager, const std::str
     return false;
 }
 
-// The last frame drawn, read before it is shown (the back buffer of a
-// window is undefined after the swap).
-class FrameGrabber {
-public:
-    void attach(engine::Director* director) {
-        _listener = director->getEventDispatcher()->addCustomEventListener(
-            engine::Director::EVENT_AFTER_DRAW, [this](engine::EventCustom*) { grab(); });
-    }
-    void detach(engine::Director* director) {
-        if (_listener) director->getEventDispatcher()->removeEventListener(_listener);
-        _listener = nullptr;
-    }
-    bool save(const std::string& path, std::string* error) const {
-        return sceneviewer::writePng(path, _width, _height, _rgba, error);
-    }
-
-private:
-    void grab() {
-        const engine::Size frame = engine::Director::getInstance()->getOpenGLView()->getFrameSize();
-        _width = static_cast<int>(frame.width);
-        _height = static_cast<int>(frame.height);
-        std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        const std::size_t rowBytes = static_cast<std::size_t>(_width) * 4;
-        _rgba.resize(bottomUp.size());
-        for (int row = 0; row < _height; ++row) {
-            std::memcpy(&_rgba[static_cast<std::size_t>(row) * rowBytes],
-                        &bottomUp[static_cast<std::size_t>(_height - 1 - row) * rowBytes], rowBytes);
-        }
-    }
-
-    engine::EventListenerCustom* _listener = nullptr;
-    int _width = 0;
-    int _height = 0;
-    std::vector<std::uint8_t> _rgba;
-};
-
 class ViewerApplication : public engine::Application {
 public:
     explicit ViewerApplication(const Options& options) : _options(options) {}
@@ -177,12 +150,20 @@ public:
         const std::string path = folder + (slash == std::string::npos ? _options.file : _options.file.substr(slash + 1));
         engine::FileUtils::getInstance()->setSearchPaths({folder});
         _printer = new sceneviewer::CallbackPrinter(stdout);
-        auto* library = engine::scenefile::NodeLoaderLibrary::create();
-        _printer->registerLoaders(library);
-        library->registerDefaultLoaders();
-        _reader = new engine::scenefile::CCBReader(library, _printer, _printer);
+        _reader = new engine::scenefile::CCBReader(sceneviewer::makeViewerLoaders(_printer, _options.classes),
+                                                   _printer, _printer);
 
-        engine::Node* root = _reader->readNodeGraphFromFile(path, _printer, director->getWinSize());
+        // Checked first: the reader itself would wait on a FIFO, and would
+        // say nothing of a file that is missing or no scene file at all.
+        // It then reads the same bytes from the start, under the file's name.
+        engine::Data data;
+        std::string error;
+        if (!scenecheck::beginSceneFile(path, _reader, &data, &error)) {
+            std::fprintf(stderr, "scene-viewer: %s\n", error.c_str());
+            failed = true;
+            return false;
+        }
+        engine::Node* root = _reader->readFromData(data, _printer, director->getWinSize());
         if (!root) {
             std::fprintf(stderr, "scene-viewer: %s: cannot be read as a scene file (the log says why)\n",
                          _options.file.c_str());
@@ -198,6 +179,9 @@ public:
             return false;
         }
 
+        // The game lays its files out from the top-left corner: the root
+        // there, its children below it at negative heights.
+        if (_options.topLeft) root->setPosition(0, director->getWinSize().height);
         auto* scene = engine::Scene::create();
         scene->addChild(root);
         _printer->bindTimelineCallbacks(root);
@@ -222,23 +206,19 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
 
+    std::string error;
     engine::platform::InputScript script;
-    if (options.input != nullptr) {
-        std::string error;
-        if (!engine::platform::InputScript::load(options.input, &script, &error)) {
-            std::fprintf(stderr, "scene-viewer: %s: %s\n", options.input, error.c_str());
-            return 2;
-        }
+    if (options.input != nullptr && !engine::platform::InputScript::load(options.input, &script, &error)) {
+        std::fprintf(stderr, "scene-viewer: %s: %s\n", options.input, error.c_str());
+        return 2;
+    }
+    if (!options.screenshot.empty() && !engine::platform::isWritableAsRegularFile(options.screenshot, &error)) {
+        std::fprintf(stderr, "scene-viewer: --screenshot: %s\n", error.c_str());
+        return 2;
     }
 
     ViewerApplication app(options);
-    engine::GLView* view = nullptr;
-    if (options.headless) {
-        const engine::platform::FrameSize size = engine::platform::frameSizeSetting({640, 1136});
-        view = engine::GLView::createHeadless(size.width, size.height);
-    } else {
-        view = engine::GLView::create("scene-viewer");
-    }
+    engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("scene-viewer");
     if (view == nullptr) {
         std::fprintf(stderr, "scene-viewer: could not create a GL view\n");
         return 1;
@@ -251,24 +231,18 @@ int main(int argc, char** argv) {
     int frames = options.frames;
     if (frames < 0) frames = view->getSurface()->isHeadless() ? kDefaultHeadlessFrames : 0;
 
-    FrameGrabber grabber;
-    if (!options.screenshot.empty()) grabber.attach(director);
+    screenshot::LastFrame lastFrame;
+    if (!options.screenshot.empty()) lastFrame.attach(director);
     app.run();
     int status = app.failed ? 1 : 0;
     if (!app.failed) {
         engine::platform::FrameTick::getInstance()->run(frames);
         std::printf("frames drawn: %u\n", director->getTotalFrames());
-        if (!options.screenshot.empty()) {
-            std::string error;
-            if (grabber.save(options.screenshot, &error)) {
-                std::printf("screenshot: %s\n", options.screenshot.c_str());
-            } else {
-                std::fprintf(stderr, "scene-viewer: %s: %s\n", options.screenshot.c_str(), error.c_str());
-                status = 1;
-            }
+        if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "scene-viewer")) {
+            status = 1;
         }
     }
-    grabber.detach(director);
+    lastFrame.detach(director);
     std::fflush(stdout);
     // The director, the scene and the view are left to the process's end.
     // Ending the director would let the last view go and the GL display be

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 #include "engine/core/Acceleration.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventDispatcher.h"
@@ -28,7 +30,32 @@ public:
     }
 };
 
+// Game time: it moves only when the tick waits, and the director's clock
+// moves with it, so each frame comes at once and exactly one interval (to
+// the microsecond the clock counts in) after the one before.
+class FixedStepPacer final : public FrameTick::Pacer {
+public:
+    FixedStepPacer() { sync(); }
+    double now() override { return _time; }
+    void sleepUntil(double time) override {
+        if (time <= _time) return;
+        // Kept as given, so that the tick finds the time it waited for.
+        _time = time;
+        sync();
+    }
+    ManualClock clock;
+
+private:
+    void sync() {
+        const auto micros = static_cast<std::int64_t>(std::llround(_time * 1e6));
+        clock.set(micros / 1'000'000, micros % 1'000'000);
+    }
+    // Away from zero, as the manual clock starts.
+    double _time = 1.0;
+};
+
 RealTimePacer g_realTime;
+FixedStepPacer g_fixedStep;
 FrameTick* g_frameTick = nullptr;
 
 bool isUsableInterval(double seconds) { return std::isfinite(seconds) && seconds > 0.0; }
@@ -60,6 +87,18 @@ void FrameTick::detachView(GLView* view) {
 }
 
 void FrameTick::setPacer(Pacer* pacer) { _pacer = pacer ? pacer : &g_realTime; }
+
+void FrameTick::setFixedStep(bool fixed) {
+    if (fixed) {
+        _pacer = &g_fixedStep;
+        Clock::set(&g_fixedStep.clock);
+        return;
+    }
+    if (_pacer == &g_fixedStep) _pacer = &g_realTime;
+    if (Clock::get() == &g_fixedStep.clock) Clock::set(nullptr);
+}
+
+bool FrameTick::isFixedStep() const { return _pacer == &g_fixedStep; }
 
 void FrameTick::prepareFrame() {
     if (_view == nullptr) return;

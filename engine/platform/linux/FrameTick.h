@@ -44,11 +44,11 @@ public:
     void detachView(GLView* view);
     GLView* getAttachedView() const { return _view; }
 
-    // Drives frames in real time until the loop is stopped, the attached
-    // view reports a quit request (which also stops the loop), or maxFrames
-    // steps have run (0 or less: no limit). Returns at once when the loop
-    // was never started. Missed frames are dropped, not made up in a burst.
-    // Returns the number of steps run.
+    // Drives frames in real time (or game time, see setFixedStep) until the
+    // loop is stopped, the attached view reports a quit request (which also
+    // stops the loop), or maxFrames steps have run (0 or less: no limit).
+    // Returns at once when the loop was never started. Missed frames are
+    // dropped, not made up in a burst. Returns the number of steps run.
     int run(int maxFrames = 0);
 
     // One frame now, whatever the interval: prepares the view, calls the step.
@@ -56,6 +56,15 @@ public:
 
     // Null restores real time. Not owned.
     void setPacer(Pacer* pacer);
+
+    // Game time in place of real time, for unattended runs that must give
+    // the same result on every run: the tick paces itself by, and installs
+    // as the director's clock, a clock that moves only when the tick would
+    // wait. Nothing sleeps; each frame comes at once and advances the clock
+    // by exactly one animation interval (to the microsecond). Off restores
+    // real time and the system clock.
+    void setFixedStep(bool fixed);
+    bool isFixedStep() const;
 
 private:
     FrameTick();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/Settings.h"
+#include "engine/render/GL.h"
 
 namespace engine {
 
@@ -33,6 +35,28 @@ bool clockSeconds(double& seconds) {
     if (!Clock::get()->now(now)) return false;
     seconds = static_cast<double>(now.seconds) + static_cast<double>(now.microseconds) / 1e6;
     return true;
+}
+
+// The largest frame this context can draw into: its viewport limits. The
+// context of a surface just opened is current.
+platform::FrameSize largestFrame() {
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    return {dims[0], dims[1]};
+}
+
+bool operator==(platform::FrameSize a, platform::FrameSize b) { return a.width == b.width && a.height == b.height; }
+
+// A surface of the size ENGINE_FRAME_SIZE asks for when the GL can serve it,
+// else of the default size. The log says why a setting was not used.
+platform::GLSurface* openSizedSurface(const std::function<platform::GLSurface*(platform::FrameSize)>& open) {
+    const platform::FrameSize wanted = platform::frameSizeSetting(kDefaultFrameSize);
+    if (wanted == kDefaultFrameSize) return open(wanted);
+    platform::GLSurface* surface = open(wanted);
+    const platform::FrameSize largest = surface != nullptr ? largestFrame() : platform::FrameSize{0, 0};
+    if (platform::frameSizeWithin(wanted, largest, kDefaultFrameSize) == wanted) return surface;
+    if (surface != nullptr) surface->release();
+    return open(kDefaultFrameSize);
 }
 
 bool isPointer(platform::SurfaceEvent::Type type) {
@@ -54,12 +78,20 @@ GLView* GLView::createWithEAGLView(platform::GLSurface* surface) {
 }
 
 GLView* GLView::create(const std::string& viewName) {
-    const platform::FrameSize size = platform::frameSizeSetting(kDefaultFrameSize);
     if (!platform::headlessRequested() && platform::isDisplayAvailable()) {
-        if (GLView* view = createWindowed(viewName, size.width, size.height)) return view;
+        if (GLView* view = createWithEAGLView(openSizedSurface([&viewName](platform::FrameSize size) {
+                return platform::openWindowSurface(viewName, size.width, size.height);
+            }))) {
+            return view;
+        }
         engine::log("no window could be opened; drawing off screen");
     }
-    return createHeadless(size.width, size.height);
+    return createOffScreen();
+}
+
+GLView* GLView::createOffScreen() {
+    return createWithEAGLView(openSizedSurface(
+        [](platform::FrameSize size) { return platform::openHeadlessSurface(size.width, size.height); }));
 }
 
 GLView* GLView::createHeadless(int width, int height) {

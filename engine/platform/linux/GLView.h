@@ -27,8 +27,11 @@ public:
 
     // A window when a display is available (and ENGINE_HEADLESS does not ask
     // otherwise), else an off-screen view. Sized by ENGINE_FRAME_SIZE,
-    // 640 x 1136 by default. The name is the window's title.
+    // 640 x 1136 by default or when the GL cannot draw a frame of the size
+    // it asks for. The name is the window's title.
     static GLView* create(const std::string& viewName);
+    // An off-screen view whatever the display, sized as create() sizes it.
+    static GLView* createOffScreen();
 
     static GLView* createHeadless(int width, int height);
     static GLView* createWindowed(const std::string& name, int width, int height);

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <utility>
 
 #include "engine/core/StringUtils.h"
+#include "engine/platform/linux/RegularFile.h"
 
 namespace engine::platform {
 
@@ -296,18 +296,9 @@ bool InputScript::parse(const char* data, std::size_t size, InputScript* out, st
 }
 
 bool InputScript::load(const std::string& path, InputScript* out, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error != nullptr) *error = "cannot open " + path;
-        if (out != nullptr) out->_actions.clear();
-        return false;
-    }
-    // Read one byte past the limit so that a file that is too long shows.
-    std::string data(kMaxBytes + 1, '\0');
-    file.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
-        if (error != nullptr) *error = "cannot read " + path;
+    // One byte past the limit, so that a file that is too long shows.
+    std::string data;
+    if (!readRegularFile(path, kMaxBytes + 1, &data, error)) {
         if (out != nullptr) out->_actions.clear();
         return false;
     }

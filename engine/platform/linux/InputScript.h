@@ -15,8 +15,10 @@ namespace engine::platform {
 //
 //   <seconds> <action> <arguments>     # comment
 //
-// Times count from the first frame and never decrease. Positions are frame
-// pixels with the origin at the top left, as the window reports them.
+// Times count from the first frame, in seconds of the director's clock (game
+// time when the frame tick runs a fixed step), and never decrease. Positions
+// are frame pixels with the origin at the top left, as the window reports
+// them.
 //
 //   tap X Y [HOLD]            a finger down and up HOLD seconds later (0.1)
 //   drag X1 Y1 X2 Y2 SECONDS  a finger down, moved along the line every
@@ -51,6 +53,8 @@ public:
     // False with "line N: what is wrong" (or a message about the whole
     // input) in *error; *out is then left empty.
     static bool parse(const char* data, std::size_t size, InputScript* out, std::string* error);
+    // As parse, for a regular file: a FIFO or a device is refused without
+    // waiting on it.
     static bool load(const std::string& path, InputScript* out, std::string* error);
 
     const std::vector<Action>& actions() const { return _actions; }

@@ -19,7 +19,9 @@ std::string lowercase(std::string text) {
 
 const char* nonEmpty(const char* value) { return value != nullptr && value[0] != '\0' ? value : nullptr; }
 
-// A whole decimal number from 1 to 16384 spanning [begin, end).
+constexpr int kLargestSide = 16384;
+
+// A whole decimal number from 1 to kLargestSide spanning [begin, end).
 bool parseSide(const char* begin, const char* end, int& out) {
     if (begin == end || end - begin > 5) return false;
     int value = 0;
@@ -27,9 +29,16 @@ bool parseSide(const char* begin, const char* end, int& out) {
         if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
         value = value * 10 + (*p - '0');
     }
-    if (value < 1 || value > 16384) return false;
+    if (value < 1 || value > kLargestSide) return false;
     out = value;
     return true;
+}
+
+// One line for every setting that cannot be used, whatever the reason.
+FrameSize refuseFrameSize(const char* value, FrameSize fallback) {
+    engine::log("ENGINE_FRAME_SIZE=%s is not a WIDTHxHEIGHT this GL can draw; using %d x %d", value, fallback.width,
+                fallback.height);
+    return fallback;
 }
 
 }  // namespace
@@ -122,11 +131,16 @@ FrameSize frameSizeSetting(FrameSize fallback, const EnvironmentLookup& env) {
     FrameSize size{};
     if (separator == nullptr || !parseSide(value, separator, size.width) ||
         !parseSide(separator + 1, value + std::strlen(value), size.height)) {
-        engine::log("ENGINE_FRAME_SIZE=%s is not WIDTHxHEIGHT; using %d x %d", value, fallback.width,
-                    fallback.height);
-        return fallback;
+        return refuseFrameSize(value, fallback);
     }
     return size;
+}
+
+FrameSize frameSizeWithin(FrameSize size, FrameSize largest, FrameSize fallback, const EnvironmentLookup& env) {
+    if (size.width <= largest.width && size.height <= largest.height) return size;
+    const char* value = nonEmpty(env("ENGINE_FRAME_SIZE"));
+    if (value == nullptr) return size;
+    return refuseFrameSize(value, fallback);
 }
 
 bool headlessRequested(const EnvironmentLookup& env) {

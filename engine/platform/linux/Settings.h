@@ -47,6 +47,13 @@ struct FrameSize {
 };
 FrameSize frameSizeSetting(FrameSize fallback, const EnvironmentLookup& env = processEnvironment);
 
+// A size from the setting checked against the largest frame the GL can draw
+// (its viewport limits): the size when it fits; else, when the setting asked
+// for it, the fallback with the same log line as a malformed setting. A size
+// that no setting asked for is left as it is.
+FrameSize frameSizeWithin(FrameSize size, FrameSize largest, FrameSize fallback,
+                          const EnvironmentLookup& env = processEnvironment);
+
 // Whether ENGINE_HEADLESS asks for an off-screen view even when a display
 // exists: set, not empty and not "0".
 bool headlessRequested(const EnvironmentLookup& env = processEnvironment);

@@ -1,12 +1,13 @@
-#include "tools/viewer/PngFile.h"
+#include "tools/screenshot/PngFile.h"
 
 #include <png.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-namespace sceneviewer {
+#include "engine/platform/linux/RegularFile.h"
+
+namespace screenshot {
 
 namespace {
 
@@ -34,9 +35,12 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         *error = "no pixels to write";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int fd = engine::platform::openRegularFileForWriting(path, error);
+    if (fd < 0) return false;
+    std::FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
-        *error = std::strerror(errno);
+        ::close(fd);
+        *error = "cannot write " + path;
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -45,11 +49,11 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        *error = "write failed";
+        *error = "cannot write " + path;
         std::remove(path.c_str());
         return false;
     }
     return true;
 }
 
-}  // namespace sceneviewer
+}  // namespace screenshot

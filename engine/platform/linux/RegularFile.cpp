@@ -1,0 +1,93 @@
+#include "engine/platform/linux/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace engine::platform {
+
+namespace {
+
+bool report(std::string* error, const std::string& message) {
+    if (error != nullptr) *error = message;
+    return false;
+}
+
+bool reportErrno(std::string* error, const std::string& path) {
+    return report(error, path + ": " + std::strerror(errno));
+}
+
+std::string notRegular(const std::string& path) { return path + " is not a regular file"; }
+
+}  // namespace
+
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error) {
+    out->clear();
+    // Opening a FIFO for reading would wait for a writer; without blocking
+    // it opens at once and fstat tells what it is.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return reportErrno(error, "cannot open " + path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return report(error, notRegular(path));
+    }
+    std::string data(std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(info.st_size) + 1), '\0');
+    std::size_t filled = 0;
+    while (filled < maxBytes) {
+        // The file may have grown since fstat.
+        if (filled == data.size()) data.resize(std::min(maxBytes, data.size() * 2 + 1));
+        const ssize_t count = ::read(fd, data.data() + filled, data.size() - filled);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            reportErrno(error, "cannot read " + path);
+            ::close(fd);
+            return false;
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    data.resize(filled);
+    *out = std::move(data);
+    return true;
+}
+
+bool isWritableAsRegularFile(const std::string& path, std::string* error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return true;
+    if (!S_ISREG(info.st_mode)) return report(error, notRegular(path));
+    return true;
+}
+
+int openRegularFileForWriting(const std::string& path, std::string* error) {
+    if (!isWritableAsRegularFile(path, error)) return -1;
+    // Without blocking, in case a FIFO appeared since the check: opening
+    // one for writing then fails at once when nobody reads it, and fstat
+    // refuses it when somebody does.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reportErrno(error, "cannot write " + path);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        report(error, notRegular(path));
+        return -1;
+    }
+    // Emptied only now that it is known to be a plain file.
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+        reportErrno(error, "cannot write " + path);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace engine::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// The program's command line.
+struct ProgramOptions {
+    bool headless = false;
+    int frames = -1;  // -1: not given
+    std::string input;
+    bool stats = false;
+    std::string screenshot;
+    double screenshotEvery = 0.0;  // 0: no series
+    std::string screenshotFolder;
+    bool fixedStep = false;
+    bool help = false;
+};
+
+// Upper bounds on what the options take.
+constexpr int kMaxFrames = 1000000;
+constexpr double kMaxScreenshotInterval = 3600.0;
+
+// Fills *out from the arguments (argv[0] is the program). False with a
+// message that names the argument at fault for an unknown option, a
+// missing or malformed value or a stray argument. --help (-h) sets `help`
+// and ends the parse.
+bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out, std::string* error);
+
+std::string programUsage(const std::string& program);

@@ -1,0 +1,89 @@
+#pragma once
+
+// Runs a program of the build as a process of its own, the way a person or
+// a script would, with a time limit so that a program that waits forever
+// fails the test instead of hanging it.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace program_run {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds at the end of the scope.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "program_run_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) _path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return _path; }
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
+
+private:
+    std::string _path;
+};
+
+inline std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Writes the bytes (any contiguous container of chars or bytes) as the file.
+template <class Bytes>
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Run {
+    int status = -1;  // the exit status; -1 when killed or not started
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs "ENVIRONMENT PROGRAM ARGUMENTS" (arguments already quoted where they
+// need it) through the shell, with nothing on standard input, and keeps
+// standard output and standard error apart.
+inline Run run(const std::string& program, const std::string& arguments, const std::string& environment = "",
+               int seconds = 60) {
+    TempFolder folder;
+    const std::string command = "timeout -k 5 " + std::to_string(seconds) + " env " + environment + " " +
+                                quote(program) + " " + arguments + " </dev/null >" + quote(folder / "out") +
+                                " 2>" + quote(folder / "err");
+    const int raw = std::system(command.c_str());
+    Run result;
+    if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    // timeout's own status when it had to stop the program.
+    result.timedOut = result.status == 124 || result.status == 137;
+    result.out = readFile(folder / "out");
+    result.err = readFile(folder / "err");
+    return result;
+}
+
+inline bool hasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+}  // namespace program_run

@@ -1,0 +1,96 @@
+// The program's command line: what each option takes and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    ProgramOptions options;
+    std::string error;
+};
+
+Parsed parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "escape");
+    Parsed parsed;
+    parsed.ok = parseProgramOptions(static_cast<int>(arguments.size()), arguments.data(), &parsed.options,
+                                    &parsed.error);
+    return parsed;
+}
+
+TEST(ProgramOptions, TakesEveryOptionWithItsValues) {
+    const Parsed parsed = parse({"--headless", "--frames", "30", "--input", "play.input", "--fixed-step",
+                                 "--screenshot", "last.png", "--screenshot-every", "0.5", "shots", "--stats"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const ProgramOptions& o = parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 30);
+    EXPECT_EQ(o.input, "play.input");
+    EXPECT_TRUE(o.fixedStep);
+    EXPECT_EQ(o.screenshot, "last.png");
+    EXPECT_DOUBLE_EQ(o.screenshotEvery, 0.5);
+    EXPECT_EQ(o.screenshotFolder, "shots");
+    EXPECT_TRUE(o.stats);
+    EXPECT_FALSE(o.help);
+}
+
+TEST(ProgramOptions, DefaultsLeaveEverythingOff) {
+    const Parsed parsed = parse({});
+    ASSERT_TRUE(parsed.ok);
+    const ProgramOptions& o = parsed.options;
+    EXPECT_FALSE(o.headless || o.fixedStep || o.stats || o.help);
+    // Not given: the program picks a count (or runs to the script's end).
+    EXPECT_EQ(o.frames, -1);
+    EXPECT_TRUE(o.input.empty() && o.screenshot.empty());
+    EXPECT_EQ(o.screenshotEvery, 0.0);
+}
+
+TEST(ProgramOptions, RefusesMalformedOrMissingValuesNamingTheOption) {
+    const struct {
+        std::vector<const char*> arguments;
+        const char* named;
+    } cases[] = {
+        {{"--frames"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "1000001"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--input"}, "--input"},
+        {{"--input", ""}, "--input"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--screenshot-every", "1"}, "--screenshot-every"},
+        {{"--screenshot-every", "0", "shots"}, "--screenshot-every"},
+        {{"--screenshot-every", "-2", "shots"}, "--screenshot-every"},
+        {{"--screenshot-every", "nan", "shots"}, "--screenshot-every"},
+        {{"--screenshot-every", "inf", "shots"}, "--screenshot-every"},
+        {{"--screenshot-every", "3601", "shots"}, "--screenshot-every"},
+        {{"--screenshot-every", "1", ""}, "--screenshot-every"},
+        {{"--fast"}, "--fast"},
+        {{"play.input"}, "play.input"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        EXPECT_FALSE(parsed.ok) << c.named;
+        EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(ProgramOptions, EdgeValuesAndHelp) {
+    EXPECT_EQ(parse({"--frames", "0"}).options.frames, 0);
+    EXPECT_EQ(parse({"--frames", "1000000"}).options.frames, 1000000);
+    EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "3600", "d"}).options.screenshotEvery, 3600.0);
+    EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "1e-3", "d"}).options.screenshotEvery, 0.001);
+    // A value that looks like an option is still the value.
+    EXPECT_EQ(parse({"--input", "--stats"}).options.input, "--stats");
+    // Help ends the parse: what follows is not looked at.
+    const Parsed help = parse({"-h", "--bogus"});
+    EXPECT_TRUE(help.ok);
+    EXPECT_TRUE(help.options.help);
+    EXPECT_NE(programUsage("escape").find("--screenshot-every SECONDS DIR"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The program run unattended, as a process of its own: game time, the end
+// of a scripted run, screenshots, the frame size setting, and what it
+// refuses to wait on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "platform/ProgramRun.h"
+
+namespace {
+
+using program_run::quote;
+using program_run::TempFolder;
+
+// A small frame keeps runs of a few hundred frames quick in the software
+// rasteriser; what these tests look at does not depend on the size.
+constexpr const char* kSmallFrame = "ENGINE_FRAME_SIZE=160x284";
+
+program_run::Run escape(const std::string& arguments, const std::string& environment = kSmallFrame) {
+    return program_run::run(ESCAPE_PATH, arguments, environment);
+}
+
+std::string writeScript(const TempFolder& folder, const std::string& name, const std::string& text) {
+    const std::string path = folder / name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+int framesDrawn(const std::string& out) {
+    const auto at = out.find("frames drawn: ");
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 14));
+}
+
+TEST(ProgramRun, FixedStepGivesTheSameFramesOnEveryRun) {
+    TempFolder folder;
+    // Taps, keys and a tilt; the statistics rows draw the frame rate and the
+    // frame time, which differ from run to run in real time.
+    const std::string script = writeScript(folder, "play.input",
+                                           "0.1 tap 80 142\n0.4 drag 10 200 150 200 0.25\n0.8 key space\n"
+                                           "0.9 tilt 0.3 -0.2 -0.93\n1.0 text \"hi\"\n");
+    std::string shots[2];
+    std::string outs[2];
+    for (int i = 0; i < 2; ++i) {
+        shots[i] = folder / ("shot" + std::to_string(i) + ".png");
+        const auto run = escape("--headless --fixed-step --stats --input " + quote(script) + " --screenshot " +
+                                quote(shots[i]));
+        ASSERT_EQ(run.status, 0) << run.err;
+        // All but the line that names the screenshot.
+        outs[i] = run.out.substr(0, run.out.find("screenshot: "));
+    }
+    const std::string first = program_run::readFile(shots[0]);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, program_run::readFile(shots[1])) << "the screenshots differ";
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_TRUE(program_run::hasLine(outs[0], "input: keyboard: pressed 1 [7], released 1")) << outs[0];
+
+    // Something was drawn: the statistics rows in the lower-left corner.
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(shots[0]));
+    int lit = 0;
+    for (int y = image.getHeight() - 60; y < image.getHeight(); ++y) {
+        for (int x = 0; x < 120; ++x) lit += image.getData()[(static_cast<std::size_t>(y) * image.getWidth() + x) * 4] > 0;
+    }
+    EXPECT_GT(lit, 50);
+}
+
+TEST(ProgramRun, AScriptedRunStopsThreeSecondsOfGameTimeAfterItsLastAction) {
+    TempFolder folder;
+    // The last action is the tap's release, at 1.5 s.
+    const std::string script = writeScript(folder, "tap.input", "1.2 tap 80 142 0.3\n");
+    const auto run = escape("--headless --fixed-step --input " + quote(script));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // 4.5 s at 60 frames a second, give or take the frame the script ends in.
+    EXPECT_NEAR(framesDrawn(run.out), 270, 2) << run.out;
+    EXPECT_TRUE(program_run::hasLine(run.out, "input: touch one-by-one: began 1, moved 0, ended 1, cancelled 0"))
+        << run.out;
+
+    // A frame count still wins over the script's end.
+    const auto counted = escape("--headless --fixed-step --frames 30 --input " + quote(script));
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(framesDrawn(counted.out), 29);
+}
+
+TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
+    TempFolder folder;
+    const std::string shots = folder / "shots";
+    const auto run = escape("--headless --fixed-step --frames 62 --screenshot-every 0.5 " + quote(shots));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) names.insert(entry.path().filename());
+    // The first frame drawn, then every 30 frames.
+    EXPECT_EQ(names, (std::set<std::string>{"frame-000001.png", "frame-000031.png", "frame-000061.png"}));
+    engine::Image image;
+    EXPECT_TRUE(image.initWithImageFile(shots + "/frame-000031.png"));
+}
+
+TEST(ProgramRun, HeadlessFramesTakeTheFrameSizeSetting) {
+    TempFolder folder;
+    const std::string shot = folder / "small.png";
+    const auto run = escape("--headless --frames 3 --screenshot " + quote(shot), "ENGINE_FRAME_SIZE=64x96");
+    ASSERT_EQ(run.status, 0) << run.err;
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(shot));
+    EXPECT_EQ(image.getWidth(), 64);
+    EXPECT_EQ(image.getHeight(), 96);
+
+    // A malformed size is refused with a log line on standard error, where
+    // every engine log line goes as it is written.
+    const auto garbage = escape("--headless --frames 3 --screenshot " + quote(shot), "ENGINE_FRAME_SIZE=64by96");
+    ASSERT_EQ(garbage.status, 0) << garbage.err;
+    const std::string line = "engine: ENGINE_FRAME_SIZE=64by96 is not a WIDTHxHEIGHT this GL can draw; using 640 x 1136";
+    EXPECT_TRUE(program_run::hasLine(garbage.err, line)) << garbage.err;
+    EXPECT_EQ(garbage.out.find("engine: "), std::string::npos) << garbage.out;
+    ASSERT_TRUE(image.initWithImageFile(shot));
+    EXPECT_EQ(image.getWidth(), 640);
+}
+
+TEST(ProgramRun, RefusesWhatWouldMakeItWaitOrFailLate) {
+    TempFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string script = writeScript(folder, "ok.input", "0.1 tap 1 1\n");
+    const struct {
+        std::string arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--headless --input " + quote(fifo), 2, "is not a regular file"},
+        {"--headless --frames 2 --screenshot " + quote(fifo), 2, "is not a regular file"},
+        {"--headless --frames 2 --screenshot " + quote(folder.path()), 2, "is not a regular file"},
+        {"--headless --input " + quote(folder / "missing.input"), 2, "No such file"},
+        {"--headless --frames 2 --screenshot-every 1 " + quote(script), 2, "is not a folder"},
+        {"--headless --frames 2 --screenshot " + quote(folder / "no/folder.png"), 1, "--screenshot"},
+        {"--frames", 2, "--frames takes"},
+    };
+    for (const auto& c : cases) {
+        const auto run = escape(c.arguments);
+        EXPECT_FALSE(run.timedOut) << c.arguments;
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << "\n" << run.err;
+    }
+}
+
+}  // namespace
