@@ -19,6 +19,7 @@
 #include "Options.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
+#include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
 
 namespace {
@@ -67,8 +68,13 @@ bool prepareFolder(const std::string& folder, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ProgramOptions options;
+    // --push-payload is the application controller's; the parser below
+    // reads the rest.
+    AppController::LaunchOptions launchOptions;
     std::string error;
+    if (!takeLaunchOptions(argc, argv, &launchOptions, &error)) return refuse(error);
+
+    ProgramOptions options;
     if (!parseProgramOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "escape: %s\n%s", error.c_str(), programUsage(argv[0]).c_str());
         return 2;
@@ -106,7 +112,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* director = engine::Director::getInstance();
-    director->setOpenGLView(view);
+    AppController controller;
+    view = controller.launch(view, launchOptions);
+    if (view == nullptr) return 1;
     if (scripted) view->playInputScript(std::move(script));
 
     screenshot::LastFrame lastFrame;
@@ -119,8 +127,8 @@ int main(int argc, char** argv) {
     if (stopAfterScript) scriptEnd.attach(director);
     const int frames = options.frames >= 0 ? options.frames : stopAfterScript ? 0 : kDefaultFrames;
 
-    app.run();
     tick->run(frames);
+    controller.applicationWillTerminate();
 
     int status = 0;
     const unsigned framesDrawn = director->getTotalFrames();
