@@ -1,5 +1,9 @@
 #include "Classes/Common/SceneFlow.h"
 
+#include <utility>
+
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -13,6 +17,12 @@ engine::Scene* sceneHolding(engine::Node* layer) {
     if (scene == nullptr) return nullptr;
     scene->addChild(layer);
     return scene;
+}
+
+void runAfter(engine::Node* node, float seconds, std::function<void()> call) {
+    if (node == nullptr) return;
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
+                                             engine::CallFunc::create(std::move(call))));
 }
 
 bool fadeToScene(float seconds, engine::Scene* scene) {

@@ -6,8 +6,6 @@
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
@@ -122,8 +120,7 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
-    runAction(engine::Sequence::create(engine::DelayTime::create(kWaitSeconds),
-                                       engine::CallFunc::create([this] { sceneChange(); })));
+    common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
 }
 
 void LoadingScene::onExit() { engine::Layer::onExit(); }

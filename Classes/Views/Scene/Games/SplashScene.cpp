@@ -3,8 +3,6 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/core/Log.h"
 
 namespace Splash {
@@ -24,8 +22,7 @@ SplashScene* SplashScene::create() {
 bool SplashScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("SplashScene::init!!");
-    runAction(engine::Sequence::create(engine::DelayTime::create(kShowSeconds),
-                                       engine::CallFunc::create([this] { sceneChange(); })));
+    common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }
 
