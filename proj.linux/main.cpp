@@ -15,6 +15,7 @@
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
 #include "InputLog.h"
+#include "proj.linux/app/PushPayloadOption.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --push-payload is the application controller's; the parser below
+    // reads the rest.
+    AppController::LaunchOptions launchOptions;
+    std::string launchError;
+    if (!takeLaunchOptions(argc, argv, &launchOptions, &launchError)) {
+        std::fprintf(stderr, "escape: %s\n", launchError.c_str());
+        return 2;
+    }
+
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
 
@@ -102,11 +112,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* director = engine::Director::getInstance();
-    director->setOpenGLView(view);
+    AppController controller;
+    view = controller.launch(view, launchOptions);
+    if (view == nullptr) return 1;
     if (options.input != nullptr) view->playInputScript(std::move(script));
 
-    app.run();
     engine::platform::FrameTick::getInstance()->run(options.frames);
+    controller.applicationWillTerminate();
 
     const unsigned framesDrawn = director->getTotalFrames();
     std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
