@@ -19,15 +19,16 @@ struct TextSetting {
     const char* variable;
     const char* key;
     std::string ServiceSettings::*field;
+    bool account = false;
 };
 
 constexpr TextSetting kTextSettings[] = {
-    {"ENGINE_PUSH_APP_ID", "pushApplicationId", &ServiceSettings::pushApplicationId},
-    {"ENGINE_PUSH_APP_SECRET", "pushApplicationSecret", &ServiceSettings::pushApplicationSecret},
-    {"ENGINE_PUSH_SENDER_ID", "pushSenderId", &ServiceSettings::pushSenderId},
-    {"ENGINE_ANALYTICS_TRACKING_ID", "analyticsTrackingId", &ServiceSettings::analyticsTrackingId},
-    {"ENGINE_AD_WALL_APP_ID", "adWallApplicationId", &ServiceSettings::adWallApplicationId},
-    {"ENGINE_INTERSTITIAL_APP_ID", "interstitialApplicationId", &ServiceSettings::interstitialApplicationId},
+    {"ENGINE_PUSH_APP_ID", "pushApplicationId", &ServiceSettings::pushApplicationId, true},
+    {"ENGINE_PUSH_APP_SECRET", "pushApplicationSecret", &ServiceSettings::pushApplicationSecret, true},
+    {"ENGINE_PUSH_SENDER_ID", "pushSenderId", &ServiceSettings::pushSenderId, true},
+    {"ENGINE_ANALYTICS_TRACKING_ID", "analyticsTrackingId", &ServiceSettings::analyticsTrackingId, true},
+    {"ENGINE_AD_WALL_APP_ID", "adWallApplicationId", &ServiceSettings::adWallApplicationId, true},
+    {"ENGINE_INTERSTITIAL_APP_ID", "interstitialApplicationId", &ServiceSettings::interstitialApplicationId, true},
     {"ENGINE_STORE_APP_ID", "storeApplicationId", &ServiceSettings::storeApplicationId},
     {"ENGINE_SERVICE_LOG", "serviceLog", &ServiceSettings::serviceLogPath},
     {"ENGINE_URL_OPENER", "urlOpener", &ServiceSettings::urlOpener},
@@ -112,6 +113,13 @@ ServiceSettings loadServiceSettings(const engine::platform::EnvironmentLookup& e
     // An empty opener would only fail later, once per link.
     if (settings.urlOpener.empty()) settings.urlOpener = ServiceSettings{}.urlOpener;
     return settings;
+}
+
+bool isAccountVariable(std::string_view name) {
+    for (const TextSetting& setting : kTextSettings) {
+        if (setting.account && name == setting.variable) return true;
+    }
+    return false;
 }
 
 std::string masked(const std::string& secret) { return secret.empty() ? "(not set)" : "(set, hidden)"; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/platform/linux/Settings.h"
 
@@ -50,6 +51,10 @@ std::string serviceConfigPath(const engine::platform::EnvironmentLookup& env);
 // and a key of the wrong type, are logged and left out; a missing file is
 // not an error.
 ServiceSettings loadServiceSettings(const engine::platform::EnvironmentLookup& env = engine::platform::processEnvironment);
+
+// Whether an environment variable holds a service account (the push
+// secret among them): programs the game starts do not inherit these.
+bool isAccountVariable(std::string_view name);
 
 // A secret as the log may show it: whether it is set, never its value.
 std::string masked(const std::string& secret);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -26,8 +27,20 @@ constexpr std::size_t kMaxLoggedUrl = 256;
 
 std::string forLog(std::string_view url) { return printable(url, kMaxLoggedUrl); }
 
+// The game's environment less the service accounts: the opener (a
+// browser, in the end) has no business with them.
+std::vector<char*> openerEnvironment() {
+    std::vector<char*> kept;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        if (!isAccountVariable(variable.substr(0, variable.find('=')))) kept.push_back(*entry);
+    }
+    kept.push_back(nullptr);
+    return kept;
+}
+
 // The child starts with default signal handling, no blocked signals, no
-// input and none of the game's other descriptors.
+// input, none of the game's other descriptors and no service accounts.
 int spawnOpener(const std::string& program, const std::string& url, pid_t* pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -50,7 +63,8 @@ int spawnOpener(const std::string& program, const std::string& url, pid_t* pid) 
     std::string argument0 = program;
     std::string argument1 = url;
     char* arguments[] = {argument0.data(), argument1.data(), nullptr};
-    const int error = posix_spawnp(pid, program.c_str(), &actions, &attributes, arguments, environ);
+    std::vector<char*> environment = openerEnvironment();
+    const int error = posix_spawnp(pid, program.c_str(), &actions, &attributes, arguments, environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;

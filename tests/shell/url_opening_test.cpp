@@ -13,6 +13,7 @@
 #include "proj.linux/services/LinkBridge.h"
 #include "proj.linux/services/UrlOpener.h"
 #include "proj.linux/services/UrlRule.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -85,11 +86,13 @@ TEST(UrlRuleTest, BadUrlsAreRefusedWithAReason) {
 class UrlOpeningTest : public ServiceTest {
 protected:
     // A harmless opener: after a pause, it writes how many arguments it got
-    // and each one on a line of its own.
+    // and each one on a line of its own, then the push secret it was given
+    // (none, it should be).
     std::string writeOpener(double pauseSeconds) {
         const std::string path = folder + "/opener";
         std::ofstream(path) << "#!/bin/sh\nsleep " << pauseSeconds << "\nout=\"" << openedPath()
-                            << "\"\nprintf '%s\\n' \"$#\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+                            << "\"\nprintf '%s\\n' \"$#\" \"$@\" \"secret[$ENGINE_PUSH_APP_SECRET]\" > \"$out.part\""
+                            << " && mv \"$out.part\" \"$out\"\n";
         chmod(path.c_str(), 0755);
         return path;
     }
@@ -135,6 +138,7 @@ TEST_F(UrlOpeningTest, WithOpeningOffGoodUrlsAreRecordedAndBadOnesRefused) {
 }
 
 TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNotWaitedFor) {
+    testing_support::ScopedEnv secret("ENGINE_PUSH_APP_SECRET", "s3cr3t");
     openWith(writeOpener(0.5));
     const auto start = std::chrono::steady_clock::now();
     const services::OpenOutcome outcome = services::openUrl("https://example.com/app?id=1&x=$(reboot)", "test");
@@ -143,7 +147,7 @@ TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNot
     EXPECT_TRUE(log->contains("links: opening https://example.com/app?id=1&x=$(reboot) with " + folder + "/opener"));
 
     // No shell took the link apart: one argument, exactly as given.
-    EXPECT_EQ(waitForOpened(), "1\nhttps://example.com/app?id=1&x=$(reboot)\n");
+    EXPECT_EQ(waitForOpened(), "1\nhttps://example.com/app?id=1&x=$(reboot)\nsecret[]\n");
     // And the opener leaves no zombie behind.
     bool reaped = false;
     for (int i = 0; i < 500 && !reaped; ++i) {
@@ -177,7 +181,7 @@ TEST_F(UrlOpeningTest, TheLinkBridgeOpensThroughTheSameRule) {
     openWith(writeOpener(0));
     static_AppSeries_show("https://example.com/maker");
     EXPECT_TRUE(log->contains("static_AppSeries_show"));
-    EXPECT_EQ(waitForOpened(), "1\nhttps://example.com/maker\n");
+    EXPECT_EQ(waitForOpened(), "1\nhttps://example.com/maker\nsecret[]\n");
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0]["origin"], "static_AppSeries_show");
 }
