@@ -63,6 +63,17 @@ std::string numberedKey(const NumberedKey& key, int number, const char* operatio
     return name;
 }
 
+// The numbered flags: a number out of bounds writes nothing and reads false.
+void setNumberedFlag(const NumberedKey& key, int number, bool flag, const char* operation) {
+    const std::string name = numberedKey(key, number, operation);
+    if (!name.empty()) writeBool(name.c_str(), flag, false);
+}
+
+bool getNumberedFlag(const NumberedKey& key, int number, const char* operation) {
+    const std::string name = numberedKey(key, number, operation);
+    return !name.empty() && readBool(name.c_str());
+}
+
 constexpr const char* kStatusKey = "GameStatusKey";
 constexpr const char* kCollectionCompKey = "CollectionCompKey";
 constexpr int kFirstStage = 1;
@@ -97,13 +108,11 @@ void DataManager::setGamePlayStage(int stage) { writeInt("GamePlayStageKey", sta
 int DataManager::getGamePlayStage() { return readInt("GamePlayStageKey", kFirstStage); }
 
 void DataManager::setOpenStageFlag(int stage, bool flag) {
-    const std::string key = numberedKey(kOpenStageKey, stage, "DataManager::setOpenStageFlag");
-    if (!key.empty()) writeBool(key.c_str(), flag, false);
+    setNumberedFlag(kOpenStageKey, stage, flag, "DataManager::setOpenStageFlag");
 }
 
 bool DataManager::getOpenStageFlag(int stage) {
-    const std::string key = numberedKey(kOpenStageKey, stage, "DataManager::getOpenStageFlag");
-    return !key.empty() && readBool(key.c_str());
+    return getNumberedFlag(kOpenStageKey, stage, "DataManager::getOpenStageFlag");
 }
 
 void DataManager::setGameStatus(int status) { writeInt(kStatusKey, status, std::nullopt); }
@@ -131,33 +140,27 @@ int DataManager::getKeyTag(int column) {
 }
 
 void DataManager::setToggleKeyFlag(int column, bool flag) {
-    const std::string key = numberedKey(kToggleKey, column, "DataManager::setToggleKeyFlag");
-    if (!key.empty()) writeBool(key.c_str(), flag, false);
+    setNumberedFlag(kToggleKey, column, flag, "DataManager::setToggleKeyFlag");
 }
 
 bool DataManager::getToggleKeyFlag(int column) {
-    const std::string key = numberedKey(kToggleKey, column, "DataManager::getToggleKeyFlag");
-    return !key.empty() && readBool(key.c_str());
+    return getNumberedFlag(kToggleKey, column, "DataManager::getToggleKeyFlag");
 }
 
 void DataManager::setCollectionFlag(int collection, bool flag) {
-    const std::string key = numberedKey(kCollectionKey, collection, "DataManager::setCollectionFlag");
-    if (!key.empty()) writeBool(key.c_str(), flag, false);
+    setNumberedFlag(kCollectionKey, collection, flag, "DataManager::setCollectionFlag");
 }
 
 bool DataManager::getCollectionFlag(int collection) {
-    const std::string key = numberedKey(kCollectionKey, collection, "DataManager::getCollectionFlag");
-    return !key.empty() && readBool(key.c_str());
+    return getNumberedFlag(kCollectionKey, collection, "DataManager::getCollectionFlag");
 }
 
 void DataManager::setOpenCollectionFlag(int collection, bool flag) {
-    const std::string key = numberedKey(kOpenCollectionKey, collection, "DataManager::setOpenCollectionFlag");
-    if (!key.empty()) writeBool(key.c_str(), flag, false);
+    setNumberedFlag(kOpenCollectionKey, collection, flag, "DataManager::setOpenCollectionFlag");
 }
 
 bool DataManager::getOpenCollectionFlag(int collection) {
-    const std::string key = numberedKey(kOpenCollectionKey, collection, "DataManager::getOpenCollectionFlag");
-    return !key.empty() && readBool(key.c_str());
+    return getNumberedFlag(kOpenCollectionKey, collection, "DataManager::getOpenCollectionFlag");
 }
 
 void DataManager::setCollectionCompFlag() {
