@@ -239,6 +239,20 @@ TEST_F(SceneRouter, LoadingPictureComesFromItsFileWithItsTimelinePlayer) {
     EXPECT_EQ(picture->getPosition(), engine::Vec2(320, 160));
 }
 
+// A timeline player is no node, so a file that binds one as a member is
+// refused with a log line, not trusted and not fatal.
+TEST_F(SceneRouter, LoadingPictureRefusesAPlayerBoundAsAMember) {
+    auto* picture = Loading::LoadingNode::create();
+    auto* other = Loading::LoadingNode::create();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(picture, "mAnimationManager", other));
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(picture, "mAnimationManager", nullptr));
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(other, "mAnimationManager", other));
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(picture, "somethingElse", other));
+    EXPECT_EQ(picture->getAnimationManager(), nullptr);
+    EXPECT_EQ(driver->log().count("binds mAnimationManager to a node"), 2);
+}
+
 // Leaving the loading scene drops the sprite frames and textures that
 // nothing holds, the textures of those frames included, and keeps the rest.
 TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
