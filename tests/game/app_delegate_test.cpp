@@ -148,6 +148,7 @@ TEST(AppDelegateLaunch, SetsUpThePushClientAndClearsTheBadge) {
     ASSERT_TRUE(driver.ok());
 
     ASSERT_TRUE(app.applicationDidFinishLaunching());
+    driver.step(2);  // the splash runs (a scene that never ran is not freed at the director's end)
     const std::vector<std::string> order = {"push: set up",       "push: device token requested",
                                             "push: device tags sent", "push: opened handler set",
                                             "push: tag [iOS]",    "AppDelegate::initAds",
