@@ -9,14 +9,13 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/linux/Device.h"
 
 using engine::Event;
 using engine::Touch;
 
-void InputLog::attach(engine::Node* node) {
+void InputLog::attach() {
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
 
     auto* single = engine::EventListenerTouchOneByOne::create();
@@ -31,7 +30,7 @@ void InputLog::attach(engine::Node* node) {
         logTouch("ended", touch);
     };
     single->onTouchCancelled = [this](Touch*, Event*) { ++_single.cancelled; };
-    dispatcher->addEventListenerWithSceneGraphPriority(single, node);
+    dispatcher->addEventListenerWithFixedPriority(single, kBeforeEveryScene);
 
     auto* multi = engine::EventListenerTouchAllAtOnce::create();
     multi->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event*) {
@@ -41,7 +40,7 @@ void InputLog::attach(engine::Node* node) {
     multi->onTouchesMoved = [this](const std::vector<Touch*>&, Event*) { ++_multi.moved; };
     multi->onTouchesEnded = [this](const std::vector<Touch*>&, Event*) { ++_multi.ended; };
     multi->onTouchesCancelled = [this](const std::vector<Touch*>&, Event*) { ++_multi.cancelled; };
-    dispatcher->addEventListenerWithSceneGraphPriority(multi, node);
+    dispatcher->addEventListenerWithFixedPriority(multi, kBeforeEveryScene);
 
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyPressed = [this](engine::EventKeyboard::KeyCode code, Event*) {
@@ -51,7 +50,7 @@ void InputLog::attach(engine::Node* node) {
         _keys += std::to_string(static_cast<int>(code));
     };
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode, Event*) { ++_released; };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, node);
+    dispatcher->addEventListenerWithFixedPriority(keys, kBeforeEveryScene);
 
     auto* tilt = engine::EventListenerAcceleration::create([this](engine::Acceleration* sample, Event*) {
         ++_samples;
@@ -59,7 +58,7 @@ void InputLog::attach(engine::Node* node) {
         _lastSample[1] = sample->y;
         _lastSample[2] = sample->z;
     });
-    dispatcher->addEventListenerWithSceneGraphPriority(tilt, node);
+    dispatcher->addEventListenerWithFixedPriority(tilt, kBeforeEveryScene);
     engine::Device::setAccelerometerEnabled(true);
 
     attachWithIME();

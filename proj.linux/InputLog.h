@@ -6,20 +6,20 @@
 #include "engine/core/TextInputDelegate.h"
 
 namespace engine {
-class Node;
 class Touch;
 }  // namespace engine
 
-// Listeners on the shell's scene that count what an input script reaches,
-// so that an unattended run can show which listeners received what. Touches
-// and key presses are also logged as they come ("input: touch began at
-// (X, Y)", scene points), for play-through scripts to expect.
+// Listeners that count what an input script reaches, whatever scene runs,
+// so that an unattended run can show which listeners received what. They
+// hear input before the scenes' own listeners and never take a touch from
+// them. Touches and key presses are also logged as they come ("input: touch
+// began at (X, Y)", scene points), for play-through scripts to expect.
 class InputLog : public engine::TextInputDelegate {
 public:
     // Registers a one-by-one touch listener, an all-at-once touch listener,
-    // a keyboard listener and an acceleration listener for the node, turns
-    // the accelerometer on and takes the keyboard.
-    void attach(engine::Node* node);
+    // a keyboard listener and an acceleration listener for the whole run,
+    // turns the accelerometer on and takes the keyboard.
+    void attach();
     void print(std::FILE* out) const;
 
 protected:
@@ -27,6 +27,9 @@ protected:
     void deleteBackward() override;
 
 private:
+    // A negative fixed priority comes before every scene's listeners.
+    static constexpr int kBeforeEveryScene = -1000;
+
     static void logTouch(const char* phase, engine::Touch* touch);
 
     struct Phases {

@@ -70,5 +70,5 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
 std::string programUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
-           "       [--screenshot-every SECONDS DIR] [--stats]\n";
+           "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE]\n";
 }

@@ -1,15 +1,28 @@
 #include "ScriptEndStop.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 
-void ScriptEndStop::afterDraw(engine::Director* director) {
+void ScriptEndStop::attach(engine::Director* director) {
+    _attached = true;
+    director->getScheduler()->schedulePerFrame([this, director](float delta) { update(director, delta); }, this, 0,
+                                               false);
+}
+
+void ScriptEndStop::detach(engine::Director* director) {
+    if (!_attached) return;
+    director->getScheduler()->unscheduleUpdate(this);
+    _attached = false;
+}
+
+void ScriptEndStop::update(engine::Director* director, float delta) {
     if (!_finished) {
         engine::GLView* view = director->getOpenGLView();
         _finished = view == nullptr || view->isInputScriptFinished();
         return;
     }
-    _sinceFinished += director->getDeltaTime();
+    _sinceFinished += delta;
     if (_sinceFinished + kFrameTimeSlack >= _grace) engine::platform::FrameTick::getInstance()->stopMainLoop();
 }

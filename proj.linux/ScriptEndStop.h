@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tools/screenshot/FrameCapture.h"
-
 namespace engine {
 class Director;
 }
@@ -14,15 +12,23 @@ constexpr double kFrameTimeSlack = 1e-4;
 // view's script is finished, the frame tick is stopped after `grace` more
 // seconds of the director's time, so that what the last actions started
 // can play out and be seen.
-class ScriptEndStop : public screenshot::AfterDraw {
+//
+// The time is counted in the scheduler's per-frame update, not in the
+// director's after-draw event: a scene transition turns the event
+// dispatcher off while it runs, and the game fades between its scenes.
+class ScriptEndStop {
 public:
     explicit ScriptEndStop(double grace) : _grace(grace) {}
 
-protected:
-    void afterDraw(engine::Director* director) override;
+    // From attach to detach; detach before the director ends.
+    void attach(engine::Director* director);
+    void detach(engine::Director* director);
 
 private:
+    void update(engine::Director* director, float delta);
+
     double _grace;
     bool _finished = false;
     double _sinceFinished = 0.0;
+    bool _attached = false;
 };

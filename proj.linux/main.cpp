@@ -1,6 +1,6 @@
-// Entry point: starts the application, gives the director a GL view and runs
-// the frame loop. Until the game exists, it shows an empty scene for a
-// number of frames, prints the engine configuration and the frame count.
+// Entry point: makes the game's application object and a GL view, launches
+// the game through the application controller and runs the frame loop; at
+// the end it prints the engine configuration and the frame count.
 
 #include <cstdio>
 #include <filesystem>
@@ -8,44 +8,35 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/RegularFile.h"
+#include "Classes/AppDelegate.h"
 #include "InputLog.h"
 #include "Options.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
+#include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
 
 namespace {
 
-constexpr int kDefaultFrames = 120;
+// Off screen nobody closes a window: a run without a frame count or a script
+// stops after this many frames, time enough to reach the title.
+constexpr int kDefaultOffScreenFrames = 600;
 // How long a run with an input script and no frame count goes on after the
 // script's last action.
 constexpr double kAfterScriptSeconds = 3.0;
 
-// Runs an empty scene until the game takes over this place. With an input
-// script, logging listeners on the scene show what the script reached.
-class ShellApplication : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override {
-        auto* director = engine::Director::getInstance();
-        director->setDisplayStats(showStats);
-        director->setAnimationInterval(1.0 / 60);
-        auto* scene = engine::Scene::create();
-        if (inputLog != nullptr) inputLog->attach(scene);
-        director->runWithScene(scene);
-        return true;
-    }
-    InputLog* inputLog = nullptr;
-    bool showStats = false;
-    void applicationDidEnterBackground() override { engine::Director::getInstance()->stopAnimation(); }
-    void applicationWillEnterForeground() override { engine::Director::getInstance()->startAnimation(); }
-};
+// How many frames to run: as asked; with a script and no count, until it has
+// ended; in a window, until it is closed (0).
+int framesToRun(const ProgramOptions& options, bool stopAfterScript, bool offScreen) {
+    if (options.frames >= 0) return options.frames;
+    if (stopAfterScript || !offScreen) return 0;
+    return kDefaultOffScreenFrames;
+}
 
 // Reachable to the end, so that the leak checker does not count it.
 engine::platform::GLSurface* g_keptSurface = nullptr;
@@ -67,8 +58,13 @@ bool prepareFolder(const std::string& folder, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ProgramOptions options;
+    // --push-payload is the application controller's; the parser below
+    // reads the rest.
+    AppController::LaunchOptions launchOptions;
     std::string error;
+    if (!takeLaunchOptions(argc, argv, &launchOptions, &error)) return refuse(error);
+
+    ProgramOptions options;
     if (!parseProgramOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "escape: %s\n%s", error.c_str(), programUsage(argv[0]).c_str());
         return 2;
@@ -96,18 +92,24 @@ int main(int argc, char** argv) {
     auto* tick = engine::platform::FrameTick::getInstance();
     tick->setFixedStep(options.fixedStep);
 
-    ShellApplication app;
-    InputLog inputLog;
-    if (scripted) app.inputLog = &inputLog;
-    app.showStats = options.stats;
+    // The game's application object, which the controller's launch runs.
+    AppDelegate app;
     engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
     if (view == nullptr) {
         std::fprintf(stderr, "escape: could not create a GL view\n");
         return 1;
     }
     auto* director = engine::Director::getInstance();
-    director->setOpenGLView(view);
-    if (scripted) view->playInputScript(std::move(script));
+    AppController controller;
+    view = controller.launch(view, launchOptions);
+    if (view == nullptr) return 1;
+    // The game turns the statistics off at launch; the option has the last word.
+    director->setDisplayStats(options.stats);
+    InputLog inputLog;
+    if (scripted) {
+        inputLog.attach();
+        view->playInputScript(std::move(script));
+    }
 
     screenshot::LastFrame lastFrame;
     if (!options.screenshot.empty()) lastFrame.attach(director);
@@ -117,10 +119,10 @@ int main(int argc, char** argv) {
     ScriptEndStop scriptEnd(kAfterScriptSeconds);
     const bool stopAfterScript = scripted && options.frames < 0;
     if (stopAfterScript) scriptEnd.attach(director);
-    const int frames = options.frames >= 0 ? options.frames : stopAfterScript ? 0 : kDefaultFrames;
+    const int frames = framesToRun(options, stopAfterScript, view->getSurface()->isHeadless());
 
-    app.run();
     tick->run(frames);
+    controller.applicationWillTerminate();
 
     int status = 0;
     const unsigned framesDrawn = director->getTotalFrames();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs it. Until the game is
-# in place, the program shown is the scene viewer on the sample scene: in a
-# desktop session it opens a window; without a display it draws off screen
-# for 120 frames and saves what it drew as build/release/sample-scene.png.
-# Extra arguments go to the viewer (for example --headless, --frames N,
-# --timeline spin, --input FILE, --screenshot OUT.png).
+# Installs what is missing, builds the game and runs it from the splash. In
+# a desktop session it opens a window and runs until the window is closed;
+# without a display (or with --headless) it plays off screen for 600 frames
+# (the splash, the loading scene and the title) and, unless --screenshot is
+# given, saves the last frame as build/release/escape.png. Extra arguments
+# go to the program (for example --headless, --frames N, --input FILE,
+# --fixed-step, --screenshot OUT.png, --stats).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -16,6 +17,5 @@ args=("$@")
 offscreen=0
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ "${ENGINE_HEADLESS:-0}" != 0 ]; then offscreen=1; fi
 case " $* " in *" --headless "*) offscreen=1 ;; esac
-case " $* " in *" --screenshot "*) offscreen=0 ;; esac
-if [ "$offscreen" = 1 ]; then args+=(--screenshot "$build/sample-scene.png"); fi
-exec "$build/tools/scene-viewer" "$build/tools/samples/sample.ccbi" "${args[@]}"
+case " $* " in *" --screenshot "*) ;; *) if [ "$offscreen" = 1 ]; then args+=(--screenshot "$build/escape.png"); fi ;; esac
+exec "$build/proj.linux/escape" "${args[@]}"

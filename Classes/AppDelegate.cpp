@@ -1,0 +1,102 @@
+#include "Classes/AppDelegate.h"
+
+#include <cmath>
+
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/Scene/Games/SplashScene.h"
+#include "engine/core/AudioFacade.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/linux/GLView.h"
+#include "proj.linux/services/PushClient.h"
+
+namespace {
+
+// The push client's environment and debug flag.
+constexpr int kPushEnvironment = 1;
+constexpr bool kPushDebug = true;
+constexpr const char* kPushTag = "iOS";
+// Where the game's ads would sit: this far above the bottom of the window.
+constexpr float kAdMargin = 100.0f;
+
+bool usableFrame(const engine::Size& frame) {
+    return std::isfinite(frame.width) && std::isfinite(frame.height) && frame.width > 0.0f && frame.height > 0.0f;
+}
+
+// The handler the push client keeps may outlive any one delegate object:
+// it asks for the application that is current when it is called.
+void notificationOpened() {
+    if (auto* delegate = dynamic_cast<AppDelegate*>(engine::Application::getInstance())) {
+        delegate->onNotificationOpened();
+    }
+}
+
+}  // namespace
+
+engine::ResolutionPolicy AppDelegate::resolutionPolicyFor(float width, float height) {
+    const float ratio = width / height;
+    return ratio > kShowAllAboveRatio ? engine::ResolutionPolicy::SHOW_ALL : engine::ResolutionPolicy::FIXED_WIDTH;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    if (director->getOpenGLView() == nullptr) {
+        if (auto* view = engine::GLView::create("My Game")) director->setOpenGLView(view);
+    }
+    Sounds::preloadCommon();
+
+    // The frame as the platform gives it: the design resolution is not set
+    // yet. A frame without area would make the ratio and the scales
+    // meaningless, so it keeps whatever the view had.
+    engine::GLView* view = director->getOpenGLView();
+    const engine::Size frame = view != nullptr ? view->getFrameSize() : engine::Size::ZERO;
+    const bool usable = usableFrame(frame);
+    const float scale = usable ? kDesignWidth / frame.width : 0.0f;
+    engine::log("倍率:%f", scale);
+    initAds(engine::Vec2(frame.width, frame.height), frame.height - kAdMargin, scale);
+
+    if (usable) {
+        view->setDesignResolutionSize(kDesignWidth, kDesignHeight, resolutionPolicyFor(frame.width, frame.height));
+        const float windowWidth = director->getWinSize().width;
+        if (windowWidth > 0.0f) director->setContentScaleFactor(kDesignWidth / windowWidth);
+    } else {
+        engine::log("AppDelegate: the frame is %gx%g; the design resolution is left as it is", frame.width,
+                    frame.height);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+    if (engine::Scene* splash = Splash::SplashScene::createScene()) director->runWithScene(splash);
+    PushClient::clearBadge();
+    return true;
+}
+
+void AppDelegate::initAds(const engine::Vec2& windowSize, float, float scale) {
+    PushClient::setUp(kPushEnvironment, kPushDebug);
+    PushClient::requestDeviceToken();
+    PushClient::sendDeviceTags();
+    PushClient::setOpenedHandler(notificationOpened);
+    PushClient::setTag(kPushTag);
+    engine::log("AppDelegate::initAds(広告初期化)");
+    engine::log("width : %f, height : %f", windowSize.x, windowSize.y);
+    engine::log("initAds 倍率%f", scale);
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    AudioFacade::getInstance()->pauseBackgroundMusic();
+    AudioFacade::getInstance()->pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    PushClient::clearBadge();
+    engine::log("フラグが[frue]なら、書く処理はここ");
+    AudioFacade::getInstance()->resumeBackgroundMusic();
+    AudioFacade::getInstance()->resumeAllEffects();
+}
+
+void AppDelegate::onNotificationOpened() {
+    engine::log("プッシュ通知から開きましたな！！！！！！！！！");
+    PushClient::clearBadge();
+}

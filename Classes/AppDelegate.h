@@ -1,0 +1,41 @@
+#pragma once
+
+// The game's application object: the engine calls its launch hook once,
+// then its background and foreground hooks as the window loses and regains
+// the player. Launching fits the 640 x 1136 design canvas into the frame,
+// preloads the common sounds, sets up the push client and runs the splash.
+//
+// One instance for the process; the program's entry point makes it before
+// it runs the application. Main thread only.
+
+#include "engine/core/GLViewProtocol.h"
+#include "engine/core/Vec2.h"
+#include "engine/platform/linux/Application.h"
+
+class AppDelegate : public engine::Application {
+public:
+    static constexpr float kDesignWidth = 640.0f;
+    static constexpr float kDesignHeight = 1136.0f;
+    // Frames wider than this (width / height) show the whole canvas with
+    // borders; narrower ones keep the width and let the height follow.
+    static constexpr double kShowAllAboveRatio = 0.74;
+
+    AppDelegate() = default;
+    ~AppDelegate() override = default;
+
+    // Always true: the frame loop starts.
+    bool applicationDidFinishLaunching() override;
+    // Stops the frame loop and pauses the music and the effects.
+    void applicationDidEnterBackground() override;
+    // Starts the frame loop, clears the push badge, resumes the sounds.
+    void applicationWillEnterForeground() override;
+
+    // The push client's set-up. The size and scale are only logged.
+    virtual void initAds(const engine::Vec2& windowSize, float adY, float scale);
+    // The player opened the game from a push notification.
+    void onNotificationOpened();
+
+    // The policy for a frame: show-all above the ratio, else fixed width.
+    // The ratio is taken in single precision, as the frame size is.
+    static engine::ResolutionPolicy resolutionPolicyFor(float width, float height);
+};

@@ -1,0 +1,38 @@
+#include "Classes/Common/SceneFlow.h"
+
+#include <utility>
+
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TransitionFade.h"
+
+namespace common {
+
+engine::Scene* sceneHolding(engine::Node* layer) {
+    if (layer == nullptr) return nullptr;
+    auto* scene = engine::Scene::create();
+    if (scene == nullptr) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+void runAfter(engine::Node* node, float seconds, std::function<void()> call) {
+    if (node == nullptr) return;
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
+                                             engine::CallFunc::create(std::move(call))));
+}
+
+bool fadeToScene(float seconds, engine::Scene* scene) {
+    auto* fade = scene != nullptr ? engine::TransitionFade::create(seconds, scene, engine::Color3B::BLACK) : nullptr;
+    if (fade == nullptr) {
+        engine::log("fadeToScene: no scene to fade into; the running scene stays");
+        return false;
+    }
+    engine::Director::getInstance()->replaceScene(fade);
+    return true;
+}
+
+}  // namespace common

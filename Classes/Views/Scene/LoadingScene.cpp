@@ -1,0 +1,201 @@
+#include "Classes/Views/Scene/LoadingScene.h"
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/SceneFlow.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/Scene/Games/SplashScene.h"
+#include "Classes/Views/Scene/LoadingNode.h"
+#include "Classes/Views/Scene/PlaceholderScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/CCBReader.h"
+#include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/sprites/SpriteFrameCache.h"
+
+namespace Loading {
+
+namespace {
+
+constexpr const char* kLoadingFile = "CCB/Options/Loading.ccbi";
+constexpr float kPictureY = 160.0f;
+
+// The music ids the router compares with, as Sounds numbers its tracks.
+constexpr int kSecretEndTrack = 4;
+constexpr int kStageClearTrack = 5;
+
+// The scenes that later parts of the game fill in show a placeholder until
+// then; each builder is the one place that names its scene.
+engine::Scene* buildTitle() { return Placeholder::PlaceholderLayer::createScene("GameStartScene"); }
+engine::Scene* buildPlay() { return Placeholder::PlaceholderLayer::createScene("GamePlayScene"); }
+engine::Scene* buildPrologue() { return Placeholder::PlaceholderLayer::createScene("PrologueScene"); }
+engine::Scene* buildGameOver() { return Placeholder::PlaceholderLayer::createScene("GameOverScene"); }
+engine::Scene* buildHint() { return Placeholder::PlaceholderLayer::createScene("HintScene"); }
+engine::Scene* buildStageSelect() { return Placeholder::PlaceholderLayer::createScene("StageSelectScene"); }
+engine::Scene* buildNextStage() { return Placeholder::PlaceholderLayer::createScene("NextStageScene"); }
+engine::Scene* buildCharacterList() { return Placeholder::PlaceholderLayer::createScene("CharacterListScene"); }
+
+}  // namespace
+
+engine::Scene* LoadingScene::createScene(int tag) {
+    auto* layer = create();
+    if (layer == nullptr) return nullptr;
+    if (!hasDestination(tag)) {
+        engine::log("LoadingScene::createScene: no scene for destination tag %d; going to the title", tag);
+        tag = backTitleTag;
+    }
+    layer->_destinationTag = tag;
+    return common::sceneHolding(layer);
+}
+
+bool LoadingScene::enter(int tag) { return common::fadeToScene(kCallerFadeSeconds, createScene(tag)); }
+
+LoadingScene* LoadingScene::create() {
+    auto* layer = new LoadingScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool LoadingScene::hasDestination(int tag) {
+    switch (tag) {
+        case gameStartTag:
+        case gamePlayTag:
+        case backTitleTag:
+        case gameOverTag:
+        case hintTag:
+        case splashTag:
+        case stageSelectTag:
+        case nextStageTag:
+        case prologueTag:
+        case characterListTag:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LoadingScene::~LoadingScene() {
+    engine::log("LoadingScene::~LoadingScene");
+    // Frames first: the textures of the frames dropped are then unused too
+    // and go in the same sweep. At the director's purge the texture cache
+    // may already be gone; then there is nothing left to drop.
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return;
+    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    textures->removeUnusedTextures();
+}
+
+bool LoadingScene::init() {
+    if (!engine::Layer::init()) return false;
+    engine::log("LoadingScene::init");
+    _stageTag = common::DataManager::getInstance()->getGamePlayStage();
+
+    auto* library = engine::scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    library->registerNodeLoader("itemNode", LoadingNodeLoader::loader());
+    auto* reader = new engine::scenefile::CCBReader(library);
+    reader->autorelease();
+    engine::Node* picture = reader->readNodeGraphFromFile(kLoadingFile);
+    if (picture == nullptr) {
+        // The router works without its picture: the screen stays plain.
+        engine::log("LoadingScene::init: %s could not be read; the loading picture is left out", kLoadingFile);
+        return true;
+    }
+    if (auto* node = dynamic_cast<LoadingNode*>(picture)) node->setAnimationManager(reader->getAnimationManager());
+    picture->setPosition(engine::Vec2(engine::Director::getInstance()->getWinSize().width * 0.5f, kPictureY));
+    addChild(picture);
+    return true;
+}
+
+void LoadingScene::onEnter() {
+    engine::Layer::onEnter();
+    engine::log("LoadingScene::onEnter");
+}
+
+void LoadingScene::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    engine::log("LoadingScene::onEnterTransitionDidFinish");
+    setDestinationMusic();
+    common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
+}
+
+void LoadingScene::onExit() { engine::Layer::onExit(); }
+
+void LoadingScene::setDestinationMusic() {
+    const int playing = Sounds::getBgmId();
+    switch (_destinationTag) {
+        case gameStartTag:
+        case backTitleTag:
+        case splashTag:
+        case stageSelectTag:
+            if (playing != Sounds::kBgmGeneral) {
+                engine::log("変更します。TOP音楽に");
+                Sounds::playBgmGeneral();
+            }
+            break;
+        case gameOverTag:
+            engine::log("GameOverTag");
+            if (playing != kSecretEndTrack) {
+                engine::log("変更します。CLEAR音楽に");
+                Sounds::playBgmTrueEnd();
+            }
+            break;
+        case nextStageTag:
+            if (playing != kStageClearTrack) {
+                engine::log("変更します。STAGE_CLEAR音楽に");
+                Sounds::playBgmStageCrear();
+            }
+            break;
+        case prologueTag:
+            _stageTag = noStageTag;
+            break;
+        default:
+            // Play, hint and the character list keep what plays.
+            break;
+    }
+}
+
+engine::Scene* LoadingScene::buildDestination() {
+    switch (_destinationTag) {
+        case gamePlayTag:
+        case prologueTag:
+            engine::log("_stageTag[%d]", _stageTag);
+            return __loadStage();
+        case gameOverTag:
+            return buildGameOver();
+        case hintTag:
+            return buildHint();
+        case splashTag:
+            return Splash::SplashScene::createScene();
+        case stageSelectTag:
+            return buildStageSelect();
+        case nextStageTag:
+            return buildNextStage();
+        case characterListTag:
+            return buildCharacterList();
+        default:
+            return buildTitle();
+    }
+}
+
+engine::Scene* LoadingScene::__loadStage() {
+    engine::log("__loadStage");
+    if (_destinationTag == gamePlayTag && common::DataManager::getInstance()->getGameStage() != 1) return buildPlay();
+    return buildPrologue();
+}
+
+void LoadingScene::sceneChange() {
+    engine::Scene* scene = buildDestination();
+    if (scene == nullptr) {
+        engine::log("LoadingScene::sceneChange: the scene of destination tag %d could not be built; going to the title",
+                    _destinationTag);
+        scene = buildTitle();
+    }
+    common::fadeToScene(kFadeOutSeconds, scene);
+}
+
+}  // namespace Loading

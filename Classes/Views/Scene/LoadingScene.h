@@ -1,0 +1,80 @@
+#pragma once
+
+// The scene router. Nearly every change of scene fades into a loading scene
+// with a destination tag; the loading scene shows the loading picture, sets
+// the music the destination wants, waits, and fades into the destination.
+// Going away, it drops the textures and sprite frames that nothing holds
+// any more, so each trip through it frees what the scene left behind used.
+//
+// A trip takes 0.5 s of the caller's fade in, 1.5 s here and a 0.25 s fade
+// out. Main thread only.
+
+#include "engine/core/Layer.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace Loading {
+
+// Destination tags. 6 and 10 to 12 name no scene.
+constexpr int gameStartTag = 0;      // the title, from the splash
+constexpr int gamePlayTag = 1;       // the prologue on a first play, else the play scene
+constexpr int backTitleTag = 2;      // the title, from anywhere else
+constexpr int gameOverTag = 3;
+constexpr int hintTag = 4;
+constexpr int splashTag = 5;
+constexpr int stageSelectTag = 7;
+constexpr int nextStageTag = 8;
+constexpr int prologueTag = 9;       // the prologue again, from the stage select
+constexpr int characterListTag = 13;
+
+// The stage tag while no stage is meant.
+constexpr int noStageTag = 99;
+
+// How long the router waits and fades, in seconds.
+constexpr float kCallerFadeSeconds = 0.5f;
+constexpr float kWaitSeconds = 1.5f;
+constexpr float kFadeOutSeconds = 0.25f;
+
+class LoadingScene : public engine::Layer {
+public:
+    // A scene holding a loading layer bound for the tag. A tag that names no
+    // scene is logged and taken for the title's.
+    static engine::Scene* createScene(int tag);
+    // A loading layer bound for the title (tag 2); null when init fails.
+    static LoadingScene* create();
+    // How callers enter the router: a 0.5 s fade through black into a
+    // loading scene bound for the tag. False when nothing could be started.
+    static bool enter(int tag);
+
+    static bool hasDestination(int tag);
+
+    bool init() override;
+    void onEnter() override;
+    // Sets the destination's music and starts the wait.
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // Builds the destination and fades into it. When the destination cannot
+    // be built, the title is built instead; when neither can, the loading
+    // scene stays with a log line.
+    void sceneChange();
+
+    int getDestinationTag() const { return _destinationTag; }
+    int getStageTag() const { return _stageTag; }
+
+protected:
+    LoadingScene() = default;
+    ~LoadingScene() override;
+
+private:
+    void setDestinationMusic();
+    engine::Scene* buildDestination();
+    engine::Scene* __loadStage();
+
+    int _destinationTag = backTitleTag;
+    int _stageTag = noStageTag;
+};
+
+}  // namespace Loading

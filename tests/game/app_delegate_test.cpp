@@ -1,0 +1,174 @@
+// The application delegate: how its launch fits the design canvas into
+// frames of several shapes and what else it starts, and what going to the
+// background and back does to the frame loop and the sounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Classes/AppDelegate.h"
+#include "Classes/Common/Sounds.h"
+#include "engine/core/AudioFacade.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLViewProtocol.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/linux/GLView.h"
+#include "proj.linux/services/PushClient.h"
+#include "proj.linux/services/ServiceHub.h"
+#include "support/game/GameDriver.h"
+
+using engine::ResolutionPolicy;
+using testing_support::GameDriver;
+
+namespace {
+
+constexpr const char* kSplash = "Splash::SplashScene";
+
+std::string policyName(ResolutionPolicy policy) {
+    switch (policy) {
+        case ResolutionPolicy::SHOW_ALL: return "show all";
+        case ResolutionPolicy::FIXED_WIDTH: return "fixed width";
+        default: return "policy " + std::to_string(static_cast<int>(policy));
+    }
+}
+
+// Launch on frames of three devices' shapes: portrait phones keep the
+// width and get a canvas as tall as the frame's shape makes it; the tablet
+// shows the whole canvas with borders.
+TEST(AppDelegateLaunch, FitsTheCanvasToTheFrame) {
+    struct Case {
+        float width, height;
+        ResolutionPolicy policy;
+        engine::Size canvas;
+    };
+    const std::vector<Case> cases = {
+        {640, 1136, ResolutionPolicy::FIXED_WIDTH, {640, 1136}},
+        {640, 960, ResolutionPolicy::FIXED_WIDTH, {640, 960}},
+        {768, 1024, ResolutionPolicy::SHOW_ALL, {640, 1136}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        AppDelegate app;  // outlives the driver, as the application outlives the director
+        GameDriver driver;
+        ASSERT_TRUE(driver.ok());
+        driver.view()->setFrameSize(c.width, c.height);
+
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        EXPECT_EQ(policyName(driver.view()->getResolutionPolicy()), policyName(c.policy));
+        EXPECT_EQ(driver.view()->getDesignResolutionSize(), c.canvas);
+        EXPECT_EQ(driver.director()->getWinSize(), c.canvas);
+        EXPECT_FLOAT_EQ(driver.director()->getContentScaleFactor(), 1.0f);
+        EXPECT_FALSE(driver.director()->isDisplayStats());
+        EXPECT_DOUBLE_EQ(driver.director()->getAnimationInterval(), 1.0 / 60);
+        EXPECT_TRUE(driver.log().contains("倍率:"));
+
+        ASSERT_TRUE(driver.stepUntil([&] { return driver.currentSceneContent() == kSplash; }, 5));
+        const auto& calls = driver.audio().calls;
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("preloadMusic", 0) == 0 && call.find("Sounds/BGM/Common/op.mp3") != std::string::npos;
+        }));
+    }
+}
+
+// The ratio is taken in single precision and compared in double: a frame of
+// exactly 0.74 in float arithmetic is just above 0.74 and shows all.
+TEST(AppDelegatePolicy, RatioBoundary) {
+    struct Case {
+        float width, height;
+        ResolutionPolicy policy;
+    };
+    const std::vector<Case> cases = {
+        {640, 1136, ResolutionPolicy::FIXED_WIDTH}, {640, 960, ResolutionPolicy::FIXED_WIDTH},
+        {768, 1024, ResolutionPolicy::SHOW_ALL},    {740, 1000, ResolutionPolicy::SHOW_ALL},
+        {739, 1000, ResolutionPolicy::FIXED_WIDTH}, {1136, 640, ResolutionPolicy::SHOW_ALL},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(policyName(AppDelegate::resolutionPolicyFor(c.width, c.height)), policyName(c.policy))
+            << c.width << " x " << c.height;
+    }
+}
+
+// A frame without area never reaches the resolution policy: the view keeps
+// its canvas, the scales stay finite, and the game still starts.
+TEST(AppDelegateLaunch, FrameWithoutAreaLeavesTheCanvasAlone) {
+    for (engine::Size frame : {engine::Size(0, 0), engine::Size(640, 0), engine::Size(0, 1136)}) {
+        SCOPED_TRACE(std::to_string(frame.width) + " x " + std::to_string(frame.height));
+        AppDelegate app;
+        GameDriver driver;
+        ASSERT_TRUE(driver.ok());
+        const ResolutionPolicy before = driver.view()->getResolutionPolicy();
+        driver.view()->setFrameSize(frame.width, frame.height);
+
+        EXPECT_TRUE(app.applicationDidFinishLaunching());
+        EXPECT_EQ(driver.view()->getResolutionPolicy(), before);
+        EXPECT_TRUE(driver.log().contains("the design resolution is left as it is"));
+        EXPECT_TRUE(std::isfinite(driver.view()->getScaleX()) && std::isfinite(driver.view()->getScaleY()));
+        EXPECT_FLOAT_EQ(driver.director()->getContentScaleFactor(), 1.0f);
+        ASSERT_TRUE(driver.stepUntil([&] { return driver.currentSceneContent() == kSplash; }, 5));
+    }
+}
+
+// The background stops the frame loop and pauses the music and the
+// effects; the foreground starts and resumes them.
+TEST(AppDelegateLifecycle, BackgroundPausesAndForegroundResumes) {
+    AppDelegate app;
+    GameDriver driver;
+    ASSERT_TRUE(driver.ok());
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    driver.step(2);
+    Sounds::playBgmGeneral();
+    Sounds::playSEButton();
+    auto* director = static_cast<engine::DisplayLinkDirector*>(driver.director());
+    driver.audio().clear();
+
+    app.applicationDidEnterBackground();
+    EXPECT_TRUE(director->isInvalid());
+    EXPECT_EQ(driver.audio().calls, (std::vector<std::string>{"pauseMusic", "pauseAllEffects"}));
+
+    driver.audio().clear();
+    driver.log().clear();
+    app.applicationWillEnterForeground();
+    EXPECT_FALSE(director->isInvalid());
+    EXPECT_EQ(driver.audio().calls, (std::vector<std::string>{"resumeMusic", "resumeAllEffects"}));
+    EXPECT_TRUE(driver.log().contains("フラグが[frue]なら、書く処理はここ"));
+}
+
+// The launch sets up the push client in its order and clears the badge,
+// as do a return to the foreground and an opening from a notification.
+TEST(AppDelegateLaunch, SetsUpThePushClientAndClearsTheBadge) {
+    services::ServiceSettings push;
+    push.pushApplicationId = "1234";
+    push.pushApplicationSecret = "abcdefghijklmnopqrstuvwxyz012345";
+    push.pushSenderId = "123456789012";
+    services::ServiceHub::get().configure(push);
+    AppDelegate app;
+    GameDriver driver;
+    ASSERT_TRUE(driver.ok());
+
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    driver.step(2);  // the splash runs (a scene that never ran is not freed at the director's end)
+    const std::vector<std::string> order = {"push: set up",       "push: device token requested",
+                                            "push: device tags sent", "push: opened handler set",
+                                            "push: tag [iOS]",    "AppDelegate::initAds",
+                                            "push: badge cleared"};
+    std::vector<std::string> lines = driver.log().lines();
+    auto at = lines.begin();
+    for (const std::string& step : order) {
+        at = std::find_if(at, lines.end(), [&](const std::string& line) { return line.find(step) != std::string::npos; });
+        EXPECT_NE(at, lines.end()) << "missing or out of order: " << step;
+        if (at == lines.end()) break;
+    }
+
+    PushClient::notificationOpened();
+    EXPECT_TRUE(driver.log().contains("プッシュ通知から開きましたな"));
+    EXPECT_EQ(driver.log().count("push: badge cleared"), 2);
+    app.applicationDidEnterBackground();
+    app.applicationWillEnterForeground();
+    EXPECT_EQ(driver.log().count("push: badge cleared"), 3);
+
+    services::ServiceHub::get().configure(services::ServiceSettings{});
+}
+
+}  // namespace

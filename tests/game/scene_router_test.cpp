@@ -1,0 +1,316 @@
+// The scene router and the splash: where each destination tag leads, the
+// music set on the way, how long each leg takes, what a tag without a scene
+// does, and what a trip frees when the loading scene goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/Scene/Games/SplashScene.h"
+#include "Classes/Views/Scene/LoadingNode.h"
+#include "Classes/Views/Scene/LoadingScene.h"
+#include "Classes/Views/Scene/PlaceholderScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TransitionScene.h"
+#include "engine/core/Value.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "support/game/GameDriver.h"
+
+using testing_support::GameDriver;
+
+namespace {
+
+constexpr int kFrames = GameDriver::kFramesPerSecond;
+constexpr const char* kLoading = "Loading::LoadingScene";
+constexpr const char* kPlaceholder = "Placeholder::PlaceholderLayer";
+constexpr const char* kSplash = "Splash::SplashScene";
+constexpr const char* kTitleMusic = "Sounds/BGM/Common/op.mp3";
+constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
+constexpr const char* kStageClearMusic = "Sounds/BGM/Common/stageclear.mp3";
+
+int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * kFrames)); }
+
+class SceneRouter : public testing_support::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        // The track id lives for the process; every test starts from silence.
+        Sounds::stopBgm();
+        driver->runScene(engine::Scene::create());
+        driver->audio().clear();
+    }
+
+    // The name a placeholder shows, or the content class of anything else.
+    std::string destination() const {
+        engine::Scene* scene = driver->runningScene();
+        if (scene == nullptr || scene->getChildren().empty()) return "";
+        if (auto* placeholder = dynamic_cast<Placeholder::PlaceholderLayer*>(scene->getChildren().at(0))) {
+            return placeholder->getSceneName();
+        }
+        return driver->currentSceneContent();
+    }
+
+    Loading::LoadingScene* loadingLayer() const {
+        engine::Scene* scene = driver->runningScene();
+        if (scene == nullptr || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<Loading::LoadingScene*>(scene->getChildren().at(0));
+    }
+
+    // Steps until a scene whose content has that class runs; the frames it
+    // took, or -1.
+    long framesUntilContent(const std::string& contentClass, int maxFrames) {
+        const long start = driver->frame();
+        const bool reached = driver->stepUntil(
+            [&] { return driver->runningScene() != nullptr && driver->currentSceneContent() == contentClass; },
+            maxFrames);
+        return reached ? driver->frame() - start : -1;
+    }
+
+    // The whole trip: into the loading scene, through its wait, into the
+    // destination; false when a leg does not end in time.
+    bool travel(int tag) {
+        if (!Loading::LoadingScene::enter(tag)) return false;
+        if (framesUntilContent(kLoading, framesOf(1.0f)) < 0) return false;
+        return driver->stepUntil(
+            [&] {
+                engine::Scene* scene = driver->runningScene();
+                return dynamic_cast<engine::TransitionScene*>(scene) == nullptr && loadingLayer() == nullptr;
+            },
+            framesOf(3.0f));
+    }
+
+    int musicStarts(const std::string& name) const {
+        int count = 0;
+        for (const auto& played : driver->audio().music) {
+            if (played.path.size() >= name.size() &&
+                played.path.compare(played.path.size() - name.size(), name.size(), name) == 0) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+// Every tag with a scene: where it leads, and the music the loading scene
+// starts on the way, from silence and when that music already plays.
+TEST_F(SceneRouter, DestinationsAndTheirMusic) {
+    struct Case {
+        int tag;
+        int highestStage;          // "GameStageKey"
+        std::string destination;   // placeholder name or content class
+        std::string music;         // started on the way from silence; "" none
+        std::function<void()> alreadyPlaying;  // that music playing before
+    };
+    const std::vector<Case> cases = {
+        {Loading::gameStartTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::gamePlayTag, 1, "PrologueScene", "", nullptr},
+        {Loading::gamePlayTag, 2, "GamePlayScene", "", nullptr},
+        {Loading::backTitleTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::gameOverTag, 1, "GameOverScene", kSecretEndMusic, Sounds::playBgmTrueEnd},
+        {Loading::hintTag, 1, "HintScene", "", nullptr},
+        {Loading::splashTag, 1, kSplash, kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::stageSelectTag, 1, "StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::nextStageTag, 1, "NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear},
+        {Loading::prologueTag, 3, "PrologueScene", "", nullptr},
+        {Loading::characterListTag, 1, "CharacterListScene", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (bool playing : {false, true}) {
+            if (playing && !c.alreadyPlaying) continue;
+            SCOPED_TRACE("tag " + std::to_string(c.tag) + " highest stage " + std::to_string(c.highestStage) +
+                         (playing ? " with its music playing" : " from silence"));
+            common::DataManager::getInstance()->setGameStage(c.highestStage);
+            Sounds::stopBgm();
+            if (playing) c.alreadyPlaying();
+            driver->audio().clear();
+
+            ASSERT_TRUE(travel(c.tag));
+            EXPECT_EQ(destination(), c.destination);
+            if (c.music.empty() || playing) {
+                EXPECT_TRUE(driver->audio().music.empty()) << driver->audio().music.front().path;
+            } else {
+                EXPECT_EQ(musicStarts(c.music), 1);
+                EXPECT_EQ(driver->audio().music.size(), 1u);
+            }
+        }
+    }
+}
+
+TEST_F(SceneRouter, TitleMusicStartsWhenComingFromAStage) {
+    Sounds::playBgmLocation(1);
+    driver->audio().clear();
+    ASSERT_TRUE(travel(Loading::backTitleTag));
+    EXPECT_EQ(musicStarts(kTitleMusic), 1);
+}
+
+// The caller's fade in, the wait, the fade out; the music changes when the
+// loading scene has arrived, not before.
+TEST_F(SceneRouter, LegsTakeHalfASecondInOneAndAHalfWaitingAndAQuarterOut) {
+    const long start = driver->frame();
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::backTitleTag));
+    bool arrived = false;
+    bool musicBeforeArrival = false;
+    ASSERT_TRUE(driver->stepUntil(
+        [&] {
+            arrived = arrived || driver->currentSceneContent() == kLoading;
+            musicBeforeArrival = musicBeforeArrival || (!arrived && musicStarts(kTitleMusic) > 0);
+            return destination() == "GameStartScene";
+        },
+        framesOf(3.0f)));
+    EXPECT_FALSE(musicBeforeArrival);
+    EXPECT_EQ(musicStarts(kTitleMusic), 1);
+
+    // When each scene began to run: the fade in, the loading scene, the fade
+    // out, the title. A fade hands over a frame or two after its time.
+    std::vector<long> began;
+    for (const auto& change : driver->sceneChanges()) {
+        if (change.frame > start) began.push_back(change.frame - start);
+    }
+    ASSERT_EQ(began.size(), 4u);
+    EXPECT_NEAR(began[1] - began[0], framesOf(Loading::kCallerFadeSeconds), 2);
+    EXPECT_NEAR(began[2] - began[1], framesOf(Loading::kWaitSeconds), 1);
+    EXPECT_NEAR(began[3] - began[2], framesOf(Loading::kFadeOutSeconds), 2);
+}
+
+TEST_F(SceneRouter, StageTagIsTheStageInPlayExceptOnTheWayToThePrologue) {
+    common::DataManager::getInstance()->setGamePlayStage(4);
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+    ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+    ASSERT_NE(loadingLayer(), nullptr);
+    EXPECT_EQ(loadingLayer()->getStageTag(), 4);
+
+    ASSERT_TRUE(travel(Loading::prologueTag));
+    EXPECT_TRUE(driver->log().contains("_stageTag[99]"));
+}
+
+// A tag without a scene goes to the title, with the title's music, and at
+// no frame is there no running scene.
+TEST_F(SceneRouter, TagWithoutASceneGoesToTheTitle) {
+    for (int tag : {6, 10, 11, 12, 14, -1}) {
+        SCOPED_TRACE("tag " + std::to_string(tag));
+        Sounds::playBgmLocation(2);
+        driver->audio().clear();
+        driver->log().clear();
+        ASSERT_TRUE(Loading::LoadingScene::enter(tag));
+        EXPECT_TRUE(driver->log().contains("no scene for destination tag " + std::to_string(tag)));
+        bool alwaysAScene = true;
+        bool routed = false;
+        ASSERT_TRUE(driver->stepUntil(
+            [&] {
+                alwaysAScene = alwaysAScene && driver->runningScene() != nullptr;
+                routed = routed || loadingLayer() != nullptr;
+                return routed && destination() == "GameStartScene";
+            },
+            framesOf(3.0f)));
+        EXPECT_TRUE(alwaysAScene);
+        EXPECT_EQ(musicStarts(kTitleMusic), 1);
+        EXPECT_FALSE(driver->log().contains("GameOverTag"));
+    }
+}
+
+// Without its picture file the router still routes; the screen stays plain.
+TEST(SceneRouterWithoutResources, RoutesWithoutTheLoadingPicture) {
+    GameDriver driver("");
+    ASSERT_TRUE(driver.ok());
+    driver.runScene(engine::Scene::create());
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));
+    ASSERT_TRUE(driver.stepUntil(
+        [&] { return driver.currentSceneContent() == kPlaceholder; }, framesOf(3.0f)));
+    EXPECT_TRUE(driver.log().contains("CCB/Options/Loading.ccbi could not be read"));
+}
+
+TEST_F(SceneRouter, LoadingPictureComesFromItsFileWithItsTimelinePlayer) {
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));
+    ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+    Loading::LoadingScene* layer = loadingLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getChildrenCount(), 1u);
+    auto* picture = dynamic_cast<Loading::LoadingNode*>(layer->getChildren().at(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->getAnimationManager(), nullptr);
+    EXPECT_EQ(picture->getPosition(), engine::Vec2(320, 160));
+}
+
+// A timeline player is no node, so a file that binds one as a member is
+// refused with a log line, not trusted and not fatal.
+TEST_F(SceneRouter, LoadingPictureRefusesAPlayerBoundAsAMember) {
+    auto* picture = Loading::LoadingNode::create();
+    auto* other = Loading::LoadingNode::create();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(picture, "mAnimationManager", other));
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(picture, "mAnimationManager", nullptr));
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(other, "mAnimationManager", other));
+    EXPECT_FALSE(picture->onAssignCCBMemberVariable(picture, "somethingElse", other));
+    EXPECT_EQ(picture->getAnimationManager(), nullptr);
+    EXPECT_EQ(driver->log().count("binds mAnimationManager to a node"), 2);
+}
+
+// Leaving the loading scene drops the sprite frames and textures that
+// nothing holds, the textures of those frames included, and keeps the rest.
+TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
+    auto* textures = driver->director()->getTextureCache();
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 0x80);
+    auto makeTexture = [&](const std::string& key) {
+        auto* image = new engine::Image();
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 4, 4, 8, false);
+        engine::Texture2D* texture = textures->addImage(image, key);
+        image->release();
+        return texture;
+    };
+    makeTexture("router-unused.png");
+    engine::Texture2D* held = makeTexture("router-held.png");
+    held->retain();
+    engine::Texture2D* sheet = makeTexture("router-sheet.png");
+    const engine::ValueMap frame{{"frame", engine::Value("{{0,0},{2,2}}")},
+                                 {"offset", engine::Value("{0,0}")},
+                                 {"sourceSize", engine::Value("{2,2}")}};
+    const engine::ValueMap dictionary{
+        {"metadata", engine::Value(engine::ValueMap{{"format", engine::Value(1)}})},
+        {"frames", engine::Value(engine::ValueMap{{"router-frame.png", engine::Value(frame)}})}};
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(dictionary, sheet);
+    ASSERT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("router-frame.png"), nullptr);
+
+    ASSERT_TRUE(travel(Loading::hintTag));
+    driver->step(2);  // the loading scene is let go after the fade ends
+
+    EXPECT_TRUE(driver->log().contains("LoadingScene::~LoadingScene"));
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("router-frame.png"), nullptr);
+    EXPECT_EQ(textures->getTextureForKey("router-unused.png"), nullptr);
+    EXPECT_EQ(textures->getTextureForKey("router-sheet.png"), nullptr);
+    EXPECT_EQ(textures->getTextureForKey("router-held.png"), held);
+    held->release();
+}
+
+using SplashTest = testing_support::GameTest;
+
+// Three seconds of splash, half a second of fade, then the loading scene
+// bound for the title; the first exit records the launch.
+TEST_F(SplashTest, ShowsThreeSecondsThenFadesIntoTheLoadingSceneForTheTitle) {
+    auto* data = common::DataManager::getInstance();
+    ASSERT_FALSE(data->getSaveFlag());
+    driver->runScene(Splash::SplashScene::createScene());
+    const long shown = driver->frame();
+
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() != kSplash; }, framesOf(4.0f)));
+    EXPECT_NEAR(driver->frame() - shown, framesOf(Splash::kShowSeconds), 2);
+    EXPECT_TRUE(driver->log().contains("SplashScene::sceneChange!!"));
+    EXPECT_FALSE(data->getSaveFlag());  // the splash is still on screen, fading
+
+    const long fading = driver->frame();
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kLoading; }, framesOf(1.0f)));
+    EXPECT_NEAR(driver->frame() - fading, framesOf(Loading::kCallerFadeSeconds), 2);
+    EXPECT_TRUE(data->getSaveFlag());
+    EXPECT_TRUE(driver->log().contains("SplashScene::onExit!!"));
+
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kPlaceholder; }, framesOf(2.0f)));
+}
+
+}  // namespace
