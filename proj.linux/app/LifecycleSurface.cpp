@@ -7,18 +7,11 @@ LifecycleSurface* LifecycleSurface::wrap(engine::platform::GLSurface* surface, s
 
 LifecycleSurface::LifecycleSurface(engine::platform::GLSurface* inner, std::function<void()> focusLost,
                                    std::function<void()> focusGained)
-    : _inner(inner), _focusLost(std::move(focusLost)), _focusGained(std::move(focusGained)) {}
-
-LifecycleSurface::~LifecycleSurface() { _inner->release(); }
+    : ForwardingSurface(inner), _focusLost(std::move(focusLost)), _focusGained(std::move(focusGained)) {}
 
 void LifecycleSurface::detach() {
     _focusLost = nullptr;
     _focusGained = nullptr;
-}
-
-void LifecycleSurface::setTextInputActive(bool active) {
-    GLSurface::setTextInputActive(active);
-    _inner->setTextInputActive(active);
 }
 
 void LifecycleSurface::pollEvents(std::vector<engine::platform::SurfaceEvent>& out) {

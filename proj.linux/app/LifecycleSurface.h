@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/ForwardingSurface.h"
 
 // Stands in front of the window's surface and tells the application
 // controller when the window loses and regains focus, before the GL view
@@ -12,7 +12,7 @@
 // focus come one poll later). As with the GL view,
 // regaining focus counts only after a loss, so the focus a new window gets
 // is not taken for a return.
-class LifecycleSurface : public engine::platform::GLSurface {
+class LifecycleSurface : public engine::platform::ForwardingSurface {
 public:
     // Takes over the caller's reference to the surface; null when it is null.
     static LifecycleSurface* wrap(engine::platform::GLSurface* surface, std::function<void()> focusLost,
@@ -21,22 +21,12 @@ public:
     // Stops the calls; the controller does this before it goes.
     void detach();
 
-    bool makeCurrent() override { return _inner->makeCurrent(); }
-    void present() override { _inner->present(); }
-    int getPixelWidth() const override { return _inner->getPixelWidth(); }
-    int getPixelHeight() const override { return _inner->getPixelHeight(); }
-    float getContentScaleFactor() const override { return _inner->getContentScaleFactor(); }
-    bool isHeadless() const override { return _inner->isHeadless(); }
-    unsigned getFramebuffer() const override { return _inner->getFramebuffer(); }
-    void setTextInputActive(bool active) override;
     void pollEvents(std::vector<engine::platform::SurfaceEvent>& out) override;
 
 private:
     LifecycleSurface(engine::platform::GLSurface* inner, std::function<void()> focusLost,
                      std::function<void()> focusGained);
-    ~LifecycleSurface() override;
 
-    engine::platform::GLSurface* _inner;
     std::function<void()> _focusLost;
     std::function<void()> _focusGained;
     std::vector<engine::platform::SurfaceEvent> _held;

@@ -6,13 +6,6 @@ InputSurface* InputSurface::wrap(engine::platform::GLSurface* surface) {
     return surface != nullptr ? new InputSurface(surface) : nullptr;
 }
 
-InputSurface::~InputSurface() { _inner->release(); }
-
-void InputSurface::setTextInputActive(bool active) {
-    GLSurface::setTextInputActive(active);
-    _inner->setTextInputActive(active);
-}
-
 void InputSurface::pollEvents(std::vector<engine::platform::SurfaceEvent>& out) {
     _inner->pollEvents(out);
     out.insert(out.end(), _queued.begin(), _queued.end());

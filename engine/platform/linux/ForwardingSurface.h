@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/platform/linux/GLSurface.h"
+
+namespace engine::platform {
+
+// A surface that stands in front of another one and passes everything
+// through, for wrappers that change only what some calls do (input a test
+// queues, focus changes the application controller hears first).
+class ForwardingSurface : public GLSurface {
+public:
+    bool makeCurrent() override { return _inner->makeCurrent(); }
+    void present() override { _inner->present(); }
+    int getPixelWidth() const override { return _inner->getPixelWidth(); }
+    int getPixelHeight() const override { return _inner->getPixelHeight(); }
+    float getContentScaleFactor() const override { return _inner->getContentScaleFactor(); }
+    bool isHeadless() const override { return _inner->isHeadless(); }
+    unsigned getFramebuffer() const override { return _inner->getFramebuffer(); }
+    void setTextInputActive(bool active) override {
+        GLSurface::setTextInputActive(active);
+        _inner->setTextInputActive(active);
+    }
+    void pollEvents(std::vector<SurfaceEvent>& out) override { _inner->pollEvents(out); }
+
+protected:
+    // Takes over the caller's reference to the surface, which must not be null.
+    explicit ForwardingSurface(GLSurface* inner) : _inner(inner) {}
+    ~ForwardingSurface() override { _inner->release(); }
+
+    GLSurface* _inner;
+};
+
+}  // namespace engine::platform
