@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -97,6 +98,25 @@ TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
     EXPECT_EQ(names, (std::set<std::string>{"frame-000001.png", "frame-000031.png", "frame-000061.png"}));
     engine::Image image;
     EXPECT_TRUE(image.initWithImageFile(shots + "/frame-000031.png"));
+}
+
+// The splash hands over to the loading scene through a fade at 3 s: a scene
+// transition turns the director's events off, and the series must not miss
+// the frames it draws.
+TEST(ProgramRun, ScreenshotSeriesGoesOnThroughSceneTransitions) {
+    TempFolder folder;
+    const std::string shots = folder / "shots";
+    const auto run = escape("--headless --fixed-step --frames 272 --screenshot-every 0.5 " + quote(shots));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) names.insert(entry.path().filename());
+    std::set<std::string> expected;
+    for (int frame = 1; frame <= 272; frame += 30) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        expected.insert(name);
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST(ProgramRun, HeadlessFramesTakeTheFrameSizeSetting) {

@@ -37,13 +37,15 @@ bool savePng(const Frame& frame, const std::string& path, std::string* error) {
 }
 
 void AfterDraw::attach(engine::Director* director) {
-    _listener = director->getEventDispatcher()->addCustomEventListener(
-        engine::Director::EVENT_AFTER_DRAW, [this, director](engine::EventCustom*) { afterDraw(director); });
+    auto* view = static_cast<engine::GLView*>(director->getOpenGLView());
+    if (view == nullptr || _hook != 0) return;
+    _hook = view->addBeforePresent([this, director] { afterDraw(director); });
 }
 
 void AfterDraw::detach(engine::Director* director) {
-    if (_listener) director->getEventDispatcher()->removeEventListener(_listener);
-    _listener = nullptr;
+    auto* view = static_cast<engine::GLView*>(director->getOpenGLView());
+    if (view != nullptr && _hook != 0) view->removeBeforePresent(_hook);
+    _hook = 0;
 }
 
 namespace {

@@ -28,7 +28,7 @@ bool savePng(const Frame& frame, const std::string& path, std::string* error);
 
 // Something done after every frame the director draws, before the frame is
 // shown (a window's back buffer is undefined after that), from attach to
-// detach.
+// detach; scene transitions included.
 class AfterDraw {
 public:
     virtual ~AfterDraw() = default;
@@ -39,7 +39,7 @@ protected:
     virtual void afterDraw(engine::Director* director) = 0;
 
 private:
-    engine::EventListenerCustom* _listener = nullptr;
+    int _hook = 0;
 };
 
 // Keeps the last frame the director draws, to be saved when the run ends.

@@ -127,8 +127,19 @@ void GLView::end() {
 bool GLView::isOpenGLReady() { return _surface != nullptr; }
 
 void GLView::swapBuffers() {
+    // A copy: a call may remove itself.
+    const auto calls = _beforePresent;
+    for (const auto& [id, call] : calls) call();
     if (_surface != nullptr) _surface->present();
 }
+
+int GLView::addBeforePresent(std::function<void()> call) {
+    const int id = _nextBeforePresentId++;
+    _beforePresent.emplace(id, std::move(call));
+    return id;
+}
+
+void GLView::removeBeforePresent(int id) { _beforePresent.erase(id); }
 
 void GLView::setIMEKeyboardState(bool open) {
     if (_surface != nullptr && !_surface->isHeadless()) _surface->setTextInputActive(open);

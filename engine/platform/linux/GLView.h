@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,13 @@ public:
     void playInputScript(platform::InputScript script);
     bool isInputScriptFinished() const;
 
+    // Called with every frame the director draws, just before it is shown,
+    // whatever the director's events do: a scene transition turns the event
+    // dispatcher off, and frame captures must go on through it. Returns an
+    // id for removeBeforePresent.
+    int addBeforePresent(std::function<void()> call);
+    void removeBeforePresent(int id);
+
     float getContentScaleFactor() const;
     bool makeCurrent();
     bool isQuitRequested() const { return _quitRequested; }
@@ -73,6 +82,8 @@ private:
     void updateTilt();
 
     platform::GLSurface* _surface = nullptr;
+    std::map<int, std::function<void()>> _beforePresent;
+    int _nextBeforePresentId = 1;
     std::unique_ptr<platform::InputScriptPlayer> _scriptPlayer;
     // Arrow keys held (left, right, up, down) and the stick, for the tilt.
     bool _arrowsHeld[4] = {false, false, false, false};
