@@ -7,9 +7,12 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "proj.linux/services/UrlRule.h"
 
 namespace rpc {
+
+using services::equalsIgnoringCase;
 
 namespace {
 
@@ -31,16 +34,6 @@ UrlPart partOf(CURLU* url, CURLUPart which) {
     char* part = nullptr;
     if (curl_url_get(url, which, &part, 0) != CURLUE_OK) return nullptr;
     return UrlPart(part);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool isLoopbackHost(std::string_view host) {
@@ -106,6 +99,17 @@ void putHeader(HeaderList& headers, std::string name, std::string value) {
         }
     }
     headers.emplace_back(std::move(name), std::move(value));
+}
+
+bool putAllowedHeader(HeaderList& headers, const std::string& name, const std::string& value, const char* owner) {
+    std::string reason;
+    if (!isAllowedHeader(name, value, &reason)) {
+        // Neither the name nor the value: either may hold a secret.
+        engine::log("%s: header refused: %s", owner, reason.c_str());
+        return false;
+    }
+    putHeader(headers, name, value);
+    return true;
 }
 
 const std::string* findHeader(const HeaderList& headers, std::string_view name) {

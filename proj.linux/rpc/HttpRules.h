@@ -29,6 +29,10 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // Sets a header; one of the same name in any case is replaced in place.
 void putHeader(HeaderList& headers, std::string name, std::string value);
 
+// putHeader for a header isAllowedHeader allows; otherwise false and a log
+// line, headed by the owner's name, that quotes neither name nor value.
+bool putAllowedHeader(HeaderList& headers, const std::string& name, const std::string& value, const char* owner);
+
 // The value of the header of that name in any case; null when absent.
 const std::string* findHeader(const HeaderList& headers, std::string_view name);
 

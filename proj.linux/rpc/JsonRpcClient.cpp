@@ -75,14 +75,7 @@ void JsonRpcClient::setAuthUser(const std::string& user, const std::string& pass
 }
 
 bool JsonRpcClient::appendOptionHeaders(const std::string& value, const std::string& key) {
-    std::string reason;
-    if (!isAllowedHeader(key, value, &reason)) {
-        // Neither the name nor the value: either may be a secret.
-        engine::log("JsonRpcClient: option header refused: %s", reason.c_str());
-        return false;
-    }
-    putHeader(_optionHeaders, key, value);
-    return true;
+    return putAllowedHeader(_optionHeaders, key, value, "JsonRpcClient");
 }
 
 void JsonRpcClient::setOptionHeaders(const HeaderList& headers) {

@@ -42,13 +42,7 @@ std::string PLRPCClient::endpointFor(const std::string& server) {
 }
 
 bool PLRPCClient::setHeader(const std::string& value, const std::string& key) {
-    std::string reason;
-    if (!isAllowedHeader(key, value, &reason)) {
-        engine::log("PLRPCClient: header refused: %s", reason.c_str());
-        return false;
-    }
-    putHeader(_optionHeaders, key, value);
-    return true;
+    return putAllowedHeader(_optionHeaders, key, value, "PLRPCClient");
 }
 
 void PLRPCClient::startRpc(const std::string& method, const nlohmann::json& params, SEL_RpcComplete completeCallback,

@@ -57,6 +57,7 @@ TEST_F(JsonRpcClientTest, ACallIsOnePrettyJsonPostAndItsResultIsReported) {
     JsonRpcClient* rpcClient = client();
     rpcClient->retain();
     EXPECT_TRUE(rpcClient->appendOptionHeaders("v1", "X-Extra"));
+    rpcClient->setTimeoutSeconds(0.5f);
     server.queue(Reply::json(R"({"jsonrpc": "2.0", "result": {"ok": [1, 2]}, "id": "0"})"));
     ASSERT_TRUE(rpcClient->requestWithMethod("Svc.echo", nlohmann::json::array({1, "two"}), "TX-1"));
     EXPECT_TRUE(rpcClient->hasTimer());
@@ -82,7 +83,7 @@ TEST_F(JsonRpcClientTest, ACallIsOnePrettyJsonPostAndItsResultIsReported) {
     EXPECT_FALSE(rpcClient->hasTimer());
     EXPECT_EQ(rpcClient->getConnection(), nullptr);
     rpcClient->timeout(0.0f);
-    stepFor(61.0f);
+    stepFor(1.0f);
     EXPECT_EQ(delegate.calls.size(), 2u);
     rpcClient->release();
 }
@@ -246,7 +247,7 @@ TEST_F(JsonRpcClientTest, HeadersThatCouldForgeOthersAreRefused) {
         EXPECT_FALSE(rpcClient->appendOptionHeaders(value, name));
     }
     EXPECT_TRUE(rpcClient->getOptionHeaders().empty());
-    EXPECT_EQ(log->count("option header refused"), static_cast<int>(std::size(refused)));
+    EXPECT_EQ(log->count("JsonRpcClient: header refused"), static_cast<int>(std::size(refused)));
     rpcClient->requestWithMethod("m");
     finish();
     EXPECT_EQ(server.requests().at(0).raw.find("Injected"), std::string::npos);

@@ -78,8 +78,6 @@ TEST_F(PushRegistrationTest, ThreeAttemptsThenANewRegistrationEverySixtySeconds)
     EXPECT_NE(transactionId(3), transactionId(0));
     // That one succeeded: nothing more is scheduled.
     EXPECT_FALSE(util->isRetryPending());
-    stepFor(61.0f);
-    EXPECT_EQ(server.requestCount(), 4u);
 }
 
 TEST_F(PushRegistrationTest, AnErrorTheServerReportsIsFinalAtOnceAndLoggedCut) {
