@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev
   nlohmann-json3-dev
+  libcurl4-openssl-dev  # the JSON-RPC client's HTTP transport
   uthash-dev
   libsdl2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

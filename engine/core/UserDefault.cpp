@@ -89,9 +89,11 @@ private:
     std::string _path;
 };
 
-// The legacy texts: exactly "true" is true; integers as atoi reads them.
-Value legacyValue(const char* text, bool asBoolean) {
-    if (asBoolean) return Value(std::strcmp(text, "true") == 0);
+// The legacy texts: exactly "true" is true; integers as atoi reads them;
+// texts as they stand.
+Value legacyValue(const char* text, UserDefault::LegacyKind kind) {
+    if (kind == UserDefault::LegacyKind::TEXT) return Value(std::string(text));
+    if (kind == UserDefault::LegacyKind::BOOLEAN) return Value(std::strcmp(text, "true") == 0);
     // atoi is (int)strtol without its undefined overflow.
     return Value(static_cast<int>(std::strtol(text, nullptr, 10)));
 }
@@ -154,6 +156,19 @@ int intOf(const Value* value, int defaultValue) {
     return defaultValue;
 }
 
+// Integers and booleans read as their decimal digits, as the platform
+// describes a stored number; a fraction or a container has no text.
+std::string textOf(const Value* value, const std::string& defaultValue) {
+    if (value == nullptr) return defaultValue;
+    switch (value->getType()) {
+        case Value::Type::STRING: return value->asString();
+        case Value::Type::BYTE:
+        case Value::Type::INTEGER:
+        case Value::Type::BOOLEAN: return std::to_string(value->asInt());
+        default: return defaultValue;
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- lifecycle --
@@ -211,7 +226,7 @@ void UserDefault::removeLegacyEntries(const std::string& key) {
     if (!found.empty() && _store->flush()) legacy.remove(found, _store.get());
 }
 
-const Value* UserDefault::migrate(const char* key, bool asBoolean) {
+const Value* UserDefault::migrate(const char* key, LegacyKind kind) {
     const std::string name(key);
     if (isLegacyFileExist()) {
         LegacyFile legacy;
@@ -221,7 +236,7 @@ const Value* UserDefault::migrate(const char* key, bool asBoolean) {
                 const tinyxml2::XMLNode* text = found.front()->FirstChild();
                 // A value already in the store is newer than the legacy one.
                 if (_store->find(name) == nullptr && text != nullptr)
-                    _store->set(name, legacyValue(text->Value(), asBoolean));
+                    _store->set(name, legacyValue(text->Value(), kind));
                 // An entry without text holds nothing to lose; any other is
                 // pruned only once its value is on disk.
                 if (_store->find(name) == nullptr || _store->flush()) legacy.remove(found, _store.get());
@@ -237,25 +252,30 @@ bool UserDefault::getBoolForKey(const char* key) { return getBoolForKey(key, fal
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     if (key == nullptr) return defaultValue;
-    return boolOf(migrate(key, true), defaultValue);
+    return boolOf(migrate(key, LegacyKind::BOOLEAN), defaultValue);
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     if (key == nullptr) return defaultValue;
-    return intOf(migrate(key, false), defaultValue);
+    return intOf(migrate(key, LegacyKind::INTEGER), defaultValue);
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+    if (key == nullptr) return defaultValue;
+    return textOf(migrate(key, LegacyKind::TEXT), defaultValue);
+}
+
+void UserDefault::store(const char* key, Value value) {
     if (key == nullptr) return;
-    _store->set(key, Value(value));
+    _store->set(key, std::move(value));
     removeLegacyEntries(key);
 }
 
-void UserDefault::setIntegerForKey(const char* key, int value) {
-    if (key == nullptr) return;
-    _store->set(key, Value(value));
-    removeLegacyEntries(key);
-}
+void UserDefault::setBoolForKey(const char* key, bool value) { store(key, Value(value)); }
+
+void UserDefault::setIntegerForKey(const char* key, int value) { store(key, Value(value)); }
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) { store(key, Value(value)); }
 
 bool UserDefault::flush() { return _store->flush(); }
 

@@ -31,8 +31,8 @@ public:
     static std::unique_ptr<UserDefaultStore> createPlatformStore();
 };
 
-// The process-wide key-value store for the game's progress: booleans and
-// integers by text key.
+// The process-wide key-value store for the game's progress: booleans,
+// integers and texts by text key.
 //
 // Values that an older storage scheme left in the XML file "UserDefault.xml"
 // are carried over key by key the first time each key is read: the value is
@@ -40,13 +40,18 @@ public:
 // rewritten durably and deleted once it holds nothing.
 //
 // Reading a boolean as an integer gives 0 or 1; reading an integer as a
-// boolean gives whether it is non-zero. A null key reads the default and
+// boolean gives whether it is non-zero; an integer or a boolean read as a
+// text gives its decimal digits, other non-text values the default. A null key reads the default and
 // writes nothing. Setters do not flush: callers flush after a batch.
 //
 // Main thread only.
 class UserDefault {
 public:
     static UserDefault* getInstance();
+    // How a legacy entry's text is read when its key is carried over: as
+    // the type of the getter that asked.
+    enum class LegacyKind { BOOLEAN, INTEGER, TEXT };
+
     // Flushes pending changes, then deletes the instance. The director's
     // purge calls it.
     static void destroyInstance();
@@ -57,6 +62,9 @@ public:
 
     int getIntegerForKey(const char* key, int defaultValue);
     void setIntegerForKey(const char* key, int value);
+
+    std::string getStringForKey(const char* key, const std::string& defaultValue = std::string());
+    void setStringForKey(const char* key, const std::string& value);
 
     // Writes the values to storage now; true when they are all on disk.
     bool flush();
@@ -83,7 +91,9 @@ private:
 
     // The key's stored value, after carrying its legacy value over when the
     // store has none; null when neither has one.
-    const Value* migrate(const char* key, bool asBoolean);
+    const Value* migrate(const char* key, LegacyKind kind);
+    // Stores the value and takes the key's legacy entries away.
+    void store(const char* key, Value value);
     // Takes the key's legacy entries out of the legacy file, but only once
     // the store's values are safely on disk.
     void removeLegacyEntries(const std::string& key);

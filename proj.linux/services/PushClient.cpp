@@ -74,6 +74,10 @@ void PushClient::setTag(const char* tag) {
 
 void PushClient::clearBadge() { recordPush("badge cleared", services::callEntry("push", "clearBadge")); }
 
+void PushClient::cancelLocalNotifications() {
+    recordPush("local notifications cancelled", services::callEntry("push", "cancelLocalNotifications"));
+}
+
 void PushClient::notificationOpened() {
     services::ServiceHub::Push& push = services::ServiceHub::get().push;
     nlohmann::json entry = services::callEntry("push", "notificationOpened");

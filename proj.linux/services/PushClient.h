@@ -46,6 +46,8 @@ public:
     static void setOpenedHandler(std::function<void()> handler);
     static void setTag(const char* tag);
     static void clearBadge();
+    // Cancels the local notifications the game scheduled (it schedules none).
+    static void cancelLocalNotifications();
 
     // The shell's report that the user opened a notification.
     static void notificationOpened();

@@ -30,6 +30,7 @@ constexpr TextSetting kTextSettings[] = {
     {"ENGINE_AD_WALL_APP_ID", "adWallApplicationId", &ServiceSettings::adWallApplicationId, true},
     {"ENGINE_INTERSTITIAL_APP_ID", "interstitialApplicationId", &ServiceSettings::interstitialApplicationId, true},
     {"ENGINE_STORE_APP_ID", "storeApplicationId", &ServiceSettings::storeApplicationId},
+    {"ENGINE_PUSH_REGISTRATION_SERVER", "pushRegistrationServer", &ServiceSettings::pushRegistrationServer},
     {"ENGINE_SERVICE_LOG", "serviceLog", &ServiceSettings::serviceLogPath},
     {"ENGINE_URL_OPENER", "urlOpener", &ServiceSettings::urlOpener},
 };

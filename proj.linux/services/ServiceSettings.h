@@ -24,6 +24,11 @@ struct ServiceSettings {
     // The game's identifier in the app store, handed to the rating prompt.
     std::string storeApplicationId;  // ENGINE_STORE_APP_ID, "storeApplicationId"
 
+    // The push-token registration server: "https://host[:port]", or just
+    // "host[:port]", which means https. Plain http is only for a server on
+    // this machine (tests). Empty: registration is off.
+    std::string pushRegistrationServer;  // ENGINE_PUSH_REGISTRATION_SERVER, "pushRegistrationServer"
+
     // A file that gets one JSON line per service call; none when empty.
     std::string serviceLogPath;  // ENGINE_SERVICE_LOG, "serviceLog"
     // Whether links may be opened at all (ENGINE_OPEN_URLS, "openUrls"),

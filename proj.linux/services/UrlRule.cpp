@@ -18,16 +18,6 @@ bool refuse(std::string* reason, const char* why) {
     return false;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Every '%' starts two hex digits.
 bool escapesWellFormed(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -66,6 +56,16 @@ bool portWellFormed(std::string_view port) {
 }
 
 }  // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool isOpenableUrl(std::string_view url, std::string* reason) {
     if (url.empty()) return refuse(reason, "empty");

@@ -11,4 +11,7 @@ namespace services {
 // given, from 1 to 65535. False with the reason in *reason otherwise.
 bool isOpenableUrl(std::string_view url, std::string* reason);
 
+// Whether two ASCII texts are equal but for the case of their letters.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace services

@@ -160,6 +160,29 @@ TEST_F(UserDefaultTest, BooleansAndIntegersReadBothWaysBeforeAndAfterReopening) 
     }
 }
 
+TEST_F(UserDefaultTest, TextsKeepEveryByteAndNumbersReadAsTheirDigits) {
+    const std::vector<std::string> texts = {"0a1b2c3d4e5f6071", "", "a<b&c>\"'", "日本語", "line\nbreak\ttab",
+                                            std::string(5000, 'x')};
+    UserDefault* store = UserDefault::getInstance();
+    for (std::size_t i = 0; i < texts.size(); ++i) store->setStringForKey(("text" + std::to_string(i)).c_str(), texts[i]);
+    store->setIntegerForKey("number", -12);
+    store->setBoolForKey("flag", true);
+    ASSERT_TRUE(store->flush());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "after reopening");
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(store->getStringForKey(("text" + std::to_string(i)).c_str(), "default"), texts[i]);
+        }
+        EXPECT_EQ(store->getStringForKey("number"), "-12");
+        EXPECT_EQ(store->getStringForKey("flag"), "1");
+        EXPECT_EQ(store->getStringForKey("never", "default"), "default");
+        EXPECT_EQ(store->getStringForKey(nullptr, "default"), "default");
+        store = reopen();
+    }
+    store->setStringForKey(nullptr, "lost");
+    EXPECT_EQ(savedValues(saveFile()).size(), texts.size() + 2);
+}
+
 TEST_F(UserDefaultTest, MissingAndNullKeysGiveTheDefaultAndNullKeysWriteNothing) {
     UserDefault* store = UserDefault::getInstance();
     EXPECT_FALSE(store->getBoolForKey("never"));
@@ -410,6 +433,13 @@ TEST_F(UserDefaultTest, LegacyTextsConvertAsTheOldSchemeRead) {
         }
         EXPECT_EQ(readFile(legacy()).find("<k>"), std::string::npos);
     }
+}
+
+TEST_F(UserDefaultTest, LegacyTextMovesOverAsItStands) {
+    writeFile(legacy(), "<r><token> 0a1b &amp; 2c </token><Other>1</Other></r>");
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("token"), " 0a1b & 2c ");
+    EXPECT_EQ(readFile(legacy()).find("token"), std::string::npos);
+    EXPECT_EQ(reopen()->getStringForKey("token"), " 0a1b & 2c ");
 }
 
 TEST_F(UserDefaultTest, LegacyEntryWithoutTextIsDroppedAndTheStoreAnswers) {

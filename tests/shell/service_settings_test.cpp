@@ -42,6 +42,7 @@ TEST_F(ServiceSettingsTest, NothingSetTurnsEveryServiceOff) {
     EXPECT_FALSE(settings.openUrls);
     EXPECT_EQ(settings.urlOpener, "xdg-open");
     EXPECT_EQ(settings.storeApplicationId, "");
+    EXPECT_EQ(settings.pushRegistrationServer, "");
     EXPECT_EQ(settings.serviceLogPath, "");
     // A missing settings file is the usual case, not worth a line.
     EXPECT_EQ(logText(), "");
@@ -56,6 +57,7 @@ TEST_F(ServiceSettingsTest, EnvironmentVariablesFillEverySetting) {
                      {"ENGINE_AD_WALL_APP_ID", "W-1"},
                      {"ENGINE_INTERSTITIAL_APP_ID", "I-1"},
                      {"ENGINE_STORE_APP_ID", "S-1"},
+                     {"ENGINE_PUSH_REGISTRATION_SERVER", "push.example.invalid:8443"},
                      {"ENGINE_SERVICE_LOG", "/tmp/records"},
                      {"ENGINE_OPEN_URLS", "1"},
                      {"ENGINE_URL_OPENER", "true"}}};
@@ -68,6 +70,7 @@ TEST_F(ServiceSettingsTest, EnvironmentVariablesFillEverySetting) {
     EXPECT_EQ(settings.adWallApplicationId, "W-1");
     EXPECT_EQ(settings.interstitialApplicationId, "I-1");
     EXPECT_EQ(settings.storeApplicationId, "S-1");
+    EXPECT_EQ(settings.pushRegistrationServer, "push.example.invalid:8443");
     EXPECT_EQ(settings.serviceLogPath, "/tmp/records");
     EXPECT_TRUE(settings.openUrls);
     EXPECT_EQ(settings.urlOpener, "true");

@@ -1,0 +1,77 @@
+#pragma once
+
+// A director stepped in exact frames on a headless view, the service
+// stand-ins with a registration server on loopback, a save folder of the
+// test's own, and the log captured.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "LoopbackServer.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/UserDefault.h"
+#include "engine/platform/linux/GLView.h"
+#include "proj.linux/rpc/PlorinApnsUtil.h"
+#include "proj.linux/services/AlertView.h"
+#include "shell/ServiceFixture.h"
+#include "support/FrameStepper.h"
+#include "support/ScopedEnv.h"
+
+namespace rpc_testing {
+
+class RpcTest : public shell_testing::ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        saveEnv.emplace("ENGINE_SAVE_DIR", (folder + "/").c_str());
+        engine::UserDefault::destroyInstance();
+        director = engine::Director::getInstance();
+        engine::GLView* view = engine::GLView::createHeadless(64, 64);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        // After the director, which puts its console in the log chain.
+        log = std::make_unique<testing_support::LogRecorder>();
+        services::ServiceSettings settings = shell_testing::allServicesOn();
+        settings.pushRegistrationServer = server.origin();
+        configure(settings);
+    }
+
+    void TearDown() override {
+        services::AlertView::closeAll();
+        rpc::PlorinApnsUtil::getInstance()->reset();
+        log.reset();
+        director->end();
+        stepper.tickWithoutTime();  // the purge
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        engine::UserDefault::destroyInstance();
+        saveEnv.reset();
+        ServiceTest::TearDown();
+    }
+
+    // Steps frames, a millisecond of real time apart, until the condition
+    // holds: the server runs on its own thread.
+    bool stepUntil(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            stepper.step();
+            engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Lets game time pass at full speed.
+    void stepFor(float seconds) { stepper.step(static_cast<int>(seconds * 60.0f) + 1); }
+
+    LoopbackServer server;
+    testing_support::FrameStepper stepper;
+    std::optional<testing_support::ScopedEnv> saveEnv;
+    engine::Director* director = nullptr;
+};
+
+}  // namespace rpc_testing
