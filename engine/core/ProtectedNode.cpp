@@ -86,8 +86,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->release();
     }
 
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    cascadeToNewChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -239,26 +238,34 @@ void ProtectedNode::cleanup() {
 }
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    const std::uint8_t previous = _displayedOpacity;
     _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255.0);
     updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-            _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        }
+    if (!_cascadeOpacityEnabled) return;
+    if (Node* only = onlyChildToCascadeTo(_displayedOpacity != previous)) {
+        only->updateDisplayedOpacity(_displayedOpacity);
+        return;
+    }
+    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
     }
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    const Color3B previous = _displayedColor;
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
-    if (_cascadeColorEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
-        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-            _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
-        }
+    if (!_cascadeColorEnabled) return;
+    if (Node* only = onlyChildToCascadeTo(_displayedColor != previous)) {
+        only->updateDisplayedColor(_displayedColor);
+        return;
+    }
+    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
     }
 }
 
