@@ -65,8 +65,8 @@ awk -v names="$( ((${#programs[@]} > 1)) && echo "before after" || echo "after")
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   {
-    who = $1; file = $2
-    for (i = 3; i <= NF; ++i) { split($i, kv, "="); value[who, file, kv[1]] = value[who, file, kv[1]] " " kv[2] }
+    prog = $1; file = $2
+    for (i = 3; i <= NF; ++i) { split($i, kv, "="); value[prog, file, kv[1]] = value[prog, file, kv[1]] " " kv[2] }
     if (!(file in seen)) { seen[file] = 1; files[++nfiles] = file }
   }
   END {
@@ -74,7 +74,7 @@ awk -v names="$( ((${#programs[@]} > 1)) && echo "before after" || echo "after")
     header = "| file | nodes |"; rule = "|---|---:|"
     for (k = 1; k <= n; ++k) {
       suffix = n > 1 ? " " who[k] : ""
-      header = header " ms" suffix " | nodes / s" suffix " | bytes / node" suffix " | µs / menu item" suffix " |"
+      header = header " CPU ms" suffix " | nodes / s" suffix " | bytes / node" suffix " | µs / menu item" suffix " |"
       rule = rule "---:|---:|---:|---:|"
     }
     print header; print rule
@@ -96,7 +96,7 @@ awk -v names="$( ((${#programs[@]} > 1)) && echo "before after" || echo "after")
     for (k = 1; k <= n; ++k) {
       label = n > 1 ? who[k] ": " : ""
       printf "%smixed file %.0f nodes a second (goal 150000: %s); menus %.2f times the time per item at the largest size as at the smallest (linear: about 1)\n",
-        label, mixedRate[k], mixedRate[k] >= 150000 ? "met" : sprintf("missed by %.0f %%", 100 - mixedRate[k] / 1500),
+        label, mixedRate[k], (mixedRate[k] >= 150000 ? "met" : sprintf("missed by %.0f %%", 100 - mixedRate[k] / 1500)),
         last[k] / first[k]
     }
   }' "$results"

@@ -3,13 +3,14 @@
 // files) and single menus of growing size are written with the test-only
 // scene writer into a temporary folder, then read again and again by the
 // engine's reader with the default loaders, on a headless GL context as the
-// game reads them. Prints one line per measurement, for bench/sceneload.sh.
+// game reads them. Times are the reading thread's processor time. Prints
+// one line per file, for bench/sceneload.sh.
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,17 +196,25 @@ int countTree(const engine::Node* node) {
     return count;
 }
 
+// The reading thread's processor time: on a machine shared with other work
+// it moves far less than the wall clock, which also counts the time the
+// thread waited for a core. Nothing else works for a read (no drawing).
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 Reading readOnce(engine::scenefile::NodeLoaderLibrary* library, const std::string& file) {
     engine::ReleasePool* pool = engine::ReleasePoolStack::getInstance()->getCurrentPool();
     pool->clear();
     const long long heapBefore = static_cast<long long>(mallinfo2().uordblks);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     auto* reader = new engine::scenefile::CCBReader(library);
     reader->autorelease();
     engine::Node* root = reader->readNodeGraphFromFile(file, nullptr, engine::Size(640, 1136));
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     Reading reading;
-    reading.seconds = elapsed.count();
+    reading.seconds = threadSeconds() - start;
     reading.bytes = static_cast<long long>(mallinfo2().uordblks) - heapBefore;
     reading.nodes = root ? countTree(root) : 0;
     pool->clear();
