@@ -424,7 +424,9 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
     }
 
-    cascadeToNewChild(child);
+    // The child's onEnter may have taken it out (and freed it) or added
+    // others: then every child there is gets the cascade, as before.
+    cascadeToNewChild(!_children.empty() && _children.back() == child ? child : nullptr);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -1107,12 +1109,15 @@ void Node::disableCascadeOpacity() {
     for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(255);
 }
 
-void Node::cascadeToNewChild(Node* child) {
+// `newest` is the child just appended, or null when the add did not leave
+// it last in its list (its onEnter took it out or added others): then the
+// cascade reaches every child, as it did before any child was singled out.
+void Node::cascadeToNewChild(Node* newest) {
     if (!_cascadeColorEnabled && !_cascadeOpacityEnabled) return;
     // The whole cascade still runs through this node's (virtual) update, so
     // subclasses that pass values on to parts of their own do so as before.
     Node* const outer = _childBeingAdded;
-    _childBeingAdded = child;
+    _childBeingAdded = newest;
     if (_cascadeColorEnabled) updateCascadeColor();
     if (_cascadeOpacityEnabled) updateCascadeOpacity();
     _childBeingAdded = outer;

@@ -86,7 +86,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->release();
     }
 
-    cascadeToNewChild(child);
+    cascadeToNewChild(!_protectedChildren.empty() && _protectedChildren.back() == child ? child : nullptr);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {

@@ -495,6 +495,24 @@ TEST_F(NodeTransformTest, AddingChildrenToACascadingParentRecoloursEachChildOnce
     for (ProbeNode* child : children) EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
 }
 
+// A child whose onEnter takes it out again (and frees it) is not touched
+// after the add; the children that stay still get the cascade.
+TEST_F(NodeTransformTest, AChildThatLeavesInItsOnEnterIsLeftAlone) {
+    Node* parent = cascading(Node::create(), 128, Color3B(128, 128, 128));
+    Node* stays = plain(255, Color3B::WHITE);
+    parent->addChild(stays);
+    parent->onEnter();
+    auto* leaver = new ProbeNode();  // held only by its parent once added
+    leaver->setOnEnterCallback([leaver] {
+        leaver->removeFromParent();
+        leaver->release();
+    });
+    parent->addChild(leaver);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    EXPECT_EQ(stays->getDisplayedColor(), Color3B(128, 128, 128));
+    parent->onExit();
+}
+
 class NormalizedPositionTest : public NodeTransformTest {
 protected:
     void visitRoot(Node* root) {
