@@ -10,6 +10,22 @@
 
 namespace engine {
 
+namespace {
+
+// Hands a cascade on: to `only` when it is given, else to every child and
+// every protected child.
+template <class Update>
+void cascadeTo(Node* only, const Vector<Node*>& children, const Vector<Node*>& parts, Update update) {
+    if (only) {
+        update(only);
+        return;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) update(children.at(i));
+    for (std::size_t i = 0; i < parts.size(); ++i) update(parts.at(i));
+}
+
+}  // namespace
+
 ProtectedNode* ProtectedNode::create() {
     auto* node = new (std::nothrow) ProtectedNode();
     if (node && node->init()) {
@@ -242,14 +258,8 @@ void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255.0);
     updateColor();
     if (!_cascadeOpacityEnabled) return;
-    if (Node* only = onlyChildToCascadeTo(_displayedOpacity != previous)) {
-        only->updateDisplayedOpacity(_displayedOpacity);
-        return;
-    }
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
-    }
+    cascadeTo(onlyChildToCascadeTo(_displayedOpacity != previous), _children, _protectedChildren,
+              [this](Node* node) { node->updateDisplayedOpacity(_displayedOpacity); });
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
@@ -259,21 +269,12 @@ void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
     if (!_cascadeColorEnabled) return;
-    if (Node* only = onlyChildToCascadeTo(_displayedColor != previous)) {
-        only->updateDisplayedColor(_displayedColor);
-        return;
-    }
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
-    }
+    cascadeTo(onlyChildToCascadeTo(_displayedColor != previous), _children, _protectedChildren,
+              [this](Node* node) { node->updateDisplayedColor(_displayedColor); });
 }
 
 void ProtectedNode::disableCascadeColor() {
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(Color3B::WHITE);
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
-    }
+    cascadeTo(nullptr, _children, _protectedChildren, [](Node* node) { node->updateDisplayedColor(Color3B::WHITE); });
 }
 
 }  // namespace engine
