@@ -60,10 +60,9 @@ TEST_F(LabelRender, GlyphLabelMakesItsBuffersWhenFirstDrawn) {
     Scene* scene = Scene::create();
     scene->addChild(label);
     show(scene);
-    const Pixels pixels = frame("label_first_draw_frame.png");
-    EXPECT_EQ(at(pixels, 44, 130), 0xFFFFFFFFu);
-    EXPECT_EQ(at(pixels, 54, 130), 0xFFFFFFFFu);
-    EXPECT_EQ(coverage(pixels, Rect(40, 100, 20, 40)).inside, 2 * 8 * 16);
+    const Coverage cover = coverage(frame("label_first_draw_frame.png"), Rect(40, 100, 20, 40));
+    EXPECT_EQ(cover.inside, 2 * 8 * 16);  // both letters, whole
+    EXPECT_EQ(cover.outside, 0);
 }
 
 TEST_F(LabelRender, GlyphLabelColourAndShadow) {
