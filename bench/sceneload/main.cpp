@@ -48,15 +48,6 @@ sw::Property image(const char* name, const char* file) {
     return property(PT::SpriteFrame, name, sw::SpriteFrameRef{"", file});
 }
 
-sw::Node record(const std::string& className, std::vector<sw::Property> properties,
-                std::vector<sw::Node> children = {}) {
-    sw::Node node;
-    node.className = className;
-    node.properties = std::move(properties);
-    node.children = std::move(children);
-    return node;
-}
-
 // Node records read, the placeholders of embedded files and the records of
 // the files they embed included.
 int countRecords(const sw::Node& node, int embeddedRecords) {
@@ -67,7 +58,7 @@ int countRecords(const sw::Node& node, int embeddedRecords) {
 }
 
 sw::Node sprite(int i, bool animated) {
-    sw::Node node = record("CCSprite", {at(static_cast<float>(i % 600), static_cast<float>(i % 1100)),
+    sw::Node node = sw::makeNode("CCSprite", {at(static_cast<float>(i % 600), static_cast<float>(i % 1100)),
                                         image("displayFrame", "bench/sprite.png"),
                                         property(PT::Scale, "scale", sw::TypedVec2{1.5f, 1.5f, 0}),
                                         property(PT::Color, "color", sw::Color3{255, 200, 100}),
@@ -85,9 +76,9 @@ sw::Node sprite(int i, bool animated) {
 }
 
 sw::Node menu(int items) {
-    sw::Node node = record("CCMenu", {at(0, 0)});
+    sw::Node node = sw::makeNode("CCMenu", {at(0, 0)});
     for (int i = 0; i < items; ++i) {
-        node.children.push_back(record(
+        node.children.push_back(sw::makeNode(
             "CCMenuItemImage", {at(static_cast<float>(20 + i % 600), static_cast<float>(20 + i % 1100)),
                                 image("normalSpriteFrame", "bench/sprite.png"),
                                 image("selectedSpriteFrame", "bench/sprite.png"),
@@ -101,17 +92,17 @@ sw::Node menu(int items) {
 // bitmap-font and 20 system-font labels, a menu of 90 items, a layer of 9
 // sprites and 3 embedded files of 3 nodes each.
 sw::Node panel(int index) {
-    sw::Node layer = record("CCLayerColor", {property(PT::Size, "contentSize", sw::TypedVec2{640, 1136, 0}),
+    sw::Node layer = sw::makeNode("CCLayerColor", {property(PT::Size, "contentSize", sw::TypedVec2{640, 1136, 0}),
                                              property(PT::Color, "color", sw::Color3{20, 20, 60}),
                                              property(PT::Byte, "opacity", std::uint8_t{255})});
     for (int i = 0; i < 96; ++i) layer.children.push_back(sprite(index * 96 + i, i % 4 == 0));
     for (int i = 0; i < 20; ++i) {
-        layer.children.push_back(record("CCLabelBMFont",
+        layer.children.push_back(sw::makeNode("CCLabelBMFont",
                                         {at(100, static_cast<float>(40 * i)),
                                          property(PT::FontFile, "fntFile", std::string("bench/digits.fnt")),
                                          property(PT::Text, "string", std::to_string(index * 100 + i)),
                                          property(PT::Color, "color", sw::Color3{255, 255, 0})}));
-        layer.children.push_back(record("CCLabelTTF",
+        layer.children.push_back(sw::makeNode("CCLabelTTF",
                                         {at(300, static_cast<float>(40 * i)),
                                          property(PT::FontName, "fontName", std::string("Sans")),
                                          property(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0}),
@@ -119,11 +110,11 @@ sw::Node panel(int index) {
                                          property(PT::Choice, "horizontalAlignment", std::int32_t{1})}));
     }
     layer.children.push_back(menu(90));
-    sw::Node inner = record("CCLayer", {at(10, 10)});
+    sw::Node inner = sw::makeNode("CCLayer", {at(10, 10)});
     for (int i = 0; i < 9; ++i) inner.children.push_back(sprite(i, false));
     layer.children.push_back(std::move(inner));
     for (int i = 0; i < 3; ++i) {
-        layer.children.push_back(record("CCBFile", {property(PT::SubFile, "ccbFile", std::string("bench/badge.ccbi")),
+        layer.children.push_back(sw::makeNode("CCBFile", {property(PT::SubFile, "ccbFile", std::string("bench/badge.ccbi")),
                                                     at(static_cast<float>(50 * i), 500)}));
     }
     return layer;
@@ -136,7 +127,7 @@ sw::Document document(sw::Node root) {
 }
 
 sw::Document mixedDocument(int panels) {
-    sw::Node root = record("CCNode", {property(PT::Size, "contentSize", sw::TypedVec2{640, 1136, 0})});
+    sw::Node root = sw::makeNode("CCNode", {property(PT::Size, "contentSize", sw::TypedVec2{640, 1136, 0})});
     for (int i = 0; i < panels; ++i) root.children.push_back(panel(i));
     sw::Document doc = document(std::move(root));
     sw::Sequence intro;
@@ -148,7 +139,7 @@ sw::Document mixedDocument(int panels) {
 }
 
 sw::Document badgeDocument() {
-    return document(record("CCNode", {at(0, 0)}, {sprite(1, false), sprite(2, false)}));
+    return document(sw::makeNode("CCNode", {at(0, 0)}, {sprite(1, false), sprite(2, false)}));
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
