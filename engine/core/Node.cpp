@@ -424,8 +424,9 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
     }
 
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    // The child's onEnter may have taken it out (and freed it) or added
+    // others: then every child there is gets the cascade, as before.
+    cascadeToNewChild(!_children.empty() && _children.back() == child ? child : nullptr);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -1037,11 +1038,15 @@ void Node::setOpacity(std::uint8_t opacity) {
 }
 
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    const std::uint8_t previous = _displayedOpacity;
     _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255.0);
     updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+    if (!_cascadeOpacityEnabled) return;
+    if (Node* only = onlyChildToCascadeTo(_displayedOpacity != previous)) {
+        only->updateDisplayedOpacity(_displayedOpacity);
+        return;
     }
+    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
 }
 
 bool Node::isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
@@ -1065,13 +1070,17 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
+    const Color3B previous = _displayedColor;
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
-    if (_cascadeColorEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
+    if (!_cascadeColorEnabled) return;
+    if (Node* only = onlyChildToCascadeTo(_displayedColor != previous)) {
+        only->updateDisplayedColor(_displayedColor);
+        return;
     }
+    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
 }
 
 bool Node::isCascadeColorEnabled() const { return _cascadeColorEnabled; }
@@ -1098,6 +1107,20 @@ void Node::updateCascadeOpacity() {
 void Node::disableCascadeOpacity() {
     _displayedOpacity = _realOpacity;
     for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(255);
+}
+
+// `newest` is the child just appended, or null when the add did not leave
+// it last in its list (its onEnter took it out or added others): then the
+// cascade reaches every child, as it did before any child was singled out.
+void Node::cascadeToNewChild(Node* newest) {
+    if (!_cascadeColorEnabled && !_cascadeOpacityEnabled) return;
+    // The whole cascade still runs through this node's (virtual) update, so
+    // subclasses that pass values on to parts of their own do so as before.
+    Node* const outer = _childBeingAdded;
+    _childBeingAdded = newest;
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    _childBeingAdded = outer;
 }
 
 void Node::updateCascadeColor() {

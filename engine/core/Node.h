@@ -280,6 +280,17 @@ protected:
     virtual void disableCascadeColor();
     // Pushes the displayed colour and opacity into a subclass's vertices.
     virtual void updateColor();
+    // Gives a child just added the colour and opacity this node cascades,
+    // as updateCascadeColor and updateCascadeOpacity do for every child.
+    void cascadeToNewChild(Node* child);
+    // The one child a cascade from this node still has to reach, or null
+    // when every child must be reached: only while a child is being added
+    // and this node's own displayed value stays what it was, since the
+    // other children show that value already. Keeps adding N children to a
+    // cascading parent linear in N.
+    Node* onlyChildToCascadeTo(bool ownValueChanged) const {
+        return ownValueChanged ? nullptr : _childBeingAdded;
+    }
 
 public:
     virtual void updatePhysicsBodyPosition(Scene* scene);
@@ -470,6 +481,8 @@ protected:
     Color3B _realColor = Color3B::WHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+    // Set by cascadeToNewChild for the length of its cascade.
+    Node* _childBeingAdded = nullptr;
 
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;

@@ -10,6 +10,22 @@
 
 namespace engine {
 
+namespace {
+
+// Hands a cascade on: to `only` when it is given, else to every child and
+// every protected child.
+template <class Update>
+void cascadeTo(Node* only, const Vector<Node*>& children, const Vector<Node*>& parts, Update update) {
+    if (only) {
+        update(only);
+        return;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) update(children.at(i));
+    for (std::size_t i = 0; i < parts.size(); ++i) update(parts.at(i));
+}
+
+}  // namespace
+
 ProtectedNode* ProtectedNode::create() {
     auto* node = new (std::nothrow) ProtectedNode();
     if (node && node->init()) {
@@ -86,8 +102,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->release();
     }
 
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    cascadeToNewChild(!_protectedChildren.empty() && _protectedChildren.back() == child ? child : nullptr);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -239,34 +254,27 @@ void ProtectedNode::cleanup() {
 }
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    const std::uint8_t previous = _displayedOpacity;
     _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255.0);
     updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-            _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        }
-    }
+    if (!_cascadeOpacityEnabled) return;
+    cascadeTo(onlyChildToCascadeTo(_displayedOpacity != previous), _children, _protectedChildren,
+              [this](Node* node) { node->updateDisplayedOpacity(_displayedOpacity); });
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    const Color3B previous = _displayedColor;
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
-    if (_cascadeColorEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(_displayedColor);
-        for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-            _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
-        }
-    }
+    if (!_cascadeColorEnabled) return;
+    cascadeTo(onlyChildToCascadeTo(_displayedColor != previous), _children, _protectedChildren,
+              [this](Node* node) { node->updateDisplayedColor(_displayedColor); });
 }
 
 void ProtectedNode::disableCascadeColor() {
-    for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedColor(Color3B::WHITE);
-    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
-    }
+    cascadeTo(nullptr, _children, _protectedChildren, [](Node* node) { node->updateDisplayedColor(Color3B::WHITE); });
 }
 
 }  // namespace engine

@@ -53,7 +53,7 @@ std::string TextureAtlas::getDescription() const {
     return formatString("<TextureAtlas | totalQuads = %d>", _totalQuads);
 }
 
-bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
+bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity, Buffers buffers) {
     if (!capacityAllowed("initWithTexture", capacity)) return false;
     _totalQuads = 0;
     _capacity = static_cast<int>(capacity);
@@ -81,18 +81,22 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     }
 
     setupIndices();
-    if (_buffersVBO[0] == 0 && _buffersVBO[1] == 0) {
-        if (usesVAO()) {
-            setupVBOandVAO();
-        } else {
-            glGenBuffers(2, _buffersVBO);
-            mapBuffers();
-        }
-    } else {
+    if (hasBuffers()) {
         mapBuffers();
+    } else if (buffers == Buffers::AtInit) {
+        createBuffers();
     }
     _dirty = true;
     return true;
+}
+
+void TextureAtlas::createBuffers() {
+    if (usesVAO()) {
+        setupVBOandVAO();
+    } else {
+        glGenBuffers(2, _buffersVBO);
+        mapBuffers();
+    }
 }
 
 void TextureAtlas::setupIndices() { QuadBuffers::fillIndices(_indices, _capacity); }
@@ -220,7 +224,8 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
         return false;
     }
     setupIndices();
-    mapBuffers();
+    // Buffers not made yet are made from the arrays at the first draw.
+    if (hasBuffers()) mapBuffers();
     _dirty = true;
     return true;
 }
@@ -235,6 +240,11 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
         log("TextureAtlas: drawing %ld quads from %ld refused: capacity %d", static_cast<long>(count),
             static_cast<long>(start), _capacity);
         return;
+    }
+    if (!hasBuffers()) {
+        // A deferred atlas: the new buffers hold the quads as they are now.
+        createBuffers();
+        _dirty = false;
     }
     GLStateCache::bindTexture2D(_texture ? _texture->getName() : 0);
 

@@ -32,10 +32,15 @@ public:
 
     virtual std::string getDescription() const;
 
+    // When the vertex and index buffers (and the vertex-array object) are
+    // made: at once, or at the first draw, for owners that may never draw
+    // through the atlas and should not hold GL memory until they do.
+    enum class Buffers { AtInit, AtFirstDraw };
+
     // The texture may be null. Capacity 0 makes an empty atlas that
     // resizeCapacity() can grow. False (with a log line) for a capacity
     // below 0 or above MAX_CAPACITY, and when the memory cannot be had.
-    bool initWithTexture(Texture2D* texture, ssize_t capacity);
+    bool initWithTexture(Texture2D* texture, ssize_t capacity, Buffers buffers = Buffers::AtInit);
 
     ssize_t getTotalQuads() const { return _totalQuads; }
     ssize_t getCapacity() const { return _capacity; }
@@ -79,6 +84,9 @@ protected:
     void setupIndices();
     void setupVBOandVAO();
     void mapBuffers();
+    bool hasBuffers() const { return _buffersVBO[0] != 0 || _buffersVBO[1] != 0; }
+    // Makes the GL objects and uploads the quads and indices into them.
+    void createBuffers();
 
     GLushort* _indices = nullptr;  // 6 per quad of capacity, C allocator
     GLuint _VAOname = 0;

@@ -1,5 +1,8 @@
 #include "engine/scenefile/CCBReader.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,6 +31,21 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x63636269;  // "ibcc" read little-endian
 constexpr const char* kExtension = ".ccbi";
+
+// A packed integer of 64 or more leading zero bits would not fit the 64-bit
+// accumulator; only a broken file holds one.
+constexpr int kMaxZeroBits = 64;
+
+// Each byte with its eight bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned reversed = 0;
+        for (unsigned b = 0; b < 8; ++b) reversed |= ((i >> b) & 1u) << (7 - b);
+        table[i] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}();
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -296,43 +314,69 @@ std::size_t CCBReader::getBytesLeft() const {
     return position < size ? size - position : 0;
 }
 
-bool CCBReader::readBit() {
-    if (_failed) return false;
-    if (!hasBytes(1)) {
-        fail("cut short inside a packed integer");
-        return false;
-    }
-    const bool bit = (_data.getBytes()[_currentByte] >> _currentBit) & 1;
-    if (++_currentBit >= 8) {
-        _currentBit = 0;
-        ++_currentByte;
-    }
-    return bit;
-}
-
 std::uint32_t CCBReader::readUInt() { return static_cast<std::uint32_t>(readInt(false)); }
 
 int CCBReader::readInt(bool isSigned) {
     if (_failed) return 0;
-    // Elias gamma: n zero bits, a one bit, then n bits most significant first.
+    if (_currentByte < 0) {
+        fail("cut short inside a packed integer");
+        return 0;
+    }
+    // Elias gamma: n zero bits, a one bit, then n bits most significant
+    // first. Bits are taken from the least significant end of each byte; the
+    // run of zeros and the value bits are both taken a byte at a time.
+    const std::uint8_t* bytes = _data.getBytes();
+    const auto size = static_cast<std::size_t>(_data.getSize());
+    auto position = static_cast<std::size_t>(_currentByte);
+    int bit = _currentBit;
+    const auto stopAt = [&](std::size_t atByte, int atBit, const char* reason) {
+        _currentByte = static_cast<std::int64_t>(atByte);
+        _currentBit = atBit;
+        fail(reason);
+        return 0;
+    };
+
     int zeros = 0;
-    while (!readBit()) {
-        if (_failed) return 0;
-        if (++zeros >= 64) {
-            fail("a packed integer longer than 64 bits");
-            return 0;
+    for (;;) {
+        if (position >= size) return stopAt(position, 0, "cut short inside a packed integer");
+        const unsigned unread = static_cast<unsigned>(bytes[position]) >> bit;
+        const int run = unread != 0 ? std::countr_zero(unread) : 8 - bit;
+        if (zeros + run >= kMaxZeroBits) {
+            // Fails where the last zero bit allowed was read.
+            const std::size_t end = position * 8 + static_cast<std::size_t>(bit + kMaxZeroBits - zeros);
+            return stopAt(end / 8, static_cast<int>(end % 8), "a packed integer longer than 64 bits");
+        }
+        zeros += run;
+        if (unread != 0) {
+            bit += run + 1;  // past the one bit
+            break;
+        }
+        bit = 0;
+        ++position;
+    }
+    if (bit == 8) {
+        bit = 0;
+        ++position;
+    }
+
+    std::uint64_t value = 1;
+    for (int remaining = zeros; remaining > 0;) {
+        if (position >= size) return stopAt(position, 0, "cut short inside a packed integer");
+        const int take = std::min(remaining, 8 - bit);
+        const unsigned chunk = (static_cast<unsigned>(bytes[position]) >> bit) & ((1u << take) - 1u);
+        // The first bit read is the most significant: reverse the chunk.
+        value = (value << take) | (kReversedBits[chunk] >> (8 - take));
+        remaining -= take;
+        bit += take;
+        if (bit == 8) {
+            bit = 0;
+            ++position;
         }
     }
-    std::uint64_t value = 1;
-    for (int i = 0; i < zeros; ++i) {
-        const bool bit = readBit();
-        if (_failed) return 0;
-        value = (value << 1) | (bit ? 1u : 0u);
-    }
-    if (_currentBit != 0) {
-        _currentBit = 0;
-        ++_currentByte;
-    }
+    if (bit != 0) ++position;
+    _currentByte = static_cast<std::int64_t>(position);
+    _currentBit = 0;
+
     std::uint32_t result;
     if (!isSigned) {
         result = static_cast<std::uint32_t>(value - 1);
@@ -386,12 +430,13 @@ float CCBReader::readFloat() {
     return value;
 }
 
-std::string CCBReader::readCachedString() {
+const std::string& CCBReader::readCachedString() {
+    static const std::string none;
     const std::uint32_t index = readUInt();
-    if (_failed) return std::string();
+    if (_failed) return none;
     if (index >= _stringCache.size()) {
         fail("string index " + std::to_string(index) + " past a table of " + std::to_string(_stringCache.size()));
-        return std::string();
+        return none;
     }
     return _stringCache[index];
 }

@@ -91,8 +91,10 @@ public:
     unsigned char readByte();
     bool readBool();
     float readFloat();
-    // An entry of the string table, by its index.
-    std::string readCachedString();
+    // An entry of the string table, by its index (an empty string once the
+    // read has failed). The entry lives as long as the reader's table: until
+    // this reader decodes another file.
+    const std::string& readCachedString();
     // A count of items that each take at least one byte: zero (and a fault)
     // when it is larger than the bytes left.
     std::uint32_t readCount();
@@ -171,7 +173,6 @@ private:
     void cleanUpNodeGraph(Node* node);
     void logFailure() const;
     bool isEmbedding(const std::string& fullPath) const;
-    bool readBit();
     bool hasBytes(std::size_t count) const;
 
     Data _data;

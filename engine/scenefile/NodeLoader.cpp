@@ -89,16 +89,29 @@ void NodeLoader::readProperties(Node* node, Node* parent, CCBReader* reader) {
     }
 
     Node* target = node;
+    // Only extra properties care whether the target is an embedded-file
+    // placeholder, and most nodes have none: the node's class is looked up
+    // once, at its first extra property.
+    bool nodeLookedUp = false;
+    CCBFile* nodeAsFile = nullptr;
+    const auto asFile = [&](Node* candidate) -> CCBFile* {
+        if (candidate != node) return dynamic_cast<CCBFile*>(candidate);
+        if (!nodeLookedUp) {
+            nodeAsFile = dynamic_cast<CCBFile*>(node);
+            nodeLookedUp = true;
+        }
+        return nodeAsFile;
+    };
     for (std::uint64_t i = 0; i < total; ++i) {
         const bool isExtra = i >= regularCount;
         const std::uint32_t type = reader->readUInt();
-        const std::string name = reader->readCachedString();
+        const std::string& name = reader->readCachedString();
         const unsigned char platform = reader->readByte();
         if (reader->hasFailed()) return;
         bool isApplied = platform == 0 || platform == 1;
 
-        auto* file = dynamic_cast<CCBFile*>(target);
-        if (file && file->getFileNode() && isExtra) {
+        CCBFile* file = isExtra ? asFile(target) : nullptr;
+        if (file && file->getFileNode()) {
             // An override of the embedded document's custom property: it goes
             // to the embedded root, and only when that document declared the
             // name.

@@ -54,17 +54,20 @@ bool SpriteBatchNode::init() {
     auto* texture = new (std::nothrow) Texture2D();
     if (texture == nullptr) return false;
     texture->autorelease();
-    return initWithTexture(texture, 0);
+    // Nothing can be drawn with an empty texture: the GL buffers wait until
+    // the batch draws (a label, for one, may show its text another way or
+    // never be shown).
+    return initWithTexture(texture, 0, TextureAtlas::Buffers::AtFirstDraw);
 }
 
-bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
+bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity, TextureAtlas::Buffers buffers) {
     // The blend function follows the texture, so there must be one.
     if (texture == nullptr) return false;
     _blendFunc = texture->hasPremultipliedAlpha() ? BlendFactors::PREMULTIPLIED_ALPHA : BlendFactors::STRAIGHT_ALPHA;
     if (capacity <= 0) capacity = DEFAULT_CAPACITY;
 
     auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas == nullptr || !atlas->initWithTexture(texture, capacity)) {
+    if (atlas == nullptr || !atlas->initWithTexture(texture, capacity, buffers)) {
         if (atlas) atlas->release();
         return false;
     }

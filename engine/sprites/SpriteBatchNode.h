@@ -10,6 +10,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/render/BatchCommand.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureProtocol.h"
 
 namespace engine {
@@ -17,7 +18,6 @@ namespace engine {
 class Renderer;
 class Sprite;
 class Texture2D;
-class TextureAtlas;
 
 // Draws every sprite below it, all of one texture, with one batch command
 // over one texture atlas. Each batched sprite (child or deeper) owns one
@@ -69,7 +69,9 @@ public:
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 
     // A capacity of 0 stands for the default. False without a texture.
-    bool initWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);
+    // `buffers` says when the atlas makes its GL buffers.
+    bool initWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY,
+                         TextureAtlas::Buffers buffers = TextureAtlas::Buffers::AtInit);
     // False when the image does not load.
     bool initWithFile(const std::string& fileImage, ssize_t capacity = DEFAULT_CAPACITY);
 

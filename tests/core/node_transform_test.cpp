@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/PhysicsBody.h"
+#include "engine/core/ProtectedNode.h"
 #include "engine/render/GLProgramState.h"
 #include "node_test_nodes.h"
 
@@ -356,6 +357,160 @@ TEST_F(NodeTransformTest, CascadeOnAddAndWhenSwitchedOff) {
     parent->setCascadeColorEnabled(false);
     EXPECT_EQ(parent->getDisplayedColor(), Color3B(128, 128, 128));
     EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+}
+
+// Adding a child to a cascading parent reaches only the new child unless
+// the parent's own displayed values change. Each case builds its tree twice:
+// once with plain adds, once with a full recolour of the parent after every
+// add (what adding used to do). Every node must end up the same.
+struct AddCase {
+    const char* name;
+    // Builds a tree and adds children to it; `recolour` is called with the
+    // parent after each add of the reference build.
+    std::function<Node*(const std::function<void(Node*)>& recolour)> build;
+};
+
+Node* cascading(Node* node, std::uint8_t opacity, Color3B color) {
+    node->setCascadeOpacityEnabled(true);
+    node->setCascadeColorEnabled(true);
+    node->setOpacity(opacity);
+    node->setColor(color);
+    return node;
+}
+
+Node* plain(std::uint8_t opacity, Color3B color) {
+    Node* node = Node::create();
+    node->setOpacity(opacity);
+    node->setColor(color);
+    return node;
+}
+
+void expectSameDisplay(const Node* actual, const Node* expected, const std::string& path) {
+    EXPECT_EQ(actual->getDisplayedOpacity(), expected->getDisplayedOpacity()) << path;
+    EXPECT_EQ(actual->getDisplayedColor(), expected->getDisplayedColor()) << path;
+    auto lists = [](const Node* node) {
+        std::vector<const Vector<Node*>*> result{&node->getChildren()};
+        if (auto* parts = dynamic_cast<const ProtectedNode*>(node)) result.push_back(&parts->getProtectedChildren());
+        return result;
+    };
+    const auto actualLists = lists(actual);
+    const auto expectedLists = lists(expected);
+    ASSERT_EQ(actualLists.size(), expectedLists.size()) << path;
+    for (std::size_t l = 0; l < actualLists.size(); ++l) {
+        ASSERT_EQ(actualLists[l]->size(), expectedLists[l]->size()) << path;
+        for (std::size_t i = 0; i < actualLists[l]->size(); ++i) {
+            expectSameDisplay(actualLists[l]->at(i), expectedLists[l]->at(i),
+                              path + "/" + std::to_string(l) + ":" + std::to_string(i));
+        }
+    }
+}
+
+TEST_F(NodeTransformTest, AddingToACascadingParentEndsAsAFullRecolourDoes) {
+    const std::vector<AddCase> cases = {
+        {"siblings of a tinted parent under a tinted grandparent",
+         [](const auto& recolour) {
+             Node* grand = cascading(Node::create(), 200, Color3B(200, 150, 100));
+             Node* parent = cascading(Node::create(), 128, Color3B(128, 255, 64));
+             grand->addChild(parent);
+             recolour(grand);
+             for (int i = 0; i < 4; ++i) {
+                 parent->addChild(plain(static_cast<std::uint8_t>(250 - i * 40), Color3B(255, 100, 7)));
+                 recolour(parent);
+             }
+             return grand;
+         }},
+        {"a new child bringing a cascading subtree and a stale colour from its last parent",
+         [](const auto& recolour) {
+             Node* parent = cascading(Node::create(), 100, Color3B(90, 180, 255));
+             parent->addChild(plain(255, Color3B::WHITE));
+             recolour(parent);
+             Node* before = cascading(Node::create(), 60, Color3B(10, 20, 30));
+             Node* child = cascading(Node::create(), 240, Color3B(250, 128, 128));
+             child->addChild(plain(128, Color3B(128, 128, 128)));
+             recolour(child);
+             before->addChild(child);
+             recolour(before);
+             child->removeFromParentAndCleanup(false);
+             parent->addChild(child);
+             recolour(parent);
+             return parent;
+         }},
+        {"a parent whose own colour is stale: taken from a tinted grandparent",
+         [](const auto& recolour) {
+             Node* grand = cascading(Node::create(), 100, Color3B(100, 100, 100));
+             Node* parent = cascading(Node::create(), 200, Color3B(200, 200, 200));
+             parent->retain();
+             grand->addChild(parent);
+             recolour(grand);
+             parent->addChild(plain(255, Color3B(255, 0, 255)));
+             recolour(parent);
+             parent->removeFromParentAndCleanup(false);
+             parent->addChild(plain(180, Color3B(1, 2, 3)));
+             recolour(parent);
+             parent->autorelease();
+             return parent;
+         }},
+        {"children and protected parts of a cascading protected node",
+         [](const auto& recolour) {
+             auto* control = static_cast<ProtectedNode*>(cascading(ProtectedNode::create(), 128, Color3B(50, 100, 150)));
+             control->addChild(plain(200, Color3B(200, 200, 200)));
+             recolour(control);
+             control->addProtectedChild(plain(100, Color3B(100, 0, 255)));
+             recolour(control);
+             control->addChild(plain(255, Color3B::WHITE));
+             recolour(control);
+             control->addProtectedChild(cascading(Node::create(), 77, Color3B(7, 7, 7)));
+             recolour(control);
+             return static_cast<Node*>(control);
+         }},
+    };
+    // setColor and setOpacity with the values the node has recompute it from
+    // its parent and pass the result to every child.
+    const auto fullRecolour = [](Node* node) {
+        node->setColor(node->getColor());
+        node->setOpacity(node->getOpacity());
+    };
+    for (const AddCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* actual = c.build([](Node*) {});
+        Node* expected = c.build(fullRecolour);
+        expectSameDisplay(actual, expected, "root");
+    }
+}
+
+TEST_F(NodeTransformTest, AddingChildrenToACascadingParentRecoloursEachChildOnce) {
+    Node* parent = cascading(Node::create(), 128, Color3B(128, 64, 32));
+    std::vector<ProbeNode*> children;
+    for (int i = 0; i < 40; ++i) {
+        children.push_back(ProbeNode::create());
+        parent->addChild(children.back());
+    }
+    // Once for the colour and once for the opacity, however many came later.
+    for (ProbeNode* child : children) EXPECT_EQ(child->colorUpdates, 2);
+    EXPECT_EQ(children.front()->getDisplayedOpacity(), 128);
+    EXPECT_EQ(children.front()->getDisplayedColor(), Color3B(128, 64, 32));
+
+    // A change of the parent still reaches all of them.
+    parent->setColor(Color3B(255, 255, 255));
+    for (ProbeNode* child : children) EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+}
+
+// A child whose onEnter takes it out again (and frees it) is not touched
+// after the add; the children that stay still get the cascade.
+TEST_F(NodeTransformTest, AChildThatLeavesInItsOnEnterIsLeftAlone) {
+    Node* parent = cascading(Node::create(), 128, Color3B(128, 128, 128));
+    Node* stays = plain(255, Color3B::WHITE);
+    parent->addChild(stays);
+    parent->onEnter();
+    auto* leaver = new ProbeNode();  // held only by its parent once added
+    leaver->setOnEnterCallback([leaver] {
+        leaver->removeFromParent();
+        leaver->release();
+    });
+    parent->addChild(leaver);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    EXPECT_EQ(stays->getDisplayedColor(), Color3B(128, 128, 128));
+    parent->onExit();
 }
 
 class NormalizedPositionTest : public NodeTransformTest {

@@ -224,6 +224,42 @@ TEST_P(TextureAtlasTest, DrawsTheQuadsReadBackFromTheFrame) {
     EXPECT_TRUE(render_test::near(testing_support::readPixels(16, 16, 1, 1).at(0, 0), 0xFF0000FF));
 }
 
+// An atlas whose buffers wait for its first draw makes no GL call before
+// it, takes writes and a new capacity meanwhile, and then draws the same
+// frame as one that made its buffers at once.
+TEST_P(TextureAtlasTest, BuffersMadeAtTheFirstDrawDrawTheSameFrame) {
+    const auto fill = [](TextureAtlas& target) {
+        target.updateQuad(makeQuad(-1, -1, 0, 0, Color4B::RED), 0);
+        ASSERT_TRUE(target.resizeCapacity(5));
+        target.updateQuad(makeQuad(0, 0, 1, 1, Color4B::BLUE), 1);
+        target.insertQuad(makeQuad(-1, 0, 0, 1, Color4B::GREEN), 0);
+        target.updateQuad(makeQuad(0.5f, -1, 1, -0.5f, Color4B(255, 255, 0, 255)), 4);
+    };
+    fill(*atlas);
+    drawThroughBatchCommand();
+    const testing_support::Pixels eager = testing_support::readPixels(0, 0, kSize, kSize);
+
+    auto* deferred = new TextureAtlas();
+    GLCallLog::start();
+    ASSERT_TRUE(deferred->initWithTexture(texture, 2, TextureAtlas::Buffers::AtFirstDraw));
+    fill(*deferred);
+    GLCallLog::stop();
+    EXPECT_TRUE(GLCallLog::calls().empty()) << GLCallLog::describe();
+
+    drawThroughBatchCommand([deferred] { deferred->drawQuads(); });
+    const testing_support::Pixels late = testing_support::readPixels(0, 0, kSize, kSize);
+    EXPECT_TRUE(late.rgba == eager.rgba);
+    EXPECT_TRUE(render_test::near(late.at(kSize / 4, kSize / 4), 0x00FF00FF)) << render_test::hex(late.at(16, 16));
+
+    // The buffers made at the first draw took the quads: nothing is uploaded
+    // again until a change.
+    GLCallLog::start();
+    deferred->drawQuads();
+    GLCallLog::stop();
+    EXPECT_EQ(GLCallLog::count("glBufferData") + GLCallLog::count("glBufferSubData"), 0) << GLCallLog::describe();
+    deferred->release();
+}
+
 TEST_P(TextureAtlasTest, UploadsOnlyAfterAChange) {
     atlas->updateQuad(makeQuad(-1, -1, 1, 1, Color4B::WHITE), 0);
     auto uploads = [] {

@@ -75,6 +75,35 @@ TEST_F(ReaderDecodingTest, ExtremeIntegersRoundTripThroughTheWriter) {
     }
 }
 
+// A packed integer that does not end fails the read where it stopped: at
+// its 64th zero bit, or at the end of the data.
+TEST_F(ReaderDecodingTest, UnendingPackedIntegersFailWhereTheyStop) {
+    const std::vector<std::uint8_t> header = {0x69, 0x62, 0x63, 0x63, 0x0C, 0x00};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> count;  // the string count's bytes
+        const char* reason;
+        std::size_t offset;
+    };
+    const Case cases[] = {
+        {"64 zero bits", {0, 0, 0, 0, 0, 0, 0, 0, 0xFF}, "a packed integer longer than 64 bits", 14},
+        {"cut inside the zero bits", {0, 0, 0}, "cut short inside a packed integer", 9},
+        // Nine zero bits, the one bit, and six of the nine value bits.
+        {"cut inside the value bits", {0x00, 0x02}, "cut short inside a packed integer", 8},
+        {"63 zero bits, then too few value bits", {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF},
+         "cut short inside a packed integer", 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = header;
+        bytes.insert(bytes.end(), c.count.begin(), c.count.end());
+        CCBReader* reader = newReader();
+        LogCapture log;
+        EXPECT_EQ(readBytes(bytes, reader), nullptr) << c.what;
+        EXPECT_EQ(reader->getFailReason(), c.reason) << c.what;
+        EXPECT_EQ(reader->getFailOffset(), c.offset) << c.what;
+    }
+}
+
 TEST_F(ReaderDecodingTest, TaggedFloats) {
     struct Case {
         std::vector<std::uint8_t> bytes;

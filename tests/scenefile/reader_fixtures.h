@@ -54,11 +54,7 @@ inline sw::Property prop(sw::PropertyType type, const std::string& name, sw::Val
 
 inline sw::Node node(const std::string& className, std::vector<sw::Property> properties = {},
                      std::vector<sw::Node> children = {}) {
-    sw::Node result;
-    result.className = className;
-    result.properties = std::move(properties);
-    result.children = std::move(children);
-    return result;
+    return sw::makeNode(className, std::move(properties), std::move(children));
 }
 
 inline sw::Node member(sw::Node target, sw::TargetType type, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "label_fixture.h"
+#include "support/GLCallLog.h"
 
 namespace label_test {
 namespace {
@@ -42,6 +43,25 @@ TEST_F(LabelRender, GlyphLabelDrawsEachLetterWhereTheLayoutPutIt) {
     EXPECT_EQ(at(pixels, 54, 110), 0x000000FFu);  // nothing after 'C'
     const Coverage cover = coverage(pixels, Rect(40, 100, 20, 40));
     EXPECT_EQ(cover.inside, 3 * 8 * 16);
+    EXPECT_EQ(cover.outside, 0);
+}
+
+// Labels that are never drawn hold no GL buffers: a label makes them when
+// it first draws, and draws its letters all the same.
+TEST_F(LabelRender, GlyphLabelMakesItsBuffersWhenFirstDrawn) {
+    testing_support::GLCallLog::start();
+    BoxLabel* label = boxLabel("AB");
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(40, 100);
+    EXPECT_EQ(label->getStringNumLines(), 1);  // laid out
+    testing_support::GLCallLog::stop();
+    EXPECT_EQ(testing_support::GLCallLog::count("glBufferData"), 0) << testing_support::GLCallLog::describe();
+
+    Scene* scene = Scene::create();
+    scene->addChild(label);
+    show(scene);
+    const Coverage cover = coverage(frame("label_first_draw_frame.png"), Rect(40, 100, 20, 40));
+    EXPECT_EQ(cover.inside, 2 * 8 * 16);  // both letters, whole
     EXPECT_EQ(cover.outside, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/scenewriter/SceneWriter.h"
 
+#include <utility>
+
 namespace scenewriter {
 
 namespace {
@@ -286,6 +288,14 @@ void writeNode(BitWriter& out, StringTable& strings, const Node& node, bool scri
 
     out.writeUInt(static_cast<std::uint32_t>(node.children.size()));
     for (const auto& child : node.children) writeNode(out, strings, child, scriptControlled);
+}
+
+Node makeNode(const std::string& className, std::vector<Property> properties, std::vector<Node> children) {
+    Node node;
+    node.className = className;
+    node.properties = std::move(properties);
+    node.children = std::move(children);
+    return node;
 }
 
 std::vector<std::uint8_t> serialise(const Document& document) {

@@ -214,6 +214,10 @@ void writeKeyframe(BitWriter& out, StringTable& strings, PropertyType type, cons
 void writeSequence(BitWriter& out, StringTable& strings, const Sequence& sequence);
 void writeNode(BitWriter& out, StringTable& strings, const Node& node, bool scriptControlled);
 
+// A node of a class with its properties and children, nothing else: what
+// most documents built by hand are made of.
+Node makeNode(const std::string& className, std::vector<Property> properties = {}, std::vector<Node> children = {});
+
 // The whole file: header, string table, sequences, auto-play id, root node.
 std::vector<std::uint8_t> serialise(const Document& document);
 
