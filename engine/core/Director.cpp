@@ -105,6 +105,8 @@ bool Director::init() {
     platform::FrameTick::getInstance()->setStep([] {
         if (g_sharedDirector) g_sharedDirector->mainLoop();
     });
+    platform::FrameTick::getInstance()->setFrameCounter(
+        [] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
     // The GL view reports design-resolution changes here.
     GLViewProtocol::setDesignResolutionObserver([](GLViewProtocol*) {
         if (g_sharedDirector) g_sharedDirector->onDesignResolutionChanged();
