@@ -16,38 +16,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/common/prepare.sh
 if [ "${1:-}" != "--inner" ]; then
-  bash scripts/deps.sh
-  # The peers and the display they need, installed the way deps.sh does.
-  missing=()
-  for p in love xvfb xauth; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
-  done
-  if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-  build=${BUILD_DIR:-build/release}
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF -DENGINE_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target bunnymark bench_floor bench_sdl_renderer
-  export BENCH_BUILD="$build"
-  # A display server left without clients resets itself, and a client of a
-  # freshly reset one was seen presenting far slower; -noreset keeps every
-  # program on the same server state.
-  exec xvfb-run -a -s "-screen 0 640x1136x24 -noreset" bash "$0" --inner
+  bench_prepare bunnymark bench_floor bench_sdl_renderer
+  bench_under_display "$0"
 fi
 
 build=${BENCH_BUILD:-build/release}
 counts=${BENCH_COUNTS:-"1000 10000 50000"}
 rounds=${BENCH_ROUNDS:-3}
 modes=${BENCH_MODES:-"window headless"}
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 export LP_NUM_THREADS=${LP_NUM_THREADS:-$(nproc)}
 
 # Frames timed at each count (after 5 untimed ones): enough for a steady

@@ -11,34 +11,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source bench/common/prepare.sh
 if [ "${1:-}" != "--inner" ]; then
-  bash scripts/deps.sh
-  missing=()
-  for p in love xvfb xauth time; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
-    fi
-  done
-  if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-  build=${BUILD_DIR:-build/release}
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF -DENGINE_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target escape bunnymark
-  export BENCH_BUILD="$build"
-  # A display server left without clients resets itself between programs;
-  # -noreset keeps every program on the same server state.
-  exec xvfb-run -a -s "-screen 0 640x1136x24 -noreset" bash "$0" --inner
+  bench_prepare escape bunnymark
+  bench_under_display "$0"
 fi
 
 build=${BENCH_BUILD:-build/release}
 runs=${BENCH_STARTUP_RUNS:-9}
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 # The game's saves and written files go to a folder of this run.
 scratch=$(mktemp -d)
 results=$(mktemp)
