@@ -49,15 +49,21 @@ static int open_context(void) {
            eglMakeCurrent(display, surface, surface, context);
 }
 
-/* A window with an ES 2 context, made the way SDL makes it by default, as
- * for the SDL peer. Stays open to the process's end. */
+/* A window with an ES 2 context and the engine's buffers (RGBA8, 24-bit
+ * depth, 8-bit stencil), through SDL's default GL loader as the engine's
+ * window. Stays open to the process's end. */
 static SDL_Window* open_window(void) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return NULL;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, BENCH_WIDTH,
                                           BENCH_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (window == NULL || SDL_GL_CreateContext(window) == NULL) return NULL;
@@ -194,7 +200,8 @@ int main(int argc, char** argv) {
         }
         bunny_field_step(&field);
         fill_vertices(&field, width, height, vertices);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        /* The buffers the engine clears every frame. */
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(quads * 4 * sizeof(Vertex)), vertices, GL_DYNAMIC_DRAW);
         glDrawElements(GL_TRIANGLES, (GLsizei)(quads * 6), GL_UNSIGNED_INT, 0);
         if (window != NULL) {
