@@ -1,37 +1,34 @@
 #!/usr/bin/env bash
 # The start-up benchmark: how long a program takes from its start to the end
-# of a run that presents one frame, and its peak memory, for the game, for
-# the engine with a one-sprite scene, and for the smallest LOVE program, in a
-# window under Xvfb and (the engine's programs) headless. The figure is the
-# median of several runs, all with Mesa's shader cache warm. Installs and
-# builds what it needs as bench/run.sh does.
+# of a run that presents one frame, and its peak memory, for the game (in a
+# window under Xvfb and headless) and for the smallest LOVE program (in a
+# window). The figure is the median of several runs, all with Mesa's shader
+# cache warm. Installs and builds what it needs as bench/run.sh does.
 #
 # Settings from the environment:
-#   BENCH_STARTUP_RUNS  runs of every program; the table shows medians (default 9)
+#   BENCH_STARTUP_RUNS  runs of every program; the table shows medians (default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source bench/common/prepare.sh
 if [ "${1:-}" != "--inner" ]; then
-  bench_prepare escape bunnymark
+  bench_prepare escape
   bench_under_display "$0"
 fi
 
 build=${BENCH_BUILD:-build/release}
-runs=${BENCH_STARTUP_RUNS:-9}
+runs=${BENCH_STARTUP_RUNS:-15}
 # The game's saves and written files go to a folder of this run.
 scratch=$(mktemp -d)
 results=$(mktemp)
 trap 'rm -rf "$scratch" "$results"' EXIT
 export ENGINE_SAVE_DIR="$scratch" ENGINE_WRITABLE_PATH="$scratch"
 
-programs=("game window" "game headless" "engine window" "engine headless" "love window")
+programs=("game window" "game headless" "love window")
 command_for() {  # program mode; sets cmd
   case "$1 $2" in
     "game window") cmd=("$build/proj.linux/escape" --frames 1) ;;
     "game headless") cmd=("$build/proj.linux/escape" --headless --frames 1) ;;
-    "engine window") cmd=("$build/bench/bunnymark" --window 1 small 1 0) ;;
-    "engine headless") cmd=("$build/bench/bunnymark" --headless 1 small 1 0) ;;
     "love window") cmd=(love bench/peers/love-startup) ;;
   esac
 }
@@ -70,7 +67,6 @@ for entry in "${programs[@]}"; do
   read -r program mode <<<"$entry"
   case "$program" in
     game) name='the game (`escape --frames 1`)' ;;
-    engine) name='the engine, one sprite (`bunnymark 1 small 1 0`)' ;;
     love) name='LOVE, clear and present once' ;;
   esac
   mine=$(awk -v p="$program" -v m="$mode" '$1 == p && $2 == m' "$results")
