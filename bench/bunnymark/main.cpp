@@ -1,6 +1,7 @@
 // The engine's side of the sprite benchmark: N standalone sprites of one
 // generated texture, moved by a scheduled update through setPosition and
-// drawn by the director's ordinary frame step on a headless EGL surface.
+// drawn by the director's ordinary frame step, on a headless EGL surface or,
+// with --window, presented into a window as the game is.
 
 #include <chrono>
 #include <cstdio>
@@ -69,11 +70,12 @@ private:
 
 int main(int argc, char** argv) {
     BenchArgs args{};
-    if (!bench_parse_args(argc, argv, &args)) return 2;
+    if (!bench_parse_args(argc, argv, 0, &args)) return 2;
 
-    engine::GLView* view = engine::GLView::createHeadless(BENCH_WIDTH, BENCH_HEIGHT);
+    engine::GLView* view = args.window ? engine::GLView::createWindowed("bench", BENCH_WIDTH, BENCH_HEIGHT)
+                                       : engine::GLView::createHeadless(BENCH_WIDTH, BENCH_HEIGHT);
     if (view == nullptr) {
-        std::fprintf(stderr, "bunnymark: no headless GL view\n");
+        std::fprintf(stderr, "bunnymark: no %s GL view\n", args.window ? "windowed" : "headless");
         return 1;
     }
     auto* director = engine::Director::getInstance();
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     runFrames(static_cast<unsigned>(args.frames));
     // A headless frame is handed to the rasteriser, not waited for: the
-    // timing includes the frames still being drawn.
+    // timing includes the frames still being drawn. (A window's present
+    // has already waited.)
     glFinish();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     bench_report(elapsed.count(), args.frames, director->getRenderer()->getDrawnBatches());

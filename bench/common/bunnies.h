@@ -98,12 +98,21 @@ typedef struct {
     int small;   /* 1: drawn 8 x 8 */
     int frames;  /* timed frames */
     int warmup;  /* frames drawn before the clock starts */
+    int window;  /* 1: presented into a window, 0: drawn off screen */
 } BenchArgs;
 
-/* usage: PROGRAM COUNT full|small FRAMES [WARMUP] */
-static inline int bench_parse_args(int argc, char** argv, BenchArgs* args) {
+/* usage: PROGRAM [--window|--headless] COUNT full|small FRAMES [WARMUP]
+ * The mode is the program's default (default_window) unless named. */
+static inline int bench_parse_args(int argc, char** argv, int default_window, BenchArgs* args) {
+    args->window = default_window;
+    if (argc > 1 && (strcmp(argv[1], "--window") == 0 || strcmp(argv[1], "--headless") == 0)) {
+        args->window = strcmp(argv[1], "--window") == 0;
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        fprintf(stderr, "usage: %s COUNT full|small FRAMES [WARMUP]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--window|--headless] COUNT full|small FRAMES [WARMUP]\n", argv[0]);
         return 0;
     }
     args->count = atoi(argv[1]);

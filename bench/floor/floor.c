@@ -2,11 +2,13 @@
  * with nothing between the program and OpenGL ES 2. The positions are
  * stepped on the CPU, written into one vertex array, uploaded with one
  * glBufferData and drawn with one glDrawElements per frame, on a headless
- * EGL surface. Same vertex layout as the engine's quads (24 bytes). */
+ * EGL surface or, with --window, in an SDL window presented every frame.
+ * Same vertex layout as the engine's quads (24 bytes). */
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <SDL.h>
 #include <stddef.h>
 #include <time.h>
 
@@ -45,6 +47,28 @@ static int open_context(void) {
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
     return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
            eglMakeCurrent(display, surface, surface, context);
+}
+
+/* A window with an ES 2 context and the engine's buffers (RGBA8, 24-bit
+ * depth, 8-bit stencil), through SDL's default GL loader as the engine's
+ * window. Stays open to the process's end. */
+static SDL_Window* open_window(void) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return NULL;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, BENCH_WIDTH,
+                                          BENCH_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (window == NULL || SDL_GL_CreateContext(window) == NULL) return NULL;
+    SDL_GL_SetSwapInterval(0);
+    return window;
 }
 
 static GLuint compile(GLenum type, const char* source) {
@@ -94,8 +118,15 @@ static void fill_vertices(const BunnyField* field, float width, float height, Ve
 
 int main(int argc, char** argv) {
     BenchArgs args;
-    if (!bench_parse_args(argc, argv, &args)) return 2;
-    if (!open_context()) {
+    if (!bench_parse_args(argc, argv, 0, &args)) return 2;
+    SDL_Window* window = NULL;
+    if (args.window) {
+        window = open_window();
+        if (window == NULL) {
+            fprintf(stderr, "floor: no window: %s\n", SDL_GetError());
+            return 1;
+        }
+    } else if (!open_context()) {
         fprintf(stderr, "floor: no headless GL context\n");
         return 1;
     }
@@ -162,14 +193,24 @@ int main(int argc, char** argv) {
     double start = 0.0;
     for (int frame = 0; frame < args.warmup + args.frames; ++frame) {
         if (frame == args.warmup) start = now_seconds();
+        if (window != NULL) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+            }
+        }
         bunny_field_step(&field);
         fill_vertices(&field, width, height, vertices);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        /* The buffers the engine clears every frame. */
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(quads * 4 * sizeof(Vertex)), vertices, GL_DYNAMIC_DRAW);
         glDrawElements(GL_TRIANGLES, (GLsizei)(quads * 6), GL_UNSIGNED_INT, 0);
-        /* Handed to the rasteriser, as the engine's headless frames are;
-           the timing waits for the last frames once, at the end. */
-        glFlush();
+        if (window != NULL) {
+            SDL_GL_SwapWindow(window);
+        } else {
+            /* Handed to the rasteriser, as the engine's headless frames are;
+               the timing waits for the last frames once, at the end. */
+            glFlush();
+        }
     }
     glFinish();
     bench_report(now_seconds() - start, args.frames, 1);

@@ -7,7 +7,11 @@
 
 int main(int argc, char** argv) {
     BenchArgs args;
-    if (!bench_parse_args(argc, argv, &args)) return 2;
+    if (!bench_parse_args(argc, argv, 1, &args)) return 2;
+    if (!args.window) {
+        fprintf(stderr, "sdl peer: draws only into a window\n");
+        return 2;
+    }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
     /* Naming a driver turns batching off unless it is asked for. */
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");

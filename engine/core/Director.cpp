@@ -105,6 +105,8 @@ bool Director::init() {
     platform::FrameTick::getInstance()->setStep([] {
         if (g_sharedDirector) g_sharedDirector->mainLoop();
     });
+    platform::FrameTick::getInstance()->setFrameCounter(
+        [] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
     // The GL view reports design-resolution changes here.
     GLViewProtocol::setDesignResolutionObserver([](GLViewProtocol*) {
         if (g_sharedDirector) g_sharedDirector->onDesignResolutionChanged();
@@ -334,7 +336,12 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil is cleared with the depth: the two share one buffer, and
+    // clearing only the depth half costs a software rasteriser a pass over
+    // every pixel where clearing both is one fill. No stencil bit is meant
+    // to outlive a frame: a clipping layout clears its own bit before it
+    // draws its mask.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (_nextScene) setNextScene();
 

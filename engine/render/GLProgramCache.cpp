@@ -1,5 +1,8 @@
 #include "engine/render/GLProgramCache.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "engine/render/GLProgram.h"
 #include "engine/render/Shaders.h"
 
@@ -49,15 +52,22 @@ const BuiltinProgram kBuiltinPrograms[] = {
 };
 
 // The uniform-colour program feeds its position through "aVertex" too.
-constexpr int kPositionUColorType = 9;
+constexpr std::size_t kPositionUColorType = 9;
+
+// The type number of a built-in key; the table's size for any other key.
+std::size_t builtinType(const std::string& key) {
+    std::size_t type = 0;
+    for (const BuiltinProgram& builtin : kBuiltinPrograms) {
+        if (key == builtin.key) break;
+        ++type;
+    }
+    return type;
+}
 
 }  // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
-    if (g_programCache == nullptr) {
-        g_programCache = new GLProgramCache();
-        g_programCache->loadDefaultGLPrograms();
-    }
+    if (g_programCache == nullptr) g_programCache = new GLProgramCache();
     return g_programCache;
 }
 
@@ -76,7 +86,9 @@ GLProgramCache::~GLProgramCache() {
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
     auto it = _programs.find(key);
-    return it != _programs.end() ? it->second : nullptr;
+    if (it != _programs.end()) return it->second;
+    const std::size_t type = builtinType(key);
+    return type < std::size(kBuiltinPrograms) ? loadBuiltin(type) : nullptr;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
@@ -90,19 +102,23 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
-    int type = 0;
-    for (const BuiltinProgram& builtin : kBuiltinPrograms) {
-        auto* program = new GLProgram();
-        // A program that fails to build is still cached (its failure is
-        // logged), so that every key always answers a program.
-        program->initWithSources(builtin.vertex, builtin.fragment);
-        if (type == kPositionUColorType) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
-        program->link();
-        program->updateUniforms();
-        addGLProgram(program, builtin.key);
-        program->release();
-        ++type;
+    for (std::size_t type = 0; type < std::size(kBuiltinPrograms); ++type) {
+        if (_programs.count(kBuiltinPrograms[type].key) == 0) loadBuiltin(type);
     }
+}
+
+GLProgram* GLProgramCache::loadBuiltin(std::size_t type) const {
+    const BuiltinProgram& builtin = kBuiltinPrograms[type];
+    auto* program = new GLProgram();
+    // A program that fails to build is still cached (its failure is
+    // logged), so that every key always answers a program.
+    program->initWithSources(builtin.vertex, builtin.fragment);
+    if (type == kPositionUColorType) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+    program->link();
+    program->updateUniforms();
+    // Stored with the one reference it was made with.
+    _programs.emplace(builtin.key, program);
+    return program;
 }
 
 }  // namespace engine

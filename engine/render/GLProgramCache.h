@@ -9,8 +9,11 @@ namespace engine {
 
 class GLProgram;
 
-// The process-wide registry of GL programs by key. Created on first use with
-// the 18 built-in programs; destroyed by the director's purge.
+// The process-wide registry of GL programs by key, holding the 18 built-in
+// programs; destroyed by the director's purge. A built-in program is compiled
+// and linked when its key is first looked up (most scenes use a few of them,
+// and building all of them took a large share of the start-up), unless a
+// program was stored under its key before.
 class GLProgramCache : public Ref {
 public:
     static GLProgramCache* getInstance();
@@ -19,18 +22,25 @@ public:
     ~GLProgramCache() override;
 
     // Not retained for the caller; null for a key the cache does not hold.
+    // Needs the GL context current when the key is a built-in one not yet
+    // looked up.
     GLProgram* getGLProgram(const std::string& key) const;
     // Stores the program under the key and retains it, replacing (and
     // releasing) any program stored there before.
     void addGLProgram(GLProgram* program, const std::string& key);
 
-    // Builds the built-in programs, in their order, under their keys.
+    // Builds the built-in programs not built yet, in their order, under
+    // their keys.
     void loadDefaultGLPrograms();
 
 private:
     GLProgramCache() = default;
 
-    std::unordered_map<std::string, GLProgram*> _programs;
+    // Builds the built-in program of that type number and stores it.
+    GLProgram* loadBuiltin(std::size_t type) const;
+
+    // Filled as built-in programs are first looked up, hence mutable.
+    mutable std::unordered_map<std::string, GLProgram*> _programs;
 };
 
 }  // namespace engine

@@ -97,6 +97,54 @@ TEST_F(FrameTickTest, StepsFollowTheIntervalAndDropFramesThatWereMissed) {
     EXPECT_TRUE(tick->isRunning());
 }
 
+// The director draws nothing on the step that starts its clock. A run counts
+// frames drawn, and in real time the first frame does not wait a tick more;
+// in game time the clock has to move for the director to see time pass.
+TEST_F(FrameTickTest, AnOpeningStepThatDrawsNothingIsNotCounted) {
+    tick->setAnimationInterval(0.025);
+    unsigned drawn = 0;
+    bool drawOnFirstStep = false;
+    tick->setFrameCounter([&drawn] { return drawn; });
+    tick->setStep([&] {
+        if (drawOnFirstStep || !stepTimes.empty()) ++drawn;
+        stepTimes.push_back(pacer.time - 100.0);
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(3), 3);
+    expectTimes(stepTimes, {0.0, 0.0, 0.025, 0.05});
+    EXPECT_EQ(drawn, 3u);
+
+    // A run whose first step draws keeps to the grid from the start.
+    stepTimes.clear();
+    drawn = 0;
+    drawOnFirstStep = true;
+    pacer.time = 100.0;
+    EXPECT_EQ(tick->run(3), 3);
+    expectTimes(stepTimes, {0.0, 0.025, 0.05});
+
+    // Only the run's first step is let off: a director that stops drawing
+    // later still has its steps counted.
+    stepTimes.clear();
+    drawOnFirstStep = false;
+    tick->setStep([&] { stepTimes.push_back(0); });
+    EXPECT_EQ(tick->run(2), 2);
+    EXPECT_EQ(stepTimes.size(), 3u);
+
+    tick->setFixedStep(true);
+    std::vector<std::int64_t> micros;
+    tick->setStep([&] {
+        engine::TimeOfDay now;
+        ASSERT_TRUE(engine::Clock::get()->now(now));
+        if (!micros.empty()) ++drawn;
+        micros.push_back(now.seconds * 1'000'000 + now.microseconds);
+    });
+    EXPECT_EQ(tick->run(2), 2);
+    ASSERT_EQ(micros.size(), 3u);
+    EXPECT_EQ(micros[1] - micros[0], 25'000);
+    EXPECT_EQ(micros[2] - micros[1], 25'000);
+    tick->setFixedStep(false);
+}
+
 TEST_F(FrameTickTest, RunEndsWhenStoppedAndNeverStartsUnstarted) {
     recordSteps();
     EXPECT_EQ(tick->run(3), 0);  // not started

@@ -84,7 +84,7 @@ TEST(ProgramRun, AScriptedRunStopsThreeSecondsOfGameTimeAfterItsLastAction) {
     // A frame count still wins over the script's end.
     const auto counted = escape("--headless --fixed-step --frames 30 --input " + quote(script));
     ASSERT_EQ(counted.status, 0) << counted.err;
-    EXPECT_EQ(framesDrawn(counted.out), 29);
+    EXPECT_EQ(framesDrawn(counted.out), 30);
 }
 
 TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {

@@ -115,6 +115,25 @@ TEST(GLProgramBuiltins, AllCompileAndLinkWithTheirUniformsAndStandardAttributes)
     EXPECT_GE(alphaTest->getUniformLocation("CC_alpha_value"), 0);
 }
 
+// Built-in programs are built when first looked up; one stored under a
+// built-in key before that is the one answered, also after a full load.
+TEST(GLProgramBuiltins, AProgramStoredUnderABuiltinKeyFirstIsKept) {
+    GLFixture gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* own = buildProgram(kVertex, kFragment);
+    cache->addGLProgram(own, "ShaderPositionTexture");
+    own->release();
+
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionTexture"), own);
+    GLProgram* builtin = cache->getGLProgram("ShaderPositionColor");
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionColor"), builtin);
+    cache->loadDefaultGLPrograms();
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionTexture"), own);
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionColor"), builtin);
+}
+
 TEST(GLProgramBuiltins, FlagsSayWhichBuiltinsAreFed) {
     GLFixture gl(16, 16);
     ASSERT_TRUE(gl.ok());

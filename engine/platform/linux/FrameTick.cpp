@@ -117,6 +117,7 @@ int FrameTick::run(int maxFrames) {
     int steps = 0;
     // Frames fall on a grid of the interval, like a display's refreshes.
     double next = _pacer->now();
+    bool opening = static_cast<bool>(_frameCounter);
     while (_running && (maxFrames <= 0 || steps < maxFrames)) {
         double now = _pacer->now();
         if (now < next) {
@@ -131,7 +132,17 @@ int FrameTick::run(int maxFrames) {
             _running = false;
             break;
         }
+        const unsigned drawnBefore = opening ? _frameCounter() : 0;
         if (_step) _step();
+        if (opening) {
+            opening = false;
+            if (_frameCounter() == drawnBefore) {
+                // Game time moves only while the tick waits, so there the
+                // next step keeps to the grid.
+                next = isFixedStep() ? next + _interval : _pacer->now();
+                continue;
+            }
+        }
         ++steps;
 
         // The step may have changed the interval; the grid follows it.

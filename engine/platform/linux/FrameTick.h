@@ -35,6 +35,10 @@ public:
     bool isRunning() const { return _running; }
 
     void setStep(std::function<void()> step) { _step = std::move(step); }
+    // How many frames the step has drawn so far (the director's total). With
+    // it, run() knows the opening step that only starts the director's clock
+    // (a zero time step, nothing drawn) from a frame; see run().
+    void setFrameCounter(std::function<unsigned()> counter) { _frameCounter = std::move(counter); }
 
     // The view whose input is pumped and whose context is made current
     // before every step, and whose quit
@@ -49,6 +53,10 @@ public:
     // stops the loop), or maxFrames steps have run (0 or less: no limit).
     // Returns at once when the loop was never started. Missed frames are
     // dropped, not made up in a burst. Returns the number of steps run.
+    // When the run's first step draws nothing (the director's clock was
+    // just started), that step is not counted, and in real time the next
+    // one comes at once rather than an interval later: so maxFrames frames
+    // are drawn, and the first of them as early as it can be.
     int run(int maxFrames = 0);
 
     // One frame now, whatever the interval: prepares the view, calls the step.
@@ -76,6 +84,7 @@ private:
     double _interval = 1.0 / 60.0;
     bool _running = false;
     std::function<void()> _step;
+    std::function<unsigned()> _frameCounter;
     GLView* _view = nullptr;
     Pacer* _pacer;
 };

@@ -94,7 +94,8 @@ GLSurface* openWindowSurface(const std::string& title, int width, int height);
 GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing = HeadlessBacking::AUTOMATIC);
 
 // True when a window can be opened: a display is named in the environment
-// and the window system accepts a connection.
+// and the window system accepts a connection. The connection is kept for
+// the next window to use rather than closed and opened again.
 bool isDisplayAvailable();
 
 // Entry points that libGLESv2 does not export (extensions); null when unknown.

@@ -213,9 +213,4 @@ GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing) {
     return surface;
 }
 
-void* getGLProcAddress(const char* name) {
-    if (name == nullptr) return nullptr;
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
-
 }  // namespace engine::platform

@@ -1,4 +1,5 @@
 // On-screen GL surface: an SDL window with an OpenGL ES 2 context.
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,11 +19,23 @@ bool isSet(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-bool initVideo() {
-    // Keep window contexts on EGL as well, so that extension entry points
-    // come from one loader whichever surface is in use.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+// Window contexts come from the window system's own GL loader (GLX on X11):
+// under a software rasteriser it presents a frame faster than EGL on X11
+// does. SDL_VIDEO_X11_FORCE_EGL=1 still asks for EGL.
+bool initVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
+// The display probe's reference to the video subsystem, kept for the first
+// window to take over: letting it go would close the display connection that
+// the window opens again at once, and a display server left without clients
+// resets itself in between.
+bool g_probeHoldsVideo = false;
+
+bool acquireVideo() {
+    if (g_probeHoldsVideo) {
+        g_probeHoldsVideo = false;
+        return true;
+    }
+    return initVideo();
 }
 
 void requestContextAttributes(int alphaBits) {
@@ -277,7 +290,7 @@ GLSurface* openWindowSurface(const std::string& title, int width, int height) {
         engine::log("window: invalid size %d x %d", width, height);
         return nullptr;
     }
-    if (!initVideo()) {
+    if (!acquireVideo()) {
         engine::log("window: no video: %s", SDL_GetError());
         return nullptr;
     }
@@ -291,9 +304,19 @@ GLSurface* openWindowSurface(const std::string& title, int width, int height) {
 
 bool isDisplayAvailable() {
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return false;
-    if (!initVideo()) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    if (g_probeHoldsVideo) return true;
+    g_probeHoldsVideo = initVideo();
+    return g_probeHoldsVideo;
+}
+
+void* getGLProcAddress(const char* name) {
+    if (name == nullptr) return nullptr;
+    // A window's context may come from GLX, whose extension entry points
+    // are its loader's to give.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GL_GetCurrentContext() != nullptr) {
+        return SDL_GL_GetProcAddress(name);
+    }
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
 }  // namespace engine::platform
