@@ -1,6 +1,5 @@
 #include "Classes/Views/CCBI/Common/GameFooter.h"
 
-#include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 #include "engine/core/Log.h"
@@ -24,25 +23,14 @@ CCBGameFooter::CCBGameFooter() : SceneFileRoot("CCBGameFooter") {
 }
 
 GameFooter* GameFooter::create(engine::Ref* owner) {
-    auto* footer = new (std::nothrow) GameFooter();
-    if (footer != nullptr && footer->init(owner)) {
-        footer->autorelease();
-        return footer;
-    }
-    delete footer;
-    return nullptr;
+    return autoreleaseIfInitialised(new (std::nothrow) GameFooter(), owner);
 }
 
 bool GameFooter::init(engine::Ref* owner) {
-    if (!engine::Layer::init()) return false;
-    addLoggingTouchListener(this, "GameFooter", kTouchPriority);
-    _owner = owner;
-
-    auto* root = readSceneFileRoot<CCBGameFooter>(kSceneFile, {{"itemNode", CCBGameFooterLoader::loader()}},
-                                                  "GameFooter::init");
+    if (!initBar(owner, kTouchPriority)) return false;
+    auto* root = readAndAdoptRoot<CCBGameFooter>(this, kSceneFile, "GameFooter::init", 0, kRootTag);
     if (root == nullptr) return false;
     root->setMenuSelector(this, &GameFooter::__itemEvents);
-    adoptSceneFileRoot(this, root, 0, kRootTag);
     setPosition(engine::Vec2(0, kBottomGap));
     return true;
 }
@@ -54,8 +42,7 @@ void GameFooter::startPageLink() {
 }
 
 void GameFooter::__itemEvents(engine::Ref* sender) {
-    if (!_tapsEnabled) return;
-    auto* button = dynamic_cast<engine::Node*>(sender);
+    engine::Node* button = tappedButton(sender);
     if (button == nullptr) return;
     Sounds::playSE(kFootstepsSound);
     const int tag = button->getTag();
@@ -65,17 +52,6 @@ void GameFooter::__itemEvents(engine::Ref* sender) {
     } else if (tag == kRightTag) {
         _right(sender);
     }
-}
-
-void GameFooter::onEnter() { engine::Layer::onEnter(); }
-
-void GameFooter::onEnterTransitionDidFinish() { engine::Layer::onEnterTransitionDidFinish(); }
-
-void GameFooter::onExit() { engine::Layer::onExit(); }
-
-bool GameFooter::onTouchBegan(engine::Touch*, engine::Event*) {
-    engine::log("GameFooter::onTouchBegan");
-    return false;
 }
 
 }  // namespace common

@@ -7,7 +7,7 @@
 
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
+#include "Classes/Views/CCBI/Common/PlayBar.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Node.h"
 
@@ -33,7 +33,7 @@ protected:
 
 using CCBGameFooterLoader = SceneFileRootLoader<CCBGameFooter>;
 
-class GameFooter : public engine::Layer {
+class GameFooter : public PlayBar {
 public:
     static constexpr const char* kSceneFile = "CCB/Common/GameFooter.ccbi";
     static constexpr const char* kFootstepsSound = "Sounds/SE/small_footsteps.mp3";
@@ -49,29 +49,18 @@ public:
     void setCallBackLeft(const SenderHandler& handler) { _left = handler; }
     void setCallBackRight(const SenderHandler& handler) { _right = handler; }
 
-    // While taps are off, the arrows do nothing at all (no sound).
-    void setTapsEnabled(bool enabled) { _tapsEnabled = enabled; }
-    bool isTapsEnabled() const { return _tapsEnabled; }
-    engine::Ref* getOwner() const { return _owner; }
     CCBGameFooter* getRoot() const;
 
     // Starts the arrows' beckoning timeline.
     void startPageLink();
     void __itemEvents(engine::Ref* sender);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-
 protected:
-    GameFooter() = default;
+    GameFooter() : PlayBar("GameFooter") {}
 
 private:
-    engine::Ref* _owner = nullptr;
     SenderHandler _left;
     SenderHandler _right;
-    bool _tapsEnabled = true;
 };
 
 }  // namespace common

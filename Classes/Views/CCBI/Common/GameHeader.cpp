@@ -4,7 +4,6 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/RetainGuard.h"
-#include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 #include "engine/core/Director.h"
@@ -37,26 +36,15 @@ CCBGameHeader::CCBGameHeader() : SceneFileRoot("CCBGameHeader") {
 }
 
 GameHeader* GameHeader::create(engine::Ref* owner) {
-    auto* header = new (std::nothrow) GameHeader();
-    if (header != nullptr && header->init(owner)) {
-        header->autorelease();
-        return header;
-    }
-    delete header;
-    return nullptr;
+    return autoreleaseIfInitialised(new (std::nothrow) GameHeader(), owner);
 }
 
 bool GameHeader::init(engine::Ref* owner) {
-    if (!engine::Layer::init()) return false;
+    if (!initBar(owner, kTouchPriority)) return false;
     engine::log("GameHeader::init");
-    addLoggingTouchListener(this, "GameHeader", kTouchPriority);
-    _owner = owner;
-
-    auto* root = readSceneFileRoot<CCBGameHeader>(kSceneFile, {{"itemNode", CCBGameHeaderLoader::loader()}},
-                                                  "GameHeader::init");
+    auto* root = readAndAdoptRoot<CCBGameHeader>(this, kSceneFile, "GameHeader::init", kRootTag, kRootTag);
     if (root == nullptr) return false;
     root->setMenuSelector(this, &GameHeader::__itemEvents);
-    adoptSceneFileRoot(this, root, kRootTag, kRootTag);
     return true;
 }
 
@@ -204,8 +192,7 @@ void GameHeader::__tapItemPopup(engine::Node* node) {
 }
 
 void GameHeader::__itemEvents(engine::Ref* sender) {
-    if (!_tapsEnabled) return;
-    auto* button = dynamic_cast<engine::Node*>(sender);
+    engine::Node* button = tappedButton(sender);
     if (button == nullptr) return;
     // The owner's handlers may take the header out of the scene (home leads
     // out of it); the header still has work to do after them.
@@ -235,17 +222,6 @@ void GameHeader::__itemEvents(engine::Ref* sender) {
         __tapItemPopup(request);
     }
     selectColumn(column);
-}
-
-void GameHeader::onEnter() { engine::Layer::onEnter(); }
-
-void GameHeader::onEnterTransitionDidFinish() { engine::Layer::onEnterTransitionDidFinish(); }
-
-void GameHeader::onExit() { engine::Layer::onExit(); }
-
-bool GameHeader::onTouchBegan(engine::Touch*, engine::Event*) {
-    engine::log("GameHeader::onTouchBegan");
-    return false;
 }
 
 }  // namespace common

@@ -12,7 +12,7 @@
 
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
+#include "Classes/Views/CCBI/Common/PlayBar.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Node.h"
 
@@ -42,7 +42,7 @@ protected:
 
 using CCBGameHeaderLoader = SceneFileRootLoader<CCBGameHeader>;
 
-class GameHeader : public engine::Layer {
+class GameHeader : public PlayBar {
 public:
     static constexpr const char* kSceneFile = "CCB/Common/GameHeader.ccbi";
     static constexpr int kRootTag = 256;
@@ -64,12 +64,8 @@ public:
     // is the item.
     void setCallBackItemPopup(const NodeHandler& handler) { _itemPopup = handler; }
 
-    // While taps are off, the bar's buttons do nothing at all (no sound).
-    void setTapsEnabled(bool enabled) { _tapsEnabled = enabled; }
-    bool isTapsEnabled() const { return _tapsEnabled; }
     // The tag of the last button tapped; 0 before any.
     int getLastTag() const { return _lastTag; }
-    engine::Ref* getOwner() const { return _owner; }
     CCBGameHeader* getRoot() const;
 
     // Puts the item into the first empty column; a full bar drops it.
@@ -95,13 +91,8 @@ public:
     // Every button of the bar comes here.
     void __itemEvents(engine::Ref* sender);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-
 protected:
-    GameHeader() = default;
+    GameHeader() : PlayBar("GameHeader") {}
 
 private:
     struct ColumnPictures {
@@ -113,12 +104,10 @@ private:
     void showBlank(const ColumnPictures& pictures);
     void showThumbnails(int item, const ColumnPictures& pictures);
 
-    engine::Ref* _owner = nullptr;
     SenderHandler _itemTouch;
     NodeHandler _home;
     NodeHandler _hint;
     NodeHandler _itemPopup;
-    bool _tapsEnabled = true;
     int _lastTag = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
 
-#include "Classes/Common/SceneFileReading.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 #include "engine/sprites/Sprite.h"
 
@@ -22,10 +21,9 @@ CCBGameRoomName::CCBGameRoomName() : SceneFileRoot("CCBGameRoomName") {
 
 bool GameRoomName::init() {
     if (!engine::Layer::init()) return false;
-    auto* root = readSceneFileRoot<CCBGameRoomName>(kSceneFile, {{"itemNode", CCBGameRoomNameLoader::loader()}},
-                                                    "GameRoomName::init");
-    if (root == nullptr) return false;
-    adoptSceneFileRoot(this, root, kRootTag, kRootTag);
+    if (readAndAdoptRoot<CCBGameRoomName>(this, kSceneFile, "GameRoomName::init", kRootTag, kRootTag) == nullptr) {
+        return false;
+    }
     setRoomName(kFirstLocation);
     return true;
 }
@@ -44,11 +42,5 @@ void GameRoomName::setRoomName(int location) {
         ++tag;
     }
 }
-
-void GameRoomName::onEnter() { engine::Layer::onEnter(); }
-
-void GameRoomName::onEnterTransitionDidFinish() { engine::Layer::onEnterTransitionDidFinish(); }
-
-void GameRoomName::onExit() { engine::Layer::onExit(); }
 
 }  // namespace common

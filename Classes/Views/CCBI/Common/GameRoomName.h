@@ -48,10 +48,6 @@ public:
     void setRoomName(int location);
     CCBGameRoomName* getRoot() const;
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-
 protected:
     GameRoomName() = default;
 };

@@ -1,6 +1,5 @@
 #include "Classes/Views/CCBI/Common/HelpArrow.h"
 
-#include "Classes/Common/SceneFileReading.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 
 namespace common {
@@ -15,10 +14,8 @@ CCBHelpArrow::CCBHelpArrow() : SceneFileRoot("CCBHelpArrow") { bindMember("helpa
 
 bool HelpArrow::init() {
     if (!engine::Sprite::init()) return false;
-    _root = readSceneFileRoot<CCBHelpArrow>(kSceneFile, {{"itemNode", CCBHelpArrowLoader::loader()}},
-                                            "HelpArrow::init");
+    _root = readAndAdoptRoot<CCBHelpArrow>(this, kSceneFile, "HelpArrow::init", kRootZOrder, kRootTag);
     if (_root == nullptr) return false;
-    adoptSceneFileRoot(this, _root, kRootZOrder, kRootTag);
     setScale(kScale);
     return true;
 }

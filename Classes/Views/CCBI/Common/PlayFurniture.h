@@ -2,8 +2,12 @@
 
 // What the play screen's bars, room-name plate and help arrow share: each is
 // a thin holder around the root of its scene file, sized and anchored like
-// that root, and the bars listen to touches without ever claiming one (their
-// buttons are menu items, which take their own touches).
+// that root.
+
+#include <new>
+
+#include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/SceneFileRoot.h"
 
 namespace engine {
 class Node;
@@ -16,10 +20,25 @@ namespace common {
 // position.
 void adoptSceneFileRoot(engine::Node* holder, engine::Node* root, int localZOrder, int tag);
 
-// A one-by-one touch listener at scene-graph priority that only logs what it
-// hears, as "BAR : onTouchBegan(45)" and so on, and claims nothing. The
-// priority number is handed to the dispatcher as well, where it moves only
-// listeners of fixed priority: the listener keeps the drawing order.
-void addLoggingTouchListener(engine::Node* bar, const char* barName, int priority);
+// Reads the file, whose root class the file names "itemNode", and adopts
+// its root. Null (logged) when the file cannot be read.
+template <class Root>
+Root* readAndAdoptRoot(engine::Node* holder, const char* file, const char* caller, int localZOrder, int tag) {
+    auto* root = readSceneFileRoot<Root>(file, {{"itemNode", SceneFileRootLoader<Root>::loader()}}, caller);
+    if (root != nullptr) adoptSceneFileRoot(holder, root, localZOrder, tag);
+    return root;
+}
+
+// The usual factory step for an object made with `new (std::nothrow)`:
+// autoreleased when init succeeds, else deleted and null.
+template <class T, class... Args>
+T* autoreleaseIfInitialised(T* made, Args... args) {
+    if (made != nullptr && made->init(args...)) {
+        made->autorelease();
+        return made;
+    }
+    delete made;
+    return nullptr;
+}
 
 }  // namespace common
