@@ -77,6 +77,14 @@ protected:
                engine::Director::getInstance()->getTextureCache()->addImage("Image/spacer.png");
     }
 
+    void tapHintAndHomeExpectingTheOwnerCalled() {
+        ASSERT_TRUE(driver->tapTag(GameHeader::kHintTag));
+        ASSERT_TRUE(driver->tapTag(GameHeader::kHomeTag));
+        driver->step();
+        EXPECT_EQ(owner->calls, (Calls{"hint", "home"}));
+        EXPECT_EQ(effectCount(kButtonSound), 2);
+    }
+
     static std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
     GameHeader* header = nullptr;
@@ -137,11 +145,7 @@ TEST_F(GameHeaderTest, EmptyColumnOnlyPlaysTheSound) {
 TEST_F(GameHeaderTest, HintAndHomeCallTheOwnerWithTheSound) {
     ASSERT_NE(addHeader(), nullptr);
     show();
-    ASSERT_TRUE(driver->tapTag(GameHeader::kHintTag));
-    ASSERT_TRUE(driver->tapTag(GameHeader::kHomeTag));
-    driver->step();
-    EXPECT_EQ(owner->calls, (Calls{"hint", "home"}));
-    EXPECT_EQ(effectCount(kButtonSound), 2);
+    tapHintAndHomeExpectingTheOwnerCalled();
     EXPECT_EQ(header->getLastTag(), GameHeader::kHomeTag);
 
     // Without handlers the buttons only sound.
@@ -262,11 +266,7 @@ TEST_F(GameHeaderTest, AFileWithoutColumnsStillGivesHintAndHome) {
     EXPECT_EQ(header->getRoot()->items, nullptr);
     show();
 
-    ASSERT_TRUE(driver->tapTag(GameHeader::kHintTag));
-    ASSERT_TRUE(driver->tapTag(GameHeader::kHomeTag));
-    driver->step();
-    EXPECT_EQ(owner->calls, (Calls{"hint", "home"}));
-    EXPECT_EQ(effectCount(kButtonSound), 2);
+    tapHintAndHomeExpectingTheOwnerCalled();
 
     // The columns live on in the save data alone.
     header->addKeyItem(6);
