@@ -15,7 +15,7 @@
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
-#include "tools/screenshot/FrameCapture.h"
+#include "game/ScreenCapture.h"
 
 using GamePlay::BackTopBox;
 using testing_support::GameDriver;
@@ -172,18 +172,12 @@ TEST_F(BackTopBoxTest, ShowPlaysTheOpeningAnimationWhoseEndOnlyLogs) {
 
     // As the player sees it, saved for a person to look at: the yes button
     // stands out from the veil.
-    const screenshot::Frame frame = screenshot::readFrame(driver->view());
-    ASSERT_EQ(frame.width, GameDriver::kFrameWidth);
-    std::string error;
-    EXPECT_TRUE(screenshot::savePng(frame, std::string(GAME_SCREENSHOT_DIR) + "/BackTopBox.png", &error)) << error;
+    const testing_support::ScreenCapture screen = testing_support::captureScreen(*driver, "BackTopBox");
+    ASSERT_EQ(screen.frame.width, GameDriver::kFrameWidth);
     engine::MenuItem* yes = driver->findMenuItem(BackTopBox::yesTag);
     ASSERT_NE(yes, nullptr);
     const engine::Vec2 at = driver->framePointOf(yes);
-    const auto pixel = [&](int x, int y) {
-        const std::size_t i = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-        return std::vector<int>{frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
-    };
-    EXPECT_NE(pixel(static_cast<int>(at.x), static_cast<int>(at.y)), pixel(8, 1128));
+    EXPECT_NE(screen.rgbAt(at.x, at.y), screen.rgbAt(8, 1128));
 }
 
 TEST(BackTopBoxWithoutItsFile, CreateGivesNullWithALogLine) {

@@ -25,7 +25,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
-#include "tools/screenshot/FrameCapture.h"
+#include "game/ScreenCapture.h"
 #include "tools/scenewriter/SceneJson.h"
 
 using testing_support::GameDriver;
@@ -315,20 +315,13 @@ TEST_F(ResultScenes, ScreensDrawTheirButtons) {
         SCOPED_TRACE(scene.name);
         show(scene.result);
         driver->stepSeconds(kPastTheAnimation);
-        const screenshot::Frame frame = screenshot::readFrame(driver->view());
-        ASSERT_EQ(frame.width, GameDriver::kFrameWidth);
-        std::string error;
-        EXPECT_TRUE(screenshot::savePng(frame, std::string(GAME_SCREENSHOT_DIR) + "/" + scene.name + ".png", &error))
-            << error;
+        const testing_support::ScreenCapture screen = testing_support::captureScreen(*driver, scene.name);
+        ASSERT_EQ(screen.frame.width, GameDriver::kFrameWidth);
         // The title button's centre is not the backdrop's colour.
         engine::MenuItem* title = driver->findMenuItem(NextStage::GameStartTag);
         ASSERT_NE(title, nullptr);
         const engine::Vec2 at = driver->framePointOf(title);
-        const auto pixel = [&](int x, int y) {
-            const std::size_t i = (static_cast<std::size_t>(y) * frame.width + x) * 4;
-            return std::vector<int>{frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
-        };
-        EXPECT_NE(pixel(static_cast<int>(at.x), static_cast<int>(at.y)), pixel(8, 8));
+        EXPECT_NE(screen.rgbAt(at.x, at.y), screen.rgbAt(8, 8));
     }
 }
 
