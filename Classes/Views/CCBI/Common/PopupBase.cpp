@@ -36,6 +36,16 @@ bool PopupBase::initFullScreen(int priority) {
     return init(priority, window.width, window.height, 0, 0);
 }
 
+engine::LayerColor* PopupBase::addGreyVeil() {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    auto* veil = engine::LayerColor::create(engine::Color4B(125, 125, 125, 125), window.width, window.height);
+    veil->setIgnoreAnchorPointForPosition(false);
+    veil->setAnchorPoint(engine::Vec2(0, 1));
+    veil->setPosition(engine::Vec2(0, window.height));
+    addChild(veil);
+    return veil;
+}
+
 void PopupBase::show() {
     engine::log("PopupBase::show");
     __callBackOpen();

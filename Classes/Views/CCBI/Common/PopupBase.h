@@ -65,6 +65,10 @@ public:
 protected:
     PopupBase() = default;
 
+    // The grey veil that modal boxes and close-ups lay over the whole
+    // window, added as a child; their content goes on top of it.
+    engine::LayerColor* addGreyVeil();
+
 private:
     NodeHandler _open;
     NodeHandler _close;

@@ -2,8 +2,6 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
-#include "engine/core/Director.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 
 namespace common {
@@ -29,17 +27,8 @@ bool subLayerBase::readNodeGraphFromFile(const char* file) {
     return true;
 }
 
-void detailPopupBase::addVeil() {
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    auto* veil = engine::LayerColor::create(engine::Color4B(125, 125, 125, 125), window.width, window.height);
-    veil->setIgnoreAnchorPointForPosition(false);
-    veil->setAnchorPoint(engine::Vec2(0, 1));
-    veil->setPosition(engine::Vec2(0, window.height));
-    addChild(veil);
-}
-
 bool detailPopupBase::init(int priority) {
-    addVeil();
+    addGreyVeil();
     if (!subLayer::init(priority)) return false;
     _stageTag = DataManager::getInstance()->getGamePlayStage();
     return initAsDetail();
@@ -47,7 +36,7 @@ bool detailPopupBase::init(int priority) {
 
 bool detailPopupBase::initAsCCBFile(const char* file, int priority) {
     engine::log("detailPopupBase::initAsCCBFile");
-    addVeil();
+    addGreyVeil();
     if (!subLayer::init(priority)) return false;
     _stageTag = DataManager::getInstance()->getGamePlayStage();
     if (!loadCCBFile(file)) return false;

@@ -53,7 +53,6 @@ protected:
     detailPopupBase() : RoomPopup("detailPopupBase") {}
 
 private:
-    void addVeil();
     bool readDetailFile(const char* file, const SenderHandler& items, const NodeHandler& anime);
 };
 
