@@ -191,13 +191,7 @@ void TypewriterLayer::__textStartAction() {
             if (_box->textboxName != nullptr) _box->textboxName->setVisible(true);
         }
     }
-    if (acted) {
-        _tapEnabled = false;
-        runAction(engine::Sequence::create(engine::DelayTime::create(kActionWait),
-                                           engine::CallFunc::create([this] { __textStartActionEnd(); })));
-    } else {
-        __textStartActionEnd();
-    }
+    continueAfterActions(acted, &TypewriterLayer::__textStartActionEnd);
 }
 
 void TypewriterLayer::__textStartActionEnd() {
@@ -225,12 +219,14 @@ void TypewriterLayer::__creatCharacter(bool main, const CharacterCue& cue) {
     picture->setCharacter(cue.characterType);
     picture->setVisible(true);
     picture->setPosition(__getCharacterPosition(cue.position, cue.characterType));
-    Record& record = _records[static_cast<std::size_t>(cue.position)];
+    // A later character at the same place takes it over; actions it does
+    // not give stay those of the one before.
+    CharacterCue& record = _records[static_cast<std::size_t>(cue.position)];
     record.characterType = cue.characterType;
     record.position = cue.position;
     record.illustType = cue.illustType;
-    if (cue.actionStartType > 0) record.actionStart = cue.actionStartType;
-    if (cue.actionEndType > 0) record.actionEnd = cue.actionEndType;
+    if (cue.actionStartType > 0) record.actionStartType = cue.actionStartType;
+    if (cue.actionEndType > 0) record.actionEndType = cue.actionEndType;
     if (main) {
         picture->setLocalZOrder(kSpeakerZOrder);
         picture->setAnime(cue.illustType);
@@ -251,8 +247,8 @@ bool TypewriterLayer::runRecordActions(bool start) {
                                 {rightPositionTag, "_crTag [%d]"}};
     bool ran = false;
     for (const Stand& stand : kOrder) {
-        const Record& record = _records[static_cast<std::size_t>(stand.position)];
-        const int action = start ? record.actionStart : record.actionEnd;
+        const CharacterCue& record = _records[static_cast<std::size_t>(stand.position)];
+        const int action = start ? record.actionStartType : record.actionEndType;
         if (action <= 0) continue;
         engine::log(stand.logFormat, record.characterType);
         __runCharacterActionType(record.characterType, action, record.position);
@@ -269,18 +265,28 @@ void TypewriterLayer::_textLoadStart(engine::Node*) {
 }
 
 void TypewriterLayer::__textEndAction(engine::Node*) {
+    // The owner took the box down when it heard the line start: the line
+    // ends with the box, unheard.
+    if (!isRunning()) {
+        engine::log("TypewriterLayer::__textEndAction: the box was taken down; the line's end is dropped");
+        return;
+    }
     common::RetainGuard keep(this);
     __playSoundBgm(_endCue.bgmFlag, _endCue.bgmType);
     __playSoundSE(_endCue.se);
     const bool acted = !_visibleFlag && runRecordActions(false);
     ++_lineNumber;
-    if (acted) {
-        _tapEnabled = false;
-        runAction(engine::Sequence::create(engine::DelayTime::create(kActionWait),
-                                           engine::CallFunc::create([this] { _textLoadEnd(); })));
-    } else {
-        _textLoadEnd();
+    continueAfterActions(acted, &TypewriterLayer::_textLoadEnd);
+}
+
+void TypewriterLayer::continueAfterActions(bool acted, void (TypewriterLayer::*next)()) {
+    if (!acted) {
+        (this->*next)();
+        return;
     }
+    _tapEnabled = false;
+    runAction(engine::Sequence::create(engine::DelayTime::create(kActionWait),
+                                       engine::CallFunc::create([this, next] { (this->*next)(); })));
 }
 
 void TypewriterLayer::_textLoadEnd() {

@@ -122,13 +122,6 @@ protected:
     ~TypewriterLayer() override;
 
 private:
-    struct Record {
-        int characterType = 0;
-        int position = 0;
-        int illustType = 0;
-        int actionStart = 0;
-        int actionEnd = 0;
-    };
     static constexpr int kPositionCount = 3;
 
     void addCharacters();
@@ -143,6 +136,9 @@ private:
     // Runs the start or end actions of the left, centre and right records;
     // whether any ran.
     bool runRecordActions(bool start);
+    // After actions, taps wait kActionWait before the next step; without,
+    // it comes at once.
+    void continueAfterActions(bool acted, void (TypewriterLayer::*next)());
     void __runCharacterActionType(int characterType, int action, int position);
     void runSmoke(common::Character* picture);
 
@@ -165,7 +161,8 @@ private:
     engine::ValueMap _positions;  // "Common/CharaPosition.plist"
     bool _visibleFlag = true;
     bool _nameFlag = true;
-    std::array<Record, kPositionCount> _records{};
+    // The characters placed on the line, by where they stand.
+    std::array<CharacterCue, kPositionCount> _records{};
     SoundCue _endCue;
     int _lineNumber = 0;
 };

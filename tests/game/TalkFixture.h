@@ -9,7 +9,9 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Value.h"
+#include "support/game/GameDriver.h"
 
 namespace talk_fixture {
 
@@ -69,6 +71,20 @@ public:
         return n;
     }
     std::vector<std::string> heard;
+};
+
+// A game test whose running scene holds one owner.
+class OwnerTest : public testing_support::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        owner = Owner::create();
+        auto* scene = engine::Scene::create();
+        scene->addChild(owner);
+        driver->runScene(scene);
+    }
+
+    Owner* owner = nullptr;
 };
 
 }  // namespace talk_fixture

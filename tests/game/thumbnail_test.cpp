@@ -25,15 +25,8 @@ using Thumbnail::ThumbnailLayer;
 constexpr int kPictureTag = 1;  // the picture's menu item in the box
 constexpr int kCloseUpTag = 31;
 
-class ItemCloseUp : public testing_support::GameTest {
+class ItemCloseUp : public talk_fixture::OwnerTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        owner = Owner::create();
-        auto* scene = engine::Scene::create();
-        scene->addChild(owner);
-        driver->runScene(scene);
-    }
 
     template <class CloseUp>
     CloseUp* add(CloseUp* closeUp) {
@@ -58,8 +51,6 @@ protected:
     bool waitUntilOpen(Thumbnail::ThumbnailPopup* closeUp) {
         return driver->stepUntil([closeUp] { return closeUp->isBoxShown(); }, 60);
     }
-
-    Owner* owner = nullptr;
 };
 
 TEST_F(ItemCloseUp, EachItemHasItsPictureAndItem20SharesItem16s) {

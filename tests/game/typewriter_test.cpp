@@ -3,6 +3,7 @@
 // actions, the sound cues, and what a damaged dialogue file costs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Classes/Views/Sprite/Character.h"
 #include "TalkFixture.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Macros.h"
 #include "engine/core/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
@@ -29,15 +31,8 @@ using Typewriter::TypewriterLayer;
 constexpr int kAnri = 2;
 constexpr int kZiru = 0;
 
-class DialogueBox : public testing_support::GameTest {
+class DialogueBox : public talk_fixture::OwnerTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        owner = Owner::create();
-        auto* scene = engine::Scene::create();
-        scene->addChild(owner);
-        driver->runScene(scene);
-    }
 
     // Opens the talk the way every user does: create, add, handlers, show.
     TypewriterLayer* open(const std::string& file, const std::string& key, bool dim = true) {
@@ -66,8 +61,6 @@ protected:
         engine::Node* name = box->getBox()->name->getChildByTag(type + TypewriterLayer::kNameTagBase);
         return name != nullptr && name->isVisible() && box->getBox()->textboxName->isVisible();
     }
-
-    Owner* owner = nullptr;
 };
 
 // Line 1: Anri fades in on the left (a start action), Ziru listens on the
@@ -227,6 +220,45 @@ TEST_F(DialogueBox, DamagedPartsOfATalkAreSkippedWithALogLine) {
     EXPECT_EQ(shownText(box), "Only line.");
     tap();
     EXPECT_EQ(owner->heard, (std::vector<std::string>{"line start", "line end", "talk end"}));
+}
+
+// An owner that takes the box down from one of its handlers, as a stage
+// script may when a talk leads to a scene change.
+class RemovingOwner : public engine::Layer {
+public:
+    ENGINE_CREATE_FUNC(RemovingOwner)
+    void lineStart(engine::Node*) { heard("line start"); }
+    void lineEnd(engine::Node*) { heard("line end"); }
+    void talkEnd(engine::Node*) { heard("talk end"); }
+    void heard(const std::string& report) {
+        reports.push_back(report);
+        if (report == removeOn) removeChildByTag(32, true);
+    }
+    std::string removeOn;
+    std::vector<std::string> reports;
+};
+
+TEST_F(DialogueBox, AnOwnerMayTakeTheBoxDownFromAnyOfItsHandlers) {
+    const std::string file = talk_fixture::writeFile(driver->saveFolder(), "Talk.plist", threeLineTalk());
+    for (const char* removeOn : {"line start", "line end", "talk end"}) {
+        SCOPED_TRACE(removeOn);
+        auto* removing = RemovingOwner::create();
+        removing->removeOn = removeOn;
+        owner->addChild(removing);
+        TypewriterLayer* box = TypewriterLayer::create(removing, file, "t001", true);
+        ASSERT_NE(box, nullptr);
+        removing->addChild(box, 260, 32);
+        box->setCallBackTextLoadStart(removing, &RemovingOwner::lineStart);
+        box->setCallBackTextLoadEnd(removing, &RemovingOwner::lineEnd);
+        box->setCallBackTextAllLoadEnd(removing, &RemovingOwner::talkEnd);
+        box->show();
+        driver->tapThroughTalk([&] { return removing->getChildByTag(32) == nullptr; }, 20, 40);
+        driver->stepSeconds(1);
+        EXPECT_EQ(removing->getChildByTag(32), nullptr);
+        EXPECT_EQ(removing->reports.back(), removeOn);
+        EXPECT_LE(std::count(removing->reports.begin(), removing->reports.end(), "talk end"), 1);
+        removing->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -43,11 +43,7 @@ ThumbnailLayer* ThumbnailLayer::create(int itemTag) {
 }
 
 bool ThumbnailLayer::keyItemTag(int itemTag) {
-    if (!init()) return false;
-    engine::log("ThumbnailLayer::keyItemTag");
-    setKeyItem(itemTag);
-    _boxShown = false;
-    return true;
+    return initWithPicture("ThumbnailLayer::keyItemTag", [this, itemTag] { setKeyItem(itemTag); });
 }
 
 bool ThumbnailLayer::init() {
@@ -109,11 +105,7 @@ nezumiLayer* nezumiLayer::create(int collectionNumber) {
 }
 
 bool nezumiLayer::keyItemTag(int collectionNumber) {
-    if (!init()) return false;
-    engine::log("nezumiLayer::keyItemTag");
-    setNezumiNumber(collectionNumber);
-    _boxShown = false;
-    return true;
+    return initWithPicture("nezumiLayer::keyItemTag", [this, collectionNumber] { setNezumiNumber(collectionNumber); });
 }
 
 bool nezumiLayer::init() {

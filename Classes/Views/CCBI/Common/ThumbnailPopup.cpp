@@ -40,6 +40,14 @@ bool ThumbnailPopup::initPopup(int priority) {
     return true;
 }
 
+bool ThumbnailPopup::initWithPicture(const char* logText, const std::function<void()>& setPicture) {
+    if (!init()) return false;
+    engine::log("%s", logText);
+    setPicture();
+    _boxShown = false;
+    return true;
+}
+
 void ThumbnailPopup::showWithText(const std::string& plistFile, const std::string& key) {
     common::RetainGuard keep(this);
     if (_closeOnShow) {

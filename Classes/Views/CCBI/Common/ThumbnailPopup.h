@@ -6,6 +6,7 @@
 // text typed in the dialogue box, and closing through the back button or
 // the box's "callbackCloseBox".
 
+#include <functional>
 #include <string>
 
 #include "Classes/Views/CCBI/Common/SubLayer.h"
@@ -59,6 +60,10 @@ protected:
     // The back-button pop-up, the veil and the box; false when the box's
     // scene file cannot be read.
     bool initPopup(int priority);
+    // What create does after allocating: init, the first picture (placed
+    // while the box still counts as open), then the box closed until its
+    // opening timeline says otherwise.
+    bool initWithPicture(const char* logText, const std::function<void()>& setPicture);
     // Types the talk in a new text box, the back button hidden meanwhile.
     void __loadText(const std::string& plistFile, const std::string& key);
     // Where the text box goes in the veil.
@@ -70,10 +75,9 @@ protected:
 
     const char* logName() const { return _logName; }
 
-    bool _boxShown = true;
-
 private:
     const char* _logName;
+    bool _boxShown = true;
     engine::LayerColor* _veil = nullptr;  // retained
     CCBThumbnail* _box = nullptr;         // a child of the veil
     bool _closeOnShow = false;
