@@ -1,7 +1,6 @@
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/RetainGuard.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
@@ -50,15 +49,10 @@ void LocationLayer::__itemEvents(engine::Ref* sender) {
     __callBackItems(sender);
 }
 
-void LocationLayer::__callBackItems(engine::Ref* sender) {
-    // The owner may take the location away in its answer.
-    RetainGuard keep(this);
-    _items.callOrLog(sender, "__callBackItems:: non _handler");
-}
+void LocationLayer::__callBackItems(engine::Ref* sender) { reportItem(this, sender); }
 
 void LocationLayer::__callBackAnime(engine::Node* node) {
-    RetainGuard keep(this);
-    _anime.callOrLog(_description.reportsKeyframeNode ? node : this, "__callBackAnime:: non _handler");
+    reportAnime(this, _description.reportsKeyframeNode ? node : this);
 }
 
 bool LocationLayer::runRootTimeline(const std::string& name) {

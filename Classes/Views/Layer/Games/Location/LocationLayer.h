@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Classes/Common/ChildOfClass.h"
-#include "Classes/Common/Handler.h"
+#include "Classes/Common/ItemAnimeHandlers.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/StageObservers.h"
 #include "Classes/Views/CCBI/Location/CCBLocation.h"
@@ -36,23 +36,12 @@ struct LocationDescription {
     int replayCollection;
 };
 
-class LocationLayer : public engine::Layer {
+class LocationLayer : public engine::Layer, public ItemAnimeHandlers {
 public:
     // The node's set-up and the main file; false (so no layer) when the file
     // cannot be read.
     bool init() override;
     bool readNodeGraphFromFile();
-
-    void setCallBackItems(const SenderHandler& handler) { _items = handler; }
-    void setCallBackAnime(const NodeHandler& handler) { _anime = handler; }
-    template <class T, class Owner>
-    void setCallBackItems(T* target, void (Owner::*handler)(engine::Ref*)) {
-        _items = SenderHandler(target, handler);
-    }
-    template <class T, class Owner>
-    void setCallBackAnime(T* target, void (Owner::*handler)(engine::Node*)) {
-        _anime = NodeHandler(target, handler);
-    }
 
     // While off, taps on the location's objects are dropped before they
     // reach the owner.
@@ -92,8 +81,6 @@ private:
     std::span<const StageObserver> _observers;
     bool _itemsEnabled = true;
     int _stageTag = 1;
-    SenderHandler _items;
-    NodeHandler _anime;
 };
 
 // The location layer of one root class, read through its loader under the
