@@ -21,6 +21,7 @@
 #include "engine/widgets/MenuItem.h"
 #include "support/PngWriter.h"
 #include "support/game/GameDriver.h"
+#include "support/game/OwnerSceneTest.h"
 
 namespace {
 
@@ -51,16 +52,8 @@ const std::vector<std::string> kBoxNames = {"S01BarnGetQuorvane", "S01BarnTapFut
                                             "S03BarnGetTotte",    "S03BarnTapFuta", "S04BarnTapFuta",
                                             "S05BarnTapFuta",     "S06BarnTapFuta", "S07BarnTapFuta"};
 
-class BarnTest : public testing_support::GameTest {
+class BarnTest : public testing_support::OwnerSceneTest<Owner> {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        scene = engine::Scene::create();
-        owner = Owner::create();
-        scene->addChild(owner);
-        driver->runScene(scene);
-    }
-
     void playStage(int stage) { common::DataManager::getInstance()->setGamePlayStage(stage); }
 
     // A Barn layer as the stage layer adds it: tag 1, the owner's handlers.
@@ -102,9 +95,6 @@ protected:
     void post(const std::vector<std::string>& names) {
         for (const std::string& name : names) engine::__NotificationCenter::getInstance()->postNotification(name);
     }
-
-    engine::Scene* scene = nullptr;
-    Owner* owner = nullptr;
 };
 
 TEST_F(BarnTest, EachStageReadsItsOwnMainFileUnderTheLocationTag) {

@@ -31,8 +31,6 @@ protected:
     LocationRoom(const char* className, std::span<const StageObserver> observers)
         : _className(className), _observers(observers) {}
 
-    const char* roomClassName() const { return _className; }
-
 private:
     const char* _className;
     std::span<const StageObserver> _observers;
