@@ -98,7 +98,7 @@ public:
     void setMenuSelector(T* target, void (Owner::*handler)(engine::Ref*)) {
         _menuHandler = SenderHandler(target, handler);
     }
-    void __menuSelector(engine::Ref* sender) { _menuHandler.callOrLog(sender, "__menuSelector:: non _handler"); }
+    void __menuSelector(engine::Ref* sender) { _menuHandler.callOrLog(sender, _menuMissingText); }
 
     const char* className() const { return _className; }
     void logMissingMembers(const std::string& file) const { _members.logMissing(_className, file); }
@@ -125,6 +125,9 @@ protected:
     }
     // The usual "menuSelector" binding to __menuSelector.
     void bindMenuSelector() { bindMenu("menuSelector", &SceneFileRoot::__menuSelector); }
+    // What __menuSelector logs when no handler is set (a few roots say it
+    // in words of their own).
+    void setMenuMissingText(const char* text) { _menuMissingText = text; }
 
     engine::scenefile::CCBAnimationManager* mAnimationManager = nullptr;
 
@@ -134,6 +137,7 @@ private:
     std::map<std::string, engine::scenefile::MenuHandler> _menuNames;
     std::map<std::string, engine::scenefile::CallFuncHandler> _callFuncNames;
     SenderHandler _menuHandler;
+    const char* _menuMissingText = "__menuSelector:: non _handler";
 };
 
 // The loader of a root class: the reader makes the class's node for every

@@ -19,6 +19,7 @@
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
+#include "support/game/OwnerSceneTest.h"
 
 namespace {
 
@@ -108,13 +109,10 @@ public:
     common::CCBPopupDetails* rootWhenDetailRan = nullptr;
 };
 
-class PopupBases : public testing_support::GameTest {
+class PopupBases : public testing_support::OwnerSceneTest<Owner> {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        scene = engine::Scene::create();
-        owner = Owner::create();
-        scene->addChild(owner);
+        OwnerSceneTest::SetUp();
         // What lies below every pop-up: a listener that hears every touch
         // and a button.
         below = engine::EventListenerTouchOneByOne::create();
@@ -130,7 +128,7 @@ protected:
         auto* menu = engine::Menu::create(button);
         menu->setPosition(engine::Vec2(320, 568));
         owner->addChild(menu);
-        driver->runScene(scene);
+        driver->step();
     }
 
     template <class P>
@@ -145,8 +143,6 @@ protected:
         return popup;
     }
 
-    engine::Scene* scene = nullptr;
-    Owner* owner = nullptr;
     engine::EventListenerTouchOneByOne* below = nullptr;
     int belowTouches = 0;
     int buttonTaps = 0;

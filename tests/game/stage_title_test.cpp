@@ -12,6 +12,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/game/GameDriver.h"
+#include "support/game/OwnerSceneTest.h"
 
 namespace {
 
@@ -31,18 +32,7 @@ public:
     std::vector<int> endTags;
 };
 
-class TimedPopups : public testing_support::GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        scene = engine::Scene::create();
-        owner = Owner::create();
-        scene->addChild(owner);
-        driver->runScene(scene);
-    }
-    engine::Scene* scene = nullptr;
-    Owner* owner = nullptr;
-};
+using TimedPopups = testing_support::OwnerSceneTest<Owner>;
 
 bool showsFrame(engine::Sprite* sprite, const std::string& frameName) {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);

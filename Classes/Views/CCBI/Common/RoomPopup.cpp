@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Views/CCBI/Common/SubLayerRoots.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -38,14 +37,12 @@ void RoomPopup<Root>::__itemEvents(engine::Ref* sender) {
 
 template <class Root>
 void RoomPopup<Root>::__callBackItems(engine::Ref* sender) {
-    RetainGuard keep(this);
-    _items.callOrLog(sender, "__callBackItems:: non _handler");
+    reportItem(this, sender);
 }
 
 template <class Root>
 void RoomPopup<Root>::__callBackAnime(engine::Node*) {
-    RetainGuard keep(this);
-    _anime.callOrLog(this, "__callBackAnime:: non _handler");
+    reportAnime(this, this);
 }
 
 template <class Root>

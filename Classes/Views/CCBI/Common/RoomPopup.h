@@ -7,26 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Common/Handler.h"
+#include "Classes/Common/ItemAnimeHandlers.h"
 #include "Classes/Views/CCBI/Common/SubLayer.h"
 #include "engine/core/__NotificationCenter.h"
 
 namespace common {
 
 template <class Root>
-class RoomPopup : public subLayer {
+class RoomPopup : public subLayer, public ItemAnimeHandlers {
 public:
-    void setCallBackItems(const SenderHandler& handler) { _items = handler; }
-    void setCallBackAnime(const NodeHandler& handler) { _anime = handler; }
-    template <class T, class Owner>
-    void setCallBackItems(T* target, void (Owner::*handler)(engine::Ref*)) {
-        _items = SenderHandler(target, handler);
-    }
-    template <class T, class Owner>
-    void setCallBackAnime(T* target, void (Owner::*handler)(engine::Node*)) {
-        _anime = NodeHandler(target, handler);
-    }
-
     int getStageTag() const { return _stageTag; }
     // While off, taps on the room's objects are dropped without a word.
     void setItemsEnabled(bool enabled) { _itemsEnabled = enabled; }
@@ -59,8 +48,6 @@ protected:
 
 private:
     const char* _logName;
-    SenderHandler _items;
-    NodeHandler _anime;
     bool _itemsEnabled = true;
     std::vector<engine::Ref*> _observers;  // not retained; removed on exit
 };

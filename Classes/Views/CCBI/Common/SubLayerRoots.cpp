@@ -5,13 +5,14 @@
 
 namespace common {
 
-CCBSubLayer::CCBSubLayer(const char* className) : SceneFileRoot(className) {
+CCBSubLayer::CCBSubLayer(const char* className, const char* animeMissingText)
+    : SceneFileRoot(className), _animeMissingText(animeMissingText) {
     bindMenuSelector();
     bindCallFunc("callBackAnime", &CCBSubLayer::__AnimeEndCallBack);
 }
 
 void CCBSubLayer::__AnimeEndCallBack(engine::Node* node) {
-    _animeEnd.callOrLog(node, "__AnimeEndCallBack:: non _handler");
+    _animeEnd.callOrLog(node, _animeMissingText);
 }
 
 CCBPopupDetails::CCBPopupDetails() : CCBSubLayer("CCBPopupDetails") {

@@ -24,10 +24,12 @@ public:
     void __AnimeEndCallBack(engine::Node* node);
 
 protected:
-    explicit CCBSubLayer(const char* className = "CCBSubLayer");
+    explicit CCBSubLayer(const char* className = "CCBSubLayer",
+                         const char* animeMissingText = "__AnimeEndCallBack:: non _handler");
 
 private:
     NodeHandler _animeEnd;
+    const char* _animeMissingText;
 };
 
 // A close-up's root: the same, with the four dial digits the padlock
