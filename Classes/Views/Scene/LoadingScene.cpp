@@ -4,6 +4,7 @@
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
@@ -29,7 +30,7 @@ constexpr int kStageClearTrack = 5;
 // The scenes that later parts of the game fill in show a placeholder until
 // then; each builder is the one place that names its scene.
 engine::Scene* buildTitle() { return Placeholder::PlaceholderLayer::createScene("GameStartScene"); }
-engine::Scene* buildPlay() { return Placeholder::PlaceholderLayer::createScene("GamePlayScene"); }
+engine::Scene* buildPlay() { return GamePlay::GamePlayScene::createScene(); }
 engine::Scene* buildPrologue() { return Placeholder::PlaceholderLayer::createScene("PrologueScene"); }
 engine::Scene* buildHint() { return Placeholder::PlaceholderLayer::createScene("HintScene"); }
 engine::Scene* buildStageSelect() { return Placeholder::PlaceholderLayer::createScene("StageSelectScene"); }
