@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "engine/core/AudioFacade.h"
 #include "engine/core/Director.h"
@@ -66,9 +68,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
-    if (engine::Scene* splash = Splash::SplashScene::createScene()) director->runWithScene(splash);
+    if (engine::Scene* first = firstScene()) director->runWithScene(first);
     PushClient::clearBadge();
     return true;
+}
+
+engine::Scene* AppDelegate::firstScene() const {
+    if (_firstStage < 1 || _firstStage > common::DataManager::kStageCount) return Splash::SplashScene::createScene();
+    engine::log("AppDelegate: starting at stage %d", _firstStage);
+    auto* data = common::DataManager::getInstance();
+    data->setGamePlayStage(_firstStage);
+    data->resetStageData(_firstStage);
+    return GamePlay::GamePlayScene::createScene();
 }
 
 void AppDelegate::initAds(const engine::Vec2& windowSize, float, float scale) {

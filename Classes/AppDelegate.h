@@ -9,6 +9,7 @@
 // it runs the application. Main thread only.
 
 #include "engine/core/GLViewProtocol.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Vec2.h"
 #include "engine/platform/linux/Application.h"
 
@@ -30,6 +31,11 @@ public:
     // Starts the frame loop, clears the push badge, resumes the sounds.
     void applicationWillEnterForeground() override;
 
+    // Launching runs the splash; a stage from 1 to 7 given here runs that
+    // stage's play scene at once instead, with its saved state reset, for
+    // trying or replaying one stage.
+    void setFirstStage(int stage) { _firstStage = stage; }
+
     // The push client's set-up. The size and scale are only logged.
     virtual void initAds(const engine::Vec2& windowSize, float adY, float scale);
     // The player opened the game from a push notification.
@@ -38,4 +44,9 @@ public:
     // The policy for a frame: show-all above the ratio, else fixed width.
     // The ratio is taken in single precision, as the frame size is.
     static engine::ResolutionPolicy resolutionPolicyFor(float width, float height);
+
+private:
+    engine::Scene* firstScene() const;
+
+    int _firstStage = 0;
 };

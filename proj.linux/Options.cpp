@@ -49,6 +49,11 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
                 return fail("--frames takes a whole number from 0 to " + std::to_string(kMaxFrames));
             }
             ++i;
+        } else if (arg == "--stage") {
+            if (!values(1) || !wholeNumber(argv[i + 1], 1, kLastStage, &out->startStage)) {
+                return fail("--stage takes a stage number from 1 to " + std::to_string(kLastStage));
+            }
+            ++i;
         } else if (arg == "--input" || arg == "--screenshot") {
             if (!values(1) || argv[i + 1][0] == '\0') return fail(arg + " takes a file name");
             (arg == "--input" ? out->input : out->screenshot) = argv[++i];
@@ -70,5 +75,5 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
 std::string programUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
-           "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE]\n";
+           "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n";
 }

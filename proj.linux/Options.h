@@ -12,12 +12,14 @@ struct ProgramOptions {
     double screenshotEvery = 0.0;  // 0: no series
     std::string screenshotFolder;
     bool fixedStep = false;
+    int startStage = 0;  // 0: the splash; 1 to 7: that stage's play scene at once
     bool help = false;
 };
 
 // Upper bounds on what the options take.
 constexpr int kMaxFrames = 1000000;
 constexpr double kMaxScreenshotInterval = 3600.0;
+constexpr int kLastStage = 7;
 
 // Fills *out from the arguments (argv[0] is the program). False with a
 // message that names the argument at fault for an unknown option, a

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
 
     // The game's application object, which the controller's launch runs.
     AppDelegate app;
+    app.setFirstStage(options.startStage);
     engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
     if (view == nullptr) {
         std::fprintf(stderr, "escape: could not create a GL view\n");

@@ -35,6 +35,8 @@ constexpr const char* kSplash = "Splash::SplashScene";
 constexpr const char* kTitleMusic = "Sounds/BGM/Common/op.mp3";
 constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
 constexpr const char* kStageClearMusic = "Sounds/BGM/Common/stageclear.mp3";
+constexpr const char* kBarnMusic = "Sounds/BGM/Barn/naya.mp3";
+constexpr const char* kBadEndMusic = "Sounds/BGM/Scenario/badend.mp3";
 
 int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * kFrames)); }
 
@@ -87,20 +89,22 @@ protected:
             framesOf(3.0f));
     }
 
+    static bool endsWith(const std::string& path, const std::string& name) {
+        return path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+    }
+
     int musicStarts(const std::string& name) const {
         int count = 0;
         for (const auto& played : driver->audio().music) {
-            if (played.path.size() >= name.size() &&
-                played.path.compare(played.path.size() - name.size(), name.size(), name) == 0) {
-                ++count;
-            }
+            if (endsWith(played.path, name)) ++count;
         }
         return count;
     }
 };
 
 // Every tag with a scene: where it leads, and the music the loading scene
-// starts on the way, from silence and when that music already plays.
+// starts on the way, from silence and when that music already plays, then
+// the music the destination starts itself as it enters.
 TEST_F(SceneRouter, DestinationsAndTheirMusic) {
     struct Case {
         int tag;
@@ -108,17 +112,21 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
         std::string destination;   // placeholder name or content class
         std::string music;         // started on the way from silence; "" none
         std::function<void()> alreadyPlaying;  // that music playing before
+        std::vector<std::string> arrivals = {};  // started by the destination as it enters
     };
     const std::vector<Case> cases = {
         {Loading::gameStartTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::gamePlayTag, 1, "PrologueScene", "", nullptr},
-        {Loading::gamePlayTag, 2, "GamePlayScene", "", nullptr},
+        // The stage shows the Barn twice while its music is turned down: once
+        // as the stage layer sets up, once as stage 1's script starts.
+        {Loading::gamePlayTag, 2, "GamePlay::GamePlayScene", "", nullptr, {kBarnMusic, kBarnMusic}},
         {Loading::backTitleTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
-        {Loading::gameOverTag, 1, "GameOverScene", kSecretEndMusic, Sounds::playBgmTrueEnd},
+        {Loading::gameOverTag, 1, "NextStage::GameOverScene", kSecretEndMusic, Sounds::playBgmTrueEnd, {kBadEndMusic}},
         {Loading::hintTag, 1, "HintScene", "", nullptr},
         {Loading::splashTag, 1, kSplash, kTitleMusic, Sounds::playBgmGeneral},
         {Loading::stageSelectTag, 1, "StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
-        {Loading::nextStageTag, 1, "NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear},
+        {Loading::nextStageTag, 1, "NextStage::NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear,
+         {kStageClearMusic}},
         {Loading::prologueTag, 3, "PrologueScene", "", nullptr},
         {Loading::characterListTag, 1, "CharacterListScene", "", nullptr},
     };
@@ -134,11 +142,12 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
 
             ASSERT_TRUE(travel(c.tag));
             EXPECT_EQ(destination(), c.destination);
-            if (c.music.empty() || playing) {
-                EXPECT_TRUE(driver->audio().music.empty()) << driver->audio().music.front().path;
-            } else {
-                EXPECT_EQ(musicStarts(c.music), 1);
-                EXPECT_EQ(driver->audio().music.size(), 1u);
+            std::vector<std::string> expected;
+            if (!c.music.empty() && !playing) expected.push_back(c.music);
+            expected.insert(expected.end(), c.arrivals.begin(), c.arrivals.end());
+            ASSERT_EQ(driver->audio().music.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_TRUE(endsWith(driver->audio().music[i].path, expected[i])) << driver->audio().music[i].path;
             }
         }
     }

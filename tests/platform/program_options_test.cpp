@@ -69,6 +69,9 @@ TEST(ProgramOptions, RefusesMalformedOrMissingValuesNamingTheOption) {
         {{"--screenshot-every", "inf", "shots"}, "--screenshot-every"},
         {{"--screenshot-every", "3601", "shots"}, "--screenshot-every"},
         {{"--screenshot-every", "1", ""}, "--screenshot-every"},
+        {{"--stage", "0"}, "--stage"},
+        {{"--stage", "8"}, "--stage"},
+        {{"--stage"}, "--stage"},
         {{"--fast"}, "--fast"},
         {{"play.input"}, "play.input"},
     };
@@ -81,6 +84,9 @@ TEST(ProgramOptions, RefusesMalformedOrMissingValuesNamingTheOption) {
 
 TEST(ProgramOptions, EdgeValuesAndHelp) {
     EXPECT_EQ(parse({"--frames", "0"}).options.frames, 0);
+    EXPECT_EQ(parse({}).options.startStage, 0);
+    EXPECT_EQ(parse({"--stage", "1"}).options.startStage, 1);
+    EXPECT_EQ(parse({"--stage", "7"}).options.startStage, 7);
     EXPECT_EQ(parse({"--frames", "1000000"}).options.frames, 1000000);
     EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "3600", "d"}).options.screenshotEvery, 3600.0);
     EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "1e-3", "d"}).options.screenshotEvery, 0.001);

@@ -3,6 +3,9 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
@@ -27,12 +30,10 @@ constexpr int kStageClearTrack = 5;
 // The scenes that later parts of the game fill in show a placeholder until
 // then; each builder is the one place that names its scene.
 engine::Scene* buildTitle() { return Placeholder::PlaceholderLayer::createScene("GameStartScene"); }
-engine::Scene* buildPlay() { return Placeholder::PlaceholderLayer::createScene("GamePlayScene"); }
+engine::Scene* buildPlay() { return GamePlay::GamePlayScene::createScene(); }
 engine::Scene* buildPrologue() { return Placeholder::PlaceholderLayer::createScene("PrologueScene"); }
-engine::Scene* buildGameOver() { return Placeholder::PlaceholderLayer::createScene("GameOverScene"); }
 engine::Scene* buildHint() { return Placeholder::PlaceholderLayer::createScene("HintScene"); }
 engine::Scene* buildStageSelect() { return Placeholder::PlaceholderLayer::createScene("StageSelectScene"); }
-engine::Scene* buildNextStage() { return Placeholder::PlaceholderLayer::createScene("NextStageScene"); }
 engine::Scene* buildCharacterList() { return Placeholder::PlaceholderLayer::createScene("CharacterListScene"); }
 
 }  // namespace
@@ -166,7 +167,7 @@ engine::Scene* LoadingScene::buildDestination() {
             engine::log("_stageTag[%d]", _stageTag);
             return __loadStage();
         case gameOverTag:
-            return buildGameOver();
+            return NextStage::GameOverScene::createScene();
         case hintTag:
             return buildHint();
         case splashTag:
@@ -174,7 +175,7 @@ engine::Scene* LoadingScene::buildDestination() {
         case stageSelectTag:
             return buildStageSelect();
         case nextStageTag:
-            return buildNextStage();
+            return NextStage::NextStageScene::createScene();
         case characterListTag:
             return buildCharacterList();
         default:

@@ -1,0 +1,102 @@
+#include "Classes/Views/CCBI/Common/PopupBase.h"
+
+#include "Classes/Common/RetainGuard.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/Log.h"
+
+namespace common {
+
+bool PopupBase::init(int priority, float width, float height, float x, float yFromTop) {
+    if (!engine::LayerColor::init()) return false;
+    engine::log("PopupBase::init priority[%d]", priority);
+
+    _touchListener = engine::EventListenerTouchOneByOne::create();
+    _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    _touchListener->setSwallowTouches(true);
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    // Only listeners at a fixed priority are moved by this: the pop-up keeps
+    // taking touches in drawing order, whatever the number says.
+    dispatcher->setPriority(_touchListener, priority);
+
+    if (!initWithColor(engine::Color4B(0, 0, 0, 0), width, height)) return false;
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0, 1));
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    setPosition(engine::Vec2(x, window.height - yFromTop));
+    return true;
+}
+
+bool PopupBase::initFullScreen(int priority) {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    return init(priority, window.width, window.height, 0, 0);
+}
+
+engine::LayerColor* PopupBase::addGreyVeil() {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    auto* veil = engine::LayerColor::create(engine::Color4B(125, 125, 125, 125), window.width, window.height);
+    veil->setIgnoreAnchorPointForPosition(false);
+    veil->setAnchorPoint(engine::Vec2(0, 1));
+    veil->setPosition(engine::Vec2(0, window.height));
+    addChild(veil);
+    return veil;
+}
+
+void PopupBase::show() {
+    engine::log("PopupBase::show");
+    __callBackOpen();
+}
+
+void PopupBase::hide() {
+    engine::log("PopupBase::hide");
+    RetainGuard keep(this);
+    __callBackClose();
+    removeFromParentAndCleanup(true);
+}
+
+void PopupBase::__callBackOpen() {
+    RetainGuard keep(this);
+    _open.callOrLog(this, "__callBackOpen:: non _handler");
+}
+
+void PopupBase::__callBackClose() {
+    RetainGuard keep(this);
+    _close.callOrLog(this, "__callBackClose:: non _handler");
+}
+
+bool PopupBase::onTouchBegan(engine::Touch*, engine::Event*) {
+    engine::log("PopupBase::onTouchBegan");
+    RetainGuard keep(this);
+    _touch(this);
+    return true;
+}
+
+void PopupBase::onEnter() {
+    engine::log("PopupBase::onEnter");
+    engine::LayerColor::onEnter();
+}
+
+void PopupBase::onEnterTransitionDidFinish() {
+    engine::log("PopupBase::onEnterTransitionDidFinish");
+    engine::LayerColor::onEnterTransitionDidFinish();
+}
+
+void PopupBase::onExit() {
+    engine::log("PopupBase::onExit");
+    if (_touchListener != nullptr) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+        _touchListener = nullptr;
+    }
+    engine::LayerColor::onExit();
+}
+
+void PopupBase::setVisible(bool visible) {
+    engine::LayerColor::setVisible(visible);
+    if (_touchListener != nullptr) _touchListener->setEnabled(visible);
+}
+
+}  // namespace common

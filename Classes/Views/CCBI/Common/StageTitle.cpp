@@ -1,0 +1,85 @@
+#include "Classes/Views/CCBI/Common/StageTitle.h"
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/RetainGuard.h"
+#include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/SpriteFrames.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringFormat.h"
+#include "engine/sprites/Sprite.h"
+
+namespace common {
+
+namespace {
+constexpr const char* kTitleFile = "CCB/Options/StageTitle.ccbi";
+constexpr int kTitlePriority = -400;
+constexpr int kFirstStage = 1;
+constexpr int kLastStage = 7;
+}  // namespace
+
+CCBStageTitle::CCBStageTitle() : SceneFileRoot("CCBStageTitle") {
+    bindMember("titleStartArea", &titleStartArea);
+    bindMember("stageTitleImage", &stageTitleImage);
+}
+
+void CCBStageTitle::setAnimationManager(engine::scenefile::CCBAnimationManager* manager) {
+    SceneFileRoot::setAnimationManager(manager);
+    if (manager != nullptr) manager->setDelegate(this);
+}
+
+void CCBStageTitle::completedAnimationSequenceNamed(const std::string& name) {
+    if (!_completed) {
+        engine::log("CCBStageTitle::completedAnimationSequenceNamed non _handler");
+        return;
+    }
+    engine::log("CCBStageTitle::completedAnimationSequenceNamed name[%s]", name.c_str());
+    _completed(this);
+}
+
+StageTitle* StageTitle::create(const NodeHandler& endHandler) {
+    auto* title = new StageTitle();
+    if (!title->init(endHandler)) {
+        delete title;
+        return nullptr;
+    }
+    title->autorelease();
+    return title;
+}
+
+bool StageTitle::init(const NodeHandler& endHandler) {
+    if (!initFullScreen(kTitlePriority)) return false;
+    engine::log("StageTitle::~init");
+    _end = endHandler;
+    _root = readSceneFileRoot<CCBStageTitle>(kTitleFile, {{"itemNode", CCBStageTitleLoader::loader()}},
+                                             "StageTitle::init");
+    if (_root == nullptr) return false;
+    _root->setCallBackCompleted(NodeHandler(this, &StageTitle::completedAnimationSequenceNamed));
+    _root->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
+    addChild(_root);
+    titleStartAnime();
+    return true;
+}
+
+void StageTitle::titleStartAnime() {
+    const int stage = DataManager::getInstance()->getGamePlayStage();
+    engine::log("StageTitle::titleStartAnime _stageTag[%d]", stage);
+    const std::string picture = (stage >= kFirstStage && stage <= kLastStage)
+                                    ? engine::formatString("gametitle%d.png", stage)
+                                    : engine::formatString("gametitle%02d.png", kFirstStage);
+    engine::log("StageTitle::titleStartAnime imageOffName[%s]", picture.c_str());
+    setImageFrame(_root->stageTitleImage, picture, "StageTitle::titleStartAnime");
+    _root->runTimeline("titleStartAnime");
+}
+
+void StageTitle::completedAnimationSequenceNamed(engine::Node* node) {
+    if (!_end) {
+        engine::log("StageTitle::completedAnimationSequenceNamed non _handler");
+        return;
+    }
+    RetainGuard keep(this);
+    _end(node);
+    hide();
+}
+
+}  // namespace common

@@ -1,0 +1,65 @@
+#pragma once
+
+// The stage's title over the whole screen when a stage begins: the title
+// picture of the stage in play, the timeline "titleStartAnime", then the
+// owner hears that a timeline finished and the title closes itself. While
+// it shows it swallows every touch.
+
+#include <string>
+
+#include "Classes/Common/Handler.h"
+#include "Classes/Common/SceneFileRoot.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
+#include "engine/core/Macros.h"
+#include "engine/core/Node.h"
+#include "engine/scenefile/CCBAnimationManagerDelegate.h"
+
+namespace engine {
+class Sprite;
+}
+
+namespace common {
+
+class CCBStageTitle : public SceneFileRoot<engine::Node>, public engine::scenefile::CCBAnimationManagerDelegate {
+public:
+    ENGINE_CREATE_FUNC(CCBStageTitle)
+
+    // Hears the end of every timeline of the file.
+    void completedAnimationSequenceNamed(const std::string& name) override;
+    void setCallBackCompleted(const NodeHandler& handler) { _completed = handler; }
+    void setAnimationManager(engine::scenefile::CCBAnimationManager* manager);
+
+    engine::Sprite* titleStartArea = nullptr;
+    engine::Sprite* stageTitleImage = nullptr;
+
+protected:
+    CCBStageTitle();
+
+private:
+    NodeHandler _completed;
+};
+
+using CCBStageTitleLoader = SceneFileRootLoader<CCBStageTitle>;
+
+class StageTitle : public PopupBase {
+public:
+    static StageTitle* create(const NodeHandler& endHandler);
+    bool init(const NodeHandler& endHandler);
+    using PopupBase::init;
+
+    void titleStartAnime();
+    // The first timeline of the file to finish: the owner's end handler,
+    // then the title closes. Without a handler it stays.
+    void completedAnimationSequenceNamed(engine::Node* node);
+
+    CCBStageTitle* getRoot() const { return _root; }
+
+protected:
+    StageTitle() = default;
+
+private:
+    CCBStageTitle* _root = nullptr;  // a child
+    NodeHandler _end;
+};
+
+}  // namespace common

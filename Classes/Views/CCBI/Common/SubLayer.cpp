@@ -1,0 +1,75 @@
+#include "Classes/Views/CCBI/Common/SubLayer.h"
+
+#include "Classes/Common/RetainGuard.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Macros.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "engine/widgets/Menu.h"
+#include "engine/widgets/MenuItem.h"
+
+namespace common {
+
+namespace {
+constexpr const char* kCommonSheet = "Plists/Games/Options/GameCommon.plist";
+constexpr float kBackButtonScale = 1.33f;
+constexpr float kBackButtonY = 50;
+}  // namespace
+
+subLayer::~subLayer() { ENGINE_SAFE_RELEASE(_backMenu); }
+
+bool subLayer::init(int priority) {
+    if (!initFullScreen(priority)) return false;
+    engine::log("subLayer::init");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet);
+    auto* normal = engine::Sprite::createWithSpriteFrameName("game_back_off.png");
+    auto* selected = engine::Sprite::createWithSpriteFrameName("game_back_on.png");
+    if (normal == nullptr || selected == nullptr) {
+        engine::log("subLayer::init: the back button's pictures are missing; the pop-up has no back button");
+        return true;
+    }
+    auto* button = engine::MenuItemSprite::create(normal, selected, [this](engine::Ref*) {
+        RetainGuard keep(this);
+        hide();
+    });
+    button->setScale(kBackButtonScale);
+    _backMenu = engine::Menu::create(button);
+    _backMenu->retain();
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    _backMenu->setPosition(engine::Vec2(window.width / 2, kBackButtonY));
+    return true;
+}
+
+void subLayer::show() {
+    engine::log("subLayer::show");
+    if (_backMenu != nullptr && _backMenu->getParent() == nullptr) addChild(_backMenu);
+    PopupBase::show();
+}
+
+void subLayer::hide() {
+    engine::log("subLayer::hide");
+    PopupBase::hide();
+}
+
+void subLayer::__setArrowVisible(bool visible) {
+    engine::log("subLayer::__setArrowVisible");
+    if (_backMenu != nullptr) _backMenu->setVisible(visible);
+}
+
+void subLayer::onEnter() {
+    engine::log("subLayer::onEnter");
+    PopupBase::onEnter();
+}
+
+void subLayer::onEnterTransitionDidFinish() {
+    engine::log("subLayer::onEnterTransitionDidFinish");
+    PopupBase::onEnterTransitionDidFinish();
+}
+
+void subLayer::onExit() {
+    engine::log("subLayer::onExit");
+    PopupBase::onExit();
+}
+
+}  // namespace common

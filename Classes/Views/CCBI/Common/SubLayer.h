@@ -1,0 +1,39 @@
+#pragma once
+
+// A pop-up with a back button at the bottom centre of the screen that closes
+// it. The button is made by init and only added by show: a pop-up that is
+// never shown has none.
+
+#include "Classes/Views/CCBI/Common/PopupBase.h"
+
+namespace engine {
+class Menu;
+}
+
+namespace common {
+
+class subLayer : public PopupBase {
+public:
+    bool init(int priority);
+    using PopupBase::init;
+
+    void show() override;
+    void hide() override;
+    // Scripts hide the button while a text is typed in the pop-up.
+    void __setArrowVisible(bool visible);
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    engine::Menu* getBackButtonMenu() const { return _backMenu; }
+
+protected:
+    subLayer() = default;
+    ~subLayer() override;
+
+private:
+    engine::Menu* _backMenu = nullptr;  // retained until it becomes a child
+};
+
+}  // namespace common

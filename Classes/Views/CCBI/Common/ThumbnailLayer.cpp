@@ -1,0 +1,130 @@
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+
+#include <cstdio>
+#include <new>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/TypewriterLayer.h"
+#include "Classes/Views/CCBI/Common/CCBThumbnail.h"
+#include "engine/core/LayerColor.h"
+#include "engine/core/Log.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
+
+namespace Thumbnail {
+
+namespace {
+constexpr int kItemPriority = -152;
+constexpr int kNezumiPriority = -400;
+constexpr int kTextBoxZOrder = 260;
+constexpr const char* kItemTextFile = "Common/KeyItemText.plist";
+constexpr const char* kProfileSheet = "Plists/Options/CollectionDetaile.plist";
+// Item 20 is a second copy of item 16 and shows its picture.
+constexpr int kItemSharingPicture = 20;
+constexpr int kItemWithSharedPicture = 16;
+
+// Makes the close-up with create's step; null when it fails.
+template <class Popup, class Step>
+Popup* made(Popup* popup, Step step) {
+    if (popup != nullptr && step(popup)) {
+        popup->autorelease();
+        return popup;
+    }
+    delete popup;
+    return nullptr;
+}
+}  // namespace
+
+ThumbnailLayer* ThumbnailLayer::create(int itemTag) {
+    engine::log("ThumbnailLayer::create");
+    return made(new (std::nothrow) ThumbnailLayer(), [itemTag](ThumbnailLayer* layer) {
+        return layer->keyItemTag(itemTag);
+    });
+}
+
+bool ThumbnailLayer::keyItemTag(int itemTag) {
+    return initWithPicture("ThumbnailLayer::keyItemTag", [this, itemTag] { setKeyItem(itemTag); });
+}
+
+bool ThumbnailLayer::init() {
+    engine::log("ThumbnailLayer::init");
+    if (!initPopup(kItemPriority)) return false;
+    _stageTag = common::DataManager::getInstance()->getGamePlayStage();
+    getBox()->setMenuSelector(this, &ThumbnailLayer::itemEvents);
+    return true;
+}
+
+std::string ThumbnailLayer::__getItemThumbnailName(int itemTag) {
+    std::string name;
+    if (itemTag >= kFirstItem && itemTag <= kLastItem) {
+        const int picture = itemTag == kItemSharingPicture ? kItemWithSharedPicture : itemTag;
+        char file[64];
+        std::snprintf(file, sizeof file, "Image/Games/ThumbnailDetail/item%02d.png", picture - 1);
+        name = file;
+    }
+    engine::log("__getItemThumbnailName Name[%s]", name.c_str());
+    return name;
+}
+
+void ThumbnailLayer::setKeyItem(int itemTag) {
+    _itemTag = itemTag;
+    const std::string file = __getItemThumbnailName(itemTag);
+    if (file.empty()) {
+        closeWithoutPicture();
+        return;
+    }
+    keepPicture();
+    engine::Sprite* picture = engine::Sprite::create(file);
+    if (picture == nullptr) {
+        engine::log("ThumbnailLayer::setKeyItem: %s cannot be shown; the picture stays", file.c_str());
+        return;
+    }
+    setItemPicture(picture);
+}
+
+void ThumbnailLayer::itemEvents(engine::Ref*) {
+    engine::log("ThumbnailLayer::itemEvents");
+    if (!isBoxShown()) return;
+    char key[32];
+    std::snprintf(key, sizeof key, "sThumbnail%02d", _itemTag);
+    engine::log("itemEvents Name[%s]", key);
+    __loadKeyItemText(key);
+}
+
+void ThumbnailLayer::__loadKeyItemText(const std::string& key) { __loadText(kItemTextFile, key); }
+
+void ThumbnailLayer::addTextBox(Typewriter::TypewriterLayer* textBox) {
+    getVeil()->addChild(textBox, kTextBoxZOrder, kTextBoxTag);
+}
+
+nezumiLayer* nezumiLayer::create(int collectionNumber) {
+    engine::log("nezumiLayer::create");
+    return made(new (std::nothrow) nezumiLayer(), [collectionNumber](nezumiLayer* layer) {
+        return layer->keyItemTag(collectionNumber);
+    });
+}
+
+bool nezumiLayer::keyItemTag(int collectionNumber) {
+    return initWithPicture("nezumiLayer::keyItemTag", [this, collectionNumber] { setNezumiNumber(collectionNumber); });
+}
+
+bool nezumiLayer::init() {
+    engine::log("nezumiLayer::init");
+    return initPopup(kNezumiPriority);
+}
+
+void nezumiLayer::setNezumiNumber(int collectionNumber) {
+    _nezumiNumber = collectionNumber;
+    char frame[48];
+    std::snprintf(frame, sizeof frame, "nezumi_prof_no%d_e.png", collectionNumber);
+    engine::log("__getItemThumbnailName Name[%s]", frame);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kProfileSheet);
+    engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame);
+    if (picture == nullptr) {
+        engine::log("nezumiLayer::setNezumiNumber: the sheet has no %s; the picture stays", frame);
+        return;
+    }
+    setItemPicture(picture);
+}
+
+}  // namespace Thumbnail

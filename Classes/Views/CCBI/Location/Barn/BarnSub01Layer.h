@@ -1,0 +1,28 @@
+#pragma once
+
+// The Barn's only sub-room ("sub001Stage%02d.ccbi" of the stage in play),
+// opened by the stage scripts over the Barn. Stage 1 is played inside it.
+
+#include "Classes/Views/CCBI/Common/SubLayerBase.h"
+#include "Classes/Views/CCBI/Location/LocationRoom.h"
+
+namespace Barn {
+
+class BarnSub01Layer : public common::LocationRoom<common::subLayerBase> {
+public:
+    static BarnSub01Layer* create();
+    bool initAsSubLayerBase() override;
+
+    // One operation per timeline; those taking the sender are also the
+    // selectors of the room's notifications.
+    void __callDefaultTimeline();
+    void __callAfterTimeline();
+    void __callAfterTimelineObserver(engine::Ref* sender);
+    void __callMouseTimeline(engine::Ref* sender = nullptr);
+    void __callGetBagTimeline(engine::Ref* sender = nullptr);
+
+protected:
+    BarnSub01Layer();
+};
+
+}  // namespace Barn

@@ -1,0 +1,71 @@
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+
+#include "Classes/Common/RetainGuard.h"
+#include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/SenderTag.h"
+#include "Classes/Common/Sounds.h"
+#include "engine/core/Director.h"
+#include "engine/core/LayerColor.h"
+#include "engine/core/Log.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr const char* kBoxFile = "CCB/Options/backTopBox.ccbi";
+// The box hangs from just under the top of the window.
+constexpr float kBoxDrop = 100;
+constexpr float kBoxAnchorY = 1.01f;
+}  // namespace
+
+CCBBackTopPopup::CCBBackTopPopup() : SceneFileRoot("CCBBackTopPopup") {
+    bindMenuSelector();
+    bindCallFunc("callbackShowBox", &CCBBackTopPopup::__callFuncSelector);
+}
+
+void CCBBackTopPopup::__callFuncSelector(engine::Node* node) {
+    _callFunc.callOrLog(node, "__menuSelector:: non _handler");
+}
+
+bool BackTopBox::init() {
+    if (!initFullScreen(kTouchPriority)) return false;
+    engine::LayerColor* veil = addGreyVeil();
+
+    _box = common::readSceneFileRoot<CCBBackTopPopup>(kBoxFile, {{"itemNode", CCBBackTopPopupLoader::loader()}},
+                                                       "BackTopBox::init");
+    if (_box == nullptr) return false;
+    // The opening animation's end needs nothing of the box: its handler
+    // stays unset and the callback only logs.
+    _box->setMenuSelector(this, &BackTopBox::__itemEvents);
+    _box->setAnchorPoint(engine::Vec2(0, kBoxAnchorY));
+    _box->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height - kBoxDrop));
+    veil->addChild(_box);
+    return true;
+}
+
+void BackTopBox::show() {
+    engine::log("BackTopBox::show");
+    if (_box != nullptr) _box->runTimeline("showBox");
+    PopupBase::show();
+}
+
+void BackTopBox::__itemEvents(engine::Ref* sender) {
+    const int tag = common::senderTag(sender);
+    engine::log("BackTopBox::__itemEvents tag[%d]", tag);
+    // The owner's handler may take the box away (the stage layer replaces
+    // the whole scene); the box finishes its own work first.
+    common::RetainGuard keep(this);
+    if (tag == yesTag) {
+        __menuSelector();
+        return;
+    }
+    Sounds::playSEButton();
+    hide();
+}
+
+void BackTopBox::__menuSelector() {
+    common::RetainGuard keep(this);
+    Sounds::playSEButton();
+    _yes.callOrLog(this, "__menuSelector:: non _handler");
+}
+
+}  // namespace GamePlay

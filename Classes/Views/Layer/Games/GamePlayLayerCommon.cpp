@@ -1,0 +1,240 @@
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+
+#include "Classes/Common/Handler.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/Common/GameFooter.h"
+#include "Classes/Views/CCBI/Common/GameHeader.h"
+#include "Classes/Views/CCBI/Common/GameRoomName.h"
+#include "Classes/Views/CCBI/Common/StageTitle.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
+#include "engine/core/LayerColor.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringFormat.h"
+
+namespace GamePlay {
+
+int GamePlayLayerCommon::_locationCount = 1;
+
+namespace {
+constexpr int kListenerPriority = -300;
+constexpr int kRoomNameZ = 25;
+constexpr int kFooterZ = 20;
+constexpr int kHeaderZ = 256;
+constexpr int kCoverZ = 300;
+constexpr float kRoomNameDrop = 160;
+constexpr float kHeaderDrop = 100;
+constexpr float kFadeSeconds = 1.5f;
+}  // namespace
+
+bool GamePlayLayerCommon::init(int stageTag) {
+    if (!engine::Layer::init()) return false;
+    engine::log("GamePlayLayerCommon::init!!");
+
+    _touchListener = engine::EventListenerTouchOneByOne::create();
+    _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+        return onTouchBegan(touch, event);
+    };
+    _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
+        engine::Layer::onTouchMoved(touch, event);
+    };
+    _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
+        engine::Layer::onTouchEnded(touch, event);
+    };
+    _touchListener->setSwallowTouches(true);
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    dispatcher->setPriority(_touchListener, kListenerPriority);
+
+    const engine::Size size = getContentSize();
+    auto* cover = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), size.width, size.height);
+    addChild(cover, kCoverZ, kCoverTag);
+    cover->setOpacity(0);
+    cover->setVisible(false);
+
+    _locationTag = kLocationBarn;
+    _stageTag = stageTag;
+    engine::log("GamePlayLayerCommon::_stageTag [%d]", _stageTag);
+    engine::log("GamePlayLayerCommon::setGameLocation [%d]", _locationTag);
+
+    createLocationLayers();
+    createHeaderAndFooter();
+    setLocationLayer(kLocationBarn, 0, false);
+    setRoomNameVisible(true);
+    // Every stage starts silent; the script starts the music after the title.
+    Sounds::stopBgm();
+
+    if (auto* title = common::StageTitle::create(common::NodeHandler(this, &GamePlayLayerCommon::__callBackStageTitle))) {
+        addChild(title, kCoverZ, kCoverTag);
+        title->show();
+    }
+    return true;
+}
+
+void GamePlayLayerCommon::createHeaderAndFooter() {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    if (auto* plate = common::GameRoomName::create()) {
+        addChild(plate, kRoomNameZ, kRoomNameTag);
+        plate->setPosition(engine::Vec2(0, window.height - kRoomNameDrop));
+    }
+    if (auto* footer = common::GameFooter::create(this)) {
+        footer->setCallBackLeft(common::SenderHandler(this, &GamePlayLayerCommon::__callBackLeft));
+        footer->setCallBackRight(common::SenderHandler(this, &GamePlayLayerCommon::__callBackRight));
+        addChild(footer, kFooterZ, kFooterTag);
+        footer->startPageLink();
+    }
+    if (auto* header = common::GameHeader::create(this)) {
+        header->setCallBackItemTouch(common::SenderHandler(this, &GamePlayLayerCommon::__itemTouchHeader));
+        header->setCallBackItemPopup(common::NodeHandler(this, &GamePlayLayerCommon::__itemPopupHeader));
+        header->setCallBackHint(common::NodeHandler(this, &GamePlayLayerCommon::__itemTouchHint));
+        header->setCallBackHome(common::NodeHandler(this, &GamePlayLayerCommon::__itemTouchHome));
+        header->setPosition(engine::Vec2(0, window.height - kHeaderDrop));
+        header->updateItemIcons();
+        addChild(header, kHeaderZ, kHeaderTag);
+    }
+}
+
+common::GameHeader* GamePlayLayerCommon::getHeader() const {
+    return dynamic_cast<common::GameHeader*>(getChildByTag(kHeaderTag));
+}
+
+common::GameFooter* GamePlayLayerCommon::getFooter() const {
+    return dynamic_cast<common::GameFooter*>(getChildByTag(kFooterTag));
+}
+
+common::GameRoomName* GamePlayLayerCommon::getRoomName() const {
+    return dynamic_cast<common::GameRoomName*>(getChildByTag(kRoomNameTag));
+}
+
+void GamePlayLayerCommon::setRoomNameVisible(bool visible) {
+    if (auto* plate = getChildByTag(kRoomNameTag)) plate->setVisible(visible);
+}
+
+void GamePlayLayerCommon::setArrowVisible(bool visible) {
+    engine::log("GamePlayLayerCommon::setArrowVisible");
+    if (_arrowLock) return;
+    if (auto* footer = getChildByTag(kFooterTag)) footer->setVisible(visible);
+}
+
+void GamePlayLayerCommon::resetLayerOpen(int flag) {
+    if (flag != 1) return;
+    _openLayerCount = 0;
+    _arrowLock = false;
+    setArrowVisible(true);
+}
+
+// Fades of the black cover: the footer is hidden and taps are off while the
+// cover fades; a fade-out gives both back when it ends.
+void GamePlayLayerCommon::fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade) {
+    setArrowVisible(false);
+    _touchFlag = false;
+    auto* cover = getChildByTag(kCoverTag);
+    if (cover == nullptr) return;
+    cover->setColor(color);
+    cover->setVisible(true);
+    cover->runAction(fade);
+}
+
+void GamePlayLayerCommon::fadeInLayer() { fadeInLayerWithColor(engine::Color3B(0, 0, 0), kFadeSeconds); }
+void GamePlayLayerCommon::fadeOutLayer() { fadeOutLayerWithColor(engine::Color3B(0, 0, 0), kFadeSeconds); }
+void GamePlayLayerCommon::fadeInLayerWithTime(float seconds) {
+    fadeInLayerWithColor(engine::Color3B(0, 0, 0), seconds);
+}
+void GamePlayLayerCommon::fadeOutLayerWithTime(float seconds) {
+    fadeOutLayerWithColor(engine::Color3B(0, 0, 0), seconds);
+}
+
+void GamePlayLayerCommon::fadeInLayerWithColor(const engine::Color3B& color, float seconds) {
+    fadeCover(color, engine::Sequence::create(engine::FadeIn::create(seconds),
+                                              engine::CallFunc::create([this] { __callBackFadeIn(); })));
+}
+
+void GamePlayLayerCommon::fadeOutLayerWithColor(const engine::Color3B& color, float seconds) {
+    fadeCover(color, engine::Sequence::create(engine::FadeOut::create(seconds),
+                                              engine::CallFunc::create([this] { __callBackFadeOut(); })));
+}
+
+void GamePlayLayerCommon::__callBackFadeIn() {
+    engine::log("GamePlayLayerCommon::__callBackFadeIn");
+    callBackFadeInLayer();
+}
+
+void GamePlayLayerCommon::__callBackFadeOut() {
+    engine::log("GamePlayLayerCommon::__callBackFadeOut");
+    setArrowVisible(true);
+    _touchFlag = true;
+    callBackFadeOutLayer();
+}
+
+void GamePlayLayerCommon::__callBackStageTitle(engine::Node*) { callBackOnEnterFinish(); }
+
+bool GamePlayLayerCommon::onTouchBegan(engine::Touch*, engine::Event*) {
+    engine::log("GamePlayLayerCommon::onTouchBegan");
+    if (_touchFlag) {
+        engine::log("GamePlayLayerCommon::_touchFlag true");
+        return false;
+    }
+    engine::log("GamePlayLayerCommon::_touchFlag false");
+    return true;
+}
+
+void GamePlayLayerCommon::__callBackLayerItems(engine::Ref* sender) {
+    if (!_touchFlag) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    const int tag = node != nullptr ? node->getTag() : -1;
+    engine::log("GamePlayLayerCommon::__callBackLayerItems tag[%d]", tag);
+    callBackLayerItems(_locationTag, tag);
+}
+
+void GamePlayLayerCommon::__callBackLayerAnime(engine::Node* sender) {
+    const int tag = sender != nullptr ? sender->getTag() : -1;
+    engine::log("GamePlayLayerCommon::__callBackLayerAnime tag[%d]", tag);
+    callBackLayerAnime(_locationTag, tag);
+}
+
+void GamePlayLayerCommon::__callBackLayerOpen(engine::Node* subRoom) {
+    const int tag = subRoom != nullptr ? subRoom->getTag() : -1;
+    engine::log("GamePlayLayerCommon::__callBackLayerOpen tag[%d]", tag);
+    setArrowVisible(false);
+    ++_openLayerCount;
+    _arrowLock = true;
+    callBackLayerOpen(_locationTag, tag);
+}
+
+void GamePlayLayerCommon::__callBackLayerClose(engine::Node* subRoom) {
+    engine::log("GamePlayLayerCommon::__callBackLayerClose tag[%d]", _openLayerCount);
+    const int openBefore = _openLayerCount--;
+    if (openBefore <= 1) {
+        _arrowLock = false;
+        setArrowVisible(true);
+    }
+    callBackLayerClose(_locationTag, subRoom != nullptr ? subRoom->getTag() : -1);
+}
+
+void GamePlayLayerCommon::logMissingLayer(int tag) {
+    engine::log("GamePlayLayerCommon: the layer for tag %d could not be made; the script goes on without it", tag);
+}
+
+void GamePlayLayerCommon::onEnter() {
+    engine::Layer::onEnter();
+    engine::log("GamePlayLayerCommon::onEnter!!");
+}
+
+void GamePlayLayerCommon::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    engine::log("GamePlayLayerCommon::onEnterTransitionDidFinish");
+}
+
+void GamePlayLayerCommon::onExit() {
+    if (_touchListener != nullptr) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+        _touchListener = nullptr;
+    }
+    engine::Layer::onExit();
+    engine::log("GamePlayLayerCommon::onExit!!");
+}
+
+}  // namespace GamePlay

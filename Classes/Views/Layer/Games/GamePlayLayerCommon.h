@@ -1,0 +1,181 @@
+#pragma once
+
+// The base of the seven stage scripts: it builds what every stage shares
+// (the stage's locations, the header and footer bars, the room-name plate,
+// the black fade cover and the stage title), gates taps, moves between
+// locations, opens talks and item close-ups, and ends the stage. It calls
+// the script through thirteen callbacks and offers it the operations the
+// scripts are written in.
+
+#include <string>
+
+#include "engine/core/Layer.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+class FiniteTimeAction;
+class LayerColor;
+}  // namespace engine
+
+namespace common {
+class GameFooter;
+class GameHeader;
+class GameRoomName;
+}  // namespace common
+
+namespace GamePlay {
+
+// The locations, also the tags of their layers.
+constexpr int kLocationBarn = 1;
+constexpr int kLocationPhantomForest = 2;
+constexpr int kLocationCastleOfKing = 3;
+constexpr int kLocationFrogVillage = 4;
+constexpr int kLocationCastleOfWitch = 5;
+
+// Children of the stage layer: z-order and tag.
+constexpr int kSubRoomZ = 10;
+constexpr int kSubRoomTag = 10;
+constexpr int kFooterTag = 20;
+constexpr int kRoomNameTag = 25;
+constexpr int kCloseUpTag = 31;
+constexpr int kHeaderTag = 256;
+constexpr int kTalkZ = 260;
+constexpr int kTalkTag = 32;
+constexpr int kCoverTag = 300;
+
+class GamePlayLayerCommon : public engine::Layer {
+public:
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    bool init(int stageTag);
+    using engine::Layer::init;
+
+    // What the script hears.
+    virtual void callBackOnEnterFinish() = 0;
+    virtual void callBackFadeOutLayer() = 0;
+    virtual void callBackFadeInLayer() = 0;
+    virtual void callBackLayerItems(int locationTag, int itemTag) = 0;
+    virtual void callBackLayerAnime(int locationTag, int tag) = 0;
+    virtual void callBackLayerOpen(int locationTag, int tag) = 0;
+    virtual void callBackLayerClose(int locationTag, int tag) = 0;
+    virtual void textLoadStart() = 0;
+    virtual void textLoadEnd() = 0;
+    virtual void textAllLoadEnd() = 0;
+    virtual void callBackItemsOpen(int tag) = 0;
+    virtual void callBackItemsClose(int tag) = 0;
+    virtual void callBackLocationChange(int locationTag) = 0;
+
+    // What the script does.
+    void setLocationLayer(int locationTag, int ignored, bool extended);
+    void moveLocation(int locationTag, int ignored);
+    void setRoomNameVisible(bool visible);
+    void setTouchFlag(bool flag) { _touchFlag = flag; }
+    bool getTouchFlag() const { return _touchFlag; }
+    void setArrowVisible(bool visible);
+    void resetLayerOpen(int flag);
+    std::string getStageTextFileName() const;
+    void loadStageText(const std::string& key);
+    void loadTextFile(const std::string& file, const std::string& key);
+    void loadText(const std::string& file, const std::string& key, bool dim);
+    void fadeInLayer();
+    void fadeOutLayer();
+    void fadeInLayerWithTime(float seconds);
+    void fadeOutLayerWithTime(float seconds);
+    void fadeInLayerWithColor(const engine::Color3B& color, float seconds);
+    void fadeOutLayerWithColor(const engine::Color3B& color, float seconds);
+    void addKeyItem(int itemTag);
+    void addKeyItemWithText(int itemTag, const std::string& file, const std::string& key);
+    void openItemCloseUp(int itemTag, const std::string& file, const std::string& key);
+    bool isKeyItemToggled(int itemTag) const;
+    void removeKeyItem(int itemTag);
+
+    // How the stage ends.
+    void callEnding(int branchStatus);
+    static void __endStage();
+    static void callStageGameOver();
+    static void trackStageEnd(int stage);
+
+    // The handlers the layer gives its children (and the scripts give their
+    // sub-rooms).
+    void __callBackLayerItems(engine::Ref* sender);
+    void __callBackLayerAnime(engine::Node* sender);
+    void __callBackLayerOpen(engine::Node* subRoom);
+    void __callBackLayerClose(engine::Node* subRoom);
+    void __callBackLeft(engine::Ref* sender);
+    void __callBackRight(engine::Ref* sender);
+    void __itemTouchHeader(engine::Ref* sender);
+    void __itemPopupHeader(engine::Node* sender);
+    void __itemTouchHint(engine::Node* header);
+    void __itemTouchHome(engine::Node* header);
+    void __callBackBackTop(engine::Node* box);
+    void __textLoadStart(engine::Node* box);
+    void __textLoadEnd(engine::Node* box);
+    void __textAllLoadEnd(engine::Node* box);
+    void __callBackItemsOpen(engine::Node* closeUp);
+    void __callBackItemsClose(engine::Node* closeUp);
+    void __callBackStageTitle(engine::Node* title);
+    void __callBackFadeIn();
+    void __callBackFadeOut();
+
+    int getStageTag() const { return _stageTag; }
+    int getLocationTag() const { return _locationTag; }
+    static int getLocationCount() { return _locationCount; }
+    int getOpenLayerCount() const { return _openLayerCount; }
+    bool isKeyItemPopupOpen() const { return _keyItemPopupFlag; }
+    common::GameHeader* getHeader() const;
+    common::GameFooter* getFooter() const;
+    common::GameRoomName* getRoomName() const;
+
+protected:
+    GamePlayLayerCommon() = default;
+
+    // Adds a sub-room or close-up the script opens, with the same number as
+    // z-order and tag, and gives it the layer's handlers; the script brings
+    // it to its state and shows it. Null (logged) when it was not made.
+    template <class Room>
+    Room* addScriptLayer(Room* room, int zAndTag) {
+        if (room == nullptr) {
+            logMissingLayer(zAndTag);
+            return nullptr;
+        }
+        room->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
+        room->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
+        room->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+        room->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+        addChild(room, zAndTag, zAndTag);
+        return room;
+    }
+    static void logMissingLayer(int tag);
+
+    // The script's progress, kept the same way by every stage: the step,
+    // whether the next talk end goes on with the script (and whether it was
+    // the first talk), and whether the stage is over.
+    int _step = 0;
+    bool _firstTalk = false;
+    bool _talkNext = false;
+    bool _stageEnd = false;
+
+    bool _keyItemPopupFlag = false;
+    bool _touchFlag = true;
+    bool _arrowLock = false;
+    int _openLayerCount = 0;
+    int _locationTag = 0;
+    int _stageTag = 1;
+    engine::EventListenerTouchOneByOne* _touchListener = nullptr;  // the dispatcher owns it
+    bool _extendedLocation = false;
+
+private:
+    void createLocationLayers();
+    void createHeaderAndFooter();
+    void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);
+
+    // The number of locations the footer arrows cycle through: one stage
+    // layer lives at a time.
+    static int _locationCount;
+};
+
+}  // namespace GamePlay

@@ -1,0 +1,117 @@
+// The stage's locations: which location layers a stage has, which one shows,
+// and how the footer's arrows cycle through them.
+#include <vector>
+
+#include "Classes/Common/Handler.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/Common/GameRoomName.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
+#include "engine/core/Log.h"
+
+namespace GamePlay {
+
+namespace {
+
+struct StageLocations {
+    std::vector<int> created;  // in order of creation: later ones draw above
+    std::vector<int> hidden;   // hidden before the shown one is chosen
+    int count;
+    int extendedCount;
+};
+
+StageLocations locationsOf(int stage) {
+    switch (stage) {
+        case 1: return {{kLocationBarn}, {1}, 1, 1};
+        case 2: return {{kLocationCastleOfKing, kLocationPhantomForest, kLocationBarn}, {1, 2, 3}, 2, 3};
+        case 3:
+        case 4:
+            return {{kLocationFrogVillage, kLocationCastleOfKing, kLocationPhantomForest, kLocationBarn},
+                    {1, 2, 3, 4},
+                    4,
+                    4};
+        case 5:
+        case 7:
+            return {{kLocationCastleOfWitch, kLocationFrogVillage, kLocationCastleOfKing, kLocationPhantomForest,
+                     kLocationBarn},
+                    {1, 2, 3, 4, 5},
+                    stage == 5 ? 4 : 5,
+                    5};
+        case 6: return {{kLocationCastleOfWitch, kLocationBarn}, {5}, 1, 1};
+        default: return {{}, {1}, 1, 1};
+    }
+}
+
+// The layer of a location, or null (logged) for a location whose layer the
+// game does not have yet.
+engine::Layer* createLocation(int locationTag) {
+    switch (locationTag) {
+        case kLocationBarn: return Barn::sBarnLayer::create();
+        default:
+            engine::log("GamePlayLayerCommon: location %d has no layer yet; it is left out", locationTag);
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void GamePlayLayerCommon::createLocationLayers() {
+    for (int location : locationsOf(_stageTag).created) {
+        engine::Layer* layer = createLocation(location);
+        if (layer == nullptr) continue;
+        // Stage 6 shows the Barn under the witch's castle only as a picture.
+        const bool handlers = !(_stageTag == 6 && location == kLocationBarn);
+        if (auto* barn = dynamic_cast<Barn::sBarnLayer*>(layer); barn != nullptr && handlers) {
+            barn->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+            barn->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+        }
+        addChild(layer, 0);
+        layer->setTag(location);
+    }
+}
+
+void GamePlayLayerCommon::setLocationLayer(int locationTag, int, bool extended) {
+    engine::log("setLocationLayer::locationTag[%d]", locationTag);
+    if (_extendedLocation) {
+        extended = true;
+    } else {
+        _extendedLocation = extended;
+    }
+    const StageLocations locations = locationsOf(_stageTag);
+    _locationCount = extended ? locations.extendedCount : locations.count;
+
+    engine::Node* shown = getChildByTag(locationTag);
+    if (shown == nullptr || locationTag < kLocationBarn || locationTag > kLocationCastleOfWitch) {
+        // The arrows of stage 6 can point at a location the stage never made.
+        engine::log("setLocationLayer: this stage has no location %d; nothing changes", locationTag);
+        return;
+    }
+    for (int location : locations.hidden) {
+        if (auto* layer = getChildByTag(location)) layer->setVisible(false);
+    }
+    Sounds::playBgmLocation(locationTag);
+    _locationTag = locationTag;
+    shown->setVisible(true);
+    if (auto* plate = getRoomName()) plate->setRoomName(locationTag);
+}
+
+void GamePlayLayerCommon::moveLocation(int locationTag, int ignored) { setLocationLayer(locationTag, ignored, false); }
+
+void GamePlayLayerCommon::__callBackLeft(engine::Ref*) {
+    int next = _locationTag - 1;
+    if (next <= 0) next = _locationCount;
+    engine::log("setLocationLayer::__callBackLeft[%d]", next);
+    const int before = _locationTag;
+    setLocationLayer(next, 0, false);
+    if (_locationTag != before || next == before) callBackLocationChange(_locationTag);
+}
+
+void GamePlayLayerCommon::__callBackRight(engine::Ref*) {
+    const int next = _locationTag < _locationCount ? _locationTag + 1 : 1;
+    engine::log("setLocationLayer::__callBackRight[%d]", next);
+    const int before = _locationTag;
+    setLocationLayer(next, 0, false);
+    if (_locationTag != before || next == before) callBackLocationChange(_locationTag);
+}
+
+}  // namespace GamePlay

@@ -1,0 +1,175 @@
+#include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/GameEvents.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/Common/HelpArrow.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
+#include "engine/core/Log.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr int kStage = 1;
+constexpr int kBag = 1;
+constexpr int kQuorvane = 2;
+constexpr int kMouse = 1;
+constexpr int kHelpArrowTag = 15;
+constexpr int kHelpArrowZ = 10;
+constexpr int kBoxCloseUpTag = 11;
+constexpr int kBoxCloseUpPriority = -132;
+constexpr int kProfileTag = 31;
+
+// The Barn's objects in stage 1.
+constexpr int kTagCharacter = 20;
+constexpr int kTagBag = 21;
+constexpr int kTagBoxCloseUp = 22;
+constexpr int kTagMouse = 23;
+constexpr int kTagBox = 31;
+}  // namespace
+
+bool GamePlayStage01Layer::init() {
+    if (!GamePlayLayerCommon::init(kStage)) return false;
+    moveLocation(kLocationBarn, 0);
+
+    // Stage 1 is played inside the room: it is a plain child, never shown as
+    // a pop-up, so it has no way out.
+    if (auto* room = Barn::BarnSub01Layer::create()) {
+        room->__setArrowVisible(false);
+        room->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+        room->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+        addChild(room);
+    } else {
+        logMissingLayer(kSubRoomTag);
+    }
+    if (auto* arrow = common::HelpArrow::create()) {
+        addChild(arrow, kHelpArrowZ, kHelpArrowTag);
+        arrow->setVisible(false);
+    }
+    return true;
+}
+
+void GamePlayStage01Layer::onEnter() { GamePlayLayerCommon::onEnter(); }
+void GamePlayStage01Layer::onEnterTransitionDidFinish() { GamePlayLayerCommon::onEnterTransitionDidFinish(); }
+void GamePlayStage01Layer::onExit() { GamePlayLayerCommon::onExit(); }
+
+void GamePlayStage01Layer::callBackOnEnterFinish() {
+    engine::log("GamePlayStage01Layer::callBackOnEnterFinish");
+    _step = 1;
+    _firstTalk = true;
+    _talkNext = true;
+    Sounds::playBgmCurrent();
+    Sounds::setBgmVolumeFull();
+    loadStageText("t001");
+}
+
+void GamePlayStage01Layer::callBackLayerItems(int locationTag, int itemTag) {
+    if (locationTag == kLocationBarn) __barnItemEvents(itemTag);
+}
+
+void GamePlayStage01Layer::__barnItemEvents(int itemTag) {
+    switch (itemTag) {
+        case kTagBox: tapBox(); break;
+        case kTagBag: tapBag(); break;
+        case kTagBoxCloseUp: openBoxCloseUp(); break;
+        case kTagCharacter: tapCharacter(); break;
+        case kTagMouse: tapMouse(); break;
+        default: break;
+    }
+}
+
+void GamePlayStage01Layer::tapBox() {
+    if (!_lidOpen) {
+        _lidOpen = true;
+        common::GameEvents::postNotification("S01BarnTapFuta");
+    } else if (!_quorvaneTaken) {
+        _quorvaneTaken = true;
+        common::GameEvents::postNotification("S01BarnGetQuorvane");
+        addKeyItemWithText(kQuorvane, getStageTextFileName(), "BarnGetItem01");
+    }
+}
+
+void GamePlayStage01Layer::tapBag() {
+    if (_bagTaken) return;
+    _bagTaken = true;
+    common::GameEvents::postNotification("S01BarnGetBagTimeline");
+    addKeyItemWithText(kBag, getStageTextFileName(), "BarnGetItem02");
+}
+
+void GamePlayStage01Layer::openBoxCloseUp() {
+    auto* closeUp = addScriptLayer(Barn::BarnSubPopup01Layer::create(kBoxCloseUpPriority), kBoxCloseUpTag);
+    if (closeUp == nullptr) return;
+    if (_lidOpen) closeUp->runTimeline(_quorvaneTaken ? "GetQuorvaneAfter" : "TapFutaAfter");
+    closeUp->show();
+}
+
+void GamePlayStage01Layer::tapCharacter() {
+    if (_step != 1) return;
+    if (_bagTaken && _quorvaneTaken) {
+        common::GameEvents::postNotification("S01BarnAfterTimeline");
+        removeKeyItem(kBag);
+        removeKeyItem(kQuorvane);
+        _step = 4;
+        _talkNext = true;
+        loadStageText("t002");
+    } else {
+        loadStageText("BarnZiru01");
+    }
+}
+
+void GamePlayStage01Layer::tapMouse() {
+    if (_step != 4 || _nezumiFound) return;
+    _nezumiFound = true;
+    _step = 5;
+    _talkNext = true;
+    if (auto* profile = Thumbnail::nezumiLayer::create(kMouse)) {
+        profile->setCallBackClose(this, &GamePlayStage01Layer::__callBackNezumiClose);
+        addChild(profile, kProfileTag, kProfileTag);
+        profile->showWithText(getStageTextFileName(), "BarnGetNezumi01");
+    } else {
+        logMissingLayer(kProfileTag);
+    }
+    common::GameEvents::postNotification("S01BarnAfterTimeline");
+    common::DataManager::getInstance()->setCollectionFlag(kMouse, true);
+}
+
+void GamePlayStage01Layer::__callBackNezumiClose(engine::Node*) {
+    if (_step != 5) return;
+    _step = 7;
+    _talkNext = true;
+    _stageEnd = true;
+    loadStageText("t003");
+}
+
+void GamePlayStage01Layer::textAllLoadEnd() {
+    setArrowVisible(false);
+    if (!_talkNext) return;
+    _talkNext = false;
+    _firstTalk = false;
+    if (_step == 4) common::GameEvents::postNotification("S01BarnMouseTimeline");
+    if (_stageEnd) fadeInLayer();
+}
+
+void GamePlayStage01Layer::callBackFadeInLayer() {
+    if (_stageEnd) {
+        common::DataManager::getInstance()->setOpenStageFlag(kStage, true);
+        __endStage();
+    } else {
+        fadeOutLayer();
+    }
+}
+
+void GamePlayStage01Layer::callBackItemsClose(int) {
+    setArrowVisible(false);
+    if (_stageEnd) fadeInLayer();
+}
+
+void GamePlayStage01Layer::callBackLayerClose(int, int) { setArrowVisible(false); }
+
+void GamePlayStage01Layer::callBackLocationChange(int) {
+    if (auto* arrow = getChildByTag(kHelpArrowTag)) arrow->setVisible(false);
+}
+
+}  // namespace GamePlay

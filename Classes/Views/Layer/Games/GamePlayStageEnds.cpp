@@ -1,0 +1,86 @@
+// The ways out of a stage: cleared (the next-stage scene), the endings, the
+// game over, and home to the title through the back-to-title box.
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/Handler.h"
+#include "Classes/Common/SceneFlow.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "Classes/Views/Scene/Games/NextStageScene.h"
+#include "Classes/Views/Scene/LoadingScene.h"
+#include "Classes/Views/Scene/PlaceholderScene.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringFormat.h"
+#include "proj.linux/services/Analytics.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr float kStageClearFade = 2.0f;
+constexpr float kEndingFade = 1.5f;
+constexpr float kGameOverFade = 0.5f;
+constexpr int kLastStage = 7;
+
+// The ending scenes come with the story scenes; until then each ending
+// shows a stand-in that names it.
+engine::Scene* endingScene(int endingStatus) {
+    return Placeholder::PlaceholderLayer::createScene(engine::formatString("EndingScene%d", endingStatus));
+}
+}  // namespace
+
+void GamePlayLayerCommon::trackStageEnd(int stage) {
+    Analytics::trackEvent("Stage", engine::formatString("End%d", stage).c_str(), "iOS", 0);
+}
+
+void GamePlayLayerCommon::__endStage() {
+    auto* data = common::DataManager::getInstance();
+    const int stage = data->getGamePlayStage();
+    data->setGameStatus(2);
+    engine::log("GatewayScene::__endStage[%d]", stage);
+    trackStageEnd(stage);
+    Sounds::stopBgm();
+    common::fadeToScene(kStageClearFade, NextStage::NextStageScene::createScene());
+}
+
+void GamePlayLayerCommon::callEnding(int branchStatus) {
+    auto* data = common::DataManager::getInstance();
+    Sounds::stopBgm();
+    data->setGameStatus(2);
+    data->setCollectionCompFlag();
+    trackStageEnd(kLastStage);
+    engine::log("GamePlayLayerCommon::callEnding branchStatusTag[%d]", branchStatus);
+    int endingStatus = 0;
+    switch (branchStatus) {
+        case 1:
+        case 2: endingStatus = 0; break;
+        case 0: endingStatus = 1; break;
+        case 3: endingStatus = data->getCollectionCompFlag() ? 3 : 2; break;
+        default: return;
+    }
+    common::fadeToScene(kEndingFade, endingScene(endingStatus));
+}
+
+void GamePlayLayerCommon::callStageGameOver() {
+    engine::log("GatewayScene::callStageGameOver");
+    common::fadeToScene(kGameOverFade, NextStage::GameOverScene::createScene());
+}
+
+void GamePlayLayerCommon::__itemTouchHome(engine::Node*) {
+    if (!_touchFlag) return;
+    engine::log("GamePlayLayerCommon::__itemTouchHome");
+    auto* box = GamePlay::BackTopBox::create();
+    if (box == nullptr) return;
+    box->setCallBack(this, &GamePlayLayerCommon::__callBackBackTop);
+    addChild(box, BackTopBox::kZOrder, BackTopBox::kTag);
+    box->show();
+}
+
+void GamePlayLayerCommon::__callBackBackTop(engine::Node*) { Loading::LoadingScene::enter(Loading::backTitleTag); }
+
+void GamePlayLayerCommon::__itemTouchHint(engine::Node*) {
+    // The stage's hint box comes with the hint scenes.
+    engine::log("GamePlayLayerCommon::__itemTouchHint: the hint box is not built yet");
+}
+
+}  // namespace GamePlay

@@ -1,0 +1,15 @@
+#include "Classes/Views/Scene/Games/GameClearScene.h"
+
+#include "Classes/Common/Sounds.h"
+
+namespace NextStage {
+
+namespace {
+const ResultScene::Kind kGameClear{"GameClearScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmTrueEnd, false};
+}  // namespace
+
+GameClearScene::GameClearScene() : ResultScene(kGameClear) {}
+
+engine::Scene* GameClearScene::createScene() { return sceneOrTitle(create(), "GameClearScene"); }
+
+}  // namespace NextStage

@@ -1,0 +1,15 @@
+#include "Classes/Views/Scene/Games/GameOverScene.h"
+
+#include "Classes/Common/Sounds.h"
+
+namespace NextStage {
+
+namespace {
+const ResultScene::Kind kGameOver{"GameOverScene", "CCB/Options/GameOver.ccbi", Sounds::playBgmBadEnd, true};
+}  // namespace
+
+GameOverScene::GameOverScene() : ResultScene(kGameOver) {}
+
+engine::Scene* GameOverScene::createScene() { return sceneOrTitle(create(), "GameOverScene"); }
+
+}  // namespace NextStage

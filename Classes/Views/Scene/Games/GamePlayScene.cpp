@@ -1,0 +1,93 @@
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/SceneFlow.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
+#include "Classes/Views/Scene/LoadingScene.h"
+#include "Classes/Views/Scene/PlaceholderScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringFormat.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "proj.linux/services/Analytics.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr int kFirstStage = 1;
+constexpr int kLastStage = 7;
+}  // namespace
+
+GamePlayLayerCommon* GamePlayScene::createStageLayer(int stage) {
+    switch (stage) {
+        case 1: return GamePlayStage01Layer::create();
+        default: return nullptr;
+    }
+}
+
+engine::Scene* GamePlayScene::createScene() {
+    const int stage = common::DataManager::getInstance()->getGamePlayStage();
+    if (stage < kFirstStage || stage > kLastStage) {
+        engine::log("GamePlayScene::createScene: there is no stage %d; going to the title", stage);
+        return Loading::LoadingScene::createScene(Loading::backTitleTag);
+    }
+    if (stage != 1) {
+        // Stages whose scripts come later show a stand-in that names them.
+        engine::log("GamePlayScene::createScene: stage %d is not built yet", stage);
+        return Placeholder::PlaceholderLayer::createScene(engine::formatString("GamePlayStage%02d", stage));
+    }
+    return common::sceneHolding(create());
+}
+
+GamePlayScene* GamePlayScene::create() {
+    auto* scene = new GamePlayScene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+GamePlayScene::~GamePlayScene() {
+    engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
+    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+}
+
+bool GamePlayScene::init() {
+    if (!engine::Layer::init()) return false;
+    _stageTag = common::DataManager::getInstance()->getGamePlayStage();
+    engine::log("GamePlayScene::init!! _stageTag[%d]", _stageTag);
+    Sounds::setBgmVolumeZero();
+    Sounds::preloadSE(_stageTag);
+    Sounds::preloadBgm(_stageTag);
+    if (GamePlayLayerCommon* layer = createStageLayer(_stageTag)) addChild(layer);
+    return true;
+}
+
+GamePlayLayerCommon* GamePlayScene::getStageLayer() const {
+    return getChildren().empty() ? nullptr : dynamic_cast<GamePlayLayerCommon*>(getChildren().at(0));
+}
+
+void GamePlayScene::onEnter() {
+    engine::Layer::onEnter();
+    engine::log("GamePlayScene::onEnter!!");
+}
+
+void GamePlayScene::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    engine::log("GamePlayScene::onEnterTransitionDidFinish");
+    Analytics::trackView("GamePlayScene");
+    Analytics::trackEvent("Stage", engine::formatString("Start%d", _stageTag).c_str(), "iOS", 0);
+}
+
+void GamePlayScene::onExit() {
+    engine::log("GamePlayScene::onExit!!");
+    Sounds::unloadSE(_stageTag);
+    engine::Layer::onExit();
+}
+
+}  // namespace GamePlay

@@ -1,0 +1,110 @@
+#include "Classes/Views/Scene/Games/ResultScene.h"
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/SceneFlow.h"
+#include "Classes/Common/SenderTag.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Common/StoreLinks.h"
+#include "Classes/Views/Scene/Games/CCBGameNextStage.h"
+#include "Classes/Views/Scene/LoadingScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/widgets/MenuItem.h"
+#include "proj.linux/services/LinkBridge.h"
+
+namespace NextStage {
+
+namespace {
+
+void hide(engine::Node* node) {
+    if (node != nullptr) node->setVisible(false);
+}
+
+}  // namespace
+
+bool ResultScene::init() {
+    if (!engine::Layer::init()) return false;
+    engine::log("%s::init!!", _kind.name);
+
+    const std::string caller = std::string(_kind.name) + "::init";
+    _result = common::readSceneFileRoot<CCBGameNextStage>(_kind.file,
+                                                          {{"mainLayer", CCBGameNextStageLoader::loader()},
+                                                           {"mainLayerBack", CCBGameNextStageLoader::loader()}},
+                                                          caller.c_str());
+    if (_result == nullptr) return false;
+    _result->setAnimeEndCallBack(common::NodeHandler(this, &ResultScene::animationEnded));
+    _result->setMenuSelector(this, &ResultScene::menuCallback);
+    _result->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
+    addChild(_result);
+
+    hide(_result->ads);
+    hide(_result->plorinIconsMenu);
+    hide(_result->plorinIcons);
+    if (!_kind.showsNext) hide(_result->nextStage);
+    return true;
+}
+
+void ResultScene::onEnter() {
+    engine::Layer::onEnter();
+    _kind.music();
+}
+
+void ResultScene::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    engine::log("%s::onEnterTransitionDidFinish", _kind.name);
+}
+
+void ResultScene::onExit() {
+    engine::Layer::onExit();
+    engine::log("%s::onExit", _kind.name);
+}
+
+void ResultScene::menuCallback(engine::Ref* sender) {
+    Sounds::playSEButton();
+    const int tag = common::senderTag(sender);
+    engine::log("%s::menuCallback[%d]", _kind.name, tag);
+    switch (tag) {
+        case GameStartTag:
+            leaveFor(Loading::backTitleTag);
+            break;
+        case stageSelectTag:
+            leaveFor(Loading::stageSelectTag);
+            break;
+        case nextTag: {
+            // The stage in play: on the stage clear the next one once the
+            // animation has ended, the one just cleared before; on the game
+            // over the stage that was lost.
+            auto* data = common::DataManager::getInstance();
+            data->resetStageData(data->getGamePlayStage());
+            leaveFor(Loading::gamePlayTag);
+            break;
+        }
+        case plorinGameTag:
+            static_AppSeries_show(common::kMakerStorePage);
+            break;
+        default:
+            break;
+    }
+}
+
+void ResultScene::leaveFor(int destinationTag) {
+    _leaving = Loading::LoadingScene::enter(destinationTag) || _leaving;
+}
+
+void ResultScene::animationEnded(engine::Node* node) {
+    if (_leaving) {
+        engine::log("%s: the result animation ended while the scene is being left; nothing more is done", _kind.name);
+        return;
+    }
+    __callEndAnime(node);
+}
+
+engine::Scene* ResultScene::sceneOrTitle(ResultScene* layer, const char* name) {
+    if (layer != nullptr) return common::sceneHolding(layer);
+    engine::log("%s::createScene: the scene could not be built; going back to the title", name);
+    return Loading::LoadingScene::createScene(Loading::backTitleTag);
+}
+
+}  // namespace NextStage

@@ -1,0 +1,74 @@
+#pragma once
+
+// What the three result scenes (stage clear, game clear, game over) share:
+// a scene file whose root is a CCBGameNextStage, music started on entry,
+// the maker's promotion hidden, and one result menu: back to the title, the
+// stage select, and "next" (the stage in play, its items reset).
+//
+// The result animation is the scene file's auto-play timeline; its
+// "callBackAds" callback marks its end. Once a button has started a change
+// of scene the end of the animation is no longer acted on, so that what the
+// button chose is what happens.
+//
+// Main thread only.
+
+#include "engine/core/Layer.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace NextStage {
+
+class CCBGameNextStage;
+
+// Tags of the result menu's buttons.
+constexpr int GameStartTag = 1;
+constexpr int stageSelectTag = 2;
+constexpr int nextTag = 3;
+constexpr int adsTag = 4;
+constexpr int plorinGameTag = 5;
+
+class ResultScene : public engine::Layer {
+public:
+    // What tells the scenes apart.
+    struct Kind {
+        const char* name;  // class name in the log lines
+        const char* file;  // the scene file
+        void (*music)();   // started on entry
+        bool showsNext;    // whether the "next" button is shown
+    };
+
+    bool init() override;
+    // The node's, then the scene's music.
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // A tap on a button of the result menu.
+    void menuCallback(engine::Ref* sender);
+
+    // The root of the scene file; null until init has read it.
+    CCBGameNextStage* getResultNode() const { return _result; }
+
+protected:
+    explicit ResultScene(const Kind& kind) : _kind(kind) {}
+
+    // The end of the result animation; nothing by default.
+    virtual void __callEndAnime(engine::Node*) {}
+
+    // A scene holding the layer; when the layer could not be made (its
+    // scene file unreadable), the way back to the title, with a log line,
+    // so that whoever leaves for a result scene never strands the player.
+    static engine::Scene* sceneOrTitle(ResultScene* layer, const char* name);
+
+private:
+    void animationEnded(engine::Node* node);
+    void leaveFor(int destinationTag);
+
+    const Kind _kind;
+    CCBGameNextStage* _result = nullptr;  // a child of the layer
+    bool _leaving = false;
+};
+
+}  // namespace NextStage
