@@ -129,7 +129,7 @@ TEST_F(PlayFurnitureTest, APlateWithoutPicturesSwitchesNothing) {
 }
 
 // The play screen's top and bottom over a plain background, as a player sees
-// them: written to play_furniture.png in the test folder for a person to
+// them: written to screens/play_furniture.png in the build tree for a person to
 // look at, and checked for buttons that show and take taps.
 TEST_F(PlayFurnitureTest, TheBarsAndThePlateShowOverTheScreenAndTakeTaps) {
     constexpr int kHeight = testing_support::GameDriver::kFrameHeight;
@@ -152,7 +152,7 @@ TEST_F(PlayFurnitureTest, TheBarsAndThePlateShowOverTheScreenAndTakeTaps) {
     show();
 
     const testing_support::Pixels frame = testing_support::readPixels(0, 0, 640, kHeight);
-    ASSERT_TRUE(testing_support::writePng("play_furniture.png", frame));
+    ASSERT_TRUE(testing_support::writePng(std::string(GAME_SCREENSHOT_DIR) + "/play_furniture.png", frame));
     const std::uint32_t plain = (0x28u << 24) | (0x5au << 16) | (0x3cu << 8) | 0xffu;
     ASSERT_EQ(frame.at(320, 600), plain);
     const common::CCBGameHeader* top = header->getRoot();

@@ -18,6 +18,7 @@
 #include "engine/core/__NotificationCenter.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
+#include "engine/core/Macros.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
 
@@ -26,12 +27,7 @@ namespace {
 // Stands for the stage layer: records every report it gets.
 class Owner : public engine::Node {
 public:
-    static Owner* create() {
-        auto* owner = new Owner();
-        owner->init();
-        owner->autorelease();
-        return owner;
-    }
+    ENGINE_CREATE_FUNC(Owner)
     void opened(engine::Node* popup) { calls.push_back("open:" + std::to_string(popup->getTag())); }
     void closed(engine::Node* popup) { calls.push_back("close:" + std::to_string(popup->getTag())); }
     void touched(engine::Node* popup) { calls.push_back("touch:" + std::to_string(popup->getTag())); }

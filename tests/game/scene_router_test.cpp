@@ -50,15 +50,7 @@ protected:
         driver->audio().clear();
     }
 
-    // The name a placeholder shows, or the content class of anything else.
-    std::string destination() const {
-        engine::Scene* scene = driver->runningScene();
-        if (scene == nullptr || scene->getChildren().empty()) return "";
-        if (auto* placeholder = dynamic_cast<Placeholder::PlaceholderLayer*>(scene->getChildren().at(0))) {
-            return placeholder->getSceneName();
-        }
-        return driver->currentSceneContent();
-    }
+    std::string destination() const { return driver->destination(); }
 
     Loading::LoadingScene* loadingLayer() const {
         engine::Scene* scene = driver->runningScene();

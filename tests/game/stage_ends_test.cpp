@@ -8,7 +8,6 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "support/game/GameDriver.h"
@@ -28,15 +27,7 @@ protected:
         driver->runScene(scene);
     }
 
-    // The name a stand-in shows, else the class of the scene's content.
-    std::string destination() const {
-        engine::Scene* scene = driver->runningScene();
-        if (scene == nullptr || scene->getChildren().empty()) return "";
-        if (auto* placeholder = dynamic_cast<Placeholder::PlaceholderLayer*>(scene->getChildren().at(0))) {
-            return placeholder->getSceneName();
-        }
-        return driver->currentSceneContent();
-    }
+    std::string destination() const { return driver->destination(); }
 
     int gameStatus() const { return engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1); }
 

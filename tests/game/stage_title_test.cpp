@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/core/Macros.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
 
@@ -18,12 +19,7 @@ namespace {
 
 class Owner : public engine::Node {
 public:
-    static Owner* create() {
-        auto* owner = new Owner();
-        owner->init();
-        owner->autorelease();
-        return owner;
-    }
+    ENGINE_CREATE_FUNC(Owner)
     void ended(engine::Node* node) {
         ends.push_back(node);
         endTags.push_back(node->getTag());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/AudioBackend.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
@@ -188,6 +189,15 @@ void GameDriver::noteSceneChange() {
 
 std::string GameDriver::currentSceneContent() const {
     return _sceneChanges.empty() ? std::string() : _sceneChanges.back().contentClass;
+}
+
+std::string GameDriver::destination() const {
+    engine::Scene* scene = runningScene();
+    if (scene == nullptr || scene->getChildren().empty()) return "";
+    if (auto* placeholder = dynamic_cast<Placeholder::PlaceholderLayer*>(scene->getChildren().at(0))) {
+        return placeholder->getSceneName();
+    }
+    return currentSceneContent();
 }
 
 engine::MenuItem* GameDriver::findMenuItem(int tag) const { return topMostItem(runningScene(), tag); }

@@ -112,6 +112,9 @@ public:
     const std::vector<SceneChange>& sceneChanges() const { return _sceneChanges; }
     // The content class of the last scene change, "" before any.
     std::string currentSceneContent() const;
+    // Where the game is: the name a stand-in scene shows for a scene not
+    // built yet, else the content class of the running scene.
+    std::string destination() const;
 
 private:
     void noteSceneChange();
