@@ -198,6 +198,10 @@ TEST(PlaySceneGuard, AStageOutsideOneToSevenGoesToTheTitle) {
         ASSERT_NE(loading, nullptr);
         EXPECT_EQ(loading->getDestinationTag(), Loading::backTitleTag);
         EXPECT_TRUE(driver.log().contains("there is no stage " + std::to_string(stage)));
+        // Run, as the router would: a loading scene that never runs keeps
+        // its picture's timeline, and with it itself, alive.
+        driver.runScene(scene);
+        driver.step(2);
     }
 }
 

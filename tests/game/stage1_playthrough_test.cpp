@@ -13,6 +13,7 @@
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
+#include "game/ScreenCapture.h"
 #include "support/game/GameDriver.h"
 
 namespace {
@@ -87,6 +88,10 @@ protected:
 
 TEST_F(StageOne, PlayedThroughToTheNextStage) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+    // The first talk over the room, under the header (the footer's arrows
+    // are hidden while a talk runs), for a person to look at.
+    driver->stepSeconds(1.0);
+    testing_support::captureScreen(*driver, "stage1-first-talk");
     EXPECT_GT(finishTalk(), 0);  // "t001"
 
     // The bag: its close-up types its text, then its back button closes it.
