@@ -58,7 +58,7 @@ protected:
     // Waits for a talk, then taps it through: each tap once the line shown
     // has ended, one tap a line (the last one closes the box). Returns the
     // taps made, or -1 when no talk came or it did not close.
-    int finishTalk() {
+    int finishTalk(const std::function<void()>& onFirstLine = {}) {
         if (!driver->stepUntil([&] { return talk() != nullptr; }, 3 * kSeconds)) return -1;
         int taps = 0;
         int ended = lineEnds();
@@ -67,6 +67,7 @@ protected:
             if (talk() == nullptr) break;
             ended = lineEnds();
             driver->stepSeconds(0.1);
+            if (taps == 0 && onFirstLine) onFirstLine();
             driver->tapAt(320, 1000);
             ++taps;
             driver->step(2);
@@ -89,10 +90,8 @@ protected:
 TEST_F(StageOne, PlayedThroughToTheNextStage) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds)) << "the stage title never ended";
     // The first talk over the room, under the header (the footer's arrows
-    // are hidden while a talk runs), for a person to look at.
-    driver->stepSeconds(1.0);
-    testing_support::captureScreen(*driver, "stage1-first-talk");
-    EXPECT_GT(finishTalk(), 0);  // "t001"
+    // are hidden while a talk runs), pictured for a person to look at.
+    EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage1-first-talk"); }), 0);  // "t001"
 
     // The bag: its close-up types its text, then its back button closes it.
     ASSERT_TRUE(driver->tapTag(21));
