@@ -46,6 +46,10 @@ TEST_F(TimedPopups, TheStageTitleShowsThePictureOfTheStageInPlayAndStageOneForAn
         ASSERT_NE(title, nullptr);
         EXPECT_TRUE(showsFrame(title->getRoot()->stageTitleImage, frame));
         EXPECT_TRUE(driver->log().contains("imageOffName[" + frame + "]"));
+        // Through the scene and out with cleanup: a title that never runs
+        // keeps its timeline's actions, and with them itself, alive.
+        scene->addChild(title);
+        title->removeFromParentAndCleanup(true);
     }
 }
 
