@@ -1,6 +1,6 @@
 #include "Classes/Views/CCBI/GameStart/CCBGameSelect.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/widgets/MenuItem.h"
 
@@ -9,9 +9,7 @@ namespace StageSelect {
 CCBGameSelect::CCBGameSelect() : SceneFileRoot("CCBGameSelect") {
     bindMember("home", &home);
     for (std::size_t stage = 0; stage < stages.size(); ++stage) {
-        char name[16];
-        std::snprintf(name, sizeof name, "stage%02zu", stage);
-        bindMember(name, &stages[stage]);
+        bindMember("stage0" + std::to_string(stage), &stages[stage]);
     }
     bindMenuSelector();
 }
