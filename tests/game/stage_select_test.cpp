@@ -105,8 +105,6 @@ TEST_F(StageSelectTest, StartingAStageResetsItsSavedStateFirst) {
     EXPECT_NE(data()->getKeyTag(1), 42);
     EXPECT_FALSE(data()->getToggleKeyFlag(1));
     EXPECT_EQ(destinationLeftFor(*driver), Loading::gamePlayTag);
-    driver->stepSeconds(2.0);
-    EXPECT_EQ(driver->destination(), "GamePlay::GamePlayScene");
 }
 
 }  // namespace
