@@ -56,6 +56,8 @@ public:
 
     // Lifecycle
     void end() { _purgeDirector = true; }
+    // Whether end() was asked for and the purge of the next step is due.
+    bool isEndRequested() const { return _purgeDirector; }
     void pause();
     void resume();
     bool isPaused() const { return _paused; }

@@ -24,6 +24,14 @@ struct ServiceSettings {
     // The game's identifier in the app store, handed to the rating prompt.
     std::string storeApplicationId;  // ENGINE_STORE_APP_ID, "storeApplicationId"
 
+    // Where the game's links lead: the maker's page in the app store (the
+    // title's and the result scenes' "our apps" buttons) and the game's two
+    // store pages, linked from the share text. Each must pass the URL rule
+    // (UrlRule.h); the game falls back to its own address otherwise.
+    std::string makerStorePage;    // ENGINE_MAKER_STORE_PAGE, "makerStorePage"
+    std::string iosStoreLink;      // ENGINE_IOS_STORE_LINK, "iosStoreLink"
+    std::string androidStoreLink;  // ENGINE_ANDROID_STORE_LINK, "androidStoreLink"
+
     // The push-token registration server: "https://host[:port]", or just
     // "host[:port]", which means https. Plain http is only for a server on
     // this machine (tests). Empty: registration is off.

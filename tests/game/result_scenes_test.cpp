@@ -25,6 +25,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
+#include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
 #include "tools/scenewriter/SceneJson.h"
 
@@ -32,8 +33,6 @@ using testing_support::GameDriver;
 
 namespace {
 
-constexpr int kFrames = GameDriver::kFramesPerSecond;
-constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
 // Longer than the result animation of both files.
 constexpr double kPastTheAnimation = 2.0;
 
@@ -64,12 +63,7 @@ common::DataManager* data() { return common::DataManager::getInstance(); }
 bool selectSceneOpenFlag() { return engine::UserDefault::getInstance()->getBoolForKey("SelectSceneOpenFlag", false); }
 int gameStatus() { return engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1); }
 
-// The layer a scene holds, when it is of that class.
-template <class T>
-T* contentOf(engine::Scene* scene) {
-    if (scene == nullptr || scene->getChildren().empty()) return nullptr;
-    return dynamic_cast<T*>(scene->getChildren().at(0));
-}
+using testing_support::contentOf;
 
 class ResultScenes : public testing_support::GameTest {
 protected:
@@ -89,26 +83,8 @@ protected:
         return layer;
     }
 
-    // The destination of the loading scene the game has faded into, or -1
-    // when it has not left for one within a second.
-    int destinationLeftFor() {
-        Loading::LoadingScene* loading = nullptr;
-        driver->stepUntil(
-            [&] {
-                loading = contentOf<Loading::LoadingScene>(driver->runningScene());
-                return loading != nullptr;
-            },
-            kFrames);
-        return loading != nullptr ? loading->getDestinationTag() : -1;
-    }
-
-    int buttonSounds() const {
-        int count = 0;
-        for (const auto& played : driver->audio().effects) {
-            if (played.path.find(kButtonSound) != std::string::npos) ++count;
-        }
-        return count;
-    }
+    int destinationLeftFor() { return testing_support::destinationLeftFor(*driver); }
+    int buttonSounds() const { return testing_support::buttonSounds(*driver); }
 
     // A stage cleared as the player sees it: the scene runs until its
     // animation has ended.

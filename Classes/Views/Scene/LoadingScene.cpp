@@ -5,8 +5,10 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
+#include "Classes/Views/Scene/Games/StageSelectScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
@@ -29,11 +31,11 @@ constexpr int kStageClearTrack = 5;
 
 // The scenes that later parts of the game fill in show a placeholder until
 // then; each builder is the one place that names its scene.
-engine::Scene* buildTitle() { return Placeholder::PlaceholderLayer::createScene("GameStartScene"); }
+engine::Scene* buildTitle() { return GameStart::GameStartScene::createScene(); }
 engine::Scene* buildPlay() { return GamePlay::GamePlayScene::createScene(); }
 engine::Scene* buildPrologue() { return Placeholder::PlaceholderLayer::createScene("PrologueScene"); }
 engine::Scene* buildHint() { return Placeholder::PlaceholderLayer::createScene("HintScene"); }
-engine::Scene* buildStageSelect() { return Placeholder::PlaceholderLayer::createScene("StageSelectScene"); }
+engine::Scene* buildStageSelect() { return StageSelect::StageSelectScene::createScene(); }
 engine::Scene* buildCharacterList() { return Placeholder::PlaceholderLayer::createScene("CharacterListScene"); }
 
 }  // namespace

@@ -82,7 +82,7 @@ void ResultScene::menuCallback(engine::Ref* sender) {
             break;
         }
         case plorinGameTag:
-            static_AppSeries_show(common::kMakerStorePage);
+            static_AppSeries_show(common::makerStorePage().c_str());
             break;
         default:
             break;

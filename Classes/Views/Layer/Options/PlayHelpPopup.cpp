@@ -1,0 +1,45 @@
+#include "Classes/Views/Layer/Options/PlayHelpPopup.h"
+
+#include "Classes/Common/RetainGuard.h"
+#include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/SenderTag.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
+#include "engine/core/Director.h"
+
+namespace PlayHelp {
+
+namespace {
+constexpr const char* kPagesFile = "CCB/Options/Help.ccbi";
+// Only logged: touches reach pop-ups in drawing order.
+constexpr int kTouchPriority = -130;
+}  // namespace
+
+bool PlayHelpPopup::init() {
+    if (!initFullScreen(kTouchPriority)) return false;
+    _pages = common::readSceneFileRoot<PlayHelpLayer>(kPagesFile, {{"itemNode", PlayHelpLoader::loader()}},
+                                                      "PlayHelpPopup::init");
+    if (_pages == nullptr) return false;
+    _pages->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
+    _pages->setMenuSelector(this, &PlayHelpPopup::__pageEvents);
+    addChild(_pages);
+    return true;
+}
+
+void PlayHelpPopup::__pageEvents(engine::Ref* sender) {
+    common::RetainGuard keep(this);
+    Sounds::playSEButton();
+    switch (common::senderTag(sender)) {
+        case nextPageTag:
+            _pages->runTimeline("nextPage");
+            break;
+        case backPageTag:
+            _pages->runTimeline("backPage");
+            break;
+        default:
+            hide();
+            break;
+    }
+}
+
+}  // namespace PlayHelp
