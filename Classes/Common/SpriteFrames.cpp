@@ -1,8 +1,11 @@
 #include "Classes/Common/SpriteFrames.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/widgets/MenuItem.h"
 
 namespace common {
 
@@ -28,6 +31,29 @@ engine::Sprite* spriteWithFrame(const std::string& frameName, const char* caller
         return nullptr;
     }
     return engine::Sprite::createWithSpriteFrame(frame);
+}
+
+bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, const std::string& selected,
+                     const std::string& disabled, const char* caller) {
+    if (button == nullptr) {
+        engine::log("%s: no button to show \"%s\" on", caller, normal.c_str());
+        return false;
+    }
+    bool all = true;
+    if (auto* sprite = spriteWithFrame(normal, caller)) button->setNormalImage(sprite); else all = false;
+    if (auto* sprite = spriteWithFrame(selected, caller)) button->setSelectedImage(sprite); else all = false;
+    if (auto* sprite = spriteWithFrame(disabled, caller)) button->setDisabledImage(sprite); else all = false;
+    return all;
+}
+
+void dropUnusedPictures() {
+    // Frames first: the textures of the frames dropped are then unused too
+    // and go in the same sweep.
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return;
+    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    textures->removeUnusedTextures();
 }
 
 }  // namespace common

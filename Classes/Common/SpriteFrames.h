@@ -8,8 +8,9 @@
 #include <string>
 
 namespace engine {
+class MenuItemSprite;
 class Sprite;
-}
+}  // namespace engine
 
 namespace common {
 
@@ -20,5 +21,17 @@ bool setImageFrame(engine::Sprite* sprite, const std::string& frameName, const c
 
 // A new sprite showing the frame, or null (logged) when it is unknown.
 engine::Sprite* spriteWithFrame(const std::string& frameName, const char* caller);
+
+// Gives a button new pictures for its three states, each a new sprite of
+// the frame named. A frame that is missing leaves that state's picture as
+// the scene file set it (logged). False when the button is null or any
+// frame is missing.
+bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, const std::string& selected,
+                     const std::string& disabled, const char* caller);
+
+// Drops the sprite frames and then the textures that nothing holds any
+// more, as a scene that showed many pictures does when it goes. Nothing
+// when the director's texture cache is already gone (at shutdown).
+void dropUnusedPictures();
 
 }  // namespace common

@@ -114,13 +114,13 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
         {Loading::gamePlayTag, 2, "GamePlay::GamePlayScene", "", nullptr, {kBarnMusic, kBarnMusic}},
         {Loading::backTitleTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::gameOverTag, 1, "NextStage::GameOverScene", kSecretEndMusic, Sounds::playBgmTrueEnd, {kBadEndMusic}},
-        {Loading::hintTag, 1, "HintScene", "", nullptr},
+        {Loading::hintTag, 1, "Hint::HintScene", "", nullptr},
         {Loading::splashTag, 1, kSplash, kTitleMusic, Sounds::playBgmGeneral},
         {Loading::stageSelectTag, 1, "StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::nextStageTag, 1, "NextStage::NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear,
          {kStageClearMusic}},
         {Loading::prologueTag, 3, "PrologueScene", "", nullptr},
-        {Loading::characterListTag, 1, "CharacterListScene", "", nullptr},
+        {Loading::characterListTag, 1, "CharacterList::CharacterListScene", "", nullptr},
     };
     for (const Case& c : cases) {
         for (bool playing : {false, true}) {

@@ -14,22 +14,14 @@
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "game/ScreenCapture.h"
+#include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
 
 namespace {
 
 constexpr int kSeconds = testing_support::GameDriver::kFramesPerSecond;
 
-// The first node of that class under the root, depth first.
-template <class T>
-T* findNode(engine::Node* root) {
-    if (root == nullptr) return nullptr;
-    if (auto* found = dynamic_cast<T*>(root)) return found;
-    for (engine::Node* child : root->getChildren()) {
-        if (T* found = findNode<T>(child)) return found;
-    }
-    return nullptr;
-}
+using testing_support::findNode;
 
 class StageOne : public testing_support::GameTest {
 protected:

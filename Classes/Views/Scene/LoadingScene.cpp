@@ -3,6 +3,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
@@ -10,13 +11,13 @@
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/Games/StageSelectScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
+#include "Classes/Views/Scene/Options/CharacterListScene.h"
+#include "Classes/Views/Scene/Options/HintScene.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
-#include "engine/sprites/SpriteFrameCache.h"
 
 namespace Loading {
 
@@ -34,9 +35,9 @@ constexpr int kStageClearTrack = 5;
 engine::Scene* buildTitle() { return GameStart::GameStartScene::createScene(); }
 engine::Scene* buildPlay() { return GamePlay::GamePlayScene::createScene(); }
 engine::Scene* buildPrologue() { return Placeholder::PlaceholderLayer::createScene("PrologueScene"); }
-engine::Scene* buildHint() { return Placeholder::PlaceholderLayer::createScene("HintScene"); }
+engine::Scene* buildHint() { return Hint::HintScene::createScene(); }
 engine::Scene* buildStageSelect() { return StageSelect::StageSelectScene::createScene(); }
-engine::Scene* buildCharacterList() { return Placeholder::PlaceholderLayer::createScene("CharacterListScene"); }
+engine::Scene* buildCharacterList() { return CharacterList::CharacterListScene::createScene(); }
 
 }  // namespace
 
@@ -83,14 +84,7 @@ bool LoadingScene::hasDestination(int tag) {
 
 LoadingScene::~LoadingScene() {
     engine::log("LoadingScene::~LoadingScene");
-    // Frames first: the textures of the frames dropped are then unused too
-    // and go in the same sweep. At the director's purge the texture cache
-    // may already be gone; then there is nothing left to drop.
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
-    if (textures == nullptr) return;
-    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
-    textures->removeUnusedTextures();
+    common::dropUnusedPictures();
 }
 
 bool LoadingScene::init() {

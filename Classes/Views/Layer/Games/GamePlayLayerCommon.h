@@ -110,6 +110,8 @@ public:
     void __itemTouchHeader(engine::Ref* sender);
     void __itemPopupHeader(engine::Node* sender);
     void __itemTouchHint(engine::Node* header);
+    // The hint box of that stage over the play screen.
+    void showStageHint(int stage);
     void __itemTouchHome(engine::Node* header);
     void __callBackBackTop(engine::Node* box);
     void __textLoadStart(engine::Node* box);

@@ -1,9 +1,11 @@
 // The ways out of a stage: cleared (the next-stage scene), the endings, the
-// game over, and home to the title through the back-to-title box.
+// game over, home to the title through the back-to-title box, and the
+// stage's hint.
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
@@ -78,9 +80,10 @@ void GamePlayLayerCommon::__itemTouchHome(engine::Node*) {
 
 void GamePlayLayerCommon::__callBackBackTop(engine::Node*) { Loading::LoadingScene::enter(Loading::backTitleTag); }
 
-void GamePlayLayerCommon::__itemTouchHint(engine::Node*) {
-    // The stage's hint box comes with the hint scenes.
-    engine::log("GamePlayLayerCommon::__itemTouchHint: the hint box is not built yet");
-}
+// The hint opens whatever the play screen is doing: a player stuck in a
+// talk or a puzzle is the one who needs it.
+void GamePlayLayerCommon::__itemTouchHint(engine::Node*) { showStageHint(_stageTag); }
+
+void GamePlayLayerCommon::showStageHint(int stage) { Hint::sHintLayer::open(this, stage); }
 
 }  // namespace GamePlay

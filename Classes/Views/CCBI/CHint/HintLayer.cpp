@@ -1,0 +1,106 @@
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
+
+#include "Classes/Common/RetainGuard.h"
+#include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
+#include "Classes/Views/Layer/Games/Config/GameConfig.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringFormat.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "engine/widgets/ScrollView.h"
+
+namespace Hint {
+
+namespace {
+
+constexpr int kPriority = -400;
+constexpr const char* kBoxFile = "CCB/Options/HintDetail.ccbi";
+constexpr const char* kSheet = "Plists/Options/Hint.plist";
+
+}  // namespace
+
+sHintLayer* sHintLayer::create(const std::string& textFile, int hintNumber) {
+    if (textFile.empty()) {
+        engine::log("sHintLayer::create: hint %d has no hint text; no box opens", hintNumber);
+        return nullptr;
+    }
+    auto* box = new sHintLayer();
+    if (!box->init(textFile, hintNumber)) {
+        delete box;
+        return nullptr;
+    }
+    box->autorelease();
+    return box;
+}
+
+sHintLayer* sHintLayer::open(engine::Node* owner, int hintNumber) {
+    sHintLayer* box = create(GameConfig::getHintDetailFileName(hintNumber), hintNumber);
+    if (box == nullptr || owner == nullptr) return nullptr;
+    owner->addChild(box, kZOrder, kTag);
+    box->show();
+    return box;
+}
+
+bool sHintLayer::init(const std::string& textFile, int hintNumber) {
+    if (!initFullScreen(kPriority)) return false;
+    const float windowHeight = engine::Director::getInstance()->getWinSize().height;
+
+    _detail = common::readSceneFileRoot<CCBHintDetail>(kBoxFile, {{"mainLayer", CCBHintDetailLoader::loader()}},
+                                                       "sHintLayer::init");
+    if (_detail == nullptr) return false;
+    _detail->setMenuSelector(this, &sHintLayer::__callClose);
+    _detail->setPosition(engine::Vec2(0, windowHeight));
+    addChild(_detail);
+
+    // The title frames live in the hint sheet; the box file may name none of
+    // them, so the sheet is loaded here whatever the file did.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
+    const std::string title = engine::formatString("hint_title%d.png", hintNumber);
+    common::setImageFrame(_detail->hintDetailTitle, title, "sHintLayer::init");
+    engine::log("objectString.c_str() [%s]", title.c_str());
+
+    return addScrollingText(textFile);
+}
+
+bool sHintLayer::addScrollingText(const std::string& textFile) {
+    engine::Layer* area = _detail->scrollLayer;
+    if (area == nullptr) {
+        engine::log("sHintLayer::init: the box has no text area; the hint cannot be shown");
+        return false;
+    }
+    engine::Node* text = common::readSceneFile(textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}},
+                                               "sHintLayer::init");
+    if (text == nullptr) return false;
+    const engine::Size areaSize = area->getContentSize();
+    const float textHeight = text->getContentSize().height;
+
+    _scroll = engine::extension::ScrollView::create();
+    if (_scroll == nullptr) return false;
+    area->addChild(_scroll);
+    _scroll->setDirection(engine::extension::ScrollView::Direction::VERTICAL);
+    _scroll->setContainer(text);
+    _scroll->setViewSize(areaSize);
+    _scroll->setBounceable(true);
+    _scroll->setContentSize(engine::Size(areaSize.width, textHeight));
+    // The view hangs from the area's top edge, and the text starts at its
+    // top: a short text sits at the top, a long one scrolls down from there.
+    _scroll->setIgnoreAnchorPointForPosition(false);
+    _scroll->setAnchorPoint(engine::Vec2(0, 1));
+    _scroll->setPosition(engine::Vec2(0, areaSize.height));
+    _scroll->setContentOffset(engine::Vec2(0, areaSize.height - textHeight), false);
+    return true;
+}
+
+void sHintLayer::__callClose(engine::Ref*) {
+    common::RetainGuard keep(this);
+    Sounds::playSEButton();
+    hide();
+}
+
+void sHintLayer::onEnter() { PopupBase::onEnter(); }
+
+void sHintLayer::onExit() { PopupBase::onExit(); }
+
+}  // namespace Hint

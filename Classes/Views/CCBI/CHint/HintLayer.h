@@ -1,0 +1,53 @@
+#pragma once
+
+// The hint box: the box file's title picture for the hint and a page of
+// hint text that scrolls up and down inside the box's text area, the top
+// of the text first. Opened from the hint scene for any hint and from the
+// play screen for the stage in play; its close button takes it away.
+//
+// Main thread only.
+
+#include <string>
+
+#include "Classes/Views/CCBI/CHint/CCBHint.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
+
+namespace engine::extension {
+class ScrollView;
+}
+
+namespace Hint {
+
+class sHintLayer : public common::PopupBase {
+public:
+    // Boxes go on their owner at this z-order and tag.
+    static constexpr int kZOrder = 300;
+    static constexpr int kTag = 300;
+
+    // The box for that hint text file and hint number, autoreleased; null
+    // (logged) when there is no text file for the hint or the box or the
+    // text cannot be read: a hint that cannot be shown opens nothing.
+    static sHintLayer* create(const std::string& textFile, int hintNumber);
+    // Makes the box for a hint number, adds it to the owner and shows it;
+    // the box, or null when there is nothing to show.
+    static sHintLayer* open(engine::Node* owner, int hintNumber);
+
+    // The box file's buttons: the button sound, then the box goes.
+    void __callClose(engine::Ref* sender);
+
+    void onEnter() override;
+    void onExit() override;
+
+    CCBHintDetail* getDetail() const { return _detail; }
+    engine::extension::ScrollView* getScrollView() const { return _scroll; }
+
+private:
+    sHintLayer() = default;
+    bool init(const std::string& textFile, int hintNumber);
+    bool addScrollingText(const std::string& textFile);
+
+    CCBHintDetail* _detail = nullptr;               // a child
+    engine::extension::ScrollView* _scroll = nullptr;  // a child of the text area
+};
+
+}  // namespace Hint

@@ -1,0 +1,268 @@
+// The hint scene and the hint box, driven by real taps: the buttons'
+// pictures, which hint each button opens and where its text starts, the
+// box's close button, the way back to the title, a hint with nothing to
+// show, and the play screen's hint button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/CHint/CCBHint.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
+#include "Classes/Views/CCBI/Common/GameHeader.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "Classes/Views/Scene/LoadingScene.h"
+#include "Classes/Views/Scene/Options/HintScene.h"
+#include "engine/core/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "engine/widgets/MenuItem.h"
+#include "engine/widgets/ScrollView.h"
+#include "game/ScreenCapture.h"
+#include "support/game/FindNode.h"
+#include "support/game/GameDriver.h"
+
+using testing_support::findNode;
+using testing_support::GameDriver;
+
+namespace {
+
+constexpr int kFrames = GameDriver::kFramesPerSecond;
+constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
+
+// Whether the node is a sprite showing that frame of the cache.
+bool shows(engine::Node* node, const std::string& frameName) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    return sprite != nullptr && frame != nullptr && sprite->isFrameDisplayed(frame);
+}
+
+// The boxes on the owner, bottom first.
+std::vector<Hint::sHintLayer*> boxesOn(engine::Node* owner) {
+    std::vector<Hint::sHintLayer*> boxes;
+    for (engine::Node* child : owner->getChildren()) {
+        if (auto* box = dynamic_cast<Hint::sHintLayer*>(child)) boxes.push_back(box);
+    }
+    return boxes;
+}
+
+class HintScreens : public testing_support::GameTest {
+protected:
+    // Taps the close button of the box (its only button): by place, since
+    // its tag is shared with buttons below it.
+    void tapClose(Hint::sHintLayer* box) {
+        auto* close = findNode<engine::MenuItem>(box->getDetail());
+        ASSERT_NE(close, nullptr);
+        const engine::Vec2 at = driver->framePointOf(close);
+        driver->tapAt(at.x, at.y);
+        driver->step(2);
+    }
+
+    Hint::HintScene* showHintScene() {
+        engine::Scene* scene = Hint::HintScene::createScene();
+        driver->runScene(scene);
+        driver->step(2);
+        driver->audio().clear();
+        return findNode<Hint::HintScene>(scene);
+    }
+
+    int buttonSounds() const {
+        int count = 0;
+        for (const auto& played : driver->audio().effects) {
+            if (played.path.find(kButtonSound) != std::string::npos) ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(HintScreens, ButtonsShowTheirHintPicturesAndTheRewardButtonIsGone) {
+    Hint::HintScene* scene = showHintScene();
+    ASSERT_NE(scene, nullptr);
+    Hint::CCBHint* hint = scene->getHintNode();
+    struct Case {
+        engine::MenuItemSprite* button;
+        std::string normal, selected, disabled;
+    };
+    std::vector<Case> cases = {
+        {hint->ads, "banner_on.png", "banner_on.png", "banner_on.png"},
+        {hint->nezumi, "hint_nezumi_off.png", "hint_nezumi_on.png", "hint_nezumi_off.png"},
+    };
+    engine::MenuItemSprite* stages[] = {hint->stage0101, hint->stage0201, hint->stage0301, hint->stage0401,
+                                        hint->stage0501, hint->stage0601, hint->stage0701};
+    for (int stage = 1; stage <= 7; ++stage) {
+        const std::string off = "hint_" + std::to_string(stage) + "_off.png";
+        cases.push_back({stages[stage - 1], off, "hint_" + std::to_string(stage) + "_on.png", off});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.normal);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_TRUE(shows(c.button->getNormalImage(), c.normal));
+        EXPECT_TRUE(shows(c.button->getSelectedImage(), c.selected));
+        EXPECT_TRUE(shows(c.button->getDisabledImage(), c.disabled));
+    }
+    ASSERT_NE(hint->reword, nullptr);
+    EXPECT_FALSE(hint->reword->isVisible());
+    EXPECT_FALSE(hint->reword->isEnabled());
+    EXPECT_TRUE(driver->log().contains("HintScene::normalImage   hint_3_off.png"));
+    testing_support::captureScreen(*driver, "hint-scene");
+}
+
+// Each button opens its own hint: its title picture, its text file (the
+// texts differ in height), and the top of the text at the top of the area,
+// whether the text is shorter than the area (positive offset) or longer.
+TEST_F(HintScreens, EachButtonOpensItsHintWithTheTopOfTheTextShowing) {
+    struct Case {
+        int number;
+        float textHeight;  // of the hint's text file
+    };
+    const Case cases[] = {{1, 422}, {2, 626}, {3, 728}, {4, 558}, {5, 796}, {6, 490}, {7, 558}, {8, 592}};
+    Hint::HintScene* scene = showHintScene();
+    ASSERT_NE(scene, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("hint " + std::to_string(c.number));
+        driver->audio().clear();
+        ASSERT_TRUE(driver->tapTag(c.number));
+        driver->step(2);
+        EXPECT_EQ(scene->getLastTapped(), c.number);
+        EXPECT_EQ(buttonSounds(), 1);
+        ASSERT_EQ(boxesOn(scene).size(), 1u);
+        Hint::sHintLayer* box = boxesOn(scene).front();
+        EXPECT_EQ(box->getTag(), Hint::sHintLayer::kTag);
+        EXPECT_EQ(box->getLocalZOrder(), Hint::sHintLayer::kZOrder);
+        EXPECT_TRUE(shows(box->getDetail()->hintDetailTitle, "hint_title" + std::to_string(c.number) + ".png"));
+
+        engine::extension::ScrollView* scroll = box->getScrollView();
+        ASSERT_NE(scroll, nullptr);
+        const engine::Size area = box->getDetail()->scrollLayer->getContentSize();
+        EXPECT_FLOAT_EQ(scroll->getContentSize().height, c.textHeight);
+        EXPECT_FLOAT_EQ(scroll->getViewSize().height, area.height);
+        EXPECT_EQ(scroll->getDirection(), engine::extension::ScrollView::Direction::VERTICAL);
+        EXPECT_FLOAT_EQ(scroll->getContentOffset().y, area.height - c.textHeight);
+        EXPECT_FLOAT_EQ(scroll->getContentOffset().x, 0);
+        // The view hangs from the area's top edge and fills it.
+        const engine::Rect frame = scroll->getBoundingBox();
+        EXPECT_FLOAT_EQ(frame.getMinY(), 0);
+        EXPECT_FLOAT_EQ(frame.getMaxY(), area.height);
+        if (c.number == 5) testing_support::captureScreen(*driver, "hint-box-stage5");
+
+        driver->audio().clear();
+        tapClose(box);
+        EXPECT_EQ(buttonSounds(), 1);
+        EXPECT_TRUE(boxesOn(scene).empty());
+    }
+}
+
+// Let go past either end, the text settles back: a long one between its
+// top and its end at the bottom of the view, a short one at the top.
+TEST_F(HintScreens, TheTextSettlesWithinItsEnds) {
+    Hint::HintScene* scene = showHintScene();
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        int number;
+        float pulledDown, pulledUp;  // where it settles
+    };
+    // Hint 5's text is 96 points longer than the view, hint 1's 278 shorter.
+    const Case cases[] = {{5, 0, -96}, {1, 278, 278}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("hint " + std::to_string(c.number));
+        scene->__openHint(c.number);
+        engine::extension::ScrollView* scroll = boxesOn(scene).back()->getScrollView();
+        EXPECT_TRUE(scroll->isBounceable());
+        scroll->setContentOffset(engine::Vec2(0, 1000));
+        scroll->settleContainer(false);
+        EXPECT_FLOAT_EQ(scroll->getContentOffset().y, c.pulledDown);
+        scroll->setContentOffset(engine::Vec2(0, -1000));
+        scroll->settleContainer(false);
+        EXPECT_FLOAT_EQ(scroll->getContentOffset().y, c.pulledUp);
+        boxesOn(scene).back()->hide();
+    }
+}
+
+TEST_F(HintScreens, BoxesStackAndClosingTheTopOneLeavesTheOther) {
+    Hint::HintScene* scene = showHintScene();
+    ASSERT_NE(scene, nullptr);
+    scene->__openHint(2);
+    scene->__openHint(2);
+    driver->step(2);
+    ASSERT_EQ(boxesOn(scene).size(), 2u);
+    Hint::sHintLayer* bottom = boxesOn(scene).front();
+    tapClose(boxesOn(scene).back());
+    ASSERT_EQ(boxesOn(scene).size(), 1u);
+    EXPECT_EQ(boxesOn(scene).front(), bottom);
+    // The box is modal: the hint buttons under it do not hear a tap.
+    driver->tapAt(driver->framePointOf(scene->getHintNode()->stage0401).x,
+                  driver->framePointOf(scene->getHintNode()->stage0401).y);
+    driver->step(2);
+    EXPECT_EQ(boxesOn(scene).size(), 1u);
+    EXPECT_NE(scene->getLastTapped(), 4);
+}
+
+// A hint number without a hint file, or a text file that cannot be read,
+// opens nothing rather than an empty box.
+TEST_F(HintScreens, AHintWithNothingToShowOpensNothing) {
+    Hint::HintScene* scene = showHintScene();
+    ASSERT_NE(scene, nullptr);
+    for (int number : {0, 9, 10, -1}) {
+        SCOPED_TRACE("hint " + std::to_string(number));
+        scene->__openHint(number);
+        EXPECT_TRUE(boxesOn(scene).empty());
+    }
+    EXPECT_EQ(Hint::sHintLayer::create("CCB/Options/NoSuchHintText.ccbi", 1), nullptr);
+    EXPECT_TRUE(driver->log().contains("NoSuchHintText.ccbi could not be read"));
+}
+
+// Straight back to the title: no fade, the loading scene for the title at
+// once, and the button sound twice.
+TEST_F(HintScreens, TitleButtonLeavesAtOnceWithTwoSounds) {
+    ASSERT_NE(showHintScene(), nullptr);
+    ASSERT_TRUE(driver->tapTag(Hint::HintScene::kTopTag));
+    driver->step(2);
+    EXPECT_EQ(buttonSounds(), 2);
+    ASSERT_FALSE(driver->sceneChanges().empty());
+    EXPECT_EQ(driver->sceneChanges().back().contentClass, "Loading::LoadingScene");
+    auto* loading = findNode<Loading::LoadingScene>(driver->runningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getDestinationTag(), Loading::backTitleTag);
+    EXPECT_TRUE(driver->log().contains("HintScene::__callTop"));
+}
+
+TEST_F(HintScreens, EntryReportsTheScreenView) {
+    driver->runScene(engine::Scene::create());
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->log().contains("trackView view[HintScene]"); }, 4 * kFrames));
+    EXPECT_EQ(driver->destination(), "Hint::HintScene");
+}
+
+// The play screen's hint button opens the hint of the stage in play over
+// the stage, whatever the stage is doing.
+TEST_F(HintScreens, PlayScreenHintButtonOpensTheStagesHint) {
+    auto* data = common::DataManager::getInstance();
+    data->setGamePlayStage(1);
+    data->resetStageData(1);
+    driver->runScene(GamePlay::GamePlayScene::createScene());
+    auto* stage = findNode<GamePlay::GamePlayLayerCommon>(driver->runningScene());
+    ASSERT_NE(stage, nullptr);
+    // The stage's title and opening talk take the first taps; the hint
+    // button works as soon as nothing lies over the header.
+    for (int tries = 0; tries < 40 && boxesOn(stage).empty(); ++tries) {
+        driver->stepSeconds(0.5);
+        ASSERT_TRUE(driver->tapTag(common::GameHeader::kHintTag));
+        driver->step(2);
+    }
+    ASSERT_EQ(boxesOn(stage).size(), 1u);
+    Hint::sHintLayer* box = boxesOn(stage).front();
+    EXPECT_EQ(box->getTag(), Hint::sHintLayer::kTag);
+    EXPECT_TRUE(shows(box->getDetail()->hintDetailTitle, "hint_title1.png"));
+    EXPECT_FLOAT_EQ(box->getScrollView()->getContentSize().height, 422);
+    testing_support::captureScreen(*driver, "hint-box-over-stage1");
+
+    tapClose(box);
+    EXPECT_TRUE(boxesOn(stage).empty());
+    // A stage with no hint (none past the last) opens nothing.
+    stage->showStageHint(99);
+    EXPECT_TRUE(boxesOn(stage).empty());
+}
+
+}  // namespace
