@@ -243,11 +243,11 @@ TEST_F(PlacesTest, TheStageLayerBuildsTheLocationsOfEachStageAndForwardsTheirTap
             ASSERT_NE(layer, nullptr) << location;
             EXPECT_EQ(layer->description().locationTag, location);
         }
-        if (stageNumber == 6) continue;
         auto* playScene = engine::Scene::create();
         playScene->addChild(stage);
         driver->runScene(playScene);
         ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+        if (stageNumber == 6) continue;  // no forest to tap
         stage->setTouchFlag(true);
         stage->setLocationLayer(GamePlay::kLocationPhantomForest, 0, true);
         driver->step();
