@@ -13,30 +13,30 @@ class Node;
 
 namespace common {
 
-template <class Arg>
+template <class... Args>
 class Handler {
 public:
-    using Function = void (engine::Ref::*)(Arg);
+    using Function = void (engine::Ref::*)(Args...);
 
     Handler() = default;
     Handler(engine::Ref* target, Function function) : _target(target), _function(function) {}
     // The function may belong to a base class of the target's class.
     template <class T, class Owner>
-    Handler(T* target, void (Owner::*function)(Arg))
+    Handler(T* target, void (Owner::*function)(Args...))
         : _target(static_cast<Owner*>(target)), _function(static_cast<Function>(function)) {}
 
     explicit operator bool() const { return _target != nullptr && _function != nullptr; }
     engine::Ref* target() const { return _target; }
 
     // Calls it when set; returns whether it was called.
-    bool operator()(Arg argument) const {
+    bool operator()(Args... arguments) const {
         if (!*this) return false;
-        (_target->*_function)(argument);
+        (_target->*_function)(arguments...);
         return true;
     }
     // Calls it when set, else writes the missing text to the log.
-    void callOrLog(Arg argument, const char* missingText) const {
-        if (!(*this)(argument)) engine::log("%s", missingText);
+    void callOrLog(Args... arguments, const char* missingText) const {
+        if (!(*this)(arguments...)) engine::log("%s", missingText);
     }
 
 private:

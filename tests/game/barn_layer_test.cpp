@@ -22,26 +22,11 @@
 #include "support/PngWriter.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
+#include "LocationFixture.h"
 
 namespace {
 
-// Stands for the stage layer: records what its layers report.
-class Owner : public engine::Node {
-public:
-    ENGINE_CREATE_FUNC(Owner)
-
-    void item(engine::Ref* sender) { items.push_back(static_cast<engine::Node*>(sender)->getTag()); }
-    void anime(engine::Node* node) { animes.push_back(node); }
-    void closed(engine::Node* node) { closes.push_back(node->getTag()); }
-    // Answers a tap by taking the location away, as a stage may.
-    void removeLocation(engine::Ref*) {
-        items.push_back(-1);
-        getParent()->removeChildByTag(Barn::sBarnLayer::kLocationTag, true);
-    }
-    std::vector<int> items;
-    std::vector<engine::Node*> animes;
-    std::vector<int> closes;
-};
+using location_testing::Owner;
 
 // Every name a Barn layer of any stage answers.
 const std::vector<std::string> kBarnNames = {"S02BarnAfterTimeline", "S05BarnAfterTimeline", "S07BarnAfterTimeline"};
@@ -52,49 +37,20 @@ const std::vector<std::string> kBoxNames = {"S01BarnGetQuorvane", "S01BarnTapFut
                                             "S03BarnGetTotte",    "S03BarnTapFuta", "S04BarnTapFuta",
                                             "S05BarnTapFuta",     "S06BarnTapFuta", "S07BarnTapFuta"};
 
-class BarnTest : public testing_support::OwnerSceneTest<Owner> {
+class BarnTest : public location_testing::LocationTest {
 protected:
-    void playStage(int stage) { common::DataManager::getInstance()->setGamePlayStage(stage); }
+    Barn::sBarnLayer* addBarn(int stage, bool handlers = true) { return addLocation<Barn::sBarnLayer>(stage, handlers); }
+};
 
-    // A Barn layer as the stage layer adds it: tag 1, the owner's handlers.
-    Barn::sBarnLayer* addBarn(int stage, bool handlers = true) {
-        playStage(stage);
-        auto* barn = Barn::sBarnLayer::create();
-        if (barn == nullptr) return nullptr;
-        if (handlers) {
-            barn->setCallBackItems(owner, &Owner::item);
-            barn->setCallBackAnime(owner, &Owner::anime);
-        }
-        scene->addChild(barn, 0, Barn::sBarnLayer::kLocationTag);
-        driver->step();
-        return barn;
+// Answers a tap by taking the location away, as a stage may.
+class RemovingOwner : public engine::Node {
+public:
+    ENGINE_CREATE_FUNC(RemovingOwner)
+    void removeLocation(engine::Ref*) {
+        removed = true;
+        getParent()->removeChildByTag(Barn::sBarnLayer::kLocationTag, true);
     }
-
-    // A room or close-up as a stage script opens it.
-    template <class Room>
-    Room* open(Room* room, int tag) {
-        if (room == nullptr) return nullptr;
-        room->setCallBackItems(owner, &Owner::item);
-        room->setCallBackAnime(owner, &Owner::anime);
-        room->setCallBackClose(owner, &Owner::closed);
-        scene->addChild(room, tag, tag);
-        room->show();
-        driver->step();
-        return room;
-    }
-
-    // The timelines run on the file under root since the last clear.
-    std::vector<std::string> ranOn(const engine::Node* root) const {
-        std::vector<std::string> names;
-        for (const auto& timeline : driver->events().timelines) {
-            if (timeline.root == root && timeline.found) names.push_back(timeline.name);
-        }
-        return names;
-    }
-
-    void post(const std::vector<std::string>& names) {
-        for (const std::string& name : names) engine::__NotificationCenter::getInstance()->postNotification(name);
-    }
+    bool removed = false;
 };
 
 TEST_F(BarnTest, EachStageReadsItsOwnMainFileUnderTheLocationTag) {
@@ -147,10 +103,12 @@ TEST_F(BarnTest, WithoutHandlersTapsAndReportsAreLoggedAndDropped) {
 TEST_F(BarnTest, AnOwnerMayRemoveTheLayerInAnswerToATap) {
     auto* barn = addBarn(2);
     ASSERT_NE(barn, nullptr);
-    barn->setCallBackItems(owner, &Owner::removeLocation);
+    auto* remover = RemovingOwner::create();
+    scene->addChild(remover);
+    barn->setCallBackItems(remover, &RemovingOwner::removeLocation);
     ASSERT_TRUE(driver->tapTag(1));
     driver->step(2);
-    EXPECT_EQ(owner->items, (std::vector<int>{-1}));
+    EXPECT_TRUE(remover->removed);
     EXPECT_EQ(scene->getChildByTag(Barn::sBarnLayer::kLocationTag), nullptr);
     EXPECT_EQ(driver->findMenuItem(1), nullptr);
 }

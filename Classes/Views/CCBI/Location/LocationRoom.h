@@ -8,6 +8,7 @@
 #include <span>
 
 #include "Classes/Common/StageObservers.h"
+#include "Classes/Views/CCBI/Common/SubLayerBase.h"
 #include "engine/core/Log.h"
 
 namespace common {
@@ -31,9 +32,45 @@ protected:
     LocationRoom(const char* className, std::span<const StageObserver> observers)
         : _className(className), _observers(observers) {}
 
+    const char* className() const { return _className; }
+
 private:
     const char* _className;
     std::span<const StageObserver> _observers;
+};
+
+}  // namespace common
+
+namespace common {
+
+// A location's sub-room: one scene file per stage, named by a format that
+// takes the stage number, opened with the sub-rooms' touch priority.
+class LocationSubRoom : public LocationRoom<subLayerBase> {
+public:
+    static constexpr int kPriority = -130;
+
+    bool initAsSubLayerBase() override;
+
+protected:
+    LocationSubRoom(const char* className, const char* fileFormat, std::span<const StageObserver> observers)
+        : LocationRoom(className, observers), _fileFormat(fileFormat) {}
+
+private:
+    const char* _fileFormat;
+};
+
+// A location's close-up that always shows the same scene file, whatever
+// the stage, with the base's own handlers for its objects and keyframes.
+class LocationCloseUp : public LocationRoom<detailPopupBase> {
+public:
+    bool initAsDetail() override;
+
+protected:
+    LocationCloseUp(const char* className, const char* file, std::span<const StageObserver> observers)
+        : LocationRoom(className, observers), _file(file) {}
+
+private:
+    const char* _file;
 };
 
 }  // namespace common

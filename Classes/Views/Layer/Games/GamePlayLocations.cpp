@@ -7,6 +7,9 @@
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
+#include "Classes/Views/Layer/Games/Location/CastleOfKing/sCastleOfKingLayer.h"
+#include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
+#include "Classes/Views/Layer/Games/Location/PhantomForest/sPhantomForestLayer.h"
 #include "engine/core/Log.h"
 
 namespace GamePlay {
@@ -47,6 +50,9 @@ StageLocations locationsOf(int stage) {
 engine::Layer* createLocation(int locationTag) {
     switch (locationTag) {
         case kLocationBarn: return Barn::sBarnLayer::create();
+        case kLocationPhantomForest: return PhantomForest::sPhantomForestLayer::create();
+        case kLocationCastleOfKing: return CastleOfKing::sCastleOfKingLayer::create();
+        case kLocationFrogVillage: return FrogVillage::sFrogVillageLayer::create();
         default:
             engine::log("GamePlayLayerCommon: location %d has no layer yet; it is left out", locationTag);
             return nullptr;
@@ -61,9 +67,9 @@ void GamePlayLayerCommon::createLocationLayers() {
         if (layer == nullptr) continue;
         // Stage 6 shows the Barn under the witch's castle only as a picture.
         const bool handlers = !(_stageTag == 6 && location == kLocationBarn);
-        if (auto* barn = dynamic_cast<Barn::sBarnLayer*>(layer); barn != nullptr && handlers) {
-            barn->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
-            barn->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+        if (auto* place = dynamic_cast<common::LocationLayer*>(layer); place != nullptr && handlers) {
+            place->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+            place->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
         }
         addChild(layer, 0);
         layer->setTag(location);

@@ -1,14 +1,10 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 
 #include "Classes/Common/Autoreleased.h"
-#include "engine/core/Log.h"
-#include "engine/core/StringFormat.h"
 
 namespace Barn {
 
 namespace {
-
-constexpr int kSubRoomPriority = -130;
 
 const common::StageObserver kObservers[] = {
     {1, "S01BarnAfterTimeline", engine::notificationSelector(&BarnSub01Layer::__callAfterTimelineObserver)},
@@ -21,17 +17,12 @@ const common::StageObserver kObservers[] = {
 
 }  // namespace
 
-BarnSub01Layer::BarnSub01Layer() : LocationRoom("BarnSub01Layer", kObservers) {}
+BarnSub01Layer::BarnSub01Layer()
+    : LocationSubRoom("BarnSub01Layer", "CCB/Games/Location/Barn/sub001Stage%02d.ccbi", kObservers) {}
 
 BarnSub01Layer* BarnSub01Layer::create() {
     auto* room = new BarnSub01Layer();
-    return common::autoreleasedIf(room, room->init(kSubRoomPriority));
-}
-
-bool BarnSub01Layer::initAsSubLayerBase() {
-    engine::log("BarnSub01Layer::initAsSubLayerBase");
-    const std::string file = engine::formatString("CCB/Games/Location/Barn/sub001Stage%02d.ccbi", getStageTag());
-    return readNodeGraphFromFile(file.c_str());
+    return common::autoreleasedIf(room, room->init(kPriority));
 }
 
 void BarnSub01Layer::__callDefaultTimeline() { runTimeline("Default Timeline"); }

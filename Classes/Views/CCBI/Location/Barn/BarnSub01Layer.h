@@ -3,15 +3,13 @@
 // The Barn's only sub-room ("sub001Stage%02d.ccbi" of the stage in play),
 // opened by the stage scripts over the Barn. Stage 1 is played inside it.
 
-#include "Classes/Views/CCBI/Common/SubLayerBase.h"
 #include "Classes/Views/CCBI/Location/LocationRoom.h"
 
 namespace Barn {
 
-class BarnSub01Layer : public common::LocationRoom<common::subLayerBase> {
+class BarnSub01Layer : public common::LocationSubRoom {
 public:
     static BarnSub01Layer* create();
-    bool initAsSubLayerBase() override;
 
     // One operation per timeline; those taking the sender are also the
     // selectors of the room's notifications.

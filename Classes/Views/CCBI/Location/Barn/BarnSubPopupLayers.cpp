@@ -77,16 +77,12 @@ void BarnSubPopup02Layer::__callGetOmotyaTimeline(engine::Ref*) { runTimeline("G
 void BarnSubPopup02Layer::__callSetTotteAfterTimeline() { runTimeline("SetTotteAfter"); }
 void BarnSubPopup02Layer::__callGetOmotyaAfterTimeline() { runTimeline("GetOmotyaAfter"); }
 
-BarnSubPopup04Layer::BarnSubPopup04Layer() : BarnCloseUp("BarnSubPopup04Layer", kPaperObservers) {}
+BarnSubPopup04Layer::BarnSubPopup04Layer()
+    : LocationCloseUp("BarnSubPopup04Layer", "CCB/Games/Location/Barn/sub001Stage04Popup04.ccbi", kPaperObservers) {}
 
 BarnSubPopup04Layer* BarnSubPopup04Layer::create(int priority) {
     auto* closeUp = new BarnSubPopup04Layer();
     return common::autoreleasedIf(closeUp, closeUp->init(priority));
-}
-
-bool BarnSubPopup04Layer::initAsDetail() {
-    engine::log("BarnSubPopup04Layer::initAsDetail");
-    return loadCCBFile("CCB/Games/Location/Barn/sub001Stage04Popup04.ccbi");
 }
 
 void BarnSubPopup04Layer::__callTapPaper01Timeline(engine::Ref*) { runTimeline("TapPaper01"); }

@@ -48,10 +48,9 @@ protected:
     BarnSubPopup02Layer();
 };
 
-class BarnSubPopup04Layer : public BarnCloseUp {
+class BarnSubPopup04Layer : public common::LocationCloseUp {
 public:
     static BarnSubPopup04Layer* create(int priority);
-    bool initAsDetail() override;
 
     void __callTapPaper01Timeline(engine::Ref* sender = nullptr);
     void __callTapPaper02Timeline(engine::Ref* sender = nullptr);
