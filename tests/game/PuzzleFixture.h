@@ -4,6 +4,8 @@
 // opens one and writes down, in order, every report it hears (a thing
 // taken, a gimmick solved, the close-up closed).
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,30 @@ protected:
             if (driver->findMenuItem(tag) != nullptr) found.push_back(tag);
         }
         return found;
+    }
+
+    // Taps the sixteen pieces (tags 101 to 116) round the board, each until
+    // it reaches the goal, where a tap moves a piece from state s to
+    // next(s). Before each tap, whether the puzzle already counts as solved
+    // is checked; after it, what the piece shows (afterTap with the piece
+    // and its new state). Returns the taps made.
+    int tapRoundTo(std::array<int, 16> states, int goal, const std::function<int(int)>& next,
+                   const std::function<bool()>& solved, const std::function<void(int, int)>& afterTap) {
+        int taps = 0;
+        for (bool tapped = true; tapped;) {
+            tapped = false;
+            for (int piece = 1; piece <= 16; ++piece) {
+                int& state = states[static_cast<std::size_t>(piece - 1)];
+                if (state == goal) continue;
+                EXPECT_FALSE(solved()) << "solved before tap " << taps + 1;
+                EXPECT_TRUE(driver->tapTag(100 + piece)) << piece;
+                state = next(state);
+                ++taps;
+                tapped = true;
+                afterTap(piece, state);
+            }
+        }
+        return taps;
     }
 
     // How often the effect was played since the last clear of the audio.

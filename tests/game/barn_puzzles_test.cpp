@@ -51,22 +51,11 @@ protected:
     // Turns every piece upright, a tap at a time round the box, checking
     // each piece's picture after each tap; returns the taps made.
     int solve(BarnSubPopup03Layer* box) {
-        std::array<int, 16> turns = kStartTurns;
-        int taps = 0;
-        for (bool tapped = true; tapped;) {
-            tapped = false;
-            for (int piece = 1; piece <= 16; ++piece) {
-                int& t = turns[static_cast<std::size_t>(piece - 1)];
-                if (t == 0) continue;
-                EXPECT_TRUE(script->heard.empty()) << "opened before tap " << taps + 1;
-                EXPECT_TRUE(driver->tapTag(100 + piece)) << piece;
-                t = (t + 1) % 4;
-                ++taps;
-                tapped = true;
-                EXPECT_EQ(rotationOf(box, piece), static_cast<float>(t * 90)) << "piece " << piece;
-            }
-        }
-        return taps;
+        return tapRoundTo(
+            kStartTurns, 0, [](int turns) { return (turns + 1) % 4; }, [&] { return !script->heard.empty(); },
+            [&](int piece, int turns) {
+                EXPECT_EQ(rotationOf(box, piece), static_cast<float>(turns * 90)) << "piece " << piece;
+            });
     }
 };
 

@@ -63,21 +63,12 @@ TEST_F(PictureMatchingTest, TwentyEightTapsShowTheMoonEverywhereAndReportHalfASe
     testing_support::captureScreen(*driver, "witch-picture-matching");
 
     driver->audio().clear();
-    std::array<int, 16> picture = kStartPictures;
-    int taps = 0;
-    for (bool tapped = true; tapped;) {
-        tapped = false;
-        for (int tile = 1; tile <= 16; ++tile) {
-            int& p = picture[static_cast<std::size_t>(tile - 1)];
-            if (p == 3) continue;
-            EXPECT_FALSE(pictures->isSolved()) << "solved before tap " << taps + 1;
-            ASSERT_TRUE(driver->tapTag(100 + tile));
-            p = p < 4 ? p + 1 : 1;  // "d" turns back to "a"
-            ++taps;
-            tapped = true;
-            EXPECT_TRUE(shows(pictures, tile, static_cast<char>('a' + p - 1))) << "tile " << tile;
-        }
-    }
+    const int taps = tapRoundTo(
+        kStartPictures, 3, [](int picture) { return picture < 4 ? picture + 1 : 1; },  // "d" turns back to "a"
+        [&] { return pictures->isSolved(); },
+        [&](int tile, int picture) {
+            EXPECT_TRUE(shows(pictures, tile, static_cast<char>('a' + picture - 1))) << "tile " << tile;
+        });
     EXPECT_EQ(taps, 28);
     EXPECT_EQ(effectsPlayed(kTurnSound), 28);
     EXPECT_TRUE(pictures->isSolved());
