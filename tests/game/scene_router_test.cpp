@@ -232,6 +232,8 @@ TEST(SceneRouterWithoutResources, RoutesWithoutTheLoadingPicture) {
             return loading && now != kLoading;
         },
         framesOf(3.0f)));
+    // The fade out of the loading scene ends before the driver goes.
+    driver.stepSeconds(1.0);
     EXPECT_TRUE(driver.log().contains("CCB/Options/Loading.ccbi could not be read"));
 }
 
