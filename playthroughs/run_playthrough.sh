@@ -7,31 +7,55 @@
 # expectations in the script's comment lines hold (check_playthrough.cpp).
 # WORK_FOLDER keeps the run's standard output and error, its save and a
 # screenshot of the last frame, for a person to look at. A "#run-with ARGS"
-# line in the script adds program options (such as --stage 1).
+# line in the script adds program options (such as --stage 1). The program
+# runs in WORK_FOLDER, so a relative folder in those options (the one of
+# --screenshot-every) lands there too, cleared with the rest on the next run.
+#
+# A "#continue-from OTHER.input" line (a script in the same folder) plays
+# that script first, in the same folders, so that this one starts from the
+# save it left; its output goes to WORK_FOLDER/before/. Its expectations are
+# its own test's matter: here it only has to run to its end.
 set -euo pipefail
-program=$1
-checker=$2
-script=$3
-work=$4
+absolute() { realpath -ms -- "$1"; }
+program=$(absolute "$1")
+checker=$(absolute "$2")
+script=$(absolute "$3")
+work=$(absolute "$4")
 name=$(basename "$script" .input)
 
-extra=()
-if line=$(grep -m1 '^#run-with ' "$script"); then
-  read -r -a extra <<<"${line#\#run-with }"
-fi
+# play SCRIPT OUTPUT_FOLDER: one run of the program; fails the test when the
+# program does not exit with 0.
+play() {
+  local played=$1 out=$2 status=0 line
+  local extra=()
+  if line=$(grep -m1 '^#run-with ' "$played"); then
+    read -r -a extra <<<"${line#\#run-with }"
+  fi
+  mkdir -p "$out"
+  # The cache folder too: values an older save scheme left there are
+  # carried into the save on first use.
+  ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" \
+    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+    "$program" --headless --fixed-step "${extra[@]}" --input "$played" \
+    --screenshot "$out/$(basename "$played" .input).png" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "$(basename "$played"): the program exited with status $status; the end of its standard error:"
+    tail -n 30 "$out/stderr.txt"
+    exit 1
+  fi
+}
 
 rm -rf "$work"
 mkdir -p "$work/save" "$work/data" "$work/cache"
-status=0
-# The cache folder too: values an older save scheme left there are carried
-# into the save on first use.
-ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" \
-  XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-  "$program" --headless --fixed-step "${extra[@]}" --input "$script" --screenshot "$work/$name.png" \
-  >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$name: the program exited with status $status; the end of its standard error:"
-  tail -n 30 "$work/stderr.txt"
-  exit 1
+cd "$work"
+if line=$(grep -m1 '^#continue-from ' "$script"); then
+  before="$(dirname "$script")/${line#\#continue-from }"
+  if [ ! -f "$before" ] || grep -q '^#continue-from ' "$before"; then
+    echo "$name: #continue-from names no script of this folder, or one that continues another: ${line#\#continue-from }"
+    exit 1
+  fi
+  mkdir -p "$work/before"
+  (cd "$work/before" && play "$before" "$work/before")
 fi
+play "$script" "$work"
 "$checker" "$script" "$work/stderr.txt" "$work/save"
