@@ -108,16 +108,16 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
         std::vector<std::string> arrivals = {};  // started by the destination as it enters
     };
     const std::vector<Case> cases = {
-        {Loading::gameStartTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::gameStartTag, 1, "GameStart::GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::gamePlayTag, 1, "Prologue::PrologueScene", "", nullptr, {kPrologueMusic}},
         // The stage shows the Barn twice while its music is turned down: once
         // as the stage layer sets up, once as stage 1's script starts.
         {Loading::gamePlayTag, 2, "GamePlay::GamePlayScene", "", nullptr, {kBarnMusic, kBarnMusic}},
-        {Loading::backTitleTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::backTitleTag, 1, "GameStart::GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::gameOverTag, 1, "NextStage::GameOverScene", kSecretEndMusic, Sounds::playBgmTrueEnd, {kBadEndMusic}},
         {Loading::hintTag, 1, "Hint::HintScene", "", nullptr},
         {Loading::splashTag, 1, kSplash, kTitleMusic, Sounds::playBgmGeneral},
-        {Loading::stageSelectTag, 1, "StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::stageSelectTag, 1, "StageSelect::StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::nextStageTag, 1, "NextStage::NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear,
          {kStageClearMusic}},
         {Loading::prologueTag, 3, "Prologue::PrologueScene", "", nullptr, {kPrologueMusic}},
@@ -164,7 +164,7 @@ TEST_F(SceneRouter, LegsTakeHalfASecondInOneAndAHalfWaitingAndAQuarterOut) {
         [&] {
             arrived = arrived || driver->currentSceneContent() == kLoading;
             musicBeforeArrival = musicBeforeArrival || (!arrived && musicStarts(kTitleMusic) > 0);
-            return destination() == "GameStartScene";
+            return destination() == "GameStart::GameStartScene";
         },
         framesOf(3.0f)));
     EXPECT_FALSE(musicBeforeArrival);
@@ -209,7 +209,7 @@ TEST_F(SceneRouter, TagWithoutASceneGoesToTheTitle) {
             [&] {
                 alwaysAScene = alwaysAScene && driver->runningScene() != nullptr;
                 routed = routed || loadingLayer() != nullptr;
-                return routed && destination() == "GameStartScene";
+                return routed && destination() == "GameStart::GameStartScene";
             },
             framesOf(3.0f)));
         EXPECT_TRUE(alwaysAScene);

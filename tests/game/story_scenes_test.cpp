@@ -68,6 +68,24 @@ void collectTexts(engine::Node* node, std::vector<std::string>& texts) {
     for (engine::Node* child : node->getChildren()) collectTexts(child, texts);
 }
 
+// A story file of quick pages: a text layer and, for each page, a start
+// and an end timeline of 0.2 s; the end of page allEndPage (and of no other)
+// ends the story.
+std::string quickStoryFile(int pages, int allEndPage) {
+    std::string sequences;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string name = "proText0" + std::to_string(page);
+        const char* end = page == allEndPage ? "callbackAnimeAllEnd" : "callbackAnimeEnd";
+        sequences += std::string(sequences.empty() ? "" : ",") + R"({"name": ")" + name +
+                     R"(Start", "duration": 0.2, "callbacks": [{"time": 0.2, "name": "callbackAnimeStart"}]},)" +
+                     R"({"name": ")" + name + R"(End", "duration": 0.2, "callbacks": [{"time": 0.2, "name": ")" + end +
+                     R"("}]})";
+    }
+    return R"({"root": {"class": "mainLayer", "children": [{"class": "CCLayer", "member": {"name": "textLayer"}}]},
+               "sequences": [)" +
+           sequences + "]}";
+}
+
 class StoryScenes : public testing_support::GameTest {
 protected:
     void SetUp() override {
@@ -378,11 +396,11 @@ TEST_F(StoryScenes, APageIsSeenWithItsRowsAndTheArrow) {
     EXPECT_NE(screen.rgbAt(row.x, row.y), screen.rgbAt(8, 8));
 }
 
-// Damaged scenario texts and story files: a line the text lacks shows
-// empty and waits for a tap; a line of more rows than there are row
-// timelines shows the first three; a page outside the ending's table reads
-// no lines and ends by itself; a timeline the story file lacks ends the
-// story. The story always reaches its end.
+// Damaged scenario texts and story files (told on quick pages): a line the
+// text lacks shows empty and waits for a tap; a line of more rows than there
+// are row timelines shows the first three; a page outside the ending's table
+// reads no lines and ends by itself; a timeline the story file lacks ends
+// the story. The story always reaches its end.
 TEST_F(StoryScenes, DamagedTextsAndStoryFilesStillLeadToTheEnd) {
     testing_support::replaceFile(
         *driver, "Games/PrologueText.plist",
@@ -399,6 +417,7 @@ TEST_F(StoryScenes, DamagedTextsAndStoryFilesStillLeadToTheEnd) {
                 "</dict></plist>\n";
             return std::vector<std::uint8_t>(plist.begin(), plist.end());
         }());
+    testing_support::replaceScene(*driver, "CCB/Games/Scenario/Prologue.ccbi", quickStoryFile(6, 6));
     data()->setGameStage(1);
     data()->setGamePlayStage(1);
     ASSERT_NE(showPrologue(), nullptr);
@@ -423,19 +442,7 @@ TEST_F(StoryScenes, DamagedTextsAndStoryFilesStillLeadToTheEnd) {
     };
     for (const StoryCase& c : stories) {
         SCOPED_TRACE(c.what);
-        std::string sequences;
-        for (int page = 1; page <= c.pages; ++page) {
-            const std::string name = "proText0" + std::to_string(page);
-            const char* end = page == 4 ? "callbackAnimeAllEnd" : "callbackAnimeEnd";
-            sequences += std::string(sequences.empty() ? "" : ",") + R"({"name": ")" + name +
-                         R"(Start", "duration": 0.2, "callbacks": [{"time": 0.2, "name": "callbackAnimeStart"}]},)" +
-                         R"({"name": ")" + name + R"(End", "duration": 0.2, "callbacks": [{"time": 0.2, "name": ")" +
-                         end + R"("}]})";
-        }
-        testing_support::replaceScene(*driver, "CCB/Games/Scenario/BadEnd.ccbi",
-                                      R"({"root": {"class": "mainLayer", "children": [{"class": "CCLayer",
-                                          "member": {"name": "textLayer"}}]}, "sequences": [)" +
-                                          sequences + "]}");
+        testing_support::replaceScene(*driver, "CCB/Games/Scenario/BadEnd.ccbi", quickStoryFile(c.pages, 4));
         driver->log().clear();
         ASSERT_NE(showEnding(Ending::EndingScene::StatusBad), nullptr);
         EXPECT_EQ(tellUntil(reached("NextStage::GameOverScene")).size(), 3u);
