@@ -95,9 +95,19 @@ void StoryScene::startFirstPage() {
     showPage();
 }
 
+engine::Label* StoryScene::rowLabel(int row) const {
+    if (_textNode == nullptr) return nullptr;
+    switch (row) {
+        case 1: return _textNode->Label001;
+        case 2: return _textNode->Label002;
+        case 3: return _textNode->Label003;
+        default: return nullptr;
+    }
+}
+
 void StoryScene::clearLabels() {
-    if (_textNode == nullptr) return;
-    for (engine::Label* label : {_textNode->Label001, _textNode->Label002, _textNode->Label003}) {
+    for (int row = 1; row <= kMaxRows; ++row) {
+        engine::Label* label = rowLabel(row);
         if (label == nullptr) continue;
         label->setVisible(false);
         label->setString("");
@@ -140,13 +150,12 @@ void StoryScene::setSceneText(int page, int line) {
     }
     if (_wording.logsRowCount) engine::log("%s::_pRowMaxCnt[%d]", _wording.scene, _rowCount);
     clearLabels();
-    engine::Label* labels[kMaxRows] = {_textNode->Label001, _textNode->Label002, _textNode->Label003};
     for (int row = 1; row <= _rowCount; ++row) {
         if (_wording.logsRowCount) engine::log("%s::i[%d]", _wording.scene, row);
         auto item = rows.find(engine::formatString("item%02d", row));
         const std::string text = item != rows.end() ? item->second.asString() : std::string();
         engine::log("%s::__setSceneText objectChar[%s]", _wording.scene, text.c_str());
-        if (engine::Label* label = labels[row - 1]) {
+        if (engine::Label* label = rowLabel(row)) {
             label->setString(text);
             label->setVisible(false);
         }
@@ -189,8 +198,7 @@ void StoryScene::showSceneText() {
     const int row = _nextRow++;
     if (_textNode->runTimeline(engine::formatString("readLabel%02d", row))) return;
     // Without its reveal the row is shown as it is, and the line goes on.
-    engine::Label* labels[kMaxRows] = {_textNode->Label001, _textNode->Label002, _textNode->Label003};
-    setShown(labels[row - 1], true);
+    setShown(rowLabel(row), true);
     loadText();
 }
 

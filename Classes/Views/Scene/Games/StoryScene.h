@@ -28,6 +28,10 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Value.h"
 
+namespace engine {
+class Label;
+}
+
 namespace Scenario {
 
 class CCBScenario;
@@ -103,6 +107,8 @@ private:
     void hidePage();
     void allEnded(engine::Node* node);
     void clearLabels();
+    // The label of row 1 to 3, or null.
+    engine::Label* rowLabel(int row) const;
 
     const Wording _wording;
     CCBScenario* _storyNode = nullptr;    // a child of the layer
