@@ -13,7 +13,6 @@
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TransitionScene.h"
@@ -30,7 +29,6 @@ namespace {
 
 constexpr int kFrames = GameDriver::kFramesPerSecond;
 constexpr const char* kLoading = "Loading::LoadingScene";
-constexpr const char* kPlaceholder = "Placeholder::PlaceholderLayer";
 constexpr const char* kSplash = "Splash::SplashScene";
 constexpr const char* kTitleMusic = "Sounds/BGM/Common/op.mp3";
 constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
@@ -224,8 +222,15 @@ TEST(SceneRouterWithoutResources, RoutesWithoutTheLoadingPicture) {
     ASSERT_TRUE(driver.ok());
     driver.runScene(engine::Scene::create());
     ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));
+    // Into the loading scene, and out of it to the next scene.
+    bool routed = false;
     ASSERT_TRUE(driver.stepUntil(
-        [&] { return driver.currentSceneContent() == kPlaceholder; }, framesOf(3.0f)));
+        [&] {
+            const std::string content = driver.currentSceneContent();
+            routed = routed || content == kLoading;
+            return routed && content != kLoading && !content.empty();
+        },
+        framesOf(3.0f)));
     EXPECT_TRUE(driver.log().contains("CCB/Options/Loading.ccbi could not be read"));
 }
 
@@ -312,7 +317,8 @@ TEST_F(SplashTest, ShowsThreeSecondsThenFadesIntoTheLoadingSceneForTheTitle) {
     EXPECT_TRUE(data->getSaveFlag());
     EXPECT_TRUE(driver->log().contains("SplashScene::onExit!!"));
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kPlaceholder; }, framesOf(2.0f)));
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "GameStart::GameStartScene"; },
+                                  framesOf(2.0f)));
 }
 
 }  // namespace
