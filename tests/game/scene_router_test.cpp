@@ -13,7 +13,6 @@
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TransitionScene.h"
@@ -36,6 +35,7 @@ constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
 constexpr const char* kStageClearMusic = "Sounds/BGM/Common/stageclear.mp3";
 constexpr const char* kBarnMusic = "Sounds/BGM/Barn/naya.mp3";
 constexpr const char* kBadEndMusic = "Sounds/BGM/Scenario/badend.mp3";
+constexpr const char* kPrologueMusic = "Sounds/BGM/Scenario/prologue.mp3";
 
 int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * kFrames)); }
 
@@ -107,7 +107,7 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
     };
     const std::vector<Case> cases = {
         {Loading::gameStartTag, 1, "GameStart::GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
-        {Loading::gamePlayTag, 1, "PrologueScene", "", nullptr},
+        {Loading::gamePlayTag, 1, "Prologue::PrologueScene", "", nullptr, {kPrologueMusic}},
         // The stage shows the Barn twice while its music is turned down: once
         // as the stage layer sets up, once as stage 1's script starts.
         {Loading::gamePlayTag, 2, "GamePlay::GamePlayScene", "", nullptr, {kBarnMusic, kBarnMusic}},
@@ -118,7 +118,7 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
         {Loading::stageSelectTag, 1, "StageSelect::StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::nextStageTag, 1, "NextStage::NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear,
          {kStageClearMusic}},
-        {Loading::prologueTag, 3, "PrologueScene", "", nullptr},
+        {Loading::prologueTag, 3, "Prologue::PrologueScene", "", nullptr, {kPrologueMusic}},
         {Loading::characterListTag, 1, "CharacterList::CharacterListScene", "", nullptr},
     };
     for (const Case& c : cases) {

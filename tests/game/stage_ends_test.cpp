@@ -8,6 +8,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/EndingScene.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "support/game/GameDriver.h"
@@ -38,10 +39,9 @@ TEST_F(StageEnds, TheEndingFollowsTheBranchAndTheMice) {
     const struct {
         int branch;
         int mice;
-        const char* ending;  // "" when the scene stays
+        int ending;  // the ending's status; -1 when the scene stays
     } cases[] = {
-        {0, 0, "EndingScene1"}, {1, 0, "EndingScene0"},  {2, 12, "EndingScene0"},
-        {3, 11, "EndingScene2"}, {3, 12, "EndingScene3"}, {5, 12, ""},
+        {0, 0, 1}, {1, 0, 0}, {2, 12, 0}, {3, 11, 2}, {3, 12, 3}, {5, 12, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("branch " + std::to_string(c.branch) + " mice " + std::to_string(c.mice));
@@ -54,10 +54,22 @@ TEST_F(StageEnds, TheEndingFollowsTheBranchAndTheMice) {
         const std::string before = destination();
 
         stage->callEnding(c.branch);
-        EXPECT_EQ(Sounds::getBgmId(), Sounds::kNoBgm);
+        // The stage's music stops; the ending's starts as its scene is made,
+        // during the fade into it.
+        const int endingMusic = c.ending < 0 ? Sounds::kNoBgm : c.ending < 2 ? 2 : 3;
+        EXPECT_EQ(Sounds::getBgmId(), endingMusic);
         EXPECT_EQ(gameStatus(), 2);
         driver->stepSeconds(2.0);
-        EXPECT_EQ(destination(), *c.ending ? std::string(c.ending) : before);
+        if (c.ending < 0) {
+            EXPECT_EQ(destination(), before);
+        } else {
+            ASSERT_EQ(destination(), "Ending::EndingScene");
+            auto* ending = dynamic_cast<Ending::EndingScene*>(driver->runningScene()->getChildren().at(0));
+            ASSERT_NE(ending, nullptr);
+            // The good ending is told first when the secret one follows.
+            EXPECT_EQ(ending->getEndingKind(), c.ending == 3 ? 2 : c.ending);
+            EXPECT_EQ(ending->secretFollows(), c.ending == 3);
+        }
         EXPECT_TRUE(driver->log().contains("trackEvent category[Stage] action[End7] label[iOS]"));
     }
 }

@@ -66,11 +66,11 @@ TEST_F(TitleScene, StartContinuesAtTheHighestStageReachedWithItsItemsReset) {
         const char* reached;  // where the router leads
     };
     const Case cases[] = {
-        {"a fresh save: the prologue", 0, 1, "PrologueScene"},
+        {"a fresh save: the prologue", 0, 1, "Prologue::PrologueScene"},
         {"stage 4 reached", 4, 4, "GamePlayStage%02d"},
         // A damaged save: a stage outside 1..7 is clamped and written back.
-        {"stored 0", -100, 1, "PrologueScene"},
-        {"stored -3", -3, 1, "PrologueScene"},
+        {"stored 0", -100, 1, "Prologue::PrologueScene"},
+        {"stored -3", -3, 1, "Prologue::PrologueScene"},
         {"stored 9", 9, 7, "GamePlayStage%02d"},
     };
     for (const Case& c : cases) {

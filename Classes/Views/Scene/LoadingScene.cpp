@@ -8,12 +8,12 @@
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
+#include "Classes/Views/Scene/Games/PrologueScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/Games/StageSelectScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scenefile/CCBReader.h"
@@ -30,11 +30,10 @@ constexpr float kPictureY = 160.0f;
 constexpr int kSecretEndTrack = 4;
 constexpr int kStageClearTrack = 5;
 
-// The scenes that later parts of the game fill in show a placeholder until
-// then; each builder is the one place that names its scene.
+// Each builder is the one place that names its scene.
 engine::Scene* buildTitle() { return GameStart::GameStartScene::createScene(); }
 engine::Scene* buildPlay() { return GamePlay::GamePlayScene::createScene(); }
-engine::Scene* buildPrologue() { return Placeholder::PlaceholderLayer::createScene("PrologueScene"); }
+engine::Scene* buildPrologue() { return Prologue::PrologueScene::createScene(); }
 engine::Scene* buildHint() { return Hint::HintScene::createScene(); }
 engine::Scene* buildStageSelect() { return StageSelect::StageSelectScene::createScene(); }
 engine::Scene* buildCharacterList() { return CharacterList::CharacterListScene::createScene(); }

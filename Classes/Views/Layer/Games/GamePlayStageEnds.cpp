@@ -8,10 +8,10 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/EndingScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "proj.linux/services/Analytics.h"
@@ -24,11 +24,7 @@ constexpr float kEndingFade = 1.5f;
 constexpr float kGameOverFade = 0.5f;
 constexpr int kLastStage = 7;
 
-// The ending scenes come with the story scenes; until then each ending
-// shows a stand-in that names it.
-engine::Scene* endingScene(int endingStatus) {
-    return Placeholder::PlaceholderLayer::createScene(engine::formatString("EndingScene%d", endingStatus));
-}
+engine::Scene* endingScene(int endingStatus) { return Ending::EndingScene::createScene(endingStatus); }
 }  // namespace
 
 void GamePlayLayerCommon::trackStageEnd(int stage) {
