@@ -252,7 +252,7 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
 }
 
 // Entered again with the save as it was left, the places show the mice
-// already found as gone, and only those; they are not offered again.
+// already found as gone, and only stage 3's places replay.
 TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
     // A first entry: the throne room as it first looks, the village too.
     EXPECT_EQ(ranOn(openRoom<CastleOfKing::CastleOfKingSub01Layer>()->getSubLayer()),
@@ -297,21 +297,15 @@ TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
         EXPECT_EQ(ranOn(replay.root), replay.ran);
     }
 
-    // The script starts over; the mice found are not offered again.
+    // The script starts over; the mice found are not there to tap.
     ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds));
     EXPECT_GT(finishTalk(), 0);
     ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(301) == nullptr; }, 10 * kSeconds));
-    driver->log().clear();
-    ASSERT_TRUE(driver->tapTag(24));
-    driver->stepSeconds(1.0);
-    EXPECT_EQ(talk(), nullptr);
-    EXPECT_FALSE(posted("S03COKAfterTimeline"));
+    EXPECT_EQ(driver->findMenuItem(24), nullptr);
     tapBack();
     ASSERT_TRUE(moveTo(kVillage));
-    ASSERT_TRUE(tapInPlace(kVillage, 4));
-    driver->stepSeconds(1.0);
-    EXPECT_EQ(talk(), nullptr);
-    EXPECT_FALSE(driver->log().contains("GetNezumi01"));
+    EXPECT_FALSE(tapInPlace(kVillage, 4));
+    EXPECT_TRUE(tapInPlace(kVillage, 1)) << "the village's other objects stay";
 }
 
 // The throne room closed before the notice ends: the castle's music still
