@@ -156,6 +156,11 @@ protected:
     }
     static void logMissingLayer(int tag);
 
+    // How a script starts once the stage title has gone: the log line
+    // given, step 1, the stage's music at full volume and the first talk,
+    // which the script goes on from.
+    void startScript(const char* logLine);
+
     // The profile of a mouse just found, typing its common text, over the
     // talks (z and tag 300).
     void showNezumiProfile(int collection);

@@ -41,19 +41,7 @@ bool GamePlayStage03Layer::init() {
     return true;
 }
 
-void GamePlayStage03Layer::onEnter() { GamePlayLayerCommon::onEnter(); }
-void GamePlayStage03Layer::onEnterTransitionDidFinish() { GamePlayLayerCommon::onEnterTransitionDidFinish(); }
-void GamePlayStage03Layer::onExit() { GamePlayLayerCommon::onExit(); }
-
-void GamePlayStage03Layer::callBackOnEnterFinish() {
-    engine::log("GamePlayStage03Layer::callBackOnEnterFinish");
-    _step = 1;
-    _firstTalk = true;
-    _talkNext = true;
-    Sounds::playBgmCurrent();
-    Sounds::setBgmVolumeFull();
-    loadStageText("t001");
-}
+void GamePlayStage03Layer::callBackOnEnterFinish() { startScript("GamePlayStage03Layer::callBackOnEnterFinish"); }
 
 void GamePlayStage03Layer::talkOn(int nextStep, const char* key) {
     _step = nextStep;
@@ -101,6 +89,15 @@ void GamePlayStage03Layer::textAllLoadEnd() {
             break;
         default: break;
     }
+}
+
+bool GamePlayStage03Layer::findMouse(int collection, bool& known, bool& showProfile) {
+    if (known) return false;
+    known = true;
+    common::DataManager::getInstance()->setCollectionFlag(collection, true);
+    showProfile = true;
+    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    return true;
 }
 
 void GamePlayStage03Layer::postVillageWithoutPawn() {

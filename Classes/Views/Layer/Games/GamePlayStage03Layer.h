@@ -28,9 +28,6 @@ public:
     static constexpr int kCastleMouse = 6;
 
     bool init() override;
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
 
     void callBackOnEnterFinish() override;
     void callBackFadeOutLayer() override;
@@ -71,6 +68,9 @@ private:
     void tapCatInVillage();
     void tapMouseInVillage();
     void tapBaker();
+    // A mouse of the stage tapped: saved as found, its line, and its profile
+    // when the line ends. False when it was found before.
+    bool findMouse(int collection, bool& known, bool& showProfile);
     // The village without the pawn: its "after" look once its mouse is
     // found, its first look before.
     void postVillageWithoutPawn();

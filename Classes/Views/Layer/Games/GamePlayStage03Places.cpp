@@ -1,7 +1,6 @@
 // Stage 3's taps in each of its four places: the Barn's box and cupboard,
 // the forest's tree and stumps, the throne room, and the frog village with
 // its bakery.
-#include "Classes/Common/DataManager.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
@@ -199,11 +198,7 @@ void GamePlayStage03Layer::tapPawnInCastle() {
 }
 
 void GamePlayStage03Layer::tapMouseInCastle() {
-    if (_nezumi6Known) return;
-    _nezumi6Known = true;
-    common::DataManager::getInstance()->setCollectionFlag(kCastleMouse, true);
-    _showNezumi6 = true;
-    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    if (!findMouse(kCastleMouse, _nezumi6Known, _showNezumi6)) return;
     // The pawn counts as away from his errand for the cat until the bread
     // is given away, whatever the room showed on opening.
     const bool pawnHome = _step <= 7 || (_step >= 9 && _step <= 11) || _step > 19;
@@ -250,11 +245,7 @@ void GamePlayStage03Layer::tapCatInVillage() {
 }
 
 void GamePlayStage03Layer::tapMouseInVillage() {
-    if (_nezumi3Known) return;
-    _nezumi3Known = true;
-    common::DataManager::getInstance()->setCollectionFlag(kVillageMouse, true);
-    _showNezumi3 = true;
-    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    if (!findMouse(kVillageMouse, _nezumi3Known, _showNezumi3)) return;
     // The village as it is now, without the mouse.
     if (_catShown && !_pawnShown) {
         post("S03FVCatAfterTimeline");
