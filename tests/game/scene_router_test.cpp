@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kFrames = GameDriver::kFramesPerSecond;
 constexpr const char* kLoading = "Loading::LoadingScene";
-constexpr const char* kPlaceholder = "Placeholder::PlaceholderLayer";
 constexpr const char* kSplash = "Splash::SplashScene";
 constexpr const char* kTitleMusic = "Sounds/BGM/Common/op.mp3";
 constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
@@ -107,16 +106,16 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
         std::vector<std::string> arrivals = {};  // started by the destination as it enters
     };
     const std::vector<Case> cases = {
-        {Loading::gameStartTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::gameStartTag, 1, "GameStart::GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::gamePlayTag, 1, "PrologueScene", "", nullptr},
         // The stage shows the Barn twice while its music is turned down: once
         // as the stage layer sets up, once as stage 1's script starts.
         {Loading::gamePlayTag, 2, "GamePlay::GamePlayScene", "", nullptr, {kBarnMusic, kBarnMusic}},
-        {Loading::backTitleTag, 1, "GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::backTitleTag, 1, "GameStart::GameStartScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::gameOverTag, 1, "NextStage::GameOverScene", kSecretEndMusic, Sounds::playBgmTrueEnd, {kBadEndMusic}},
         {Loading::hintTag, 1, "Hint::HintScene", "", nullptr},
         {Loading::splashTag, 1, kSplash, kTitleMusic, Sounds::playBgmGeneral},
-        {Loading::stageSelectTag, 1, "StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
+        {Loading::stageSelectTag, 1, "StageSelect::StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
         {Loading::nextStageTag, 1, "NextStage::NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear,
          {kStageClearMusic}},
         {Loading::prologueTag, 3, "PrologueScene", "", nullptr},
@@ -163,7 +162,7 @@ TEST_F(SceneRouter, LegsTakeHalfASecondInOneAndAHalfWaitingAndAQuarterOut) {
         [&] {
             arrived = arrived || driver->currentSceneContent() == kLoading;
             musicBeforeArrival = musicBeforeArrival || (!arrived && musicStarts(kTitleMusic) > 0);
-            return destination() == "GameStartScene";
+            return destination() == "GameStart::GameStartScene";
         },
         framesOf(3.0f)));
     EXPECT_FALSE(musicBeforeArrival);
@@ -208,7 +207,7 @@ TEST_F(SceneRouter, TagWithoutASceneGoesToTheTitle) {
             [&] {
                 alwaysAScene = alwaysAScene && driver->runningScene() != nullptr;
                 routed = routed || loadingLayer() != nullptr;
-                return routed && destination() == "GameStartScene";
+                return routed && destination() == "GameStart::GameStartScene";
             },
             framesOf(3.0f)));
         EXPECT_TRUE(alwaysAScene);
@@ -218,13 +217,15 @@ TEST_F(SceneRouter, TagWithoutASceneGoesToTheTitle) {
 }
 
 // Without its picture file the router still routes; the screen stays plain.
+// Nothing else can be read either, so the hint scene cannot be built and the
+// router falls back to the title.
 TEST(SceneRouterWithoutResources, RoutesWithoutTheLoadingPicture) {
     GameDriver driver("");
     ASSERT_TRUE(driver.ok());
     driver.runScene(engine::Scene::create());
     ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));
     ASSERT_TRUE(driver.stepUntil(
-        [&] { return driver.currentSceneContent() == kPlaceholder; }, framesOf(3.0f)));
+        [&] { return driver.currentSceneContent() == "GameStart::GameStartScene"; }, framesOf(3.0f)));
     EXPECT_TRUE(driver.log().contains("CCB/Options/Loading.ccbi could not be read"));
 }
 
@@ -311,7 +312,7 @@ TEST_F(SplashTest, ShowsThreeSecondsThenFadesIntoTheLoadingSceneForTheTitle) {
     EXPECT_TRUE(data->getSaveFlag());
     EXPECT_TRUE(driver->log().contains("SplashScene::onExit!!"));
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kPlaceholder; }, framesOf(2.0f)));
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "GameStart::GameStartScene"; }, framesOf(2.0f)));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(StageEnds, TheHomeButtonAsksFirstAndYesGoesToTheTitle) {
     ASSERT_TRUE(driver->tapTag(9));
     driver->stepSeconds(1.0);
     ASSERT_TRUE(driver->tapTag(1));  // yes
-    ASSERT_TRUE(driver->stepUntil([&] { return destination() == "GameStartScene"; }, 5 * 60));
+    ASSERT_TRUE(driver->stepUntil([&] { return destination() == "GameStart::GameStartScene"; }, 5 * 60));
 }
 
 TEST_F(StageEnds, TheHomeButtonDoesNothingWhileTapsAreOff) {
