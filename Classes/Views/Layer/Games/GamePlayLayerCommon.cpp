@@ -171,6 +171,16 @@ void GamePlayLayerCommon::__callBackFadeOut() {
 
 void GamePlayLayerCommon::__callBackStageTitle(engine::Node*) { callBackOnEnterFinish(); }
 
+void GamePlayLayerCommon::startScript(const char* logLine) {
+    engine::log("%s", logLine);
+    _step = 1;
+    _firstTalk = true;
+    _talkNext = true;
+    Sounds::playBgmCurrent();
+    Sounds::setBgmVolumeFull();
+    loadStageText("t001");
+}
+
 bool GamePlayLayerCommon::onTouchBegan(engine::Touch*, engine::Event*) {
     engine::log("GamePlayLayerCommon::onTouchBegan");
     if (_touchFlag) {

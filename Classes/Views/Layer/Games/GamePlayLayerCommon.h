@@ -43,6 +43,8 @@ constexpr int kHeaderTag = 256;
 constexpr int kTalkZ = 260;
 constexpr int kTalkTag = 32;
 constexpr int kCoverTag = 300;
+constexpr int kNezumiProfileTag = 300;  // also its z
+constexpr int kNoTag = -1;  // a node's tag until it is given one
 
 class GamePlayLayerCommon : public engine::Layer {
 public:
@@ -140,18 +142,28 @@ protected:
     // it to its state and shows it. Null (logged) when it was not made.
     template <class Room>
     Room* addScriptLayer(Room* room, int zAndTag) {
-        if (room == nullptr) {
-            logMissingLayer(zAndTag);
-            return nullptr;
-        }
-        room->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
-        room->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
-        room->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
-        room->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+        if (!giveScriptHandlers(room, zAndTag)) return nullptr;
         addChild(room, zAndTag, zAndTag);
         return room;
     }
+    // The same as a plain child: no tag, drawn above what was added before
+    // it at z 0 (the locations).
+    template <class Room>
+    Room* addPlainScriptLayer(Room* room) {
+        if (!giveScriptHandlers(room, kNoTag)) return nullptr;
+        addChild(room);
+        return room;
+    }
     static void logMissingLayer(int tag);
+
+    // How a script starts once the stage title has gone: the log line
+    // given, step 1, the stage's music at full volume and the first talk,
+    // which the script goes on from.
+    void startScript(const char* logLine);
+
+    // The profile of a mouse just found, typing its common text, over the
+    // talks (z and tag 300).
+    void showNezumiProfile(int collection);
 
     // The script's progress, kept the same way by every stage: the step,
     // whether the next talk end goes on with the script (and whether it was
@@ -171,6 +183,19 @@ protected:
     bool _extendedLocation = false;
 
 private:
+    template <class Room>
+    bool giveScriptHandlers(Room* room, int tag) {
+        if (room == nullptr) {
+            logMissingLayer(tag);
+            return false;
+        }
+        room->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
+        room->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
+        room->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+        room->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+        return true;
+    }
+
     void createLocationLayers();
     void createHeaderAndFooter();
     void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);

@@ -2,7 +2,6 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/GameEvents.h"
-#include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/HelpArrow.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
@@ -55,15 +54,7 @@ void GamePlayStage01Layer::onEnter() { GamePlayLayerCommon::onEnter(); }
 void GamePlayStage01Layer::onEnterTransitionDidFinish() { GamePlayLayerCommon::onEnterTransitionDidFinish(); }
 void GamePlayStage01Layer::onExit() { GamePlayLayerCommon::onExit(); }
 
-void GamePlayStage01Layer::callBackOnEnterFinish() {
-    engine::log("GamePlayStage01Layer::callBackOnEnterFinish");
-    _step = 1;
-    _firstTalk = true;
-    _talkNext = true;
-    Sounds::playBgmCurrent();
-    Sounds::setBgmVolumeFull();
-    loadStageText("t001");
-}
+void GamePlayStage01Layer::callBackOnEnterFinish() { startScript("GamePlayStage01Layer::callBackOnEnterFinish"); }
 
 void GamePlayStage01Layer::callBackLayerItems(int locationTag, int itemTag) {
     if (locationTag == kLocationBarn) __barnItemEvents(itemTag);

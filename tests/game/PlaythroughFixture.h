@@ -1,0 +1,135 @@
+#pragma once
+
+// What playing a stage through real taps needs: the play scene of a stage
+// from its starting save, talks tapped through line by line, back buttons,
+// objects tapped inside one place (the header and footer share their small
+// tags), items selected in the header and the footer's arrows.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/RetainGuard.h"
+#include "Classes/Common/TypewriterLayer.h"
+#include "Classes/Views/CCBI/Common/GameFooter.h"
+#include "Classes/Views/CCBI/Common/GameHeader.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "engine/core/Scene.h"
+#include "engine/core/UserDefault.h"
+#include "engine/widgets/MenuItem.h"
+#include "support/game/FindNode.h"
+#include "support/game/GameDriver.h"
+
+namespace testing_support {
+
+template <class Stage>
+class StagePlaythrough : public GameTest {
+protected:
+    static constexpr int kSeconds = GameDriver::kFramesPerSecond;
+
+    // The play scene of the stage as a new play of it starts: the stage in
+    // play and its starting header.
+    void startStage(int number) {
+        auto* data = common::DataManager::getInstance();
+        data->setGamePlayStage(number);
+        data->resetStageData(number);
+        enterStage();
+    }
+
+    // The play scene again, from the save data as it stands.
+    void enterStage() {
+        driver->runScene(GamePlay::GamePlayScene::createScene());
+        stage = findNode<Stage>(driver->runningScene());
+        ASSERT_NE(stage, nullptr);
+    }
+
+    Typewriter::TypewriterLayer* talk() const { return findNode<Typewriter::TypewriterLayer>(driver->runningScene()); }
+
+    // Waits for a talk, then taps that talk through: each tap once the line
+    // shown has ended, one tap a line (the last one closes the box; a talk
+    // that follows at once is left for the next call). Returns the taps
+    // made, or -1 when no talk came or it did not close.
+    int finishTalk(const std::function<void()>& onFirstLine = {}) {
+        if (!driver->stepUntil([&] { return talk() != nullptr; }, 3 * kSeconds)) return -1;
+        Typewriter::TypewriterLayer* box = talk();
+        common::RetainGuard keep(box);
+        const auto open = [&] { return box->getParent() != nullptr; };
+        int taps = 0;
+        while (open() && taps < 20) {
+            // The box counts its lines from 1 and moves on when one ends.
+            const auto lineEnded = [&] { return box->getLineNumber() > taps + 1 && box->isTapEnabled(); };
+            if (!driver->stepUntil([&] { return lineEnded() || !open(); }, 3 * kSeconds)) return -1;
+            if (!open()) break;
+            driver->stepSeconds(0.1);
+            if (taps == 0 && onFirstLine) onFirstLine();
+            driver->tapAt(320, 1000);
+            ++taps;
+            driver->step(2);
+        }
+        return open() ? -1 : taps;
+    }
+
+    // The back button of the pop-up on top, once it shows.
+    void tapBack() {
+        driver->stepSeconds(0.3);
+        driver->tapAt(320, 1136 - 50);
+        driver->step(2);
+    }
+
+    bool saved(const std::string& key) const { return engine::UserDefault::getInstance()->getBoolForKey(key.c_str()); }
+
+    // The visible menu item with that tag under a node, tapped at its centre.
+    bool tapUnder(const engine::Node* root, int tag) {
+        engine::MenuItem* item = visibleItemUnder(root, tag);
+        if (item == nullptr) return false;
+        const engine::Vec2 at = driver->framePointOf(item);
+        driver->tapAt(at.x, at.y);
+        driver->step(2);
+        return true;
+    }
+
+    // An object of a location layer (the child of the stage with the
+    // location's tag).
+    bool tapInPlace(int location, int tag) { return tapUnder(stage->getChildByTag(location), tag); }
+
+    // Selects the item in the header unless it is selected already (a second
+    // tap would open its close-up).
+    bool selectItem(int item) {
+        common::GameHeader* header = stage->getHeader();
+        if (header == nullptr) return false;
+        for (int column = 1; column <= common::DataManager::kHeaderColumnCount; ++column) {
+            if (header->getKeyItemTag(column) != item) continue;
+            if (header->getToggleFlag(column)) return true;
+            return tapUnder(header, column) && header->getToggleFlag(column);
+        }
+        return false;
+    }
+
+    // The footer's arrows, leftwards, until the location shows.
+    bool moveTo(int location) {
+        for (int taps = 0; taps < 5 && stage->getLocationTag() != location; ++taps) {
+            if (!tapUnder(stage->getFooter(), 1)) return false;
+        }
+        return stage->getLocationTag() == location;
+    }
+
+    Stage* stage = nullptr;
+
+private:
+    static engine::MenuItem* visibleItemUnder(const engine::Node* node, int tag) {
+        if (node == nullptr || !node->isVisible()) return nullptr;
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* item = dynamic_cast<engine::MenuItem*>(child);
+                item != nullptr && item->getTag() == tag && item->isVisible() && item->isEnabled()) {
+                return item;
+            }
+            if (engine::MenuItem* found = visibleItemUnder(child, tag)) return found;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace testing_support
