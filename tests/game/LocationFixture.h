@@ -30,10 +30,12 @@ public:
     void anime(engine::Node* node) { animes.push_back(node); }
     void closed(engine::Node* node) { closes.push_back(node->getTag()); }
     void itemCount(int closeUp, int position) { counts.push_back({closeUp, position}); }
+    void solved() { ++solves; }
     std::vector<int> items;
     std::vector<std::pair<int, int>> counts;
     std::vector<engine::Node*> animes;
     std::vector<int> closes;
+    int solves = 0;
 };
 
 class LocationTest : public testing_support::OwnerSceneTest<Owner> {

@@ -7,15 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/FileUtils.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "support/game/GameDriver.h"
+#include "support/game/ReplacedFiles.h"
 #include "tools/scenewriter/SceneJson.h"
 #include "tools/scenewriter/SceneWriter.h"
 
@@ -90,15 +88,7 @@ protected:
 
     // From now on the game reads these bytes under that name.
     void replaceFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::string folder = driver->saveFolder() + "replaced/";
-        const std::filesystem::path path = folder + name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        auto* files = engine::FileUtils::getInstance();
-        std::vector<std::string> paths = files->getSearchPaths();
-        if (paths.empty() || paths.front() != folder) paths.insert(paths.begin(), folder);
-        files->setSearchPaths(paths);
+        testing_support::replaceGameFile(*driver, name, bytes);
     }
     // The same, for a scene file written from its description.
     void replaceScene(const std::string& name, const std::string& description) {
