@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Common/SubLayerBase.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Node.h"
@@ -93,6 +94,26 @@ protected:
 
     void post(const std::vector<std::string>& names) {
         for (const std::string& name : names) engine::__NotificationCenter::getInstance()->postNotification(name);
+    }
+
+    // The timelines the names run on the file of a sub-room that open() put
+    // at that tag (counted since the last clear of the events); the room is
+    // then closed through its back button, as a player closes it, and must
+    // hear the names no more.
+    std::vector<std::string> answeredUntilClosed(common::subLayerBase* room, int tag,
+                                                 const std::vector<std::string>& names) {
+        engine::Node* root = room->getSubLayer();
+        post(names);
+        const std::vector<std::string> answered = ranOn(root);
+        room->retain();
+        owner->closes.clear();
+        driver->tapAt(320, 1136 - 50);
+        EXPECT_EQ(owner->closes, std::vector<int>{tag});
+        driver->events().clear();
+        post(names);
+        EXPECT_TRUE(ranOn(root).empty());
+        room->release();
+        return answered;
     }
 
     // Taps every tag and returns what reached the owner meanwhile.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CCBCastleOfWitch.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
 #include "Classes/Views/Layer/Games/Location/CastleOfKing/sCastleOfKingLayer.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
@@ -215,6 +216,13 @@ TEST_F(PlacesTest, WithoutHandlersTapsReportsAndTheRootsOwnCallsAreLoggedAndDrop
                           Root{CastleOfKing::CCBCastleOfKing::create(), "__animeCallBack:: non _handler",
                                "__animeCallBack:: non _handler"},
                           Root{FrogVillage::CCBFrogVillage::create(), "__menuCallback:: non _handler",
+                               "__AnimeEndCallBack:: non _handler"},
+                          Root{CastleOfWitch::CCBCastleOfWitch::create(), "__menuCallback:: non _handler",
+                               "__AnimeEndCallBack:: non _handler"},
+                          // The castle's side and lever files are never given handlers.
+                          Root{CastleOfWitch::CCBCOWDoorGimmick::create(), "__menuSelector:: non _handler",
+                               "__AnimeEndCallBack:: non _handler"},
+                          Root{CastleOfWitch::CCBCOWLever::create(), "__menuSelector:: non _handler",
                                "__AnimeEndCallBack:: non _handler"}}) {
         SCOPED_TRACE(r.root->className());
         driver->log().clear();

@@ -65,18 +65,7 @@ TEST_F(PlaceRoomsTest, EachSubRoomReadsItsStagesFileAnswersOnlyItsNamesAndForget
             auto* opened = open(room.create(), 10);
             ASSERT_NE(opened, nullptr);
             EXPECT_TRUE(driver->log().contains(std::string(room.name) + "::initAsSubLayerBase"));
-            engine::Node* root = opened->getSubLayer();
-            post(room.names);
-            EXPECT_EQ(ranOn(root), expected);
-
-            // Closed through its back button, as a player closes it.
-            opened->retain();
-            driver->tapAt(320, 1136 - 50);
-            EXPECT_EQ(owner->closes.back(), 10);
-            driver->events().clear();
-            post(room.names);
-            EXPECT_TRUE(ranOn(root).empty());
-            opened->release();
+            EXPECT_EQ(answeredUntilClosed(opened, 10, room.names), expected);
         }
     }
 }

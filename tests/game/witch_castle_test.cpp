@@ -380,18 +380,7 @@ TEST_F(WitchCastleTest, EachSubRoomReadsItsStagesFileAnswersOnlyItsNamesAndForge
             ASSERT_NE(opened, nullptr);
             EXPECT_TRUE(driver->log().contains(std::string(room.name) + "::initAsSubLayerBase"));
             EXPECT_TRUE(driver->log().contains(engine::formatString("PopupBase::init priority[%d]", room.priority)));
-            engine::Node* root = opened->getSubLayer();
-            post(kRoomNames);
-            EXPECT_EQ(ranOn(root), expected);
-
-            // Closed through its back button, as a player closes it.
-            opened->retain();
-            driver->tapAt(320, 1136 - 50);
-            EXPECT_EQ(owner->closes.back(), 10);
-            driver->events().clear();
-            post(kRoomNames);
-            EXPECT_TRUE(ranOn(root).empty());
-            opened->release();
+            EXPECT_EQ(answeredUntilClosed(opened, 10, kRoomNames), expected);
         }
     }
 }
