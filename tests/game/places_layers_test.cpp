@@ -239,7 +239,7 @@ TEST_F(PlacesTest, WithoutHandlersTapsReportsAndTheRootsOwnCallsAreLoggedAndDrop
 // stage script with the location and the object's tag.
 TEST_F(PlacesTest, TheStageLayerBuildsTheLocationsOfEachStageAndForwardsTheirTaps) {
     const std::map<int, std::vector<int>> built = {
-        {2, {1, 2, 3}}, {3, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}}, {5, {1, 2, 3, 4}}, {6, {1}}, {7, {1, 2, 3, 4}}};
+        {2, {1, 2, 3}}, {3, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}}, {5, {1, 2, 3, 4, 5}}, {6, {1, 5}}, {7, {1, 2, 3, 4, 5}}};
     for (const auto& [stageNumber, locations] : built) {
         SCOPED_TRACE(stageNumber);
         playStage(stageNumber);

@@ -20,7 +20,9 @@
 #include "ScreenCapture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSequence.h"
+#include "engine/scenefile/CCBSequenceProperty.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/RecordingStage.h"
 #include "support/game/ReplacedFiles.h"
@@ -181,6 +183,24 @@ TEST_F(WitchCastleTest, NoMouseAlreadyFoundChangesTheCastleAtLoad) {
     }
 }
 
+// The timelines of a file with a "callBackAnime" keyframe, by name.
+Names timelinesCallingBack(const common::CCBSubLayer* root) {
+    Names names;
+    for (engine::scenefile::CCBSequence* timeline : root->getAnimationManager()->getSequences()) {
+        const engine::scenefile::CCBSequenceProperty* channel = timeline->getCallbackChannel();
+        if (channel == nullptr) continue;
+        for (const engine::scenefile::CCBKeyframe* keyframe : channel->getKeyframes()) {
+            const engine::ValueVector& callback = keyframe->getValue().asValueVector();
+            if (!callback.empty() && callback[0].asString() == "callBackAnime") {
+                names.push_back(timeline->getName());
+                break;
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The stage-5 script ends the stage on the report of the second snake and
 // opens the castle on the report of the forest's gimmick; a report from any
 // other timeline of those files would move it on at the wrong time (the
@@ -192,39 +212,27 @@ TEST_F(WitchCastleTest, OnlyTheSecondSnakesAndTheForestGimmickCallBack) {
     ASSERT_NE(castle, nullptr);
     auto* forest = open(PhantomForest::PhantomForestSub01Layer::create(), 10);
     ASSERT_NE(forest, nullptr);
-    CCBCOWDoorGimmick* left = castle->findSide(sCastleOfWitchLayer::kLeftSideTag);
-    CCBCOWDoorGimmick* right = castle->findSide(sCastleOfWitchLayer::kRightSideTag);
-    ASSERT_NE(left, nullptr);
-    ASSERT_NE(right, nullptr);
-    // Only to hear whether a side calls back at all.
-    left->setAnimeEndCallBack(common::NodeHandler(owner, &Owner::anime));
-    right->setAnimeEndCallBack(common::NodeHandler(owner, &Owner::anime));
-
     struct File {
         const char* name;
-        common::CCBSubLayer* root;
+        const common::CCBSubLayer* root;
         Names callingBack;
     };
-    for (const File& file : {File{"castle", castle->findRoot(), {"BottomSnakeVisible02", "TopSnakeVisible02"}},
-                             File{"left side", left, {}}, File{"right side", right, {}},
-                             File{"forest sub-room", forest->getSubLayer(), {"OpenGimic"}}}) {
+    for (const File& file :
+         {File{"castle", castle->findRoot(), {"BottomSnakeVisible02", "TopSnakeVisible02"}},
+          File{"left side", castle->findSide(sCastleOfWitchLayer::kLeftSideTag), {}},
+          File{"right side", castle->findSide(sCastleOfWitchLayer::kRightSideTag), {}},
+          File{"forest sub-room", forest->getSubLayer(), {"OpenGimic"}}}) {
         SCOPED_TRACE(file.name);
+        ASSERT_NE(file.root, nullptr);
         ASSERT_NE(file.root->getAnimationManager(), nullptr);
-        Names heard;
-        for (engine::scenefile::CCBSequence* timeline : file.root->getAnimationManager()->getSequences()) {
-            owner->animes.clear();
-            ASSERT_TRUE(file.root->runTimeline(timeline->getName()));
-            driver->stepSeconds(timeline->getDuration() + 0.2);
-            if (!owner->animes.empty()) heard.push_back(timeline->getName());
-            // The castle hands over the node that ran the keyframe: its root,
-            // whose tag is the location's.
-            if (file.root == castle->findRoot() && !owner->animes.empty()) {
-                EXPECT_EQ(owner->animes.front(), file.root);
-            }
-        }
-        std::sort(heard.begin(), heard.end());
-        EXPECT_EQ(heard, file.callingBack);
+        EXPECT_EQ(timelinesCallingBack(file.root), file.callingBack);
     }
+
+    // The castle's report reaches the owner with the node that ran the
+    // keyframe: the root, whose tag is the location's.
+    post({"S05COWBottomSnakeVisible02"});
+    ASSERT_TRUE(driver->stepUntil([&] { return !owner->animes.empty(); }, 3 * 60));
+    EXPECT_EQ(owner->animes.front(), castle->findRoot());
 }
 
 TEST_F(WitchCastleTest, ASideWhoseFileCannotBeReadIsLeftOutAndItsNamesAreSkipped) {
@@ -244,43 +252,34 @@ TEST_F(WitchCastleTest, ASideWhoseFileCannotBeReadIsLeftOutAndItsNamesAreSkipped
     EXPECT_EQ(ranOn(right), kSideTimelines);
 }
 
-// The stage layer of stages 5 to 7 builds the castle with its own handlers:
-// a tap on a castle object reaches the script with location 5, and in
-// stage 5 the second snake's report reaches it with tag 5.
-TEST_F(WitchCastleTest, TheStageLayerBuildsTheCastleAndHearsItsTapsAndItsSnakes) {
-    struct Case {
-        int stage;
-        int tapTag;  // 0: the stage's main file has no objects
-    };
-    for (const Case& c : {Case{5, 6}, Case{6, 0}, Case{7, 1}}) {
-        SCOPED_TRACE(c.stage);
-        playStage(c.stage);
-        common::DataManager::getInstance()->resetStageData(c.stage);
-        auto* stage = testing_support::RecordingStage::create(c.stage);
-        ASSERT_NE(stage, nullptr);
-        auto* castle = dynamic_cast<sCastleOfWitchLayer*>(stage->getChildByTag(5));
-        ASSERT_NE(castle, nullptr);
-        auto* playScene = engine::Scene::create();
-        playScene->addChild(stage);
-        driver->runScene(playScene);
-        ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
-        stage->setTouchFlag(true);
-        stage->setLocationLayer(GamePlay::kLocationCastleOfWitch, 0, true);
-        driver->step();
-        EXPECT_TRUE(castle->isVisible());
-        if (c.tapTag == 0) continue;
+// The stage layer of stage 5 gives the castle its own handlers: a tap on a
+// castle object reaches the script with location 5, and the second snake's
+// report reaches it with tag 5, on which the script ends the stage.
+TEST_F(WitchCastleTest, TheStageLayerHearsTheCastlesTapsAndItsSecondSnake) {
+    playStage(5);
+    common::DataManager::getInstance()->resetStageData(5);
+    auto* stage = testing_support::RecordingStage::create(5);
+    ASSERT_NE(stage, nullptr);
+    auto* castle = dynamic_cast<sCastleOfWitchLayer*>(stage->getChildByTag(5));
+    ASSERT_NE(castle, nullptr);
+    auto* playScene = engine::Scene::create();
+    playScene->addChild(stage);
+    driver->runScene(playScene);
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+    stage->setTouchFlag(true);
+    stage->setLocationLayer(GamePlay::kLocationCastleOfWitch, 0, true);
+    driver->step();
+    ASSERT_TRUE(castle->isVisible());
 
-        engine::MenuItem* item = itemUnder(castle->findRoot(), c.tapTag);
-        ASSERT_NE(item, nullptr);
-        stage->clear();
-        const engine::Vec2 at = driver->framePointOf(item);
-        driver->tapAt(at.x, at.y);
-        EXPECT_TRUE(stage->heard(engine::formatString("items:5:%d", c.tapTag)));
-        if (c.stage != 5) continue;
+    engine::MenuItem* levers = itemUnder(castle->findRoot(), 6);
+    ASSERT_NE(levers, nullptr);
+    stage->clear();
+    const engine::Vec2 at = driver->framePointOf(levers);
+    driver->tapAt(at.x, at.y);
+    EXPECT_TRUE(stage->heard("items:5:6"));
 
-        engine::__NotificationCenter::getInstance()->postNotification("S05COWTopSnakeVisible02");
-        EXPECT_TRUE(driver->stepUntil([&] { return stage->heard("anime:5:5"); }, 3 * 60));
-    }
+    engine::__NotificationCenter::getInstance()->postNotification("S05COWTopSnakeVisible02");
+    EXPECT_TRUE(driver->stepUntil([&] { return stage->heard("anime:5:5"); }, 3 * 60));
 }
 
 // What a player sees of the castle in stage 5; the frame is written into
