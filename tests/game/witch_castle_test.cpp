@@ -2,13 +2,13 @@
 // in play, and in stage 5 the two sides of the hall over it; it passes
 // object taps and timeline reports to its owner and answers only the
 // stage-5 names, each on its own side or on the snakes. Its three sub-rooms
-// follow the names of stages 6 and 7 and restore their looks through the
-// runners the scripts call.
+// restore their looks through the runners the scripts call (the names they
+// answer and the taps they pass on are pinned with every location's
+// sub-rooms).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -303,100 +303,8 @@ TEST_F(WitchCastleTest, TheCastleShowsItsObjectsAndBothSides) {
     EXPECT_NE(after.frame.rgba, before.frame.rgba);
 }
 
-// --- The sub-rooms ---------------------------------------------------------
-
-struct SubRoom {
-    const char* name;
-    std::function<common::LocationSubRoom*()> create;
-    int priority;
-    std::map<int, Names> answered;            // the timelines run on every room name, by stage
-    std::map<int, std::vector<int>> tapTags;  // objects to tap, by stage
-};
-
-// Every name of the three rooms, and the two questions of the left room
-// that only its runners set.
-const Names kRoomNames = {
-    "S06COWS01DefaultTimelineNotNezumi",
-    "S06COWS01TapQuizuNotNezumi",
-    "S06COWS01TapQuizu",
-    "S06COWS01AfterTimelineNotNezumi",
-    "S06COWS01SetQuizuNotNezumi",
-    "S06COWS01AfterTimeline",
-    "S06COWS01SetQuizu",
-    "S06COWS02SetQuizu01",
-    "S06COWS02SetQuizu02",
-    "S06COWS02TapQuizu01",
-    "S06COWS02TapQuizu02",
-    "S06COWS02TapQuizu03",
-    "S06COWS02SetQuizu03",
-    "S07COWS02AfterTimeline",
-    "S07COWS02GetNezumiTimeline",
-    "S07COWS02GetKeyTimeline",
-    "S06COWS03DefaultTimelineNotNezumi",
-    "S06COWS03TapQuizuNotNezumi",
-    "S06COWS03TapQuizu",
-    "S06COWS03SetQuizuNotNezumi",
-    "S06COWS03SetQuizu",
-    "S07COWS03AfterTimeline",
-    "S07COWS03GetPerfume",
-    "S07COWS03GetNezumi",
-};
-
-const std::vector<SubRoom>& subRooms() {
-    static const std::vector<SubRoom> table = {
-        {"CastleOfWitchSub01Layer",
-         [] { return CastleOfWitch::CastleOfWitchSub01Layer::create(); },
-         -130,
-         {{6,
-           {"DefaultTimelineNotNezumi", "TapQuizuNotNezumi", "TapQuizu", "AfterTimelineNotNezumi", "SetQuizuNotNezumi",
-            "AfterTimeline", "SetQuizu"}},
-          {7, {}}},
-         {{6, {20, 30, 21, 22, 23, 42}}, {7, {20, 30}}}},
-        {"CastleOfWitchSub02Layer",
-         [] { return CastleOfWitch::CastleOfWitchSub02Layer::create(); },
-         -132,
-         {{6, {"TapQuizu01", "TapQuizu02", "TapQuizu03", "SetQuizu03"}},
-          {7, {"AfterTimeline", "GetNezumiTimeline", "GetKeyTimeline"}}},
-         {{6, {31, 32, 33}}, {7, {31, 32}}}},
-        {"CastleOfWitchSub03Layer",
-         [] { return CastleOfWitch::CastleOfWitchSub03Layer::create(); },
-         -134,
-         {{6, {"DefaultTimelineNotNezumi", "TapQuizuNotNezumi", "TapQuizu", "SetQuizuNotNezumi", "SetQuizu"}},
-          {7, {"AfterTimeline", "GetPerfumeTimeline", "GetNezumi"}}},
-         {{6, {40, 41}}, {7, {40, 41, 42}}}},
-    };
-    return table;
-}
-
-TEST_F(WitchCastleTest, EachSubRoomReadsItsStagesFileAnswersOnlyItsNamesAndForgetsThemWhenClosed) {
-    for (const SubRoom& room : subRooms()) {
-        for (const auto& [stage, expected] : room.answered) {
-            SCOPED_TRACE(testing::Message() << room.name << " stage " << stage);
-            playStage(stage);
-            driver->log().clear();
-            driver->events().clear();
-            auto* opened = open(room.create(), 10);
-            ASSERT_NE(opened, nullptr);
-            EXPECT_TRUE(driver->log().contains(std::string(room.name) + "::initAsSubLayerBase"));
-            EXPECT_TRUE(driver->log().contains(engine::formatString("PopupBase::init priority[%d]", room.priority)));
-            EXPECT_EQ(answeredUntilClosed(opened, 10, kRoomNames), expected);
-        }
-    }
-}
-
-TEST_F(WitchCastleTest, EachSubRoomPassesTapsOnWithTheirTags) {
-    for (const SubRoom& room : subRooms()) {
-        for (const auto& [stage, tags] : room.tapTags) {
-            SCOPED_TRACE(testing::Message() << room.name << " stage " << stage);
-            playStage(stage);
-            auto* opened = open(room.create(), 10);
-            ASSERT_NE(opened, nullptr);
-            EXPECT_EQ(tapAll(tags), tags);
-            opened->hide();
-            driver->step();
-        }
-    }
-}
+// --- The sub-rooms (their names and taps are in the table of every
+// location's sub-rooms) ------------------------------------------------------
 
 TEST_F(WitchCastleTest, TheRunnersRestoreTheLooksTheScriptsAskFor) {
     using namespace CastleOfWitch;
@@ -439,15 +347,25 @@ TEST_F(WitchCastleTest, TheRunnersRestoreTheLooksTheScriptsAskFor) {
 // What a player sees of the three rooms of the quiz; the frames are written
 // into the build tree.
 TEST_F(WitchCastleTest, TheQuizRoomsShowTheirObjects) {
+    struct Room {
+        const char* name;
+        std::function<common::LocationSubRoom*()> create;
+        int tag;  // an object of the room: the servant, the mirror, the cauldron
+    };
     playStage(6);
-    for (const SubRoom& room : subRooms()) {
+    const std::vector<Room> rooms = {
+        {"CastleOfWitchSub01Layer", [] { return CastleOfWitch::CastleOfWitchSub01Layer::create(); }, 21},
+        {"CastleOfWitchSub02Layer", [] { return CastleOfWitch::CastleOfWitchSub02Layer::create(); }, 32},
+        {"CastleOfWitchSub03Layer", [] { return CastleOfWitch::CastleOfWitchSub03Layer::create(); }, 40},
+    };
+    for (const Room& room : rooms) {
         SCOPED_TRACE(room.name);
         auto* opened = open(room.create(), 10);
         ASSERT_NE(opened, nullptr);
         driver->step(2);
         const testing_support::ScreenCapture shot =
             testing_support::captureScreen(*driver, std::string("CastleOfWitch-") + room.name + "-stage06");
-        engine::MenuItem* item = itemUnder(opened->getSubLayer(), room.tapTags.at(6).back());
+        engine::MenuItem* item = itemUnder(opened->getSubLayer(), room.tag);
         ASSERT_NE(item, nullptr);
         const engine::Vec2 centre = driver->framePointOf(item);
         EXPECT_NE(shot.rgbAt(centre.x, centre.y), shot.rgbAt(2, 2));
