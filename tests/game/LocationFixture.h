@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Common/SubLayerBase.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Node.h"
@@ -30,10 +31,12 @@ public:
     void anime(engine::Node* node) { animes.push_back(node); }
     void closed(engine::Node* node) { closes.push_back(node->getTag()); }
     void itemCount(int closeUp, int position) { counts.push_back({closeUp, position}); }
+    void solved() { ++solves; }
     std::vector<int> items;
     std::vector<std::pair<int, int>> counts;
     std::vector<engine::Node*> animes;
     std::vector<int> closes;
+    int solves = 0;
 };
 
 class LocationTest : public testing_support::OwnerSceneTest<Owner> {
@@ -91,6 +94,26 @@ protected:
 
     void post(const std::vector<std::string>& names) {
         for (const std::string& name : names) engine::__NotificationCenter::getInstance()->postNotification(name);
+    }
+
+    // The timelines the names run on the file of a sub-room that open() put
+    // at that tag (counted since the last clear of the events); the room is
+    // then closed through its back button, as a player closes it, and must
+    // hear the names no more.
+    std::vector<std::string> answeredUntilClosed(common::subLayerBase* room, int tag,
+                                                 const std::vector<std::string>& names) {
+        engine::Node* root = room->getSubLayer();
+        post(names);
+        const std::vector<std::string> answered = ranOn(root);
+        room->retain();
+        owner->closes.clear();
+        driver->tapAt(320, 1136 - 50);
+        EXPECT_EQ(owner->closes, std::vector<int>{tag});
+        driver->events().clear();
+        post(names);
+        EXPECT_TRUE(ranOn(root).empty());
+        room->release();
+        return answered;
     }
 
     // Taps every tag and returns what reached the owner meanwhile.

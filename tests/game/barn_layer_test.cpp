@@ -240,18 +240,7 @@ TEST_F(BarnTest, TheSubRoomAnswersOnlyTheNamesOfItsStageAndForgetsThemWhenClosed
         driver->events().clear();
         auto* room = open(Barn::BarnSub01Layer::create(), 10);
         ASSERT_NE(room, nullptr);
-        engine::Node* root = room->getSubLayer();
-        post(kSubRoomNames);
-        EXPECT_EQ(ranOn(root), expected);
-
-        // Closed through its back button, as a player closes it.
-        room->retain();
-        driver->tapAt(320, 1136 - 50);
-        EXPECT_EQ(owner->closes.back(), 10);
-        driver->events().clear();
-        post(kSubRoomNames);
-        EXPECT_TRUE(ranOn(root).empty());
-        room->release();
+        EXPECT_EQ(answeredUntilClosed(room, 10, kSubRoomNames), expected);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CCBCastleOfWitch.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
 #include "Classes/Views/Layer/Games/Location/CastleOfKing/sCastleOfKingLayer.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
@@ -215,6 +216,13 @@ TEST_F(PlacesTest, WithoutHandlersTapsReportsAndTheRootsOwnCallsAreLoggedAndDrop
                           Root{CastleOfKing::CCBCastleOfKing::create(), "__animeCallBack:: non _handler",
                                "__animeCallBack:: non _handler"},
                           Root{FrogVillage::CCBFrogVillage::create(), "__menuCallback:: non _handler",
+                               "__AnimeEndCallBack:: non _handler"},
+                          Root{CastleOfWitch::CCBCastleOfWitch::create(), "__menuCallback:: non _handler",
+                               "__AnimeEndCallBack:: non _handler"},
+                          // The castle's side and lever files are never given handlers.
+                          Root{CastleOfWitch::CCBCOWDoorGimmick::create(), "__menuSelector:: non _handler",
+                               "__AnimeEndCallBack:: non _handler"},
+                          Root{CastleOfWitch::CCBCOWLever::create(), "__menuSelector:: non _handler",
                                "__AnimeEndCallBack:: non _handler"}}) {
         SCOPED_TRACE(r.root->className());
         driver->log().clear();
@@ -231,7 +239,7 @@ TEST_F(PlacesTest, WithoutHandlersTapsReportsAndTheRootsOwnCallsAreLoggedAndDrop
 // stage script with the location and the object's tag.
 TEST_F(PlacesTest, TheStageLayerBuildsTheLocationsOfEachStageAndForwardsTheirTaps) {
     const std::map<int, std::vector<int>> built = {
-        {2, {1, 2, 3}}, {3, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}}, {5, {1, 2, 3, 4}}, {6, {1}}, {7, {1, 2, 3, 4}}};
+        {2, {1, 2, 3}}, {3, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}}, {5, {1, 2, 3, 4, 5}}, {6, {1, 5}}, {7, {1, 2, 3, 4, 5}}};
     for (const auto& [stageNumber, locations] : built) {
         SCOPED_TRACE(stageNumber);
         playStage(stageNumber);

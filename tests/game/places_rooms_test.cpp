@@ -1,8 +1,8 @@
-// The sub-rooms and close-ups of the phantom forest, the king's castle and
-// the frog village: they open over their location, pass taps on, follow the
-// notifications of their own stage and forget them when closed; the
-// forest's four item close-ups move their item one spot on per tap and tell
-// the owner where it stands.
+// The sub-rooms and close-ups of the phantom forest, the king's castle, the
+// frog village and the witch's castle: they open over their location, pass
+// taps on, follow the notifications of their own stage and forget them when
+// closed; the forest's four item close-ups move their item one spot on per
+// tap and tell the owner where it stands.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
 #include "LocationFixture.h"
+#include "engine/core/StringFormat.h"
 #include "engine/widgets/MenuItem.h"
 
 namespace {
@@ -28,28 +30,84 @@ using Names = std::vector<std::string>;
 struct SubRoom {
     const char* name;
     std::function<common::LocationSubRoom*()> create;
+    int priority;                             // handed to the pop-up base, which logs it
     Names names;                              // every name the room answers in some stage
     std::map<int, Names> answered;            // the timelines run on them, by stage
     std::map<int, std::vector<int>> tapTags;  // objects to tap, by stage
+};
+
+const Names kCastleRoomNames = {
+    "S06COWS01DefaultTimelineNotNezumi",
+    "S06COWS01TapQuizuNotNezumi",
+    "S06COWS01TapQuizu",
+    "S06COWS01AfterTimelineNotNezumi",
+    "S06COWS01SetQuizuNotNezumi",
+    "S06COWS01AfterTimeline",
+    "S06COWS01SetQuizu",
+    "S06COWS02SetQuizu01",
+    "S06COWS02SetQuizu02",
+    "S06COWS02TapQuizu01",
+    "S06COWS02TapQuizu02",
+    "S06COWS02TapQuizu03",
+    "S06COWS02SetQuizu03",
+    "S07COWS02AfterTimeline",
+    "S07COWS02GetNezumiTimeline",
+    "S07COWS02GetKeyTimeline",
+    "S06COWS03DefaultTimelineNotNezumi",
+    "S06COWS03TapQuizuNotNezumi",
+    "S06COWS03TapQuizu",
+    "S06COWS03SetQuizuNotNezumi",
+    "S06COWS03SetQuizu",
+    "S07COWS03AfterTimeline",
+    "S07COWS03GetPerfume",
+    "S07COWS03GetNezumi",
 };
 
 const std::vector<SubRoom>& subRooms() {
     static const std::vector<SubRoom> table = {
         {"PhantomForestSub01Layer",
          [] { return PhantomForest::PhantomForestSub01Layer::create(); },
+         -130,
          {"S05PFOpenGimic", "S05PFOpenKinokawaAfter"},
          {{2, {}}, {3, {}}, {4, {}}, {5, {"OpenGimic", "OpenKinokawaAfter"}}, {7, {}}},
          {{2, {20, 21, 22, 23, 24}}, {5, {20, 21, 22, 23, 24}}}},
         {"CastleOfKingSub01Layer",
          [] { return CastleOfKing::CastleOfKingSub01Layer::create(); },
+         -130,
          {"S03COKAfterTimeline", "S03COKNonePawnAfterTimeline", "S02COKAfterTimeline"},
          {{2, {}}, {3, {"AfterTimeline", "NonePawnAfterTimeline"}}, {4, {}}, {5, {}}, {7, {}}},
          {{3, {21, 22, 23, 24}}, {4, {21, 22, 23}}}},
         {"FrogVillageSub01Layer",
          [] { return FrogVillage::FrogVillageSub01Layer::create(); },
+         -130,
          {"S03FVCatAfterTimeline", "S04FVSubAfterTimeline"},
          {{3, {"AfterTimeline"}}, {4, {"AfterTimeline"}}, {5, {}}, {7, {}}},
          {{3, {20}}, {4, {20, 21}}}},
+        // The witch's castle's three rooms each hear every name of the three,
+        // and the left room's first two questions, which only its runners set.
+        {"CastleOfWitchSub01Layer",
+         [] { return CastleOfWitch::CastleOfWitchSub01Layer::create(); },
+         -130,
+         kCastleRoomNames,
+         {{6,
+           {"DefaultTimelineNotNezumi", "TapQuizuNotNezumi", "TapQuizu", "AfterTimelineNotNezumi", "SetQuizuNotNezumi",
+            "AfterTimeline", "SetQuizu"}},
+          {7, {}}},
+         {{6, {20, 30, 21, 22, 23, 42}}, {7, {20, 30}}}},
+        {"CastleOfWitchSub02Layer",
+         [] { return CastleOfWitch::CastleOfWitchSub02Layer::create(); },
+         -132,
+         kCastleRoomNames,
+         {{6, {"TapQuizu01", "TapQuizu02", "TapQuizu03", "SetQuizu03"}},
+          {7, {"AfterTimeline", "GetNezumiTimeline", "GetKeyTimeline"}}},
+         {{6, {31, 32, 33}}, {7, {31, 32}}}},
+        {"CastleOfWitchSub03Layer",
+         [] { return CastleOfWitch::CastleOfWitchSub03Layer::create(); },
+         -134,
+         kCastleRoomNames,
+         {{6, {"DefaultTimelineNotNezumi", "TapQuizuNotNezumi", "TapQuizu", "SetQuizuNotNezumi", "SetQuizu"}},
+          {7, {"AfterTimeline", "GetPerfumeTimeline", "GetNezumi"}}},
+         {{6, {40, 41}}, {7, {40, 41, 42}}}},
     };
     return table;
 }
@@ -65,18 +123,8 @@ TEST_F(PlaceRoomsTest, EachSubRoomReadsItsStagesFileAnswersOnlyItsNamesAndForget
             auto* opened = open(room.create(), 10);
             ASSERT_NE(opened, nullptr);
             EXPECT_TRUE(driver->log().contains(std::string(room.name) + "::initAsSubLayerBase"));
-            engine::Node* root = opened->getSubLayer();
-            post(room.names);
-            EXPECT_EQ(ranOn(root), expected);
-
-            // Closed through its back button, as a player closes it.
-            opened->retain();
-            driver->tapAt(320, 1136 - 50);
-            EXPECT_EQ(owner->closes.back(), 10);
-            driver->events().clear();
-            post(room.names);
-            EXPECT_TRUE(ranOn(root).empty());
-            opened->release();
+            EXPECT_TRUE(driver->log().contains(engine::formatString("PopupBase::init priority[%d]", room.priority)));
+            EXPECT_EQ(answeredUntilClosed(opened, 10, room.names), expected);
         }
     }
 }

@@ -46,6 +46,16 @@ engine::LayerColor* PopupBase::addGreyVeil() {
     return veil;
 }
 
+void PopupBase::addBoxOnGreyVeil(engine::Node* box) {
+    // The boxes' files are laid out from the top-left corner of the window;
+    // a box hangs just under it.
+    constexpr float kBoxDrop = 100;
+    constexpr float kBoxAnchorY = 1.01f;
+    box->setAnchorPoint(engine::Vec2(0, kBoxAnchorY));
+    box->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height - kBoxDrop));
+    addGreyVeil()->addChild(box);
+}
+
 void PopupBase::show() {
     engine::log("PopupBase::show");
     __callBackOpen();

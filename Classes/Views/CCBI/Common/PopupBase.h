@@ -68,6 +68,9 @@ protected:
     // The grey veil that modal boxes and close-ups lay over the whole
     // window, added as a child; their content goes on top of it.
     engine::LayerColor* addGreyVeil();
+    // A modal box's content (the root of its scene file), hung from just
+    // under the top of the window on a grey veil of its own.
+    void addBoxOnGreyVeil(engine::Node* box);
 
 private:
     NodeHandler _open;

@@ -8,6 +8,7 @@
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
 #include "Classes/Views/Layer/Games/Location/CastleOfKing/sCastleOfKingLayer.h"
+#include "Classes/Views/Layer/Games/Location/CastleOfWitch/sCastleOfWitchLayer.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
 #include "Classes/Views/Layer/Games/Location/PhantomForest/sPhantomForestLayer.h"
 #include "engine/core/Log.h"
@@ -45,16 +46,17 @@ StageLocations locationsOf(int stage) {
     }
 }
 
-// The layer of a location, or null (logged) for a location whose layer the
-// game does not have yet.
+// The layer of a location, or null (logged) for a tag that names none, or
+// when the location's file for the stage cannot be read.
 engine::Layer* createLocation(int locationTag) {
     switch (locationTag) {
         case kLocationBarn: return Barn::sBarnLayer::create();
         case kLocationPhantomForest: return PhantomForest::sPhantomForestLayer::create();
         case kLocationCastleOfKing: return CastleOfKing::sCastleOfKingLayer::create();
         case kLocationFrogVillage: return FrogVillage::sFrogVillageLayer::create();
+        case kLocationCastleOfWitch: return CastleOfWitch::sCastleOfWitchLayer::create();
         default:
-            engine::log("GamePlayLayerCommon: location %d has no layer yet; it is left out", locationTag);
+            engine::log("GamePlayLayerCommon: there is no location %d; it is left out", locationTag);
             return nullptr;
     }
 }

@@ -4,17 +4,12 @@
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
-#include "engine/core/Director.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 
 namespace GamePlay {
 
 namespace {
 constexpr const char* kBoxFile = "CCB/Options/backTopBox.ccbi";
-// The box hangs from just under the top of the window.
-constexpr float kBoxDrop = 100;
-constexpr float kBoxAnchorY = 1.01f;
 }  // namespace
 
 CCBBackTopPopup::CCBBackTopPopup() : SceneFileRoot("CCBBackTopPopup") {
@@ -28,17 +23,13 @@ void CCBBackTopPopup::__callFuncSelector(engine::Node* node) {
 
 bool BackTopBox::init() {
     if (!initFullScreen(kTouchPriority)) return false;
-    engine::LayerColor* veil = addGreyVeil();
-
     _box = common::readSceneFileRoot<CCBBackTopPopup>(kBoxFile, {{"itemNode", CCBBackTopPopupLoader::loader()}},
                                                        "BackTopBox::init");
     if (_box == nullptr) return false;
     // The opening animation's end needs nothing of the box: its handler
     // stays unset and the callback only logs.
     _box->setMenuSelector(this, &BackTopBox::__itemEvents);
-    _box->setAnchorPoint(engine::Vec2(0, kBoxAnchorY));
-    _box->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height - kBoxDrop));
-    veil->addChild(_box);
+    addBoxOnGreyVeil(_box);
     return true;
 }
 

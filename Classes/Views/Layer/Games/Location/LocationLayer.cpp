@@ -32,6 +32,7 @@ bool LocationLayer::readNodeGraphFromFile() {
     root->setTag(_description.locationTag);
     root->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
     addChild(root);
+    addOverlays();
     __checkCollectionTimeline();
     return true;
 }

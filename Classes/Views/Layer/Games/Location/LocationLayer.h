@@ -71,6 +71,9 @@ public:
 protected:
     LocationLayer(const LocationDescription& description, std::span<const StageObserver> observers);
 
+    // Files a location draws over its main file in some stages, read once
+    // the root is in place; none by default.
+    virtual void addOverlays() {}
     void __addObserver(int stage);
     void __checkCollectionTimeline();
 
