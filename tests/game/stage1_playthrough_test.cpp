@@ -3,80 +3,25 @@
 // and on to the stage-clear scene and the next stage.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
-#include "Classes/Views/Scene/Games/GamePlayScene.h"
-#include "engine/core/Scene.h"
+#include "StagePlayFixture.h"
 #include "engine/core/UserDefault.h"
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
-#include "support/game/GameDriver.h"
 
 namespace {
 
-constexpr int kSeconds = testing_support::GameDriver::kFramesPerSecond;
-
+using stage_testing::kSeconds;
 using testing_support::findNode;
 
-class StageOne : public testing_support::GameTest {
+class StageOne : public stage_testing::StagePlayTest<GamePlay::GamePlayStage01Layer> {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        auto* data = common::DataManager::getInstance();
-        data->setGamePlayStage(1);
-        data->resetStageData(1);
-        driver->runScene(GamePlay::GamePlayScene::createScene());
-        stage = findNode<GamePlay::GamePlayStage01Layer>(driver->runningScene());
-        ASSERT_NE(stage, nullptr);
+        StagePlayTest::SetUp();
+        startStage(1);
     }
-
-    int lineEnds() const {
-        int count = 0;
-        for (const std::string& line : driver->log().lines()) {
-            if (line.find("_textLoadEnd::") == 0) ++count;
-        }
-        return count;
-    }
-
-    Typewriter::TypewriterLayer* talk() const {
-        return findNode<Typewriter::TypewriterLayer>(driver->runningScene());
-    }
-
-    // Waits for a talk, then taps it through: each tap once the line shown
-    // has ended, one tap a line (the last one closes the box). Returns the
-    // taps made, or -1 when no talk came or it did not close.
-    int finishTalk(const std::function<void()>& onFirstLine = {}) {
-        if (!driver->stepUntil([&] { return talk() != nullptr; }, 3 * kSeconds)) return -1;
-        int taps = 0;
-        int ended = lineEnds();
-        while (talk() != nullptr && taps < 20) {
-            if (!driver->stepUntil([&] { return lineEnds() > ended || talk() == nullptr; }, 3 * kSeconds)) return -1;
-            if (talk() == nullptr) break;
-            ended = lineEnds();
-            driver->stepSeconds(0.1);
-            if (taps == 0 && onFirstLine) onFirstLine();
-            driver->tapAt(320, 1000);
-            ++taps;
-            driver->step(2);
-        }
-        return talk() == nullptr ? taps : -1;
-    }
-
-    // The back button of the pop-up on top, once it shows.
-    void tapBack() {
-        driver->stepSeconds(0.3);
-        driver->tapAt(320, 1136 - 50);
-        driver->step(2);
-    }
-
-    bool saved(const std::string& key) const { return engine::UserDefault::getInstance()->getBoolForKey(key.c_str()); }
-
-    GamePlay::GamePlayStage01Layer* stage = nullptr;
 };
 
 TEST_F(StageOne, PlayedThroughToTheNextStage) {

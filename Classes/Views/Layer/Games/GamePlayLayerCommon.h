@@ -43,6 +43,8 @@ constexpr int kHeaderTag = 256;
 constexpr int kTalkZ = 260;
 constexpr int kTalkTag = 32;
 constexpr int kCoverTag = 300;
+constexpr int kNezumiProfileTag = 300;
+constexpr int kNewLocationTag = 301;
 
 class GamePlayLayerCommon : public engine::Layer {
 public:
@@ -92,6 +94,9 @@ public:
     void openItemCloseUp(int itemTag, const std::string& file, const std::string& key);
     bool isKeyItemToggled(int itemTag) const;
     void removeKeyItem(int itemTag);
+    // The profile of a mouse the player has just found, over everything
+    // but the fade cover, typing the common "you found a mouse" text.
+    void showNezumiProfile(int collectionNumber);
 
     // How the stage ends.
     void callEnding(int branchStatus);
@@ -140,16 +145,29 @@ protected:
     // it to its state and shows it. Null (logged) when it was not made.
     template <class Room>
     Room* addScriptLayer(Room* room, int zAndTag) {
+        if (!giveScriptHandlers(room, zAndTag)) return nullptr;
+        addChild(room, zAndTag, zAndTag);
+        return room;
+    }
+    // The same as a plain child, for a room a script opens without a place
+    // of its own.
+    template <class Room>
+    Room* addScriptLayer(Room* room) {
+        if (!giveScriptHandlers(room, -1)) return nullptr;
+        addChild(room);
+        return room;
+    }
+    template <class Room>
+    bool giveScriptHandlers(Room* room, int tag) {
         if (room == nullptr) {
-            logMissingLayer(zAndTag);
-            return nullptr;
+            logMissingLayer(tag);
+            return false;
         }
         room->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
         room->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
         room->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
         room->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
-        addChild(room, zAndTag, zAndTag);
-        return room;
+        return true;
     }
     static void logMissingLayer(int tag);
 

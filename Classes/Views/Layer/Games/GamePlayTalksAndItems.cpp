@@ -126,6 +126,16 @@ void GamePlayLayerCommon::removeKeyItem(int itemTag) {
     }
 }
 
+void GamePlayLayerCommon::showNezumiProfile(int collectionNumber) {
+    auto* profile = Thumbnail::nezumiLayer::create(collectionNumber);
+    if (profile == nullptr) {
+        logMissingLayer(kNezumiProfileTag);
+        return;
+    }
+    addChild(profile, kNezumiProfileTag, kNezumiProfileTag);
+    profile->showWithText("Common/KeyItemText.plist", "GetNezumi02");
+}
+
 void GamePlayLayerCommon::__itemTouchHeader(engine::Ref* sender) {
     if (!_touchFlag) return;
     auto* node = dynamic_cast<engine::Node*>(sender);
