@@ -16,8 +16,8 @@
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
@@ -132,12 +132,41 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     findMouse(kBarn, 3);
     EXPECT_TRUE(saved("GameCollection2OpenKey"));
 
+    // The room and the cart opened again come back as they were left: the
+    // cart aside, the carrot gone, no tilt moves it again.
+    driver->events().clear();
+    ASSERT_TRUE(tapInLocation(kBarn, 2));
+    EXPECT_TRUE(driver->events().ran("AfterTimeline"));
+    ASSERT_TRUE(driver->tapTag(20));
+    EXPECT_TRUE(driver->events().ran("GetNinzinAfter"));
+    driver->holdTilt(-0.8, 0, 0, 1.2);
+    EXPECT_FALSE(driver->events().posted("S02BarnAfterTimelineNezumi"));
+    EXPECT_EQ(driver->findMenuItem(41), nullptr);
+    tapBack();
+    tapBack();
+
     // The forest: the bush first starts a talk.
     ASSERT_TRUE(tapRightArrow());
     EXPECT_EQ(stage->getLocationTag(), kForest);
     ASSERT_TRUE(tapInLocation(kForest, 1));
     EXPECT_EQ(stage->getStep(), 4);
     EXPECT_GT(finishTalk(), 0);  // "t002-1"
+
+    // The deep forest plays the flashback's music; one of its stumps shows
+    // its thing, which does not move in this stage; out again, the forest's
+    // music is back.
+    ASSERT_TRUE(tapInLocation(kForest, 2));
+    EXPECT_TRUE(driver->audio().currentMusic().ends_with("FrogVillage/flashback.mp3"));
+    ASSERT_TRUE(driver->tapTag(21));
+    auto* stump = findNode<PhantomForest::PFSubPopup01Layer>(stage);
+    ASSERT_NE(stump, nullptr);
+    EXPECT_EQ(stump->getCloseUpNumber(), 2);
+    driver->events().clear();
+    ASSERT_TRUE(tapItemUnder(stump, 1));
+    EXPECT_FALSE(driver->events().ran("tap01"));
+    tapBack();
+    tapBack();
+    EXPECT_TRUE(driver->audio().currentMusic().ends_with("PhantomForest/mori01.mp3"));
 
     // The burrow: the bag before the carrot does nothing; the carrot goes
     // down and leaves the header.
