@@ -54,6 +54,11 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
                 return fail("--stage takes a stage number from 1 to " + std::to_string(kLastStage));
             }
             ++i;
+        } else if (arg == "--seed") {
+            if (!values(1) || !wholeNumber(argv[i + 1], 0, kMaxSeed, &out->seed)) {
+                return fail("--seed takes a whole number from 0 to " + std::to_string(kMaxSeed));
+            }
+            ++i;
         } else if (arg == "--input" || arg == "--screenshot") {
             if (!values(1) || argv[i + 1][0] == '\0') return fail(arg + " takes a file name");
             (arg == "--input" ? out->input : out->screenshot) = argv[++i];
@@ -75,5 +80,6 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
 std::string programUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
-           "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n";
+           "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n"
+           "       [--seed N]\n";
 }

@@ -13,6 +13,7 @@ struct ProgramOptions {
     std::string screenshotFolder;
     bool fixedStep = false;
     int startStage = 0;  // 0: the splash; 1 to 7: that stage's play scene at once
+    int seed = -1;       // -1: the game's chance picks start from the clock
     bool help = false;
 };
 
@@ -20,6 +21,7 @@ struct ProgramOptions {
 constexpr int kMaxFrames = 1000000;
 constexpr double kMaxScreenshotInterval = 3600.0;
 constexpr int kLastStage = 7;
+constexpr int kMaxSeed = 2147483647;
 
 // Fills *out from the arguments (argv[0] is the program). False with a
 // message that names the argument at fault for an unknown option, a

@@ -14,6 +14,7 @@
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "Classes/AppDelegate.h"
+#include "Classes/Common/GameRandom.h"
 #include "InputLog.h"
 #include "Options.h"
 #include "ScreenshotSeries.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     // The game's application object, which the controller's launch runs.
     AppDelegate app;
     app.setFirstStage(options.startStage);
+    // A seed makes the game's chance picks the same on every run of a script.
+    if (options.seed >= 0) common::seedGameRandom(static_cast<unsigned>(options.seed));
     engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
     if (view == nullptr) {
         std::fprintf(stderr, "escape: could not create a GL view\n");

@@ -80,6 +80,14 @@ protected:
     }
 
     bool saved(const std::string& key) const { return engine::UserDefault::getInstance()->getBoolForKey(key.c_str()); }
+    int savedNumber(const std::string& key) const {
+        return engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), -1);
+    }
+
+    // Steps until the script reaches that step, at most for those seconds.
+    bool stepUntilStep(int step, double seconds) {
+        return driver->stepUntil([&] { return stage->getStep() == step; }, static_cast<int>(seconds * kSeconds));
+    }
 
     // The visible menu item with that tag under a node, tapped at its centre.
     bool tapUnder(const engine::Node* root, int tag) {

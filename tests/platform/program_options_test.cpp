@@ -72,6 +72,10 @@ TEST(ProgramOptions, RefusesMalformedOrMissingValuesNamingTheOption) {
         {{"--stage", "0"}, "--stage"},
         {{"--stage", "8"}, "--stage"},
         {{"--stage"}, "--stage"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "2147483648"}, "--seed"},
+        {{"--seed", "seven"}, "--seed"},
+        {{"--seed"}, "--seed"},
         {{"--fast"}, "--fast"},
         {{"play.input"}, "play.input"},
     };
@@ -87,6 +91,9 @@ TEST(ProgramOptions, EdgeValuesAndHelp) {
     EXPECT_EQ(parse({}).options.startStage, 0);
     EXPECT_EQ(parse({"--stage", "1"}).options.startStage, 1);
     EXPECT_EQ(parse({"--stage", "7"}).options.startStage, 7);
+    EXPECT_EQ(parse({}).options.seed, -1);
+    EXPECT_EQ(parse({"--seed", "0"}).options.seed, 0);
+    EXPECT_EQ(parse({"--seed", "2147483647"}).options.seed, 2147483647);
     EXPECT_EQ(parse({"--frames", "1000000"}).options.frames, 1000000);
     EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "3600", "d"}).options.screenshotEvery, 3600.0);
     EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "1e-3", "d"}).options.screenshotEvery, 0.001);

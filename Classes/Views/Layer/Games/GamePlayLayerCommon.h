@@ -45,6 +45,7 @@ constexpr int kTalkTag = 32;
 constexpr int kCoverTag = 300;
 constexpr int kNezumiProfileTag = 300;  // also its z
 constexpr int kNoTag = -1;  // a node's tag until it is given one
+constexpr int kNewLocationTag = 301;
 
 class GamePlayLayerCommon : public engine::Layer {
 public:

@@ -5,6 +5,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
+#include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage03Layer.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
@@ -25,6 +26,7 @@ constexpr int kLastStage = 7;
 GamePlayLayerCommon* GamePlayScene::createStageLayer(int stage) {
     switch (stage) {
         case 1: return GamePlayStage01Layer::create();
+        case 2: return GamePlayStage02Layer::create();
         case 3: return GamePlayStage03Layer::create();
         default: return nullptr;
     }
@@ -36,12 +38,13 @@ engine::Scene* GamePlayScene::createScene() {
         engine::log("GamePlayScene::createScene: there is no stage %d; going to the title", stage);
         return Loading::LoadingScene::createScene(Loading::backTitleTag);
     }
-    if (stage != 1 && stage != 3) {
+    GamePlayScene* play = create();
+    if (play != nullptr && play->getStageLayer() == nullptr) {
         // Stages whose scripts come later show a stand-in that names them.
         engine::log("GamePlayScene::createScene: stage %d is not built yet", stage);
         return Placeholder::PlaceholderLayer::createScene(engine::formatString("GamePlayStage%02d", stage));
     }
-    return common::sceneHolding(create());
+    return common::sceneHolding(play);
 }
 
 GamePlayScene* GamePlayScene::create() {

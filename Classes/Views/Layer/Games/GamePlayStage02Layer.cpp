@@ -1,0 +1,411 @@
+#include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
+
+#include "Classes/Common/ChildOfClass.h"
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/GameEvents.h"
+#include "Classes/Common/GameRandom.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/Common/NewLocationLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
+#include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
+#include "engine/core/Log.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr int kStage = 2;
+
+// Items: the bag is in the header from the start.
+constexpr int kBag = 1;
+constexpr int kCarrot = 3;
+constexpr int kRabbit = 4;
+constexpr int kBarnMouse = 2;
+constexpr int kCastleMouse = 5;
+
+constexpr int kCloseUpZAndTag = 11;
+constexpr int kStumpZAndTag = 12;
+constexpr int kCloseUpPriority = -132;
+constexpr int kBurrowPriority = -130;
+constexpr int kFirstStumpTag = 20;
+constexpr int kLastStumpTag = 23;
+constexpr const char* kCartFile = "CCB/Games/Location/Barn/sub001Stage02Popup02.ccbi";
+
+// The Barn: its main file, its room and the room's two close-ups.
+constexpr int kTagEdy = 1;
+constexpr int kTagBarnRoom = 2;
+constexpr int kTagBarnMouse = 3;
+constexpr int kTagCart = 20;
+constexpr int kTagBoxCloseUp = 22;
+constexpr int kTagBox = 31;
+constexpr int kTagCarrot = 41;
+
+// The phantom forest: its main file, its deep forest and the burrow.
+constexpr int kTagBush = 1;
+constexpr int kTagDeepForest = 2;
+constexpr int kTagHollowTree = 24;
+constexpr int kTagBurrow = 31;
+
+// The king's castle.
+constexpr int kTagGate = 1;
+constexpr int kTagCastleMouse = 2;
+}  // namespace
+
+bool GamePlayStage02Layer::init() {
+    if (!GamePlayLayerCommon::init(kStage)) return false;
+    setLocationLayer(kLocationBarn, 0, false);
+
+    // The Barn's room as the backdrop of the opening talk: without handlers
+    // it ignores taps until the script opens it properly.
+    if (auto* backdrop = Barn::BarnSub01Layer::create()) {
+        backdrop->__setArrowVisible(false);
+        addChild(backdrop, kSubRoomZ, kSubRoomTag);
+        backdrop->show();
+    } else {
+        logMissingLayer(kSubRoomTag);
+    }
+    setRoomNameVisible(false);
+    setArrowVisible(false);
+    setTouchFlag(false);
+
+    auto* data = common::DataManager::getInstance();
+    _nezumi2Known = data->getCollectionFlag(kBarnMouse);
+    _nezumi5Known = data->getCollectionFlag(kCastleMouse);
+    return true;
+}
+
+void GamePlayStage02Layer::onEnter() { GamePlayLayerCommon::onEnter(); }
+void GamePlayStage02Layer::onEnterTransitionDidFinish() { GamePlayLayerCommon::onEnterTransitionDidFinish(); }
+void GamePlayStage02Layer::onExit() { GamePlayLayerCommon::onExit(); }
+
+void GamePlayStage02Layer::callBackOnEnterFinish() {
+    engine::log("GamePlayStage02Layer::callBackOnEnterFinish");
+    auto* notice = common::NewLocationLayer::create(kLocationPhantomForest);
+    if (notice == nullptr) {
+        // Without the notice nothing would ever start the stage.
+        logMissingLayer(kNewLocationTag);
+        callBackLayerAnime(_locationTag, kNewLocationTag);
+        return;
+    }
+    addChild(notice, kNewLocationTag, kNewLocationTag);
+    notice->setCallBackEnd(this, &GamePlayLayerCommon::__callBackLayerAnime);
+}
+
+void GamePlayStage02Layer::callBackLayerAnime(int, int tag) {
+    if (_step != 0 || tag != kNewLocationTag) return;
+    Sounds::playBgmCurrent();
+    Sounds::setBgmVolumeFull();
+    _step = 1;
+    _firstTalk = true;
+    _talkNext = true;
+    loadStageText("t001-1");
+}
+
+void GamePlayStage02Layer::textAllLoadEnd() {
+    if (_talkNext) {
+        _talkNext = false;
+        if (_firstTalk) {
+            _firstTalk = false;
+            fadeInLayer();
+        } else if (_stageEnd) {
+            fadeInLayer();
+        } else if (_step == 2 || _step == 7) {
+            fadeInLayer();
+        } else if (_step == 3) {
+            setRoomNameVisible(true);
+            if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
+                                                                     "GamePlayStage02Layer::textAllLoadEnd")) {
+                room->__setArrowVisible(true);
+            }
+            setTouchFlag(true);
+        } else if (_step == 5) {
+            addKeyItemWithText(kRabbit, getStageTextFileName(), "PhantomForestGetItem01");
+        }
+    } else if (_showNezumi2) {
+        _showNezumi2 = false;
+        showNezumiProfile(kBarnMouse);
+    } else if (_showNezumi5) {
+        _showNezumi5 = false;
+        showNezumiProfile(kCastleMouse);
+    }
+}
+
+void GamePlayStage02Layer::callBackFadeInLayer() {
+    if (_stageEnd) {
+        __endStage();
+        return;
+    }
+    swapBehindCover();
+    fadeOutLayer();
+}
+
+void GamePlayStage02Layer::swapBehindCover() {
+    switch (_step) {
+        case 1: {
+            // The backdrop goes for good: the room opened at the next step
+            // takes its tag, and two rooms under one tag would leave the
+            // lookups after the flashback to chance.
+            if (auto* backdrop = common::childOfClass<common::PopupBase>(this, kSubRoomTag,
+                                                                         "GamePlayStage02Layer::callBackFadeInLayer")) {
+                backdrop->hide();
+            }
+            // The flashback is a picture: a frog village without handlers.
+            if (auto* flashback = FrogVillage::sFrogVillageLayer::create()) {
+                flashback->setTag(kLocationFrogVillage);
+                addChild(flashback);
+            } else {
+                logMissingLayer(kLocationFrogVillage);
+            }
+            break;
+        }
+        case 2: {
+            Sounds::stopBgm();
+            if (common::childOfClass<FrogVillage::sFrogVillageLayer>(this, kLocationFrogVillage,
+                                                                     "GamePlayStage02Layer::callBackFadeInLayer")) {
+                removeChildByTag(kLocationFrogVillage, true);
+            }
+            if (auto* room = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) {
+                room->__setArrowVisible(false);
+                room->show();
+            }
+            break;
+        }
+        case 7: {
+            // The throne room, only to be looked at during the last talk.
+            if (auto* throneRoom = CastleOfKing::CastleOfKingSub01Layer::create()) {
+                addChild(throneRoom, kSubRoomZ, kSubRoomTag);
+                throneRoom->__setArrowVisible(false);
+                throneRoom->show();
+            } else {
+                logMissingLayer(kSubRoomTag);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void GamePlayStage02Layer::callBackFadeOutLayer() {
+    switch (_step) {
+        case 1:
+            Sounds::playBgmLocationFrogVillage02();
+            Sounds::setBgmVolumeFull();
+            _step = 2;
+            _talkNext = true;
+            loadStageText("t001-2");
+            break;
+        case 2:
+            Sounds::playBgmLocation(kLocationBarn);
+            Sounds::setBgmVolumeFull();
+            _step = 3;
+            _talkNext = true;
+            loadStageText("t001-3");
+            break;
+        case 7:
+            _step = 9;
+            _talkNext = true;
+            _stageEnd = true;
+            loadStageText("t004");
+            break;
+        default: break;
+    }
+}
+
+void GamePlayStage02Layer::callBackItemsClose(int) {
+    if (_stageEnd) fadeInLayer();
+    // The rabbit's close-up has closed: the way to the castle is open.
+    if (_castleNoticeShown || _step != 5) return;
+    _castleNoticeShown = true;
+    if (auto* notice = common::NewLocationLayer::create(kLocationCastleOfKing)) {
+        addChild(notice, kNewLocationTag, kNewLocationTag);
+    } else {
+        logMissingLayer(kNewLocationTag);
+    }
+    setLocationLayer(kLocationPhantomForest, 0, true);
+}
+
+void GamePlayStage02Layer::callBackLayerClose(int locationTag, int tag) {
+    // Leaving the deep forest, whose music was the flashback's.
+    if (locationTag == kLocationPhantomForest && tag == kSubRoomTag) Sounds::playBgmLocation(kLocationPhantomForest);
+}
+
+void GamePlayStage02Layer::callBackLayerItems(int locationTag, int itemTag) {
+    switch (locationTag) {
+        case kLocationBarn: __barnItemEvents(itemTag); break;
+        case kLocationPhantomForest: __phantomForestItemEvents(itemTag); break;
+        case kLocationCastleOfKing: __castleOfKingItemEvents(itemTag); break;
+        default: break;
+    }
+}
+
+void GamePlayStage02Layer::__barnItemEvents(int itemTag) {
+    switch (itemTag) {
+        case kTagEdy:
+            // Edy's chatter: one of two lines, an even chance each.
+            loadStageText(common::gameRandom()() % 6 < 3 ? "BarnEdy02" : "BarnEdy01");
+            break;
+        case kTagBarnRoom: openBarnRoom(); break;
+        case kTagBarnMouse: findNezumi(kBarnMouse, _nezumi2Known, _showNezumi2, "S02BarnAfterTimeline"); break;
+        case kTagCart: openCartCloseUp(); break;
+        case kTagBoxCloseUp: openBoxCloseUp(); break;
+        case kTagBox:
+            if (_lidOpen) break;
+            _lidOpen = true;
+            common::GameEvents::postNotification("S02BarnTapFuta");
+            break;
+        case kTagCarrot: takeCarrot(); break;
+        default: break;
+    }
+}
+
+void GamePlayStage02Layer::openBarnRoom() {
+    auto* room = addPlainScriptLayer(Barn::BarnSub01Layer::create());
+    if (room == nullptr) return;
+    if (_cartMoved) room->__callAfterTimeline();
+    room->show();
+}
+
+void GamePlayStage02Layer::openCartCloseUp() {
+    auto* cart = addScriptLayer(Barn::BarnSubAccelerometerLayer::create(kCartFile, kCloseUpPriority), kCloseUpZAndTag);
+    if (cart == nullptr) return;
+    cart->setCallBackMoved(this, &GamePlayStage02Layer::__callBackCartMoved);
+    if (_cartMoved) {
+        if (_carrotTaken) {
+            cart->__callGetNinzinAfterTimeline();
+            cart->setDone(true);
+            cart->setCarrotTaken(true);
+        } else {
+            cart->__callNotGetNinzinTimeline();
+        }
+    }
+    cart->show();
+}
+
+void GamePlayStage02Layer::__callBackCartMoved(bool) {
+    _cartMoved = true;
+    common::GameEvents::postNotification("S02BarnAfterTimelineNezumi");
+}
+
+void GamePlayStage02Layer::openBoxCloseUp() {
+    auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kCloseUpZAndTag);
+    if (box == nullptr) return;
+    if (_lidOpen) box->__callTapFutaAfterTimeline();
+    box->show();
+}
+
+void GamePlayStage02Layer::takeCarrot() {
+    if (!_cartMoved || _carrotTaken) return;
+    _carrotTaken = true;
+    common::GameEvents::postNotification("S02NotGetNinzinGet");
+    addKeyItemWithText(kCarrot, getStageTextFileName(), "BarnGetItem01");
+}
+
+void GamePlayStage02Layer::__phantomForestItemEvents(int itemTag) {
+    if (itemTag >= kFirstStumpTag && itemTag <= kLastStumpTag) {
+        openStumpCloseUp(itemTag - kFirstStumpTag + 1);
+        return;
+    }
+    switch (itemTag) {
+        case kTagBush:
+            if (_step == 3) {
+                _step = 4;
+                _talkNext = true;
+                loadStageText("t002-1");
+                common::GameEvents::postNotification("S02PFAfterTimeline");
+            } else {
+                openBurrowCloseUp();
+            }
+            break;
+        case kTagDeepForest: openDeepForest(); break;
+        case kTagHollowTree: openHollowTree(); break;
+        case kTagBurrow: tapBurrow(); break;
+        default: break;
+    }
+}
+
+void GamePlayStage02Layer::openBurrowCloseUp() {
+    auto* burrow = addScriptLayer(PhantomForest::PhantomForestPopup01Layer::create(kBurrowPriority), kSubRoomTag);
+    if (burrow == nullptr) return;
+    if (_carrotSet && !_rabbitCaught) burrow->__callDidNotGetRabbitTimeline();
+    burrow->show();
+}
+
+void GamePlayStage02Layer::openDeepForest() {
+    Sounds::playBgmLocationFrogVillage02();
+    if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) room->show();
+}
+
+// The stumps' close-ups only show their thing: it cannot be moved in this
+// stage.
+void GamePlayStage02Layer::openStumpCloseUp(int number) {
+    auto* stump = PhantomForest::PFSubPopup01Layer::create(number, 1);
+    if (stump == nullptr) {
+        logMissingLayer(kStumpZAndTag);
+        return;
+    }
+    stump->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
+    stump->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
+    stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+    stump->setEnabled(false);
+    addChild(stump, kStumpZAndTag, kStumpZAndTag);
+    stump->show();
+}
+
+void GamePlayStage02Layer::openHollowTree() {
+    auto* tree = PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority);
+    if (tree == nullptr) {
+        logMissingLayer(kCloseUpZAndTag);
+        return;
+    }
+    tree->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+    tree->setCallBackAnime(this, &GamePlayLayerCommon::__callBackLayerAnime);
+    addChild(tree, kCloseUpZAndTag, kCloseUpZAndTag);
+    tree->show();
+}
+
+// The carrot goes down first; then the bag catches the rabbit it draws out.
+void GamePlayStage02Layer::tapBurrow() {
+    if (_rabbitCaught) return;
+    if (!_carrotSet) {
+        if (!isKeyItemToggled(kCarrot)) return;
+        _carrotSet = true;
+        common::GameEvents::postNotification("S02PFSetCarrot");
+        removeKeyItem(kCarrot);
+        return;
+    }
+    if (!isKeyItemToggled(kBag)) return;
+    _rabbitCaught = true;
+    _step = 5;
+    _talkNext = true;
+    removeKeyItem(kBag);
+    loadStageText("t002-2");
+    common::GameEvents::postNotification("S02PFGetRabbit");
+}
+
+void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
+    switch (itemTag) {
+        case kTagCastleMouse: findNezumi(kCastleMouse, _nezumi5Known, _showNezumi5, "S02COKAfterTimeline"); break;
+        case kTagGate:
+            if (_step != 5) break;
+            _step = 7;
+            _talkNext = true;
+            loadStageText("t003");
+            break;
+        default: break;
+    }
+}
+
+void GamePlayStage02Layer::findNezumi(int number, bool& known, bool& showProfile, const char* notification) {
+    if (known) return;
+    known = true;
+    common::DataManager::getInstance()->setCollectionFlag(number, true);
+    showProfile = true;
+    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    common::GameEvents::postNotification(notification);
+}
+
+}  // namespace GamePlay
