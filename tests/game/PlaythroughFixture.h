@@ -124,6 +124,18 @@ protected:
         return stage->getLocationTag() == location;
     }
 
+    // The menu item with the tag under a node, shown or not.
+    static const engine::MenuItem* itemUnder(const engine::Node* root, int tag) {
+        if (root == nullptr) return nullptr;
+        for (const engine::Node* child : root->getChildren()) {
+            if (auto* item = dynamic_cast<const engine::MenuItem*>(child); item != nullptr && item->getTag() == tag) {
+                return item;
+            }
+            if (const engine::MenuItem* found = itemUnder(child, tag)) return found;
+        }
+        return nullptr;
+    }
+
     Stage* stage = nullptr;
 
 private:
