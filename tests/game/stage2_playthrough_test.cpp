@@ -66,11 +66,12 @@ protected:
     }
 
     // A mouse tapped where it hides: the common talk, then at once its
-    // profile typing the second text (one line each, tapped through as one
-    // run), closed by its back button.
+    // profile typing the second text (one line each, each talk tapped
+    // through on its own), closed by its back button.
     void findMouse(int locationTag, int itemTag) {
         ASSERT_TRUE(tapInLocation(locationTag, itemTag));
-        EXPECT_EQ(finishTalk(), 2);  // "GetNezumi01", "GetNezumi02"
+        EXPECT_EQ(finishTalk(), 1);  // "GetNezumi01"
+        EXPECT_EQ(finishTalk(), 1);  // "GetNezumi02"
         EXPECT_EQ(lastTalkKey(), "GetNezumi02");
         ASSERT_NE(findNode<Thumbnail::nezumiLayer>(stage), nullptr);
         tapBack();
@@ -194,7 +195,8 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     EXPECT_EQ(column(1), kEmpty);
     // "t002-2", three lines, and at its end the rabbit's close-up typing
     // its one line.
-    EXPECT_EQ(finishTalk(), 4);
+    EXPECT_EQ(finishTalk(), 3);
+    EXPECT_EQ(finishTalk(), 1);
     EXPECT_EQ(lastTalkKey(), "PhantomForestGetItem01");
     EXPECT_EQ(column(1), 4);
     tapBack();
