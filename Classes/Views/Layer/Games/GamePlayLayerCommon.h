@@ -165,6 +165,13 @@ protected:
     // The profile of a mouse just found, typing its common text, over the
     // talks (z and tag 300).
     void showNezumiProfile(int collection);
+    // A mouse of the stage tapped: saved as found, its common line, and
+    // showProfile set so its profile follows when the line ends. False
+    // when it was found before.
+    bool findMouse(int collection, bool& known, bool& showProfile);
+    // A stump of the phantom forest up close (number 1 to 4), only to be
+    // looked at: its thing cannot be taken (z and tag 12).
+    void openStumpCloseUp(int number);
 
     // The script's progress, kept the same way by every stage: the step,
     // whether the next talk end goes on with the script (and whether it was

@@ -5,6 +5,7 @@
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
 #include "Classes/Views/Layer/Games/Location/CastleOfKing/sCastleOfKingLayer.h"
@@ -120,6 +121,21 @@ void GamePlayLayerCommon::__callBackRight(engine::Ref*) {
     const int before = _locationTag;
     setLocationLayer(next, 0, false);
     if (_locationTag != before || next == before) callBackLocationChange(_locationTag);
+}
+
+void GamePlayLayerCommon::openStumpCloseUp(int number) {
+    constexpr int kStumpZAndTag = 12;
+    auto* stump = PhantomForest::PFSubPopup01Layer::create(number, 1);
+    if (stump == nullptr) {
+        logMissingLayer(kStumpZAndTag);
+        return;
+    }
+    stump->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
+    stump->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
+    stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+    stump->setEnabled(false);
+    addChild(stump, kStumpZAndTag, kStumpZAndTag);
+    stump->show();
 }
 
 }  // namespace GamePlay

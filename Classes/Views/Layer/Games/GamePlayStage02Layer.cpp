@@ -10,7 +10,6 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
-#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
 #include "engine/core/Log.h"
@@ -28,7 +27,6 @@ constexpr int kBarnMouse = 2;
 constexpr int kCastleMouse = 5;
 
 constexpr int kCloseUpZAndTag = 11;
-constexpr int kStumpZAndTag = 12;
 constexpr int kCloseUpPriority = -132;
 constexpr int kBurrowPriority = -130;
 constexpr int kFirstStumpTag = 20;
@@ -337,22 +335,6 @@ void GamePlayStage02Layer::openBurrowCloseUp() {
 void GamePlayStage02Layer::openDeepForest() {
     Sounds::playBgmLocationFrogVillage02();
     if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) room->show();
-}
-
-// The stumps' close-ups only show their thing: it cannot be moved in this
-// stage.
-void GamePlayStage02Layer::openStumpCloseUp(int number) {
-    auto* stump = PhantomForest::PFSubPopup01Layer::create(number, 1);
-    if (stump == nullptr) {
-        logMissingLayer(kStumpZAndTag);
-        return;
-    }
-    stump->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
-    stump->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
-    stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
-    stump->setEnabled(false);
-    addChild(stump, kStumpZAndTag, kStumpZAndTag);
-    stump->show();
 }
 
 void GamePlayStage02Layer::openHollowTree() {

@@ -55,7 +55,6 @@ private:
     void takeCarrot();
     void openBurrowCloseUp();
     void openDeepForest();
-    void openStumpCloseUp(int number);
     void openHollowTree();
     void tapBurrow();
     // A mouse tapped for the first time in any play: it is saved, the

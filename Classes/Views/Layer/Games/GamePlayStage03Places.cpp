@@ -7,7 +7,6 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
-#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/GamePlayStage03Layer.h"
 
@@ -16,7 +15,6 @@ namespace GamePlay {
 namespace {
 constexpr int kCloseUpPriority = -132;
 constexpr int kPlaceCloseUpTag = 11;  // also its z
-constexpr int kStumpCloseUpTag = 12;    // also its z
 constexpr const char* kCupboardFile = "CCB/Games/Location/Barn/sub001Stage03Popup02.ccbi";
 
 void post(const char* name) { common::GameEvents::postNotification(name); }
@@ -103,17 +101,7 @@ void GamePlayStage03Layer::__phantomForestItemEvents(int itemTag) {
         case 21:
         case 22:
         case 23:
-            // The stumps are only looked at in this stage: their things stay put.
-            if (auto* stump = PhantomForest::PFSubPopup01Layer::create(itemTag - 19, 1)) {
-                stump->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
-                stump->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
-                stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
-                stump->setEnabled(false);
-                addChild(stump, kStumpCloseUpTag, kStumpCloseUpTag);
-                stump->show();
-            } else {
-                logMissingLayer(kStumpCloseUpTag);
-            }
+            openStumpCloseUp(itemTag - 19);
             break;
         case 24:
             // The hollow tree is a look only: it tells nobody it opened or closed.
