@@ -1,0 +1,239 @@
+// Stage 5's taps in each of its five places: the Barn with the ladder, the
+// forest with Ziru, its mouse and the deep forest's stumps and hollow tree,
+// the two visits-only places, and the witch's hall with its candles, levers
+// and pictures.
+#include <string>
+
+#include "Classes/Common/ChildOfClass.h"
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/GameEvents.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
+#include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/COWLeverGimmick.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
+#include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
+#include "engine/core/Log.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr int kCloseUpPriority = -132;
+constexpr int kGimmickPriority = -130;
+constexpr int kPlaceCloseUpTag = 11;  // also its z
+constexpr int kStumpCloseUpTag = 12;  // also its z
+constexpr int kFirstStumpTag = 20;
+
+void post(const std::string& name) { common::GameEvents::postNotification(name.c_str()); }
+
+// A close-up that only says when it opens and closes, at the sub-room's
+// place.
+template <class CloseUp>
+CloseUp* addGimmick(GamePlayLayerCommon* stage, CloseUp* closeUp) {
+    if (closeUp == nullptr) {
+        engine::log("GamePlayStage05Layer: the gimmick close-up could not be made; skipped");
+        return nullptr;
+    }
+    closeUp->setCallBackOpen(stage, &GamePlayLayerCommon::__callBackLayerOpen);
+    closeUp->setCallBackClose(stage, &GamePlayLayerCommon::__callBackLayerClose);
+    stage->addChild(closeUp, kSubRoomZ, kSubRoomTag);
+    return closeUp;
+}
+}  // namespace
+
+// The Barn: Edy, the ladder, and the stall with the box.
+void GamePlayStage05Layer::__barnItemEvents(int itemTag) {
+    switch (itemTag) {
+        case 1:
+            if (_ladderGiven) break;
+            _ladderGiven = true;
+            addKeyItemWithText(kLadder, getStageTextFileName(), "BarnGetItem01");
+            post("S05BarnAfterTimeline");
+            break;
+        case 2:
+            if (auto* room = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) room->show();
+            break;
+        case 22:
+            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
+                if (_lidOpen) box->__callTapFutaAfterTimeline();
+                box->show();
+            }
+            break;
+        case 24: loadStageText("BarnEdy01"); break;
+        case 31:
+            if (_lidOpen) break;
+            _lidOpen = true;
+            post("S05BarnTapFuta");
+            break;
+        default: break;
+    }
+}
+
+// The phantom forest: the mouse, Ziru, and the deep forest with its four
+// stumps, the hollow tree and, once open, the path to the witch's castle.
+void GamePlayStage05Layer::__phantomForestItemEvents(int itemTag) {
+    switch (itemTag) {
+        case 1: tapMouse(); break;
+        case 2: openDeepForest(); break;
+        case 20:
+        case 21:
+        case 22:
+        case 23: openStumpCloseUp(itemTag - kFirstStumpTag + 1); break;
+        case 24: openHollowTree(); break;
+        case 25: leaveForWitchCastle(); break;
+        case 40: tapZiru(); break;
+        default: break;
+    }
+}
+
+void GamePlayStage05Layer::tapMouse() {
+    if (_nezumi7Known) return;
+    _nezumi7Known = true;
+    common::DataManager::getInstance()->setCollectionFlag(kForestMouse, true);
+    _showNezumi7 = true;
+    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    post("S05PFAfterTimeline");
+}
+
+void GamePlayStage05Layer::openDeepForest() {
+    Sounds::playBgmLocationFrogVillage02();
+    auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag);
+    if (room == nullptr) return;
+    if (_uroOpened) room->__callOpenKinokawaAfterTimeline();
+    if (_gimmickOpened) room->__callAfterTimeline();
+    room->show();
+}
+
+void GamePlayStage05Layer::openStumpCloseUp(int closeUpNumber) {
+    auto* stump = PhantomForest::PFSubPopup01Layer::create(closeUpNumber, _positions.at(closeUpNumber - 1));
+    if (stump == nullptr) {
+        logMissingLayer(kStumpCloseUpTag);
+        return;
+    }
+    stump->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
+    stump->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
+    stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
+    stump->setCallBackItemCount(this, &GamePlayStage05Layer::__callBackItemCount);
+    // The things turn only once Ziru has opened the hollow tree, and no more
+    // once the path is open.
+    stump->setEnabled(!_gimmickOpened && _step > 6);
+    addChild(stump, kStumpCloseUpTag, kStumpCloseUpTag);
+    stump->show();
+    if (_step == 1 && !_closeUpSeen) {
+        _closeUpSeen = true;
+        talkOn(4, "t002");
+    }
+}
+
+void GamePlayStage05Layer::openHollowTree() {
+    auto* hollow = addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kPlaceCloseUpTag);
+    if (hollow == nullptr) return;
+    if (_uroOpened) hollow->__callAfterTimeline();
+    hollow->show();
+}
+
+void GamePlayStage05Layer::leaveForWitchCastle() {
+    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
+                                                             "GamePlayStage05Layer::leaveForWitchCastle")) {
+        room->hide();
+    }
+    Sounds::playSE("Sounds/SE/small_footsteps.mp3");
+    moveLocation(kLocationCastleOfWitch, 0);
+    resetLayerOpen(1);
+}
+
+void GamePlayStage05Layer::tapZiru() {
+    if (_step == 4) {
+        talkOn(7, "t003");
+    } else if (_step < 8) {
+        loadStageText("PhantomForestZiru01");
+    } else {
+        loadStageText("PhantomForestZiru02");
+    }
+}
+
+// The king's castle and the frog village are only visited in this stage.
+void GamePlayStage05Layer::__castleOfKingItemEvents(int itemTag) {
+    switch (itemTag) {
+        case 1:
+            if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) room->show();
+            break;
+        case 21: loadStageText("CastleOfKingKing01"); break;
+        case 22: loadStageText("CastleOfKingPrincess01"); break;
+        case 23: loadStageText("CastleOfKingPawn01"); break;
+        default: break;
+    }
+}
+
+void GamePlayStage05Layer::__frogVillageItemEvents(int itemTag) {
+    switch (itemTag) {
+        case 1:
+            if (auto* room = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag)) room->show();
+            break;
+        case 2: loadStageText("FrogVillageMayor01"); break;
+        case 20: loadStageText("FrogVillageBaker01"); break;
+        default: break;
+    }
+}
+
+// The witch's hall: on each side a place under a candle (2 left, 3 right)
+// and the ladder standing there (4 left, 5 right); the levers (6) and the
+// pictures (7).
+void GamePlayStage05Layer::__castleOfWitchItemEvents(int itemTag) {
+    switch (itemTag) {
+        case 2: tapUnderCandle(_left); break;
+        case 3: tapUnderCandle(_right); break;
+        case 4: tapLadder(_left); break;
+        case 5: tapLadder(_right); break;
+        case 6:
+            if (auto* levers = addGimmick(this, CastleOfWitch::COWLeverGimmick::create(kGimmickPriority))) {
+                levers->setCallBackGimmick(this, &GamePlayStage05Layer::__callBackTopSnake);
+                if (_topSnake) {
+                    levers->setSolved();
+                } else {
+                    levers->setLevers();
+                }
+                levers->show();
+            }
+            break;
+        case 7:
+            if (auto* pictures = addGimmick(this, CastleOfWitch::CastleOfWitchPopup02Layer::create())) {
+                pictures->setCallBackGimmick(this, &GamePlayStage05Layer::__callBackBottomSnake);
+                if (_bottomSnake) {
+                    pictures->setSolved(true);
+                    pictures->setMatchedPictures();
+                }
+                pictures->show();
+            }
+            break;
+        default: break;
+    }
+}
+
+void GamePlayStage05Layer::tapUnderCandle(Side& side) {
+    if (!side.ladder) {
+        if (!isKeyItemToggled(kLadder)) {
+            loadStageText("CastleOfWitchZiru01");
+            return;
+        }
+        side.ladder = true;
+        removeKeyItem(kLadder);
+        post(std::string(side.candle ? "S05COWSetHashigoIgnition" : "S05COWSetHashigo") + side.letter);
+    } else if (!side.candle && isKeyItemToggled(kMatch)) {
+        side.candle = true;
+        post(std::string("S05COWCandleIgnition") + side.letter);
+    }
+}
+
+void GamePlayStage05Layer::tapLadder(Side& side) {
+    if (!side.ladder) return;
+    side.ladder = false;
+    addKeyItem(kLadder);
+    post(std::string(side.candle ? "S05COWIgnitionHashigoGet" : "S05COWHashigoGet") + side.letter);
+}
+
+}  // namespace GamePlay

@@ -1,0 +1,243 @@
+// Stage 5 played as a player would, through real taps: the mouse, the
+// hollow tree and the four stumps of the deep forest, the notice of the
+// witch's castle, the ladder and the candles, the levers and the picture
+// matching, on to the stage-clear scene; the stumps left untouched while
+// the deep forest is not open; and a stage entered again once its mouse is
+// found.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/COWLeverGimmick.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
+#include "GameAnswers.h"
+#include "engine/core/UserDefault.h"
+#include "game/PlaythroughFixture.h"
+#include "game/ScreenCapture.h"
+
+namespace {
+
+using CastleOfWitch::CastleOfWitchPopup02Layer;
+using CastleOfWitch::COWLeverGimmick;
+using GamePlay::GamePlayStage05Layer;
+using testing_support::findNode;
+
+constexpr int kBarn = GamePlay::kLocationBarn;
+constexpr int kForest = GamePlay::kLocationPhantomForest;
+constexpr int kWitch = GamePlay::kLocationCastleOfWitch;
+constexpr int kSubRoom = GamePlay::kSubRoomTag;
+constexpr int kStumpCloseUp = 12;
+constexpr int kStumpThing = 1;
+
+class StageFive : public testing_support::StagePlaythrough<GamePlayStage05Layer> {
+protected:
+    void SetUp() override {
+        StagePlaythrough::SetUp();
+        startStage(5);
+    }
+
+    int step() const { return stage->getStep(); }
+    bool posted(const std::string& name) const { return driver->events().posted(name); }
+
+    void tapObject(int location, int tag) {
+        ASSERT_TRUE(location == 0 ? driver->tapTag(tag) : tapInPlace(location, tag)) << tag;
+    }
+    void open(int location, int tag) {
+        tapObject(location, tag);
+        driver->stepSeconds(0.8);
+    }
+    void closeItemCloseUp() {
+        EXPECT_GT(finishTalk(), 0);
+        tapBack();
+        driver->stepSeconds(0.3);
+    }
+
+    void firstTalk() {
+        ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+        EXPECT_GT(finishTalk(), 0);  // "t001"
+    }
+
+    // A stump's close-up opened from the deep forest; its thing tapped that
+    // many times, then left open.
+    PhantomForest::PFSubPopup01Layer* openStump(int stump, int taps) {
+        open(0, 19 + stump);
+        auto* closeUp = dynamic_cast<PhantomForest::PFSubPopup01Layer*>(stage->getChildByTag(kStumpCloseUp));
+        if (closeUp == nullptr) return nullptr;
+        for (int tap = 0; tap < taps; ++tap) {
+            EXPECT_TRUE(tapUnder(closeUp, kStumpThing));
+            driver->stepSeconds(0.5);
+        }
+        return closeUp;
+    }
+    static int tapsToTarget(int stump) { return answers::forestTargets.at(stump - 1) - 1; }
+
+    // From the start to step 9: a stump looked at ("t002"), the hollow tree
+    // opened by Ziru ("t003", "t004"). The deep forest stays open.
+    void openTheHollow() {
+        firstTalk();
+        open(kForest, 2);
+        auto* stump = openStump(1, 0);
+        ASSERT_NE(stump, nullptr);
+        EXPECT_GT(finishTalk(), 0);  // "t002"
+        EXPECT_EQ(step(), 4);
+        EXPECT_TRUE(tapUnder(stump, kStumpThing));
+        EXPECT_EQ(stage->getPosition(1), 1) << "the stumps turn only once the hollow is open";
+        tapBack();
+        open(0, 24);  // the hollow tree
+        tapObject(0, 40);
+        EXPECT_GT(finishTalk(), 0);  // "t003"
+        EXPECT_TRUE(posted("S05PFtapUro"));
+        EXPECT_GT(finishTalk(), 0);  // "t004"
+        EXPECT_EQ(step(), 9);
+        testing_support::captureScreen(*driver, "stage5-hollow-carving");
+        tapBack();
+    }
+
+    // Every stump turned to the carving's spot; the last close-up is left
+    // open.
+    void turnStumps() {
+        for (int stump = 1; stump <= GamePlayStage05Layer::kStumps; ++stump) {
+            ASSERT_NE(openStump(stump, tapsToTarget(stump)), nullptr);
+            EXPECT_EQ(stage->getPosition(stump), answers::forestTargets.at(stump - 1));
+            if (stump < GamePlayStage05Layer::kStumps) tapBack();
+        }
+    }
+};
+
+TEST_F(StageFive, PlayedThroughToTheNextStage) {
+    openTheHollow();
+    // Out of the deep forest for the mouse, and back.
+    tapBack();
+    tapObject(kForest, 1);
+    EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
+    EXPECT_GT(finishTalk(), 0);  // the profile's line
+    EXPECT_NE(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
+    tapBack();
+    EXPECT_TRUE(posted("S05PFAfterTimeline"));
+    open(kForest, 2);
+
+    turnStumps();
+    testing_support::captureScreen(*driver, "stage5-stump");
+    EXPECT_FALSE(posted("S05PFOpenGimic")) << "noticed while the close-up is still open";
+    tapBack();
+    EXPECT_TRUE(posted("S05PFOpenGimic"));
+    EXPECT_FALSE(stage->getTouchFlag());
+    EXPECT_GT(finishTalk(), 0);  // "t005", once the gate has opened
+    EXPECT_EQ(step(), 11);
+    ASSERT_TRUE(driver->stepUntil([&] { return step() == 14; }, 15 * kSeconds));
+    EXPECT_EQ(stage->getLocationTag(), kWitch);
+    EXPECT_EQ(stage->getChildByTag(kSubRoom), nullptr) << "the deep forest stays open";
+    EXPECT_GT(finishTalk(), 0);  // "t006"
+    testing_support::captureScreen(*driver, "stage5-witch-hall");
+
+    // The ladder from the Barn, under the left candle, lit, taken down lit,
+    // then under the right one.
+    ASSERT_TRUE(moveTo(kBarn));
+    tapObject(kBarn, 1);
+    closeItemCloseUp();
+    EXPECT_TRUE(posted("S05BarnAfterTimeline"));
+    ASSERT_TRUE(moveTo(kWitch));
+    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kLadder));
+    tapObject(kWitch, 2);
+    EXPECT_TRUE(posted("S05COWSetHashigoL"));
+    driver->stepSeconds(0.5);
+    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kMatch));
+    tapObject(kWitch, 2);
+    EXPECT_TRUE(posted("S05COWCandleIgnitionL"));
+    driver->stepSeconds(0.5);
+    tapObject(kWitch, 4);
+    EXPECT_TRUE(posted("S05COWIgnitionHashigoGetL"));
+    driver->stepSeconds(0.5);
+    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kLadder));
+    tapObject(kWitch, 2);
+    EXPECT_TRUE(posted("S05COWSetHashigoIgnitionL")) << "the candle stays lit";
+    tapObject(kWitch, 4);
+    driver->stepSeconds(0.5);
+    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kLadder));
+    tapObject(kWitch, 3);
+    EXPECT_TRUE(posted("S05COWSetHashigoR"));
+    driver->stepSeconds(0.5);
+    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kMatch));
+    tapObject(kWitch, 3);
+    EXPECT_TRUE(posted("S05COWCandleIgnitionR"));
+    driver->stepSeconds(0.5);
+
+    // The levers in their order, then the pictures all turned to the moon.
+    open(kWitch, 6);
+    for (int lever : COWLeverGimmick::kRightOrder) {
+        ASSERT_TRUE(driver->tapTag(lever)) << lever;
+        driver->stepSeconds(0.4);
+    }
+    driver->stepSeconds(1.5);
+    EXPECT_TRUE(posted("S05COWTopSnakeVisible01"));
+    EXPECT_EQ(stage->getChildByTag(kSubRoom), nullptr);
+    open(kWitch, 7);
+    testing_support::captureScreen(*driver, "stage5-pictures");
+    for (int tile = 1; tile <= 16; ++tile) {
+        const int start = CastleOfWitchPopup02Layer::kStartPictures.at(tile - 1);
+        const int taps = (CastleOfWitchPopup02Layer::kMatchedPicture - start + 4) % 4;
+        for (int tap = 0; tap < taps; ++tap) {
+            ASSERT_TRUE(driver->tapTag(CastleOfWitchPopup02Layer::kFirstTileTag + tile - 1)) << tile;
+            driver->step(6);
+        }
+    }
+    driver->stepSeconds(1.0);
+    EXPECT_TRUE(posted("S05COWBottomSnakeVisible02"));
+    EXPECT_FALSE(stage->getTouchFlag());
+    EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage5-snakes"); }), 0);  // "t007"
+    EXPECT_EQ(step(), 16);
+
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
+                                  6 * kSeconds));
+    testing_support::captureScreen(*driver, "stage5-stage-clear");
+    EXPECT_TRUE(saved("GameCollection7OpenKey"));
+    ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
+    EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 6);
+}
+
+// The stumps are set right, but the deep forest is gone as the last
+// close-up closes: nothing would hear the gate open, so nothing happens and
+// the player keeps the touches; set right again with the forest open, the
+// gate opens.
+TEST_F(StageFive, StumpsAreOnlyCheckedWhileTheDeepForestIsOpen) {
+    openTheHollow();
+    turnStumps();
+    auto* forest = dynamic_cast<PhantomForest::PhantomForestSub01Layer*>(stage->getChildByTag(kSubRoom));
+    ASSERT_NE(forest, nullptr);
+    forest->hide();
+    tapBack();
+    EXPECT_FALSE(posted("S05PFOpenGimic"));
+    EXPECT_TRUE(stage->getTouchFlag());
+    EXPECT_TRUE(driver->log().contains("the deep forest is not open"));
+
+    open(kForest, 2);
+    open(0, 20);
+    tapBack();
+    EXPECT_TRUE(posted("S05PFOpenGimic"));
+    EXPECT_GT(finishTalk(), 0);  // "t005"
+    EXPECT_EQ(step(), 11);
+}
+
+// Entered again once the mouse is found: the forest shows it gone as the
+// script starts, and tapping where it was finds nothing.
+TEST_F(StageFive, EnteredAgainTheMouseFoundStaysGone) {
+    firstTalk();
+    EXPECT_FALSE(posted("S05PFAfterTimeline"));
+    common::DataManager::getInstance()->setCollectionFlag(GamePlayStage05Layer::kForestMouse, true);
+    driver->events().clear();
+    enterStage();
+    firstTalk();
+    EXPECT_TRUE(posted("S05PFAfterTimeline"));
+    driver->events().clear();
+    tapInPlace(kForest, 1);
+    driver->stepSeconds(0.5);
+    EXPECT_EQ(talk(), nullptr);
+    EXPECT_FALSE(posted("S05PFAfterTimeline"));
+}
+
+}  // namespace
