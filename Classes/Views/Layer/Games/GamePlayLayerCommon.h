@@ -166,6 +166,11 @@ protected:
     // talks (z and tag 300).
     void showNezumiProfile(int collection);
 
+    // A mouse of the stage tapped: saved as found, its line, and its profile
+    // when the line ends (the script shows it once `showProfile` is set).
+    // False when it was found before.
+    bool findMouse(int collection, bool& known, bool& showProfile);
+
     // The script's progress, kept the same way by every stage: the step,
     // whether the next talk end goes on with the script (and whether it was
     // the first talk), and whether the stage is over.

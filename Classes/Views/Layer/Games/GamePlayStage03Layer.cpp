@@ -91,15 +91,6 @@ void GamePlayStage03Layer::textAllLoadEnd() {
     }
 }
 
-bool GamePlayStage03Layer::findMouse(int collection, bool& known, bool& showProfile) {
-    if (known) return false;
-    known = true;
-    common::DataManager::getInstance()->setCollectionFlag(collection, true);
-    showProfile = true;
-    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
-    return true;
-}
-
 void GamePlayStage03Layer::postVillageWithoutPawn() {
     common::GameEvents::postNotification(_nezumi3Known ? "S03FVAfterTimeline" : "S03FVDefaultTimeline");
 }

@@ -68,9 +68,6 @@ private:
     void tapCatInVillage();
     void tapMouseInVillage();
     void tapBaker();
-    // A mouse of the stage tapped: saved as found, its line, and its profile
-    // when the line ends. False when it was found before.
-    bool findMouse(int collection, bool& known, bool& showProfile);
     // The village without the pawn: its "after" look once its mouse is
     // found, its first look before.
     void postVillageWithoutPawn();

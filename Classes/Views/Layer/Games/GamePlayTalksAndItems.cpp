@@ -1,5 +1,6 @@
 // Talks and key items of the common stage layer: the dialogue box over the
 // stage, the header's columns and the item close-up.
+#include "Classes/Common/DataManager.h"
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
@@ -134,6 +135,15 @@ void GamePlayLayerCommon::showNezumiProfile(int collection) {
     }
     addChild(profile, kNezumiProfileTag, kNezumiProfileTag);
     profile->showWithText("Common/KeyItemText.plist", "GetNezumi02");
+}
+
+bool GamePlayLayerCommon::findMouse(int collection, bool& known, bool& showProfile) {
+    if (known) return false;
+    known = true;
+    common::DataManager::getInstance()->setCollectionFlag(collection, true);
+    showProfile = true;
+    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    return true;
 }
 
 void GamePlayLayerCommon::__itemTouchHeader(engine::Ref* sender) {
