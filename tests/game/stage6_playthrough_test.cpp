@@ -205,6 +205,17 @@ TEST_F(StageSix, TheFifthMissLosesTheStage) {
     EXPECT_FALSE(saved("GameStage7OpenKey"));
 }
 
+// The miss marks gone from the screen: a miss still counts, and the marks
+// it cannot show are logged.
+TEST_F(StageSix, AMissWithoutTheMarksStillCounts) {
+    startInTheHall();
+    acceptTheQuiz();
+    stage->removeChildByTag(GamePlayStage06Layer::kQuizHeaderTag);
+    tapEmptySpace();
+    EXPECT_EQ(misses(), 1);
+    EXPECT_TRUE(driver->log().contains("GamePlayStage06Layer::__callBackMiss: no child with tag 26; skipped"));
+}
+
 // Entered again with both mice found, the hall, the quiz's hall and the
 // right room show them gone, and the quiz starts over from no misses.
 TEST_F(StageSix, EnteredAgainTheMiceFoundStayGone) {
