@@ -382,12 +382,7 @@ void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
 }
 
 void GamePlayStage02Layer::findNezumi(int number, bool& known, bool& showProfile, const char* notification) {
-    if (known) return;
-    known = true;
-    common::DataManager::getInstance()->setCollectionFlag(number, true);
-    showProfile = true;
-    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
-    common::GameEvents::postNotification(notification);
+    if (findMouse(number, known, showProfile)) common::GameEvents::postNotification(notification);
 }
 
 }  // namespace GamePlay

@@ -9,6 +9,7 @@
 #include "Classes/Views/Layer/Games/GamePlayStage03Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage04Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
+#include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
@@ -32,6 +33,7 @@ GamePlayLayerCommon* GamePlayScene::createStageLayer(int stage) {
         case 3: return GamePlayStage03Layer::create();
         case 4: return GamePlayStage04Layer::create();
         case 5: return GamePlayStage05Layer::create();
+        case 6: return GamePlayStage06Layer::create();
         default: return nullptr;
     }
 }
