@@ -7,6 +7,7 @@
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage03Layer.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
@@ -28,6 +29,7 @@ GamePlayLayerCommon* GamePlayScene::createStageLayer(int stage) {
         case 1: return GamePlayStage01Layer::create();
         case 2: return GamePlayStage02Layer::create();
         case 3: return GamePlayStage03Layer::create();
+        case 7: return GamePlayStage07Layer::create();
         default: return nullptr;
     }
 }
