@@ -10,6 +10,7 @@
 #include "Classes/Views/Layer/Games/GamePlayStage04Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
@@ -34,6 +35,7 @@ GamePlayLayerCommon* GamePlayScene::createStageLayer(int stage) {
         case 4: return GamePlayStage04Layer::create();
         case 5: return GamePlayStage05Layer::create();
         case 6: return GamePlayStage06Layer::create();
+        case 7: return GamePlayStage07Layer::create();
         default: return nullptr;
     }
 }

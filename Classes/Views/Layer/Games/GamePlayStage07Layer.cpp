@@ -1,0 +1,208 @@
+// Stage 7's course: the start in the witch's hall, what the ends of talks,
+// fades and close-ups move on, the branch kept from the finds, and the
+// ending it calls. The taps in each place are in GamePlayStage07Places.cpp.
+#include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
+
+#include "Classes/Common/ChildOfClass.h"
+#include "Classes/Common/DataManager.h"
+#include "Classes/Common/GameEvents.h"
+#include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
+#include "engine/core/Log.h"
+
+namespace GamePlay {
+
+namespace {
+constexpr int kStage = 7;
+// The mayor's news and the walk to the Barn take a slower black.
+constexpr float kSlowFade = 2.0f;
+}  // namespace
+
+bool GamePlayStage07Layer::init() {
+    if (!GamePlayLayerCommon::init(kStage)) return false;
+    moveLocation(kLocationCastleOfWitch, 0);
+    // The stage opens in the hall; its way out shows once the first talk
+    // has ended.
+    if (auto* hall = addScriptLayer(CastleOfWitch::CastleOfWitchSub01Layer::create(), kSubRoomTag)) {
+        hall->__setArrowVisible(false);
+        hall->show();
+    }
+    auto* data = common::DataManager::getInstance();
+    _nezumi9Known = data->getCollectionFlag(kPerfumeRoomMouse);
+    _nezumi11Known = data->getCollectionFlag(kClosetRoomMouse);
+    return true;
+}
+
+void GamePlayStage07Layer::callBackOnEnterFinish() { startScript("GamePlayStage07Layer::callBackOnEnterFinish"); }
+
+void GamePlayStage07Layer::talkOn(int nextStep, const char* key) {
+    _step = nextStep;
+    _talkNext = true;
+    loadStageText(key);
+}
+
+void GamePlayStage07Layer::__updateBranch() {
+    if (!(_shoesTaken && _outfitTaken)) {
+        _branch = 0;
+    } else if (!_perfumeTaken) {
+        _branch = 1;
+    } else {
+        _branch = _mayorVisited ? 3 : 2;
+    }
+}
+
+void GamePlayStage07Layer::setSubRoomBackButton(bool visible, const char* caller) {
+    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller)) room->__setArrowVisible(visible);
+}
+
+void GamePlayStage07Layer::textAllLoadEnd() {
+    if (!_talkNext) {
+        // A mouse's line has ended: its profile follows.
+        if (_showNezumi9) {
+            _showNezumi9 = false;
+            showNezumiProfile(kPerfumeRoomMouse);
+        } else if (_showNezumi11) {
+            _showNezumi11 = false;
+            showNezumiProfile(kClosetRoomMouse);
+        }
+        return;
+    }
+    _talkNext = false;
+    _firstTalk = false;
+    if (_stageEnd) {
+        fadeInLayer();
+        return;
+    }
+    constexpr const char* kCaller = "GamePlayStage07Layer::textAllLoadEnd";
+    switch (_step) {
+        case 1: setSubRoomBackButton(true, kCaller); break;
+        case 5: fadeInLayerWithTime(kSlowFade); break;
+        case 7:
+            // The stall keeps the player until the padlock's key is out.
+            if (auto* stall = common::childOfClass<Barn::BarnSub01Layer>(this, kSubRoomTag, kCaller)) {
+                stall->__setArrowVisible(false);
+                stall->__callAfterTimeline();
+            }
+            break;
+        case 9:
+            if (auto* stall = common::childOfClass<Barn::BarnSub01Layer>(this, kSubRoomTag, kCaller)) {
+                stall->__setArrowVisible(true);
+                stall->__callDefaultTimeline();
+            }
+            break;
+        case 11:
+            if (_branch != 0) {
+                talkOn(12, "t005-2");
+                removeKeyItem(kOutfit);
+                removeKeyItem(kShoes);
+            } else {
+                _moveOn = true;
+            }
+            break;
+        case 12:
+            if (_branch == 1) {
+                _moveOn = true;
+            } else {
+                talkOn(13, "t005-3");
+                removeKeyItem(kPerfume);
+            }
+            break;
+        case 13: _moveOn = true; break;
+        case 14: fadeInLayer(); break;
+        case 15:
+            _stageEnd = true;
+            talkOn(16, _branch == 3 ? "t007-a" : "t007-b");
+            break;
+        default: break;
+    }
+    if (_moveOn) fadeInLayer();
+}
+
+void GamePlayStage07Layer::callBackFadeInLayer() {
+    engine::log("GamePlayStage07Layer::callBackFadeInLayer");
+    if (_stageEnd) {
+        callEnding(_branch);
+        return;
+    }
+    if (_moveOn) moveLocation(kLocationFrogVillage, 0);
+    if (_step == 5) {
+        fadeOutLayerWithTime(kSlowFade);
+    } else {
+        fadeOutLayer();
+    }
+}
+
+void GamePlayStage07Layer::callBackFadeOutLayer() {
+    if (_step == 14) {
+        _step = 15;
+        _talkNext = true;
+        _stageEnd = true;
+        switch (_branch) {
+            case 1: loadStageText("t006-2-c"); break;
+            case 2:
+            case 3:
+                // The good endings have one more talk before the black.
+                _stageEnd = false;
+                loadStageText("t006-2-a");
+                break;
+            default: loadStageText("t006-2-b"); break;
+        }
+    } else if (_step == 5) {
+        talkOn(6, "t002-3");
+    }
+    if (_moveOn) {
+        _moveOn = false;
+        talkOn(14, _branch != 0 ? "t006-1-a" : "t006-1-b");
+    }
+}
+
+void GamePlayStage07Layer::callBackItemsClose(int) {
+    if (_stageEnd) fadeInLayer();
+    if (_step == 7 && _keyTaken) talkOn(9, "t004");
+}
+
+void GamePlayStage07Layer::callBackLayerAnime(int, int) { engine::log("GamePlayStage07Layer::callBackLayerAnime"); }
+
+void GamePlayStage07Layer::callBackLayerClose(int locationTag, int tag) {
+    if (locationTag == kLocationPhantomForest && tag == kSubRoomTag) Sounds::playBgmLocation(kLocationPhantomForest);
+    // Once the padlock's key is out, the Barn's rooms close onto no arrows:
+    // the stall's box is the way on.
+    if (locationTag == kLocationBarn && _step > 8) setArrowVisible(false);
+}
+
+void GamePlayStage07Layer::callBackLocationChange(int locationTag) {
+    if (locationTag == kLocationFrogVillage && _step == 1) talkOn(4, "t002-1");
+}
+
+void GamePlayStage07Layer::callBackLayerItems(int locationTag, int itemTag) {
+    switch (locationTag) {
+        case kLocationBarn: __barnItemEvents(itemTag); break;
+        case kLocationPhantomForest: __phantomForestItemEvents(itemTag); break;
+        case kLocationCastleOfKing: __castleOfKingItemEvents(itemTag); break;
+        case kLocationFrogVillage: __frogVillageItemEvents(itemTag); break;
+        case kLocationCastleOfWitch: __castleOfWitchItemEvents(itemTag); break;
+        default: break;
+    }
+}
+
+void GamePlayStage07Layer::__callBackLockOpened() { _lockOpened = true; }
+
+void GamePlayStage07Layer::__callBackKey() {
+    _keyTaken = true;
+    addKeyItemWithText(kPadlockKey, getStageTextFileName(), "BarnGetItem01");
+}
+
+void GamePlayStage07Layer::__callBackShoes() {
+    _shoesTaken = true;
+    __updateBranch();
+    addKeyItemWithText(kShoes, getStageTextFileName(), "CastleOfWitchGetItem02");
+}
+
+void GamePlayStage07Layer::__callBackOutfit() {
+    _outfitTaken = true;
+    __updateBranch();
+    addKeyItemWithText(kOutfit, getStageTextFileName(), "CastleOfWitchGetItem03");
+}
+
+}  // namespace GamePlay

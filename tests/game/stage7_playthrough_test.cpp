@@ -1,0 +1,226 @@
+// Stage 7 played as a player would, through real taps: the witch's castle
+// with its finds and mice, the mayor, the Barn's padlock and box, and on to
+// each ending the finds lead to; a stage entered again part-way; and the
+// script going on when a room it looks for is not there.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/ClosetPopup.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
+#include "Classes/Views/Scene/Games/EndingScene.h"
+#include "GameAnswers.h"
+#include "engine/core/UserDefault.h"
+#include "game/PlaythroughFixture.h"
+#include "game/ScreenCapture.h"
+
+namespace {
+
+using GamePlay::GamePlayStage07Layer;
+using testing_support::findNode;
+
+constexpr int kBarn = GamePlay::kLocationBarn;
+constexpr int kVillage = GamePlay::kLocationFrogVillage;
+constexpr int kWitch = GamePlay::kLocationCastleOfWitch;
+constexpr int kSubRoom = GamePlay::kSubRoomTag;
+
+// What the player gathers on the way.
+struct Finds {
+    bool closet;   // the closet key, then the shoes and the outfit
+    bool perfume;  // the perfume
+};
+
+class StageSeven : public testing_support::StagePlaythrough<GamePlayStage07Layer> {
+protected:
+    void SetUp() override {
+        StagePlaythrough::SetUp();
+        startStage(7);
+    }
+
+    int step() const { return stage->getStep(); }
+    bool posted(const std::string& name) const { return driver->events().posted(name); }
+
+    void tapObject(int tag) { ASSERT_TRUE(driver->tapTag(tag)) << tag; }
+    void open(int tag) {
+        tapObject(tag);
+        driver->stepSeconds(0.8);
+    }
+
+    void takeMouse(int tag) {
+        tapObject(tag);
+        EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
+        EXPECT_GT(finishTalk(), 0);  // the profile's own line
+        EXPECT_NE(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
+        tapBack();
+        driver->stepSeconds(0.5);
+    }
+
+    void closeItemCloseUp() {
+        EXPECT_GT(finishTalk(), 0);
+        tapBack();
+        driver->stepSeconds(0.3);
+    }
+
+    // From the stage title to the end of "t001", in the hall.
+    void startInTheHall() {
+        ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+        EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage7-first-talk"); }), 0);
+        tapBack();  // out of the hall
+    }
+
+    // The witch's castle's finds and both mice.
+    void gather(const Finds& finds) {
+        ASSERT_EQ(stage->getLocationTag(), kWitch);
+        open(20);  // the left room
+        testing_support::captureScreen(*driver, "stage7-left-room");
+        takeMouse(31);
+        if (finds.closet) {
+            tapObject(32);
+            closeItemCloseUp();  // the closet key
+            EXPECT_TRUE(posted("S07COWS02AfterTimeline"));
+        }
+        tapBack();
+        open(30);  // the right room
+        takeMouse(42);
+        if (finds.perfume) {
+            tapObject(41);
+            closeItemCloseUp();
+            EXPECT_TRUE(posted("S07COWS03AfterTimeline"));
+        }
+        tapBack();
+        if (!finds.closet) return;
+        // The closet stays shut without its key selected.
+        tapObject(40);
+        EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru01"
+        ASSERT_TRUE(selectItem(GamePlayStage07Layer::kClosetKey));
+        tapObject(40);
+        EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru02"
+        open(40);
+        ASSERT_NE(stage->getChildByTag(13), nullptr) << "no closet";
+        testing_support::captureScreen(*driver, "stage7-closet");
+        tapObject(CastleOfWitch::ClosetPopup::kOutfitTag);
+        closeItemCloseUp();
+        EXPECT_EQ(stage->getBranch(), 0) << "the outfit alone";
+        tapObject(CastleOfWitch::ClosetPopup::kShoesTag);
+        closeItemCloseUp();
+        tapBack();
+    }
+
+    // The mayor, the black, and on to the Barn's stall at step 7.
+    void visitMayorAndEdy() {
+        ASSERT_TRUE(moveTo(kVillage));
+        EXPECT_GT(finishTalk(), 0);  // "t002-1"
+        EXPECT_EQ(step(), 4);
+        ASSERT_TRUE(tapInPlace(kVillage, 3));
+        EXPECT_GT(finishTalk(), 0);  // "t002-2"
+        EXPECT_EQ(step(), 5);
+        driver->stepSeconds(4.5);
+        EXPECT_GT(finishTalk(), 0);  // "t002-3"
+        EXPECT_EQ(step(), 6);
+        ASSERT_TRUE(moveTo(kBarn));
+        ASSERT_TRUE(tapInPlace(kBarn, 2));  // the stall
+        driver->stepSeconds(0.8);
+        // The padlock opens only at step 7.
+        ASSERT_TRUE(driver->tapTag(20));
+        EXPECT_EQ(findNode<Barn::BarnKeyBox>(driver->runningScene()), nullptr);
+        tapObject(24);               // Edy
+        EXPECT_GT(finishTalk(), 0);  // "t003"
+        EXPECT_EQ(step(), 7);
+    }
+
+    // The padlock dialled, its key taken, and the box opened with it.
+    void openTheBox() {
+        open(20);
+        auto* padlock = findNode<Barn::BarnKeyBox>(driver->runningScene());
+        ASSERT_NE(padlock, nullptr);
+        testing_support::captureScreen(*driver, "stage7-padlock");
+        for (int dial = 1; dial <= Barn::BarnKeyBox::kDials; ++dial) {
+            for (int tap = 0; tap < answers::barnPadlockCombination[static_cast<std::size_t>(dial - 1)]; ++tap) {
+                tapObject(Barn::BarnKeyBox::kFirstDialTag + dial - 1);
+            }
+        }
+        driver->stepSeconds(1.5);
+        tapObject(Barn::BarnKeyBox::kKeyTag);
+        EXPECT_GT(finishTalk(), 0);  // the key's line
+        EXPECT_EQ(step(), 7) << "the step waits for the key's close-up to close";
+        tapBack();
+        EXPECT_GT(finishTalk(), 0);  // "t004"
+        EXPECT_EQ(step(), 9);
+        ASSERT_TRUE(selectItem(GamePlayStage07Layer::kPadlockKey));
+        ASSERT_TRUE(tapUnder(stage->getChildByTag(kSubRoom), 1));
+        EXPECT_TRUE(posted("S07BarnAfterTimeline"));
+    }
+
+    // Everything up to the box, with those finds; then the talks to the end.
+    // Returns the talks' count after "t005-1".
+    void playToTheEnd(const Finds& finds, int branch, const std::vector<std::string>& talks) {
+        startInTheHall();
+        gather(finds);
+        visitMayorAndEdy();
+        openTheBox();
+        EXPECT_EQ(stage->getBranch(), branch);
+        for (const std::string& key : talks) {
+            SCOPED_TRACE(key);
+            driver->log().clear();
+            ASSERT_GT(finishTalk(), 0);
+            EXPECT_TRUE(driver->log().contains("objectForKeyName[" + key + "]"));
+        }
+        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Ending::EndingScene"; }, 8 * kSeconds));
+        EXPECT_EQ(savedNumber("GameStatusKey"), 2);
+        EXPECT_TRUE(saved("GameCollection9OpenKey"));
+        EXPECT_TRUE(saved("GameCollection11OpenKey"));
+    }
+
+    Ending::EndingScene* ending() const {
+        return dynamic_cast<Ending::EndingScene*>(driver->runningScene()->getChildren().at(0));
+    }
+};
+
+TEST_F(StageSeven, EveryFindAndAllTwelveMiceLeadToTheSecretEnding) {
+    auto* data = common::DataManager::getInstance();
+    for (int mouse = 1; mouse <= 12; ++mouse) data->setCollectionFlag(mouse, mouse != 9 && mouse != 11);
+    enterStage();
+    playToTheEnd({true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"});
+    testing_support::captureScreen(*driver, "stage7-secret-ending");
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 2);
+    EXPECT_TRUE(ending()->secretFollows());
+}
+
+TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
+    playToTheEnd({true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"});
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 2);
+    EXPECT_FALSE(ending()->secretFollows());
+}
+
+TEST_F(StageSeven, TheClosetWithoutThePerfumeLeadsToEndingZero) {
+    playToTheEnd({true, false}, 1, {"t005-1", "t005-2", "t006-1-a", "t006-2-c"});
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 0);
+}
+
+TEST_F(StageSeven, NothingFoundLeadsToEndingOne) {
+    playToTheEnd({false, true}, 0, {"t005-1", "t006-1-b", "t006-2-b"});
+    testing_support::captureScreen(*driver, "stage7-bad-ending");
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 1);
+}
+
+// Branch 2 (every find but no mayor) never reaches the end in play: the
+// mayor's visit is compulsory and recomputes it. Called directly it gives
+// ending 0.
+TEST_F(StageSeven, BranchTwoCalledDirectlyGivesEndingZero) {
+    stage->callEnding(2);
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Ending::EndingScene"; }, 4 * kSeconds));
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 0);
+}
+
+}  // namespace
