@@ -56,6 +56,7 @@ protected:
         if (!driver->stepUntil([&] { return talk() != nullptr; }, 3 * kSeconds)) return -1;
         Typewriter::TypewriterLayer* box = talk();
         common::RetainGuard keep(box);
+        driver->noteNextInput("a talk, each line tapped once it has ended");
         const auto open = [&] { return box->getParent() != nullptr; };
         int taps = 0;
         while (open() && taps < 20) {
@@ -75,6 +76,7 @@ protected:
     // The back button of the pop-up on top, once it shows.
     void tapBack() {
         driver->stepSeconds(0.3);
+        driver->noteNextInput("the back button");
         driver->tapAt(320, 1136 - 50);
         driver->step(2);
     }
@@ -94,6 +96,7 @@ protected:
         engine::MenuItem* item = visibleItemUnder(root, tag);
         if (item == nullptr) return false;
         const engine::Vec2 at = driver->framePointOf(item);
+        driver->noteNextInput("tag " + std::to_string(tag) + " of " + GameDriver::className(root));
         driver->tapAt(at.x, at.y);
         driver->step(2);
         return true;
@@ -111,6 +114,7 @@ protected:
         for (int column = 1; column <= common::DataManager::kHeaderColumnCount; ++column) {
             if (header->getKeyItemTag(column) != item) continue;
             if (header->getToggleFlag(column)) return true;
+            driver->noteNextInput("item " + std::to_string(item) + " selected in the header");
             return tapUnder(header, column) && header->getToggleFlag(column);
         }
         return false;
@@ -119,6 +123,7 @@ protected:
     // The footer's arrows, leftwards, until the location shows.
     bool moveTo(int location) {
         for (int taps = 0; taps < 5 && stage->getLocationTag() != location; ++taps) {
+            driver->noteNextInput("the footer's left arrow, towards location " + std::to_string(location));
             if (!tapUnder(stage->getFooter(), 1)) return false;
         }
         return stage->getLocationTag() == location;

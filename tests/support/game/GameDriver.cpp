@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -33,16 +34,6 @@ namespace {
 
 constexpr float kDesignWidth = 640;
 constexpr float kDesignHeight = 1136;
-
-std::string className(const engine::Node* node) {
-    if (node == nullptr) return std::string();
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : mangled;
-    free(readable);
-    return name;
-}
 
 bool drawnBefore(const engine::Node* a, const engine::Node* b) {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
@@ -128,6 +119,7 @@ GameDriver::GameDriver(const std::string& resourceRoot) {
 }
 
 GameDriver::~GameDriver() {
+    if (_record != nullptr) std::fclose(_record);
     _events.reset();
     if (_view != nullptr) _view->cancelAllTouches();
     engine::Device::setAccelerometerEnabled(false);
@@ -148,6 +140,7 @@ GameDriver::~GameDriver() {
 
 void GameDriver::runScene(engine::Scene* scene) {
     if (_director->getRunningScene() == nullptr) {
+        _firstSceneFrame = _frame;
         _director->runWithScene(scene);
     } else {
         _director->replaceScene(scene);
@@ -211,6 +204,7 @@ bool GameDriver::tapTag(int tag, int holdFrames) {
 }
 
 void GameDriver::tapAt(float x, float y, int holdFrames) {
+    record("tap %g %g %.4f", x, y, holdFrames / static_cast<double>(kFramesPerSecond));
     std::intptr_t id[] = {_nextTouchId++};
     float xs[] = {x};
     float ys[] = {y};
@@ -255,15 +249,53 @@ void GameDriver::pressKey(engine::EventKeyboard::KeyCode key) {
 }
 
 void GameDriver::holdTilt(double x, double y, double z, double seconds) {
+    record("tilt %g %g %g", x, y, z);
     engine::platform::SurfaceEvent tilt{engine::platform::SurfaceEvent::Type::TILT};
     tilt.x = static_cast<float>(x);
     tilt.y = static_cast<float>(y);
     tilt.z = static_cast<float>(z);
     _input->queue(tilt);
     stepSeconds(seconds);
+    record("tilt 0 0 -1");
     engine::platform::SurfaceEvent flat{engine::platform::SurfaceEvent::Type::TILT};
     flat.z = -1.0f;
     _input->queue(flat);
+}
+
+std::string GameDriver::className(const engine::Node* node) {
+    if (node == nullptr) return std::string();
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : mangled;
+    free(readable);
+    return name;
+}
+
+void GameDriver::noteNextInput(const std::string& note) {
+    if (_record != nullptr && _nextNote.empty()) _nextNote = note;
+}
+
+void GameDriver::recordInput(const std::string& path) {
+    if (_record != nullptr) std::fclose(_record);
+    _record = std::fopen(path.c_str(), "w");
+    if (_record == nullptr) ADD_FAILURE() << "cannot write the input record " << path;
+}
+
+void GameDriver::record(const char* format, ...) {
+    if (_record == nullptr) return;
+    if (!_nextNote.empty()) std::fprintf(_record, "# %s\n", _nextNote.c_str());
+    _nextNote.clear();
+    // The program reads an action at the first frame whose clock has reached
+    // its time; a frame's clock is the time of the frames before it.
+    const long frames = _firstSceneFrame < 0 ? 0 : _frame - _firstSceneFrame;
+    std::fprintf(_record, "%.4f ", static_cast<double>(frames) / kFramesPerSecond);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(_record, format, args);
+    va_end(args);
+    std::fputc('\n', _record);
+    std::fflush(_record);
 }
 
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,8 +118,20 @@ public:
     // built yet, else the content class of the running scene.
     std::string destination() const;
 
+    // Writes the taps and tilts made from now on to the file as lines of an
+    // input script for the program, timed from the first scene run (the
+    // program's first frame). Tests turn it on from GAME_DRIVER_RECORD_INPUT
+    // so that a play-through proven by a test can be replayed by the program.
+    void recordInput(const std::string& path);
+    // A comment written before the next recorded action, unless one is
+    // waiting already (a helper that taps through another notes first).
+    void noteNextInput(const std::string& note);
+    // A node's own class, readable ("" for none).
+    static std::string className(const engine::Node* node);
+
 private:
     void noteSceneChange();
+    void record(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void touch(bool down, float x, float y);
 
     // Declared first so that they are restored last.
@@ -139,6 +153,9 @@ private:
     engine::Scene* _lastScene = nullptr;  // not retained; only compared
     std::vector<SceneChange> _sceneChanges;
     long _nextTouchId = 1;
+    std::FILE* _record = nullptr;
+    std::string _nextNote;
+    long _firstSceneFrame = -1;
 };
 
 // A test fixture with a fresh driver per test.
@@ -147,6 +164,11 @@ protected:
     void SetUp() override {
         driver = std::make_unique<GameDriver>();
         ASSERT_TRUE(driver->ok());
+        // A folder named there gets each test's taps as an input script.
+        if (const char* folder = std::getenv("GAME_DRIVER_RECORD_INPUT")) {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            driver->recordInput(std::string(folder) + "/" + test->test_suite_name() + "." + test->name() + ".input");
+        }
     }
     void TearDown() override { driver.reset(); }
 
