@@ -199,6 +199,9 @@ bool GameDriver::tapTag(int tag, int holdFrames) {
     engine::MenuItem* item = findMenuItem(tag);
     if (item == nullptr) return false;
     const engine::Vec2 point = framePointOf(item);
+    // Named by the layer that holds the item's menu.
+    const engine::Node* owner = item->getParent() != nullptr ? item->getParent()->getParent() : nullptr;
+    noteNextInput("tag " + std::to_string(tag) + " of " + className(owner));
     tapAt(point.x, point.y, holdFrames);
     return true;
 }
