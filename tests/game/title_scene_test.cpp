@@ -4,7 +4,6 @@
 // how-to-play pages over it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "Classes/Common/DataManager.h"
@@ -67,11 +66,11 @@ TEST_F(TitleScene, StartContinuesAtTheHighestStageReachedWithItsItemsReset) {
     };
     const Case cases[] = {
         {"a fresh save: the prologue", 0, 1, "Prologue::PrologueScene"},
-        {"stage 4 reached", 4, 4, "GamePlayStage%02d"},
+        {"stage 4 reached", 4, 4, "GamePlay::GamePlayScene"},
         // A damaged save: a stage outside 1..7 is clamped and written back.
         {"stored 0", -100, 1, "Prologue::PrologueScene"},
         {"stored -3", -3, 1, "Prologue::PrologueScene"},
-        {"stored 9", 9, 7, "GamePlayStage%02d"},
+        {"stored 9", 9, 7, "GamePlay::GamePlayScene"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,11 +92,7 @@ TEST_F(TitleScene, StartContinuesAtTheHighestStageReachedWithItsItemsReset) {
         EXPECT_EQ(store->getIntegerForKey("GameStatusKey", -1), 0);
         EXPECT_EQ(destinationLeftFor(*driver), Loading::gamePlayTag);
         driver->stepSeconds(2.0);
-        // Stages past 1 show a stand-in named after the stage until their
-        // scripts exist.
-        char reached[32];
-        std::snprintf(reached, sizeof reached, c.reached, c.played);
-        EXPECT_EQ(driver->destination(), reached);
+        EXPECT_EQ(driver->destination(), c.reached);
     }
 }
 
