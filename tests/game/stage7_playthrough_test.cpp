@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -28,7 +30,11 @@ using testing_support::findNode;
 constexpr int kBarn = GamePlay::kLocationBarn;
 constexpr int kVillage = GamePlay::kLocationFrogVillage;
 constexpr int kWitch = GamePlay::kLocationCastleOfWitch;
-constexpr int kSubRoom = GamePlay::kSubRoomTag;
+constexpr int kSubRoom = GamePlay::kSubRoomTag;  // the hall, the stall
+constexpr int kLeftRoom = 11;
+constexpr int kCloseUp = 11;  // the padlock
+constexpr int kRightRoom = 12;
+constexpr int kCloset = 13;
 
 // What the player gathers on the way.
 struct Finds {
@@ -46,14 +52,15 @@ protected:
     int step() const { return stage->getStep(); }
     bool posted(const std::string& name) const { return driver->events().posted(name); }
 
-    void tapObject(int tag) { ASSERT_TRUE(driver->tapTag(tag)) << tag; }
-    void open(int tag) {
-        tapObject(tag);
+    // An object of a place, a room or a close-up, by the layer's tag.
+    void tapObject(int layer, int tag) { ASSERT_TRUE(tapUnder(stage->getChildByTag(layer), tag)) << tag; }
+    void openRoom(int door) {
+        tapObject(kSubRoom, door);
         driver->stepSeconds(0.8);
     }
 
-    void takeMouse(int tag) {
-        tapObject(tag);
+    void takeMouse(int room, int tag) {
+        tapObject(room, tag);
         EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
         EXPECT_GT(finishTalk(), 0);  // the profile's own line
         EXPECT_NE(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
@@ -71,45 +78,54 @@ protected:
     void startInTheHall() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
         EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage7-first-talk"); }), 0);
-        tapBack();  // out of the hall
+        driver->stepSeconds(0.3);
     }
 
-    // The witch's castle's finds and both mice.
+    // The witch's castle's finds and both mice: the left room holds the
+    // closet key, the right room the closet and the perfume.
     void gather(const Finds& finds) {
         ASSERT_EQ(stage->getLocationTag(), kWitch);
-        open(20);  // the left room
+        openRoom(20);
         testing_support::captureScreen(*driver, "stage7-left-room");
-        takeMouse(31);
+        takeMouse(kLeftRoom, 31);
+        EXPECT_TRUE(posted("S07COWS02GetNezumiTimeline"));
         if (finds.closet) {
-            tapObject(32);
+            tapObject(kLeftRoom, 32);
             closeItemCloseUp();  // the closet key
             EXPECT_TRUE(posted("S07COWS02AfterTimeline"));
         }
         tapBack();
-        open(30);  // the right room
-        takeMouse(42);
+        openRoom(30);
+        takeMouse(kRightRoom, 42);
         if (finds.perfume) {
-            tapObject(41);
+            tapObject(kRightRoom, 41);
             closeItemCloseUp();
             EXPECT_TRUE(posted("S07COWS03AfterTimeline"));
         }
-        tapBack();
-        if (!finds.closet) return;
-        // The closet stays shut without its key selected.
-        tapObject(40);
-        EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru01"
-        ASSERT_TRUE(selectItem(GamePlayStage07Layer::kClosetKey));
-        tapObject(40);
-        EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru02"
-        open(40);
-        ASSERT_NE(stage->getChildByTag(13), nullptr) << "no closet";
-        testing_support::captureScreen(*driver, "stage7-closet");
-        tapObject(CastleOfWitch::ClosetPopup::kOutfitTag);
-        closeItemCloseUp();
-        EXPECT_EQ(stage->getBranch(), 0) << "the outfit alone";
-        tapObject(CastleOfWitch::ClosetPopup::kShoesTag);
-        closeItemCloseUp();
-        tapBack();
+        if (finds.closet) {
+            // The closet stays shut without its key selected.
+            tapObject(kRightRoom, 40);
+            EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru01"
+            ASSERT_TRUE(selectItem(GamePlayStage07Layer::kClosetKey));
+            tapObject(kRightRoom, 40);
+            EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru02"
+            EXPECT_TRUE(driver->audio().playedEffect("Sounds/SE/dial.mp3"));
+            tapObject(kRightRoom, 40);
+            driver->stepSeconds(0.8);
+            ASSERT_NE(stage->getChildByTag(kCloset), nullptr) << "no closet";
+            testing_support::captureScreen(*driver, "stage7-closet");
+            tapObject(kCloset, CastleOfWitch::ClosetPopup::kOutfitTag);
+            closeItemCloseUp();
+            EXPECT_EQ(stage->getBranch(), 0) << "the outfit alone";
+            tapObject(kCloset, CastleOfWitch::ClosetPopup::kShoesTag);
+            closeItemCloseUp();
+            tapBack();  // the closet
+        }
+        tapBack();  // the right room
+        tapBack();  // the hall
+        if (finds.closet && finds.perfume) {
+            EXPECT_EQ(stage->getBranch(), 2) << "until the mayor is visited";
+        }
     }
 
     // The mayor, the black, and on to the Barn's stall at step 7.
@@ -126,39 +142,46 @@ protected:
         ASSERT_TRUE(moveTo(kBarn));
         ASSERT_TRUE(tapInPlace(kBarn, 2));  // the stall
         driver->stepSeconds(0.8);
-        // The padlock opens only at step 7.
-        ASSERT_TRUE(driver->tapTag(20));
-        EXPECT_EQ(findNode<Barn::BarnKeyBox>(driver->runningScene()), nullptr);
-        tapObject(24);               // Edy
+        // The locked box and the cupboard open only at step 7.
+        tapObject(kSubRoom, 20);
+        tapObject(kSubRoom, 21);
+        driver->stepSeconds(0.5);
+        EXPECT_EQ(stage->getChildByTag(kCloseUp), nullptr);
+        tapObject(kSubRoom, 24);     // Edy
         EXPECT_GT(finishTalk(), 0);  // "t003"
         EXPECT_EQ(step(), 7);
     }
 
-    // The padlock dialled, its key taken, and the box opened with it.
+    // The padlock dialled, its key taken, and the chest opened with it.
     void openTheBox() {
-        open(20);
+        tapObject(kSubRoom, 20);
+        driver->stepSeconds(0.8);
         auto* padlock = findNode<Barn::BarnKeyBox>(driver->runningScene());
         ASSERT_NE(padlock, nullptr);
         testing_support::captureScreen(*driver, "stage7-padlock");
         for (int dial = 1; dial <= Barn::BarnKeyBox::kDials; ++dial) {
             for (int tap = 0; tap < answers::barnPadlockCombination[static_cast<std::size_t>(dial - 1)]; ++tap) {
-                tapObject(Barn::BarnKeyBox::kFirstDialTag + dial - 1);
+                tapObject(kCloseUp, Barn::BarnKeyBox::kFirstDialTag + dial - 1);
             }
         }
-        driver->stepSeconds(1.5);
-        tapObject(Barn::BarnKeyBox::kKeyTag);
+        driver->stepSeconds(1.0);
+        tapObject(kCloseUp, Barn::BarnKeyBox::kKeyTag);
         EXPECT_GT(finishTalk(), 0);  // the key's line
         EXPECT_EQ(step(), 7) << "the step waits for the key's close-up to close";
         tapBack();
         EXPECT_GT(finishTalk(), 0);  // "t004"
         EXPECT_EQ(step(), 9);
+        tapBack();  // out of the stall
+        driver->stepSeconds(0.5);
+        EXPECT_FALSE(stage->getFooter()->isVisible()) << "the chest is the way on";
+        driver->log().clear();
         ASSERT_TRUE(selectItem(GamePlayStage07Layer::kPadlockKey));
-        ASSERT_TRUE(tapUnder(stage->getChildByTag(kSubRoom), 1));
+        ASSERT_TRUE(tapInPlace(kBarn, 1));  // the locked chest
         EXPECT_TRUE(posted("S07BarnAfterTimeline"));
     }
 
-    // Everything up to the box, with those finds; then the talks to the end.
-    // Returns the talks' count after "t005-1".
+    // Everything up to the chest, with those finds; then the story's talks,
+    // which must be those given, in order, and the ending scene.
     void playToTheEnd(const Finds& finds, int branch, const std::vector<std::string>& talks) {
         startInTheHall();
         gather(finds);
@@ -167,14 +190,29 @@ protected:
         EXPECT_EQ(stage->getBranch(), branch);
         for (const std::string& key : talks) {
             SCOPED_TRACE(key);
-            driver->log().clear();
             ASSERT_GT(finishTalk(), 0);
-            EXPECT_TRUE(driver->log().contains("objectForKeyName[" + key + "]"));
         }
         ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Ending::EndingScene"; }, 8 * kSeconds));
+        EXPECT_EQ(storyTalks(), talks);
         EXPECT_EQ(savedNumber("GameStatusKey"), 2);
         EXPECT_TRUE(saved("GameCollection9OpenKey"));
         EXPECT_TRUE(saved("GameCollection11OpenKey"));
+    }
+
+    // The keys of the stage's story talks ("t..."), in the order they began,
+    // since the log was last cleared (the stage and the dialogue box both log
+    // a talk's key as it starts).
+    std::vector<std::string> storyTalks() const {
+        std::vector<std::string> keys;
+        constexpr std::string_view kKeyLine = "objectForKeyName[t";
+        for (const std::string& line : driver->log().lines()) {
+            const auto at = line.find(kKeyLine);
+            if (at == std::string::npos) continue;
+            const auto from = at + kKeyLine.size() - 1;
+            std::string key = line.substr(from, line.find(']', from) - from);
+            if (keys.empty() || keys.back() != key) keys.push_back(std::move(key));
+        }
+        return keys;
     }
 
     Ending::EndingScene* ending() const {
@@ -206,7 +244,7 @@ TEST_F(StageSeven, TheClosetWithoutThePerfumeLeadsToEndingZero) {
     EXPECT_EQ(ending()->getEndingKind(), 0);
 }
 
-TEST_F(StageSeven, NothingFoundLeadsToEndingOne) {
+TEST_F(StageSeven, ThePerfumeWithoutTheClosetLeadsToEndingOne) {
     playToTheEnd({false, true}, 0, {"t005-1", "t006-1-b", "t006-2-b"});
     testing_support::captureScreen(*driver, "stage7-bad-ending");
     ASSERT_NE(ending(), nullptr);
