@@ -251,6 +251,42 @@ TEST_F(StageSeven, ThePerfumeWithoutTheClosetLeadsToEndingOne) {
     EXPECT_EQ(ending()->getEndingKind(), 1);
 }
 
+// Left part-way with both mice, the perfume and the closet key, and entered
+// again from that save: the story starts over from "t001" with no finds
+// counted, the header holds what it held, and the rooms open with their
+// mice gone and their finds back.
+TEST_F(StageSeven, EnteredAgainPartWayTheMiceStayGoneAndTheFindsComeBack) {
+    startInTheHall();
+    gather({false, true});
+    ASSERT_TRUE(tapInPlace(kWitch, 1));  // back into the hall
+    driver->stepSeconds(0.8);
+    openRoom(20);
+    tapObject(kLeftRoom, 32);
+    closeItemCloseUp();  // the closet key
+    tapBack();
+
+    driver->log().clear();
+    enterStage();
+    startInTheHall();
+    EXPECT_EQ(storyTalks(), std::vector<std::string>{"t001"});
+    EXPECT_EQ(stage->getBranch(), 0);
+    const std::vector<int> held = {1, GamePlayStage07Layer::kPerfume, GamePlayStage07Layer::kClosetKey, 99, 99};
+    for (int column = 1; column <= common::DataManager::kHeaderColumnCount; ++column) {
+        EXPECT_EQ(stage->getHeader()->getKeyItemTag(column), held[static_cast<std::size_t>(column - 1)]) << column;
+    }
+    EXPECT_TRUE(saved("GameCollection9OpenKey"));
+    EXPECT_TRUE(saved("GameCollection11OpenKey"));
+
+    openRoom(20);
+    EXPECT_EQ(driver->findMenuItem(31), nullptr) << "mouse 11 is there again";
+    EXPECT_NE(driver->findMenuItem(32), nullptr) << "the closet key is not offered again";
+    tapBack();
+    openRoom(30);
+    EXPECT_EQ(driver->findMenuItem(42), nullptr) << "mouse 9 is there again";
+    EXPECT_NE(driver->findMenuItem(41), nullptr) << "the perfume is not offered again";
+    testing_support::captureScreen(*driver, "stage7-entered-again-right-room");
+}
+
 // Branch 2 (every find but no mayor) never reaches the end in play: the
 // mayor's visit is compulsory and recomputes it. Called directly it gives
 // ending 0.
