@@ -225,6 +225,7 @@ TEST_F(StageSeven, EveryFindAndAllTwelveMiceLeadToTheSecretEnding) {
     for (int mouse = 1; mouse <= 12; ++mouse) data->setCollectionFlag(mouse, mouse != 9 && mouse != 11);
     enterStage();
     playToTheEnd({true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"});
+    driver->stepSeconds(4);  // the first page and its first line
     testing_support::captureScreen(*driver, "stage7-secret-ending");
     ASSERT_NE(ending(), nullptr);
     EXPECT_EQ(ending()->getEndingKind(), 2);
@@ -246,6 +247,7 @@ TEST_F(StageSeven, TheClosetWithoutThePerfumeLeadsToEndingZero) {
 
 TEST_F(StageSeven, ThePerfumeWithoutTheClosetLeadsToEndingOne) {
     playToTheEnd({false, true}, 0, {"t005-1", "t006-1-b", "t006-2-b"});
+    driver->stepSeconds(4);  // the first page and its first line
     testing_support::captureScreen(*driver, "stage7-bad-ending");
     ASSERT_NE(ending(), nullptr);
     EXPECT_EQ(ending()->getEndingKind(), 1);
