@@ -68,12 +68,6 @@ protected:
         driver->stepSeconds(0.5);
     }
 
-    void closeItemCloseUp() {
-        EXPECT_GT(finishTalk(), 0);
-        tapBack();
-        driver->stepSeconds(0.3);
-    }
-
     // From the stage title to the end of "t001", in the hall.
     void startInTheHall() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
