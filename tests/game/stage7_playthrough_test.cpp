@@ -1,7 +1,6 @@
 // Stage 7 played as a player would, through real taps: the witch's castle
-// with its finds and mice, the mayor, the Barn's padlock and box, and on to
-// each ending the finds lead to; a stage entered again part-way; and the
-// script going on when a room it looks for is not there.
+// with its finds and mice, the mayor, the Barn's padlock and the chest, and
+// on to each ending the finds lead to; and the stage entered again part-way.
 #include <gtest/gtest.h>
 
 #include <cstddef>
