@@ -81,6 +81,13 @@ protected:
         driver->step(2);
     }
 
+    // An item close-up typing its line, closed by its back button.
+    void closeItemCloseUp() {
+        EXPECT_GT(finishTalk(), 0);
+        tapBack();
+        driver->stepSeconds(0.3);
+    }
+
     bool saved(const std::string& key) const { return engine::UserDefault::getInstance()->getBoolForKey(key.c_str()); }
     int savedNumber(const std::string& key) const {
         return engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), -1);

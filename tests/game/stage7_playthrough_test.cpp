@@ -1,0 +1,295 @@
+// Stage 7 played as a player would, through real taps: the witch's castle
+// with its finds and mice, the mayor, the Barn's padlock and the chest, and
+// on to each ending the finds lead to; and the stage entered again part-way.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/ClosetPopup.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
+#include "Classes/Views/Scene/Games/EndingScene.h"
+#include "GameAnswers.h"
+#include "engine/core/UserDefault.h"
+#include "game/PlaythroughFixture.h"
+#include "game/ScreenCapture.h"
+
+namespace {
+
+using GamePlay::GamePlayStage07Layer;
+using testing_support::findNode;
+
+constexpr int kBarn = GamePlay::kLocationBarn;
+constexpr int kVillage = GamePlay::kLocationFrogVillage;
+constexpr int kWitch = GamePlay::kLocationCastleOfWitch;
+constexpr int kSubRoom = GamePlay::kSubRoomTag;  // the hall, the stall
+constexpr int kLeftRoom = 11;
+constexpr int kCloseUp = 11;  // the padlock
+constexpr int kRightRoom = 12;
+constexpr int kCloset = 13;
+
+// What the player gathers on the way.
+struct Finds {
+    bool closet;   // the closet key, then the shoes and the outfit
+    bool perfume;  // the perfume
+};
+
+class StageSeven : public testing_support::StagePlaythrough<GamePlayStage07Layer> {
+protected:
+    void SetUp() override {
+        StagePlaythrough::SetUp();
+        startStage(7);
+    }
+
+    int step() const { return stage->getStep(); }
+    bool posted(const std::string& name) const { return driver->events().posted(name); }
+
+    // An object of a place, a room or a close-up, by the layer's tag.
+    void tapObject(int layer, int tag) { ASSERT_TRUE(tapUnder(stage->getChildByTag(layer), tag)) << tag; }
+    void openRoom(int door) {
+        tapObject(kSubRoom, door);
+        driver->stepSeconds(0.8);
+    }
+
+    void takeMouse(int room, int tag) {
+        tapObject(room, tag);
+        EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
+        EXPECT_GT(finishTalk(), 0);  // the profile's own line
+        EXPECT_NE(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
+        tapBack();
+        driver->stepSeconds(0.5);
+    }
+
+    // From the stage title to the end of "t001", in the hall.
+    void startInTheHall() {
+        ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+        EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage7-first-talk"); }), 0);
+        driver->stepSeconds(0.3);
+    }
+
+    // The witch's castle's finds and both mice: the left room holds the
+    // closet key, the right room the closet and the perfume.
+    void gather(const Finds& finds) {
+        ASSERT_EQ(stage->getLocationTag(), kWitch);
+        openRoom(20);
+        testing_support::captureScreen(*driver, "stage7-left-room");
+        takeMouse(kLeftRoom, 31);
+        EXPECT_TRUE(posted("S07COWS02GetNezumiTimeline"));
+        if (finds.closet) {
+            tapObject(kLeftRoom, 32);
+            closeItemCloseUp();  // the closet key
+            EXPECT_TRUE(posted("S07COWS02AfterTimeline"));
+        }
+        tapBack();
+        openRoom(30);
+        takeMouse(kRightRoom, 42);
+        if (finds.perfume) {
+            tapObject(kRightRoom, 41);
+            closeItemCloseUp();
+            EXPECT_TRUE(posted("S07COWS03AfterTimeline"));
+        }
+        if (finds.closet) {
+            // The closet stays shut without its key selected.
+            tapObject(kRightRoom, 40);
+            EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru01"
+            ASSERT_TRUE(selectItem(GamePlayStage07Layer::kClosetKey));
+            tapObject(kRightRoom, 40);
+            EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru02"
+            EXPECT_TRUE(driver->audio().playedEffect("Sounds/SE/dial.mp3"));
+            tapObject(kRightRoom, 40);
+            driver->stepSeconds(0.8);
+            ASSERT_NE(stage->getChildByTag(kCloset), nullptr) << "no closet";
+            testing_support::captureScreen(*driver, "stage7-closet");
+            tapObject(kCloset, CastleOfWitch::ClosetPopup::kOutfitTag);
+            closeItemCloseUp();
+            EXPECT_EQ(stage->getBranch(), 0) << "the outfit alone";
+            tapObject(kCloset, CastleOfWitch::ClosetPopup::kShoesTag);
+            closeItemCloseUp();
+            tapBack();  // the closet
+        }
+        tapBack();  // the right room
+        tapBack();  // the hall
+        if (finds.closet && finds.perfume) {
+            EXPECT_EQ(stage->getBranch(), 2) << "until the mayor is visited";
+        }
+    }
+
+    // The mayor, the black, and on to the Barn's stall at step 7.
+    void visitMayorAndEdy() {
+        ASSERT_TRUE(moveTo(kVillage));
+        EXPECT_GT(finishTalk(), 0);  // "t002-1"
+        EXPECT_EQ(step(), 4);
+        ASSERT_TRUE(tapInPlace(kVillage, 3));
+        EXPECT_GT(finishTalk(), 0);  // "t002-2"
+        EXPECT_EQ(step(), 5);
+        driver->stepSeconds(4.5);
+        EXPECT_GT(finishTalk(), 0);  // "t002-3"
+        EXPECT_EQ(step(), 6);
+        ASSERT_TRUE(moveTo(kBarn));
+        ASSERT_TRUE(tapInPlace(kBarn, 2));  // the stall
+        driver->stepSeconds(0.8);
+        // The locked box and the cupboard open only at step 7.
+        tapObject(kSubRoom, 20);
+        tapObject(kSubRoom, 21);
+        driver->stepSeconds(0.5);
+        EXPECT_EQ(stage->getChildByTag(kCloseUp), nullptr);
+        tapObject(kSubRoom, 24);     // Edy
+        EXPECT_GT(finishTalk(), 0);  // "t003"
+        EXPECT_EQ(step(), 7);
+    }
+
+    // The padlock dialled, its key taken, and the chest opened with it.
+    void openTheBox() {
+        tapObject(kSubRoom, 20);
+        driver->stepSeconds(0.8);
+        auto* padlock = findNode<Barn::BarnKeyBox>(driver->runningScene());
+        ASSERT_NE(padlock, nullptr);
+        testing_support::captureScreen(*driver, "stage7-padlock");
+        for (int dial = 1; dial <= Barn::BarnKeyBox::kDials; ++dial) {
+            for (int tap = 0; tap < answers::barnPadlockCombination[static_cast<std::size_t>(dial - 1)]; ++tap) {
+                tapObject(kCloseUp, Barn::BarnKeyBox::kFirstDialTag + dial - 1);
+            }
+        }
+        driver->stepSeconds(1.0);
+        tapObject(kCloseUp, Barn::BarnKeyBox::kKeyTag);
+        EXPECT_GT(finishTalk(), 0);  // the key's line
+        EXPECT_EQ(step(), 7) << "the step waits for the key's close-up to close";
+        tapBack();
+        EXPECT_GT(finishTalk(), 0);  // "t004"
+        EXPECT_EQ(step(), 9);
+        tapBack();  // out of the stall
+        driver->stepSeconds(0.5);
+        EXPECT_FALSE(stage->getFooter()->isVisible()) << "the chest is the way on";
+        driver->log().clear();
+        ASSERT_TRUE(selectItem(GamePlayStage07Layer::kPadlockKey));
+        ASSERT_TRUE(tapInPlace(kBarn, 1));  // the locked chest
+        EXPECT_TRUE(posted("S07BarnAfterTimeline"));
+    }
+
+    // Everything up to the chest, with those finds; then the story's talks,
+    // which must be those given, in order, and the ending scene.
+    void playToTheEnd(const Finds& finds, int branch, const std::vector<std::string>& talks) {
+        startInTheHall();
+        gather(finds);
+        visitMayorAndEdy();
+        openTheBox();
+        EXPECT_EQ(stage->getBranch(), branch);
+        for (const std::string& key : talks) {
+            SCOPED_TRACE(key);
+            ASSERT_GT(finishTalk(), 0);
+        }
+        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Ending::EndingScene"; }, 8 * kSeconds));
+        EXPECT_EQ(storyTalks(), talks);
+        EXPECT_EQ(savedNumber("GameStatusKey"), 2);
+        EXPECT_TRUE(saved("GameCollection9OpenKey"));
+        EXPECT_TRUE(saved("GameCollection11OpenKey"));
+    }
+
+    // The keys of the stage's story talks ("t..."), in the order they began,
+    // since the log was last cleared (the stage and the dialogue box both log
+    // a talk's key as it starts).
+    std::vector<std::string> storyTalks() const {
+        std::vector<std::string> keys;
+        constexpr std::string_view kKeyLine = "objectForKeyName[t";
+        for (const std::string& line : driver->log().lines()) {
+            const auto at = line.find(kKeyLine);
+            if (at == std::string::npos) continue;
+            const auto from = at + kKeyLine.size() - 1;
+            std::string key = line.substr(from, line.find(']', from) - from);
+            if (keys.empty() || keys.back() != key) keys.push_back(std::move(key));
+        }
+        return keys;
+    }
+
+    Ending::EndingScene* ending() const {
+        return dynamic_cast<Ending::EndingScene*>(driver->runningScene()->getChildren().at(0));
+    }
+};
+
+TEST_F(StageSeven, EveryFindAndAllTwelveMiceLeadToTheSecretEnding) {
+    auto* data = common::DataManager::getInstance();
+    for (int mouse = 1; mouse <= 12; ++mouse) data->setCollectionFlag(mouse, mouse != 9 && mouse != 11);
+    enterStage();
+    playToTheEnd({true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"});
+    driver->stepSeconds(4);  // the first page and its first line
+    testing_support::captureScreen(*driver, "stage7-secret-ending");
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 2);
+    EXPECT_TRUE(ending()->secretFollows());
+}
+
+TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
+    playToTheEnd({true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"});
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 2);
+    EXPECT_FALSE(ending()->secretFollows());
+}
+
+TEST_F(StageSeven, TheClosetWithoutThePerfumeLeadsToEndingZero) {
+    playToTheEnd({true, false}, 1, {"t005-1", "t005-2", "t006-1-a", "t006-2-c"});
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 0);
+}
+
+TEST_F(StageSeven, ThePerfumeWithoutTheClosetLeadsToEndingOne) {
+    playToTheEnd({false, true}, 0, {"t005-1", "t006-1-b", "t006-2-b"});
+    driver->stepSeconds(4);  // the first page and its first line
+    testing_support::captureScreen(*driver, "stage7-bad-ending");
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 1);
+}
+
+// Left part-way with both mice, the perfume and the closet key, and entered
+// again from that save: the story starts over from "t001" with no finds
+// counted, the header holds what it held, and the rooms open with their
+// mice gone and their finds back.
+TEST_F(StageSeven, EnteredAgainPartWayTheMiceStayGoneAndTheFindsComeBack) {
+    startInTheHall();
+    gather({false, true});
+    ASSERT_TRUE(tapInPlace(kWitch, 1));  // back into the hall
+    driver->stepSeconds(0.8);
+    openRoom(20);
+    tapObject(kLeftRoom, 32);
+    closeItemCloseUp();  // the closet key
+    tapBack();
+
+    driver->log().clear();
+    enterStage();
+    startInTheHall();
+    EXPECT_EQ(storyTalks(), std::vector<std::string>{"t001"});
+    EXPECT_EQ(stage->getBranch(), 0);
+    const std::vector<int> held = {1, GamePlayStage07Layer::kPerfume, GamePlayStage07Layer::kClosetKey, 99, 99};
+    for (int column = 1; column <= common::DataManager::kHeaderColumnCount; ++column) {
+        EXPECT_EQ(stage->getHeader()->getKeyItemTag(column), held[static_cast<std::size_t>(column - 1)]) << column;
+    }
+    EXPECT_TRUE(saved("GameCollection9OpenKey"));
+    EXPECT_TRUE(saved("GameCollection11OpenKey"));
+
+    openRoom(20);
+    EXPECT_EQ(driver->findMenuItem(31), nullptr) << "mouse 11 is there again";
+    EXPECT_NE(driver->findMenuItem(32), nullptr) << "the closet key is not offered again";
+    tapBack();
+    openRoom(30);
+    EXPECT_EQ(driver->findMenuItem(42), nullptr) << "mouse 9 is there again";
+    EXPECT_NE(driver->findMenuItem(41), nullptr) << "the perfume is not offered again";
+    testing_support::captureScreen(*driver, "stage7-entered-again-right-room");
+}
+
+// Branch 2 (every find but no mayor) never reaches the end in play: the
+// mayor's visit is compulsory and recomputes it. Called directly it gives
+// ending 0.
+TEST_F(StageSeven, BranchTwoCalledDirectlyGivesEndingZero) {
+    stage->callEnding(2);
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Ending::EndingScene"; }, 4 * kSeconds));
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(ending()->getEndingKind(), 0);
+}
+
+}  // namespace
