@@ -53,7 +53,12 @@ def main():
     for stage in range(2, 8):
         shift = last + NEXT_TO_STAGE + SLACK
         out.append(f"# stage {stage}, as playthroughs/stage{stage}.input plays it from its start, {shift:.3f} s later")
-        for line in body(f"stage{stage}.input"):
+        lines = body(f"stage{stage}.input")
+        # The harmless tap that only keeps a run of the stage alone going
+        # (from_recording.py) is left out, with its note.
+        if lines[-1].endswith(" tap 5 5 0"):
+            lines = lines[:-2] if lines[-2].startswith("# nothing") else lines[:-1]
+        for line in lines:
             if line.startswith("#"):
                 out.append(line)
                 continue

@@ -81,13 +81,6 @@ protected:
         EXPECT_EQ(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
     }
 
-    // An item close-up typing its line, closed by its back button.
-    void closeItemCloseUp() {
-        EXPECT_GT(finishTalk(), 0);
-        tapBack();
-        driver->stepSeconds(0.3);
-    }
-
     // From the start to the village's notice ending over the throne room.
     void startInTheThroneRoom() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";

@@ -61,12 +61,6 @@ protected:
         tapObject(location, tag);
         driver->stepSeconds(0.8);
     }
-    void closeItemCloseUp() {
-        EXPECT_GT(finishTalk(), 0);
-        tapBack();
-        driver->stepSeconds(0.3);
-    }
-
     void firstTalk() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
         EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage4-first-talk"); }), 0);  // "t001"
