@@ -190,6 +190,13 @@ TEST_F(GameHeaderTest, AddFillsTheFirstEmptyColumnAndRemoveEmptiesOne) {
     EXPECT_TRUE(normalPicture(3)->isVisible());
     EXPECT_FALSE(selectedPicture(3)->isVisible());
     EXPECT_TRUE(showsFrame(normalPicture(4), "thumbnail14_off.png"));
+    // The selection went with the item: the next item in that column comes
+    // in unchosen, shown and saved alike.
+    EXPECT_EQ(toggles(), (std::vector<bool>(5, false)));
+    header->addKeyItem(15);
+    EXPECT_EQ(keyItems(), (std::vector<int>{3, 12, 15, 14, 9}));
+    EXPECT_FALSE(header->getToggleFlag(3));
+    EXPECT_FALSE(selectedPicture(3)->isVisible());
 }
 
 TEST_F(GameHeaderTest, ANumberThatIsNoItemShowsAndSavesAnEmptyColumn) {

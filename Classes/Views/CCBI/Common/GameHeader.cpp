@@ -151,6 +151,9 @@ void GameHeader::__iconItemVisible(int column) {
         pictures.normal->setVisible(false);
         pictures.selected->setVisible(false);
     }
+    // An empty column cannot stay chosen: the next item put there would
+    // count as chosen while it is shown as not.
+    DataManager::getInstance()->setToggleKeyFlag(column, false);
     DataManager::getInstance()->setKeyTag(column, kEmpty);
     setItemIcon(kEmpty, column);
 }
