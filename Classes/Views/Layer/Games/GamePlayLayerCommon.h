@@ -170,8 +170,11 @@ protected:
     // when it was found before.
     bool findMouse(int collection, bool& known, bool& showProfile);
     // A stump of the phantom forest up close (number 1 to 4), only to be
-    // looked at: its thing cannot be taken (z and tag 12).
-    void openStumpCloseUp(int number);
+    // looked at: its thing cannot be taken (z and tag 12 unless given).
+    void openStumpCloseUp(int number, int zAndTag = 12);
+    // The king's castle in a stage where its people only talk: the throne
+    // room (tag 1) and a line for the king, the princess and the pawn.
+    void talkInCastleOfKing(int itemTag);
 
     // The script's progress, kept the same way by every stage: the step,
     // whether the next talk end goes on with the script (and whether it was

@@ -5,6 +5,7 @@
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
+#include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
@@ -123,19 +124,30 @@ void GamePlayLayerCommon::__callBackRight(engine::Ref*) {
     if (_locationTag != before || next == before) callBackLocationChange(_locationTag);
 }
 
-void GamePlayLayerCommon::openStumpCloseUp(int number) {
-    constexpr int kStumpZAndTag = 12;
+void GamePlayLayerCommon::openStumpCloseUp(int number, int zAndTag) {
     auto* stump = PhantomForest::PFSubPopup01Layer::create(number, 1);
     if (stump == nullptr) {
-        logMissingLayer(kStumpZAndTag);
+        logMissingLayer(zAndTag);
         return;
     }
     stump->setCallBackOpen(this, &GamePlayLayerCommon::__callBackLayerOpen);
     stump->setCallBackClose(this, &GamePlayLayerCommon::__callBackLayerClose);
     stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
     stump->setEnabled(false);
-    addChild(stump, kStumpZAndTag, kStumpZAndTag);
+    addChild(stump, zAndTag, zAndTag);
     stump->show();
+}
+
+void GamePlayLayerCommon::talkInCastleOfKing(int itemTag) {
+    switch (itemTag) {
+        case 1:
+            if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) room->show();
+            break;
+        case 21: loadStageText("CastleOfKingKing01"); break;
+        case 22: loadStageText("CastleOfKingPrincess01"); break;
+        case 23: loadStageText("CastleOfKingPawn01"); break;
+        default: break;
+    }
 }
 
 }  // namespace GamePlay

@@ -10,7 +10,6 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopup03Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
-#include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "engine/core/Log.h"
@@ -249,15 +248,7 @@ void GamePlayStage04Layer::__phantomForestItemEvents(int itemTag) {
 
 // The king's castle: the throne room and its three talkers.
 void GamePlayStage04Layer::__castleOfKingItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
-            if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) room->show();
-            break;
-        case 21: loadStageText("CastleOfKingKing01"); break;
-        case 22: loadStageText("CastleOfKingPrincess01"); break;
-        case 23: loadStageText("CastleOfKingPawn01"); break;
-        default: break;
-    }
+    talkInCastleOfKing(itemTag);
 }
 
 // The frog village: the mayor, and the bakery with the baker and a mouse.

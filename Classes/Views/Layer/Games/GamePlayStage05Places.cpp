@@ -10,7 +10,6 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
-#include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/COWLeverGimmick.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
@@ -158,15 +157,7 @@ void GamePlayStage05Layer::tapZiru() {
 
 // The king's castle and the frog village are only visited in this stage.
 void GamePlayStage05Layer::__castleOfKingItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
-            if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) room->show();
-            break;
-        case 21: loadStageText("CastleOfKingKing01"); break;
-        case 22: loadStageText("CastleOfKingPrincess01"); break;
-        case 23: loadStageText("CastleOfKingPawn01"); break;
-        default: break;
-    }
+    talkInCastleOfKing(itemTag);
 }
 
 void GamePlayStage05Layer::__frogVillageItemEvents(int itemTag) {

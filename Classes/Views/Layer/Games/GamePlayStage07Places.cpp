@@ -9,11 +9,9 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
-#include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/ClosetPopup.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
-#include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
 
@@ -254,15 +252,7 @@ void GamePlayStage07Layer::__phantomForestItemEvents(int itemTag) {
         case 22:
         case 23:
             // The stumps are only looked at in this stage.
-            if (auto* stump = PhantomForest::PFSubPopup01Layer::create(itemTag - 19, 1)) {
-                giveOpenAndClose(stump, this);
-                stump->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
-                stump->setEnabled(false);
-                addChild(stump, kPlaceCloseUpTag, kPlaceCloseUpTag);
-                stump->show();
-            } else {
-                logMissingLayer(kPlaceCloseUpTag);
-            }
+            openStumpCloseUp(itemTag - 19, kPlaceCloseUpTag);
             break;
         case 24:
             if (auto* hollow = addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
@@ -286,15 +276,7 @@ void GamePlayStage07Layer::__phantomForestItemEvents(int itemTag) {
 
 // The king's castle: the throne room, whose people only talk.
 void GamePlayStage07Layer::__castleOfKingItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
-            if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) room->show();
-            break;
-        case 21: loadStageText("CastleOfKingKing01"); break;
-        case 22: loadStageText("CastleOfKingPrincess01"); break;
-        case 23: loadStageText("CastleOfKingPawn01"); break;
-        default: break;
-    }
+    talkInCastleOfKing(itemTag);
 }
 
 }  // namespace GamePlay
