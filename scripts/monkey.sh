@@ -135,7 +135,7 @@ export -f run start
 export out here root program seconds keep
 failed=0
 passed=0
-while read -r line; do
+while IFS= read -r line; do
   echo "$line"
   case $line in
     seed*FAILED*) failed=$((failed + 1)) ;;

@@ -121,7 +121,8 @@ void Monkey::attach(engine::Director* director, engine::GLView* view) {
     const unsigned seed = _seed;
     const std::string path = _scriptPath;
     _watchdog = std::make_unique<Watchdog>(
-        std::chrono::milliseconds(static_cast<long>(kHangSeconds * 1000)), [seed, replay, path](const std::string& why) {
+        std::chrono::milliseconds(static_cast<long>(kHangSeconds * 1000)),
+        std::chrono::milliseconds(static_cast<long>(kWaitSeconds * 1000)), [seed, replay, path](const std::string& why) {
             std::fprintf(stderr, "monkey: seed %u: FAILED: %s\nmonkey: script: %s\nmonkey: replay: %s\n", seed,
                          why.c_str(), path.c_str(), replay.c_str());
             std::fflush(stderr);

@@ -21,7 +21,10 @@
 // monkey's time counts from its end.
 //
 // A watchdog thread ends the process with status kHangStatus when one frame
-// takes longer than kHangSeconds of wall time.
+// takes longer than kHangSeconds of the main thread's processor time (a
+// loop) or kWaitSeconds of wall time (a wait): on a busy machine a sanitized
+// build takes several times a frame's processor time in wall time, and the
+// frame that builds a stage takes a few seconds of processor time there.
 
 #include <cstdio>
 #include <memory>
@@ -45,6 +48,7 @@ public:
     static constexpr double kWayOutSeconds = 10.0;
     static constexpr double kLongestWaySeconds = 60.0;
     static constexpr double kHangSeconds = 5.0;
+    static constexpr double kWaitSeconds = 60.0;
     // Exit statuses: no title at the end (or the game ended early), a hang.
     static constexpr int kNoWayOutStatus = 3;
     static constexpr int kHangStatus = 4;

@@ -19,31 +19,51 @@ using namespace std::chrono_literals;
 using program_run::quote;
 using program_run::TempFolder;
 
-TEST(MonkeyWatchdog, BarksOnlyWhenBeatsStopForLongerThanTheLimit) {
+TEST(MonkeyWatchdog, BarksWhenAFrameLoopsOrWaitsPastItsLimit) {
     std::atomic<int> barks{0};
     std::string message;
-    monkey::Watchdog watchdog(1000ms, [&](const std::string& why) {
+    auto bark = [&](const std::string& why) {
         message = why;
         ++barks;
-    });
-    watchdog.start();
-    // Beats for longer than the limit in all, each well within it.
-    for (int i = 0; i < 15; ++i) {
-        watchdog.beat("frame " + std::to_string(i));
-        std::this_thread::sleep_for(100ms);
+    };
+    {
+        // Waiting: beats for longer than the wall limit in all, each well
+        // within it, then none.
+        monkey::Watchdog watchdog(10000ms, 1000ms, bark);
+        watchdog.start();
+        for (int i = 0; i < 15; ++i) {
+            watchdog.beat("frame " + std::to_string(i));
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(barks, 0);
+        std::this_thread::sleep_for(2500ms);
+        watchdog.stop();
+        ASSERT_EQ(barks, 1);
+        EXPECT_NE(message.find("no frame for more than 1 s of wall time (a hang) after frame 14"), std::string::npos)
+            << message;
     }
-    EXPECT_EQ(barks, 0);
-    std::this_thread::sleep_for(2500ms);
-    watchdog.stop();
-    ASSERT_EQ(barks, 1);
-    EXPECT_NE(message.find("more than 1 s of wall time (a hang) after frame 14"), std::string::npos) << message;
-
-    // Stopped in time, it stays quiet.
-    monkey::Watchdog quiet(100ms, [&](const std::string&) { ++barks; });
-    quiet.start();
-    quiet.stop();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(barks, 1);
+    {
+        // Looping: the watched thread busy past the processor limit, with
+        // the wall limit far off.
+        monkey::Watchdog watchdog(300ms, 60000ms, bark);
+        watchdog.start();
+        watchdog.beat("the loop");
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        volatile unsigned long spin = 0;
+        while (barks == 1 && std::chrono::steady_clock::now() < end) spin = spin + 1;
+        watchdog.stop();
+        ASSERT_EQ(barks, 2);
+        EXPECT_NE(message.find("more than 0.3 s of processor time (a hang) after the loop"), std::string::npos)
+            << message;
+    }
+    {
+        // Stopped in time, it stays quiet.
+        monkey::Watchdog quiet(100ms, 100ms, bark);
+        quiet.start();
+        quiet.stop();
+        std::this_thread::sleep_for(150ms);
+        EXPECT_EQ(barks, 2);
+    }
 }
 
 // The game's own log lines of a run, without the tester's and the input
