@@ -325,6 +325,17 @@ void Director::calculateDeltaTime() {
     *_lastUpdate = now;
 }
 
+void Director::redrawScene() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    pushMatrix(MATRIX_STACK_MODELVIEW);
+    if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    // The statistics as last shown: a second drawing is no frame of its own.
+    visitStats();
+    _renderer->render();
+    popMatrix(MATRIX_STACK_MODELVIEW);
+}
+
 void Director::drawScene() {
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON) return;

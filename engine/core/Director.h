@@ -71,6 +71,11 @@ public:
 
     // One frame.
     void drawScene();
+    // Draws the running scene once more as it stands: no time passes, no
+    // input is read, no scene change happens and nothing is presented. For
+    // reading back a frame that was first drawn where nobody sees it (an
+    // off-screen surface that fills only part of ordinary frames).
+    void redrawScene();
     float getDeltaTime() const { return _deltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -131,6 +136,8 @@ protected:
     void setNextScene();
     void purgeDirector();
     void showStats();
+    // Queues the statistics labels as they stand.
+    void visitStats();
     void releaseStatsLabels();
     void initTextureCache();
     void destroyTextureCache();
