@@ -100,6 +100,25 @@ TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
     EXPECT_TRUE(image.initWithImageFile(shots + "/frame-000031.png"));
 }
 
+// Filling only the frames that are saved changes nothing a person sees:
+// the series and the last frame come out the same, mid-fade too.
+TEST(ProgramRun, FillingOnlyTheSavedFramesGivesTheSamePictures) {
+    TempFolder folder;
+    std::string shots[2];
+    for (int i = 0; i < 2; ++i) {
+        shots[i] = folder / ("run" + std::to_string(i));
+        const auto run = escape(std::string("--headless --fixed-step --frames 200 --screenshot-every 1 ") +
+                                quote(shots[i]) + " --screenshot " + quote(shots[i] + "/last.png") +
+                                (i == 1 ? " --fill-shots-only" : ""));
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    for (const char* name : {"frame-000001.png", "frame-000061.png", "frame-000181.png", "last.png"}) {
+        const std::string whole = program_run::readFile(shots[0] + "/" + name);
+        ASSERT_FALSE(whole.empty()) << name;
+        EXPECT_EQ(whole, program_run::readFile(shots[1] + "/" + name)) << name << " differs";
+    }
+}
+
 // The splash hands over to the loading scene through a fade at 3 s: a scene
 // transition turns the director's events off, and the series must not miss
 // the frames it draws.
