@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes whole_game.input: the whole game as one input script.
 
-    python3 playthroughs/compose_whole_game.py
+    python3 playthroughs/compose_whole_game.py [--check]
 
+With --check it writes nothing and fails, showing the difference, when
+whole_game.input is not what it would write: the test suite checks so
+rather than playing the whole game again.
 It plays new_game.input (the title, the prologue, stage 1 and its "Next"),
 then each of stage2.input to stage7.input with its times moved to where that
 stage starts in this run, each stage-clear scene left by its "Next", and at
@@ -10,7 +13,9 @@ the end taps through the endings. Run it again whenever one of those scripts
 changes; the header of whole_game.input (its comment and expectations) is
 kept as it stands.
 """
+import difflib
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FRAME = 1 / 60
@@ -29,11 +34,15 @@ NEXT_AFTER_LAST = 8.0
 ENDING_TAPS = 40
 
 
+# The lines that end a script's header.
+HEADER_MARKS = ("#run-with", "#expect", "#continue", "#after", "#recorded-from")
+
+
 def body(name):
     """The lines of a script after its header (its comment and directives)."""
     with open(os.path.join(HERE, name)) as f:
         lines = [line.rstrip("\n") for line in f]
-    marks = [i for i, line in enumerate(lines) if line.startswith(("#run-with", "#expect", "#continue"))]
+    marks = [i for i, line in enumerate(lines) if line.startswith(HEADER_MARKS)]
     return [line for line in lines[marks[-1] + 1:] if line]
 
 
@@ -41,7 +50,7 @@ def time_of(line):
     return float(line.split()[0])
 
 
-def main():
+def main(check):
     path = os.path.join(HERE, "whole_game.input")
     with open(path) as f:
         old = [line.rstrip("\n") for line in f]
@@ -73,9 +82,18 @@ def main():
     out.append("# line each once the arrow shows (a tap while a line is revealed is dropped)")
     for i in range(ENDING_TAPS):
         out.append(f"{last + 4.0 + i:.3f} tap 320 568 0")
+    text = "\n".join(out) + "\n"
+    if check:
+        with open(path) as f:
+            current = f.read()
+        if current != text:
+            sys.stdout.writelines(difflib.unified_diff(
+                current.splitlines(True), text.splitlines(True), "whole_game.input", "as composed now"))
+            sys.exit("whole_game.input is out of date: run python3 playthroughs/compose_whole_game.py")
+        return
     with open(path, "w") as f:
-        f.write("\n".join(out) + "\n")
+        f.write(text)
 
 
 if __name__ == "__main__":
-    main()
+    main("--check" in sys.argv[1:])
