@@ -46,11 +46,7 @@ void NextStageScene::recordStageClear() {
         engine::log("NextStageScene::recordStageClear: stage %d has no next stage; nothing is opened", stage);
         return;
     }
-    data->setOpenStageFlag(next, true);
-    if (data->getGameStage() < next) {
-        data->setGameStage(next);
-        data->setSelectSceneOpenFlag(true);
-    }
+    data->reachStage(next);
 }
 
 void NextStageScene::moveOnToTheNextStage() {
