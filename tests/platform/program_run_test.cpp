@@ -1,6 +1,6 @@
 // The program run unattended, as a process of its own: game time, the end
-// of a scripted run, screenshots, the frame size setting, and what it
-// refuses to wait on.
+// of a scripted run and of one the game closes, screenshots, the frame size
+// setting, and what it refuses to wait on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -85,6 +85,30 @@ TEST(ProgramRun, AScriptedRunStopsThreeSecondsOfGameTimeAfterItsLastAction) {
     const auto counted = escape("--headless --fixed-step --frames 30 --input " + quote(script));
     ASSERT_EQ(counted.status, 0) << counted.err;
     EXPECT_EQ(framesDrawn(counted.out), 30);
+}
+
+// Escape on the title closes the game as closing its window does: the run
+// ends there with status 0, the save written and the last frame kept. The
+// tap after it would keep a run that missed the key going for 4 s more.
+TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
+    TempFolder folder;
+    const std::string script = writeScript(folder, "back.input", "8.0 key escape\n9.0 tap 80 142\n");
+    const std::string shot = folder / "title.png";
+    const std::string save = folder / "save";
+    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(save + "/") +
+                                    " ENGINE_WRITABLE_PATH=" + quote(save + "/") +
+                                    " XDG_DATA_HOME=" + quote(folder / "data") +
+                                    " XDG_CACHE_HOME=" + quote(folder / "cache");
+    const auto run =
+        escape("--headless --fixed-step --input " + quote(script) + " --screenshot " + quote(shot), environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("back key pressed"), std::string::npos) << run.err;
+    EXPECT_NEAR(framesDrawn(run.out), 480, 2) << run.out;
+    // Launching the game once is saved as the splash hands over.
+    EXPECT_NE(program_run::readFile(save + "/UserDefault.plist").find("SaveKey"), std::string::npos);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(shot));
+    EXPECT_EQ(image.getWidth(), 160);
 }
 
 TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
