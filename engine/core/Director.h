@@ -47,6 +47,9 @@ public:
 
     // Scenes
     void runWithScene(Scene* scene);
+    // While a transition runs, a scene other than the one it hands over
+    // waits until the hand-over and then replaces that scene; a later wish
+    // replaces an earlier one that still waits.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
     Scene* getNextScene() const { return _nextScene; }
@@ -134,6 +137,8 @@ protected:
     void setDefaultValues();
     void calculateDeltaTime();
     void setNextScene();
+    void waitForTransition(Scene* scene);
+    void dropSceneAfterTransition();
     void purgeDirector();
     void showStats();
     // Queues the statistics labels as they stand.
@@ -174,6 +179,7 @@ protected:
     float _secondsPerFrame = 0.0f;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
+    Scene* _sceneAfterTransition = nullptr;  // retained
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     TimeOfDay* _lastUpdate = nullptr;
