@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -212,6 +214,21 @@ TEST_F(SystemFontText, TextureFromStringIsDrawnInPixelsOfTheContentScale) {
     texture->release();
 }
 
+// What the drawing holds once the text library's worker threads, which may
+// keep a font map that the drawing let go for a while, are done with it.
+// Polls, since nothing says when they are; a map that is never freed shows
+// after the deadline as more than one.
+SystemFontCounts settledCounts() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    SystemFontCounts counts = systemFontCounts();
+    while ((counts.fontMaps > 1 || counts.fonts > counts.fontsAskedFor) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        counts = systemFontCounts();
+    }
+    return counts;
+}
+
 // Every distinct font (family, weight and size) that text was drawn in used
 // to stay in memory for good. What the drawing holds is bounded, however
 // many fonts a game's labels ask for, and what it lets go is freed: counted
@@ -223,7 +240,7 @@ TEST_F(SystemFontText, WhatTheDrawingHoldsStaysBoundedOverManyFontSizes) {
         for (int size = 6; size < 106; ++size) {
             SCOPED_TRACE(testing::Message() << name << " " << size);
             ASSERT_FALSE(draw("x", font(name, size)).data.isNull());
-            const SystemFontCounts held = systemFontCounts();
+            const SystemFontCounts held = settledCounts();
             // One font map: the ones let go were freed, whatever they held.
             ASSERT_EQ(held.fontMaps, 1u);
             ASSERT_GE(held.fontsAskedFor, 1u);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -37,13 +38,16 @@ std::string lowered(std::string text) {
 
 // The objects the drawing made that are still alive, for
 // systemFontCounts(): weak references count them down as they are
-// finalized, so a count shows what was really freed. Never freed itself: an
-// object may be finalized during the process's exit.
+// finalized, so a count shows what was really freed. The text library's own
+// worker threads may hold a font map for a while after the drawing let it
+// go, and so finalize it (and its fonts) on their thread: hence the lock.
+// Never freed itself: an object may be finalized during the process's exit.
 struct LiveObjects {
+    std::mutex mutex;
     std::size_t fontMaps = 0;
     std::size_t layouts = 0;
     std::size_t contexts = 0;
-    std::unordered_set<PangoFont*> fonts;
+    std::unordered_set<const void*> fonts;
 };
 
 LiveObjects& liveObjects() {
@@ -51,10 +55,19 @@ LiveObjects& liveObjects() {
     return *objects;
 }
 
+// counter is one of liveObjects()'s.
 void countWhileAlive(gpointer object, std::size_t& counter) {
-    ++counter;
+    {
+        std::lock_guard<std::mutex> lock(liveObjects().mutex);
+        ++counter;
+    }
     g_object_weak_ref(
-        G_OBJECT(object), [](gpointer count, GObject*) { --*static_cast<std::size_t*>(count); }, &counter);
+        G_OBJECT(object),
+        [](gpointer count, GObject*) {
+            std::lock_guard<std::mutex> lock(liveObjects().mutex);
+            --*static_cast<std::size_t*>(count);
+        },
+        &counter);
 }
 
 // The fonts that a laid-out text's runs use.
@@ -63,10 +76,20 @@ void countFontsOf(PangoLayout* layout) {
     do {
         const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
         PangoFont* font = run != nullptr ? run->item->analysis.font : nullptr;
-        if (font == nullptr || !liveObjects().fonts.insert(font).second) continue;
+        if (font == nullptr) continue;
+        {
+            LiveObjects& live = liveObjects();
+            std::lock_guard<std::mutex> lock(live.mutex);
+            if (!live.fonts.insert(font).second) continue;
+        }
         g_object_weak_ref(
             G_OBJECT(font),
-            [](gpointer, GObject* gone) { liveObjects().fonts.erase(reinterpret_cast<PangoFont*>(gone)); }, nullptr);
+            [](gpointer, GObject* gone) {
+                LiveObjects& live = liveObjects();
+                std::lock_guard<std::mutex> lock(live.mutex);
+                live.fonts.erase(gone);
+            },
+            nullptr);
     } while (pango_layout_iter_next_run(iter));
     pango_layout_iter_free(iter);
 }
@@ -248,7 +271,8 @@ int ceilPixels(int pangoUnits) { return (pangoUnits + PANGO_SCALE - 1) / PANGO_S
 }  // namespace
 
 SystemFontCounts systemFontCounts() {
-    const LiveObjects& live = liveObjects();
+    LiveObjects& live = liveObjects();
+    std::lock_guard<std::mutex> lock(live.mutex);
     SystemFontCounts counts;
     counts.fontMaps = live.fontMaps;
     counts.fontsAskedFor = fontMapState().fontsAskedFor.size();
