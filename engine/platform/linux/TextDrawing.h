@@ -14,9 +14,10 @@ inline constexpr std::size_t kFontsPerFontMap = 32;
 // What system-font text holds from one drawing to the next, as counts of
 // objects that are alive (not as bytes, which anything else in the process
 // moves): tests read it to see that it stays bounded and that what is let
-// go is freed. Main thread only, like the drawing.
+// go is freed. Called on the main thread, like the drawing.
 struct SystemFontCounts {
-    // Font maps alive: the one in use, and any let go but not yet freed.
+    // Font maps alive: the one in use, and any let go but not yet freed
+    // (the text library's worker threads may hold one for a while).
     std::size_t fontMaps = 0;
     // Distinct fonts the font map in use has been asked for.
     std::size_t fontsAskedFor = 0;
