@@ -88,8 +88,9 @@ protected:
     // A harmless opener: it writes how many arguments it got and each one
     // on a line of its own, then the push secret it was given (none, it
     // should be). One that holds first marks that it has started, then waits
-    // until the test releases it (a minute at most, so that a caller that
-    // waited for it would come back, to find the opener finished).
+    // until the test releases it, or gives up after 6000 short sleeps (a
+    // minute or more), so that a caller that waited for it comes back in the
+    // end and finds the opener finished.
     std::string writeOpener(bool holds) {
         const std::string path = folder + "/opener";
         std::ofstream script(path);
