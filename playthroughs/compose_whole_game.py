@@ -13,9 +13,10 @@ the end taps through the endings. Run it again whenever one of those scripts
 changes; the header of whole_game.input (its comment and expectations) is
 kept as it stands.
 """
-import difflib
 import os
 import sys
+
+from script_file import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FRAME = 1 / 60
@@ -82,18 +83,8 @@ def main(check):
     out.append("# line each once the arrow shows (a tap while a line is revealed is dropped)")
     for i in range(ENDING_TAPS):
         out.append(f"{last + 4.0 + i:.3f} tap 320 568 0")
-    text = "\n".join(out) + "\n"
-    if check:
-        with open(path) as f:
-            current = f.read()
-        if current != text:
-            sys.stdout.writelines(difflib.unified_diff(
-                current.splitlines(True), text.splitlines(True), "whole_game.input", "as composed now"))
-            sys.exit("whole_game.input is out of date: run python3 playthroughs/compose_whole_game.py")
-        return
-    with open(path, "w") as f:
-        f.write(text)
-
+    write_or_check(path, out, check, "as composed now",
+                   "whole_game.input is out of date: run python3 playthroughs/compose_whole_game.py")
 
 if __name__ == "__main__":
     main("--check" in sys.argv[1:])

@@ -15,9 +15,10 @@ difference, when the script is not what the recording makes (the game
 tests record their play-throughs into the build tree on every run, and a
 test compares).
 """
-import difflib
 import re
 import sys
+
+from script_file import write_or_check
 
 
 def main(recorded, script, check=False):
@@ -50,18 +51,8 @@ def main(recorded, script, check=False):
                 out.append(f"{last:.3f} " + " ".join(parts[1:]))
     out.append("# nothing: the stage-clear scene waits for its own tap")
     out.append(f"{last + 6.0:.3f} tap 5 5 0")
-    text = "\n".join(out) + "\n"
-    if check:
-        with open(script) as f:
-            current = f.read()
-        if current != text:
-            sys.stdout.writelines(difflib.unified_diff(
-                current.splitlines(True), text.splitlines(True), script, recorded))
-            sys.exit(f"{script} is not what its test plays now: write it again with from_recording.py")
-        return
-    with open(script, "w") as f:
-        f.write(text)
-
+    write_or_check(script, out, check, recorded,
+                   f"{script} is not what its test plays now: write it again with from_recording.py")
 
 if __name__ == "__main__":
     args = [a for a in sys.argv[1:] if a != "--check"]
