@@ -61,6 +61,15 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
                 return fail("--seed takes a whole number from 0 to " + std::to_string(kMaxSeed));
             }
             ++i;
+        } else if (arg == "--monkey") {
+            if (!values(3) || !wholeNumber(argv[i + 1], 0, kMaxSeed, &out->monkeySeed) ||
+                !seconds(argv[i + 2], kMaxMonkeySeconds, &out->monkeySeconds) || argv[i + 3][0] == '\0') {
+                out->monkeySeed = -1;
+                return fail("--monkey takes a SEED (0 to 2147483647), SECONDS (above 0, at most 3600) and a script "
+                            "file to write");
+            }
+            out->monkeyScript = argv[i + 3];
+            i += 3;
         } else if (arg == "--input" || arg == "--screenshot") {
             if (!values(1) || argv[i + 1][0] == '\0') return fail(arg + " takes a file name");
             (arg == "--input" ? out->input : out->screenshot) = argv[++i];
@@ -83,5 +92,5 @@ std::string programUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
            "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n"
-           "       [--seed N] [--fill-shots-only]\n";
+           "       [--seed N] [--fill-shots-only] [--monkey SEED SECONDS SCRIPT]\n";
 }

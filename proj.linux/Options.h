@@ -15,6 +15,11 @@ struct ProgramOptions {
     bool fillShotsOnly = false;  // off screen, fill only the frames that are saved
     int startStage = 0;  // 0: the splash; 1 to 7: that stage's play scene at once
     int seed = -1;       // -1: the game's chance picks start from the clock
+    // The random-tap tester: its seed (-1: off), how long it plays in game
+    // seconds and the input script it writes.
+    int monkeySeed = -1;
+    double monkeySeconds = 0.0;
+    std::string monkeyScript;
     bool help = false;
 };
 
@@ -23,6 +28,7 @@ constexpr int kMaxFrames = 1000000;
 constexpr double kMaxScreenshotInterval = 3600.0;
 constexpr int kLastStage = 7;
 constexpr int kMaxSeed = 2147483647;
+constexpr double kMaxMonkeySeconds = 3600.0;
 
 // Fills *out from the arguments (argv[0] is the program). False with a
 // message that names the argument at fault for an unknown option, a

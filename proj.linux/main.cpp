@@ -19,6 +19,7 @@
 #include "Options.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
+#include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
 
@@ -35,7 +36,7 @@ constexpr double kAfterScriptSeconds = 3.0;
 // ended; in a window, until it is closed (0).
 int framesToRun(const ProgramOptions& options, bool stopAfterScript, bool offScreen) {
     if (options.frames >= 0) return options.frames;
-    if (stopAfterScript || !offScreen) return 0;
+    if (stopAfterScript || !offScreen || options.monkeySeed >= 0) return 0;
     return kDefaultOffScreenFrames;
 }
 
@@ -88,6 +89,17 @@ int main(int argc, char** argv) {
     if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
         return refuse("--screenshot-every: " + error);
     }
+    // The random-tap tester plays after the script, if any, and stops the run.
+    const bool monkeyPlays = options.monkeySeed >= 0;
+    monkey::Monkey monkey;
+    if (monkeyPlays) {
+        std::string firstScript;
+        if (scripted) {
+            engine::platform::readRegularFile(options.input, engine::platform::InputScript::kMaxBytes, &firstScript,
+                                              &error);
+        }
+        if (!monkey.prepare(options, argc, argv, firstScript, &error)) return refuse("--monkey: " + error);
+    }
 
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
@@ -98,6 +110,7 @@ int main(int argc, char** argv) {
     app.setFirstStage(options.startStage);
     // A seed makes the game's chance picks the same on every run of a script.
     if (options.seed >= 0) common::seedGameRandom(static_cast<unsigned>(options.seed));
+    else if (monkeyPlays) common::seedGameRandom(static_cast<unsigned>(options.monkeySeed));
     engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
     if (view == nullptr) {
         std::fprintf(stderr, "escape: could not create a GL view\n");
@@ -115,10 +128,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "escape: --fill-shots-only: this surface always fills whole frames\n");
     }
     InputLog inputLog;
-    if (scripted) {
-        inputLog.attach();
-        view->playInputScript(std::move(script));
-    }
+    if (scripted || monkeyPlays) inputLog.attach();
+    if (scripted) view->playInputScript(std::move(script));
+    if (monkeyPlays) monkey.attach(director, view);
 
     screenshot::LastFrame lastFrame;
     if (!options.screenshot.empty()) lastFrame.attach(director);
@@ -126,18 +138,19 @@ int main(int argc, char** argv) {
     if (options.screenshotEvery > 0) series.attach(director);
     // A script without a frame count runs to its end, then a little longer.
     ScriptEndStop scriptEnd(kAfterScriptSeconds);
-    const bool stopAfterScript = scripted && options.frames < 0;
+    const bool stopAfterScript = scripted && options.frames < 0 && !monkeyPlays;
     if (stopAfterScript) scriptEnd.attach(director);
     const int frames = framesToRun(options, stopAfterScript, view->getSurface()->isHeadless());
 
     tick->run(frames);
+    monkey.detach(director);
     controller.applicationWillTerminate();
 
-    int status = 0;
+    int status = monkeyPlays ? monkey.finish() : 0;
     const unsigned framesDrawn = director->getTotalFrames();
     std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
     std::printf("frames drawn: %u\n", framesDrawn);
-    if (scripted) inputLog.print(stdout);
+    if (scripted || monkeyPlays) inputLog.print(stdout);
     if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
         status = 1;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 
 using namespace engine;
 using engine::platform::InputScript;
+using engine::platform::InputScriptPlayer;
 using engine::platform::SurfaceEvent;
 
 namespace {
@@ -228,6 +230,48 @@ TEST(InputScriptParse, LoadRefusesWhatIsNotARegularFileWithoutWaiting) {
         EXPECT_EQ(error, notAFile + " is not a regular file");
     }
     std::remove(fifo.c_str());
+}
+
+// Actions added while a script plays reach the same polls as the same
+// actions read with the script from the start: what a tester deciding its
+// input as it goes writes down replays at the same frames. One added after
+// its time has passed comes with the next poll.
+TEST(InputScriptPlayer, ActionsAddedAsItPlaysComeAtTheSamePollsAsAWholeScript) {
+    const std::string first = "0.1 tap 10 20\n";
+    const std::string later = "0.35 drag 0 0 30 0 0.05\n0.4 key space\n";
+    auto playAll = [](InputScriptPlayer& player, const std::function<void(int)>& beforePoll) {
+        std::vector<std::string> heard;
+        for (int frame = 0; frame < 40; ++frame) {
+            if (beforePoll) beforePoll(frame);
+            std::vector<SurfaceEvent> events;
+            player.poll(1000.0 + frame / 60.0, events);
+            for (const SurfaceEvent& e : events) {
+                heard.push_back(std::to_string(frame) + ":" + std::to_string(static_cast<int>(e.type)));
+            }
+        }
+        return heard;
+    };
+    InputScriptPlayer whole(parseOk(first + later));
+    const std::vector<std::string> expected = playAll(whole, nullptr);
+    ASSERT_EQ(expected.size(), 9u);
+
+    InputScriptPlayer growing(parseOk(first));
+    EXPECT_EQ(growing.elapsed(), 0.0);
+    const std::vector<std::string> heard = playAll(growing, [&](int frame) {
+        if (frame != 18) return;
+        EXPECT_NEAR(growing.elapsed(), 17 / 60.0, 1e-9);
+        EXPECT_TRUE(growing.isFinished());
+        growing.append(parseOk(later));
+        EXPECT_FALSE(growing.isFinished());
+    });
+    EXPECT_EQ(heard, expected);
+
+    InputScriptPlayer late(parseOk(first));
+    const std::vector<std::string> lateHeard = playAll(late, [&](int frame) {
+        if (frame == 30) late.append(parseOk("0.2 key space\n"));
+    });
+    ASSERT_EQ(lateHeard.size(), 4u);
+    EXPECT_EQ(lateHeard[2].substr(0, 3), "30:");
 }
 
 // A delegate that keeps what it is typed.

@@ -76,6 +76,11 @@ TEST(ProgramOptions, RefusesMalformedOrMissingValuesNamingTheOption) {
         {{"--seed", "2147483648"}, "--seed"},
         {{"--seed", "seven"}, "--seed"},
         {{"--seed"}, "--seed"},
+        {{"--monkey", "1", "60"}, "--monkey"},
+        {{"--monkey", "-1", "60", "m.input"}, "--monkey"},
+        {{"--monkey", "1", "0", "m.input"}, "--monkey"},
+        {{"--monkey", "1", "3601", "m.input"}, "--monkey"},
+        {{"--monkey", "1", "60", ""}, "--monkey"},
         {{"--fast"}, "--fast"},
         {{"play.input"}, "play.input"},
     };
@@ -97,6 +102,12 @@ TEST(ProgramOptions, EdgeValuesAndHelp) {
     EXPECT_EQ(parse({"--frames", "1000000"}).options.frames, 1000000);
     EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "3600", "d"}).options.screenshotEvery, 3600.0);
     EXPECT_DOUBLE_EQ(parse({"--screenshot-every", "1e-3", "d"}).options.screenshotEvery, 0.001);
+    const ProgramOptions monkey = parse({"--monkey", "2147483647", "0.5", "m.input"}).options;
+    EXPECT_EQ(monkey.monkeySeed, 2147483647);
+    EXPECT_DOUBLE_EQ(monkey.monkeySeconds, 0.5);
+    EXPECT_EQ(monkey.monkeyScript, "m.input");
+    EXPECT_EQ(parse({}).options.monkeySeed, -1);
+    EXPECT_EQ(parse({"--monkey", "3", "60"}).options.monkeySeed, -1);
     // A value that looks like an option is still the value.
     EXPECT_EQ(parse({"--input", "--stats"}).options.input, "--stats");
     // Help ends the parse: what follows is not looked at.

@@ -266,6 +266,13 @@ void GLView::playInputScript(platform::InputScript script) {
 
 bool GLView::isInputScriptFinished() const { return !_scriptPlayer || _scriptPlayer->isFinished(); }
 
+void GLView::appendInputScript(const platform::InputScript& more) {
+    if (!_scriptPlayer) _scriptPlayer = std::make_unique<platform::InputScriptPlayer>(platform::InputScript());
+    _scriptPlayer->append(more);
+}
+
+double GLView::getInputScriptTime() const { return _scriptPlayer ? _scriptPlayer->elapsed() : 0.0; }
+
 float GLView::getContentScaleFactor() const { return _surface != nullptr ? _surface->getContentScaleFactor() : 1.0f; }
 
 bool GLView::makeCurrent() { return _surface != nullptr && _surface->makeCurrent(); }

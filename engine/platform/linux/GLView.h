@@ -58,6 +58,12 @@ public:
     // time with the director's clock from the next poll on.
     void playInputScript(platform::InputScript script);
     bool isInputScriptFinished() const;
+    // Adds actions to the script being played (an empty one is started when
+    // none is), timed from the same first poll: see InputScriptPlayer::append.
+    void appendInputScript(const platform::InputScript& more);
+    // Seconds of the script's time at the last poll: what an action must
+    // come after to be handed out at a later one. 0 without a script.
+    double getInputScriptTime() const;
 
     // Called with every frame the director draws, just before it is shown,
     // whatever the director's events do: a scene transition turns the event

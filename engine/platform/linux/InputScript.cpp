@@ -305,6 +305,14 @@ bool InputScript::load(const std::string& path, InputScript* out, std::string* e
     return parse(data.data(), data.size(), out, error);
 }
 
+void InputScript::merge(const InputScript& more, std::size_t from) {
+    from = std::min(from, _actions.size());
+    const auto middle = static_cast<std::ptrdiff_t>(_actions.size());
+    _actions.insert(_actions.end(), more._actions.begin(), more._actions.end());
+    std::inplace_merge(_actions.begin() + static_cast<std::ptrdiff_t>(from), _actions.begin() + middle, _actions.end(),
+                       [](const Action& a, const Action& b) { return a.time < b.time; });
+}
+
 // --------------------------------------------------------------- player
 
 InputScriptPlayer::InputScriptPlayer(InputScript script) : _script(std::move(script)) {}
@@ -314,13 +322,16 @@ void InputScriptPlayer::poll(double now, std::vector<SurfaceEvent>& out) {
         _started = true;
         _start = now;
     }
+    _elapsed = now - _start;
     // Frames land a hair off the script's times; a microsecond is a tie.
-    const double elapsed = now - _start + 1e-6;
+    const double due = _elapsed + 1e-6;
     const auto& actions = _script.actions();
-    while (_next < actions.size() && actions[_next].time <= elapsed) {
+    while (_next < actions.size() && actions[_next].time <= due) {
         out.push_back(actions[_next].event);
         ++_next;
     }
 }
+
+void InputScriptPlayer::append(const InputScript& more) { _script.merge(more, _next); }
 
 }  // namespace engine::platform

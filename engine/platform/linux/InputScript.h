@@ -59,6 +59,11 @@ public:
 
     const std::vector<Action>& actions() const { return _actions; }
 
+    // Adds the actions of another script to those from index `from` on,
+    // keeping time order among them (for equal times, this script's first);
+    // the actions before `from` stay where they are.
+    void merge(const InputScript& more, std::size_t from = 0);
+
     // The key a script name stands for; KEY_NONE when there is none.
     static EventKeyboard::KeyCode keyForName(const std::string& name);
 
@@ -76,11 +81,21 @@ public:
     void poll(double now, std::vector<SurfaceEvent>& out);
     bool isFinished() const { return _next >= _script.actions().size(); }
 
+    // More actions for the same timeline, as if they had been in the script
+    // from the start; one whose time has passed comes with the next poll.
+    // Something that decides input as it goes (a tester tapping at random)
+    // adds its actions this way, so that the script it writes down replays
+    // them at the same frames.
+    void append(const InputScript& more);
+    // Seconds from the first poll to the last one; 0 before the first.
+    double elapsed() const { return _started ? _elapsed : 0.0; }
+
 private:
     InputScript _script;
     std::size_t _next = 0;
     bool _started = false;
     double _start = 0.0;
+    double _elapsed = 0.0;
 };
 
 }  // namespace engine::platform
