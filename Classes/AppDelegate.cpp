@@ -77,6 +77,11 @@ engine::Scene* AppDelegate::firstScene() const {
     if (_firstStage < 1 || _firstStage > common::DataManager::kStageCount) return Splash::SplashScene::createScene();
     engine::log("AppDelegate: starting at stage %d", _firstStage);
     auto* data = common::DataManager::getInstance();
+    // The save a player entering the stage from the title would have: a
+    // stage past the first is reached (opened, and the highest stage
+    // reached at least this one), or "Try again" after losing it would take
+    // the save for a first play and tell the prologue first.
+    if (_firstStage > 1) data->reachStage(_firstStage);
     data->setGamePlayStage(_firstStage);
     data->resetStageData(_firstStage);
     return GamePlay::GamePlayScene::createScene();

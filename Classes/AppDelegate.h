@@ -33,7 +33,8 @@ public:
 
     // Launching runs the splash; a stage from 1 to 7 given here runs that
     // stage's play scene at once instead, with its saved state reset, for
-    // trying or replaying one stage.
+    // trying or replaying one stage. The save is left as entering the stage
+    // from the title leaves it: past stage 1 the stage counts as reached.
     void setFirstStage(int stage) { _firstStage = stage; }
 
     // The push client's set-up. The size and scale are only logged.

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes whole_game.input: the whole game as one input script.
 
-    python3 playthroughs/compose_whole_game.py
+    python3 playthroughs/compose_whole_game.py [--check]
 
+With --check it writes nothing and fails, showing the difference, when
+whole_game.input is not what it would write: the test suite checks so
+rather than playing the whole game again.
 It plays new_game.input (the title, the prologue, stage 1 and its "Next"),
 then each of stage2.input to stage7.input with its times moved to where that
 stage starts in this run, each stage-clear scene left by its "Next", and at
@@ -11,6 +14,9 @@ changes; the header of whole_game.input (its comment and expectations) is
 kept as it stands.
 """
 import os
+import sys
+
+from script_file import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FRAME = 1 / 60
@@ -29,11 +35,15 @@ NEXT_AFTER_LAST = 8.0
 ENDING_TAPS = 40
 
 
+# The lines that end a script's header.
+HEADER_MARKS = ("#run-with", "#expect", "#continue", "#after", "#recorded-from")
+
+
 def body(name):
     """The lines of a script after its header (its comment and directives)."""
     with open(os.path.join(HERE, name)) as f:
         lines = [line.rstrip("\n") for line in f]
-    marks = [i for i, line in enumerate(lines) if line.startswith(("#run-with", "#expect", "#continue"))]
+    marks = [i for i, line in enumerate(lines) if line.startswith(HEADER_MARKS)]
     return [line for line in lines[marks[-1] + 1:] if line]
 
 
@@ -41,7 +51,7 @@ def time_of(line):
     return float(line.split()[0])
 
 
-def main():
+def main(check):
     path = os.path.join(HERE, "whole_game.input")
     with open(path) as f:
         old = [line.rstrip("\n") for line in f]
@@ -73,9 +83,8 @@ def main():
     out.append("# line each once the arrow shows (a tap while a line is revealed is dropped)")
     for i in range(ENDING_TAPS):
         out.append(f"{last + 4.0 + i:.3f} tap 320 568 0")
-    with open(path, "w") as f:
-        f.write("\n".join(out) + "\n")
-
+    write_or_check(path, out, check, "as composed now",
+                   "whole_game.input is out of date: run python3 playthroughs/compose_whole_game.py")
 
 if __name__ == "__main__":
-    main()
+    main("--check" in sys.argv[1:])

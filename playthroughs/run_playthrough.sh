@@ -11,6 +11,10 @@
 # runs in WORK_FOLDER, so a relative folder in those options (the one of
 # --screenshot-every) lands there too, cleared with the rest on the next run.
 #
+# An "#after OTHER.input" line (a script in the same folder) starts from the
+# save that OTHER's own run left in WORK_FOLDER/../OTHER/save (its test runs
+# first), without playing it again.
+#
 # A "#continue-from OTHER.input" line (a script in the same folder) plays
 # that script first, in the same folders, so that this one starts from the
 # save it left; its output goes to WORK_FOLDER/before/. Its expectations are
@@ -36,7 +40,7 @@ play() {
   # carried into the save on first use.
   ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" \
     XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-    "$program" --headless --fixed-step "${extra[@]}" --input "$played" \
+    "$program" --headless --fixed-step --fill-shots-only "${extra[@]}" --input "$played" \
     --screenshot "$out/$(basename "$played" .input).png" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "$(basename "$played"): the program exited with status $status; the end of its standard error:"
@@ -48,6 +52,15 @@ play() {
 rm -rf "$work"
 mkdir -p "$work/save" "$work/data" "$work/cache"
 cd "$work"
+if line=$(grep -m1 '^#after ' "$script"); then
+  other=$(basename "${line#\#after }" .input)
+  saved="$(dirname "$work")/$other/save"
+  if [ ! -f "$saved/UserDefault.plist" ]; then
+    echo "$name: #after $other.input: its run left no save in $saved (run playthrough.$other first)"
+    exit 1
+  fi
+  cp -a "$saved/." "$work/save/"
+fi
 if line=$(grep -m1 '^#continue-from ' "$script"); then
   before="$(dirname "$script")/${line#\#continue-from }"
   if [ ! -f "$before" ] || grep -q '^#continue-from ' "$before"; then

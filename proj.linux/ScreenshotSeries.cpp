@@ -17,7 +17,7 @@ void ScreenshotSeries::afterDraw(engine::Director* director) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(director->getTotalFrames()));
     const std::string path = _folder + "/" + name;
-    if (!screenshot::savePng(screenshot::readFrame(director->getOpenGLView()), path, &_error)) {
+    if (!screenshot::savePng(screenshot::readWholeFrame(director), path, &_error)) {
         engine::platform::FrameTick::getInstance()->stopMainLoop();
         return;
     }

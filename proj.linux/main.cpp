@@ -122,6 +122,11 @@ int main(int argc, char** argv) {
     if (view == nullptr) return 1;
     // The game turns the statistics off at launch; the option has the last word.
     director->setDisplayStats(options.stats);
+    // Unattended runs read a few frames of thousands: the rest need not be
+    // filled (the screenshots draw their frame whole again).
+    if (options.fillShotsOnly && !view->getSurface()->setFillsWholeFrame(false)) {
+        std::fprintf(stderr, "escape: --fill-shots-only: this surface always fills whole frames\n");
+    }
     InputLog inputLog;
     if (scripted || monkeyPlays) inputLog.attach();
     if (scripted) view->playInputScript(std::move(script));

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  python3  # the play-through scripts are checked and written by small Python tools
   libgtest-dev
   nlohmann-json3-dev
   libcurl4-openssl-dev  # the JSON-RPC client's HTTP transport

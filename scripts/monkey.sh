@@ -98,7 +98,7 @@ run() {
   local began=$SECONDS
   (cd "$work" && ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" \
     XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-    timeout -k 10 3600 "$program" --headless --fixed-step "${start_args[@]}" \
+    timeout -k 10 3600 "$program" --headless --fixed-step --fill-shots-only "${start_args[@]}" \
     --monkey "$seed" "$seconds" "$work/monkey.input" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
   local sanitizer
   sanitizer=$(grep -m1 -E "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer" "$work/stderr.txt")

@@ -8,8 +8,7 @@ build=${BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g"
 cmake --build "$build" -j "$(nproc)"
-# A shard is run a second time when it fails, so that a crash of the
-# sanitizer runtime itself (its exit-time leak pass once crashed after every
-# test had passed) cannot fail a run on its own. A real failure fails both
-# runs; both outputs are shown.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+# Every test runs once. The one failure retried is a crash of the leak
+# checker itself at exit after every test passed (tests/retry_on_sanitizer_crash.sh),
+# and a retry says so in the output.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

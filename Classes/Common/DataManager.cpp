@@ -115,6 +115,15 @@ bool DataManager::getOpenStageFlag(int stage) {
     return getNumberedFlag(kOpenStageKey, stage, "DataManager::getOpenStageFlag");
 }
 
+void DataManager::reachStage(int stage) {
+    if (stage < 1 || stage > kStageCount) return;
+    setOpenStageFlag(stage, true);
+    if (getGameStage() < stage) {
+        setGameStage(stage);
+        setSelectSceneOpenFlag(true);
+    }
+}
+
 void DataManager::setGameStatus(int status) { writeInt(kStatusKey, status, std::nullopt); }
 
 void DataManager::resetStageData(int stage) {

@@ -45,6 +45,12 @@ public:
     void setOpenStageFlag(int stage, bool flag);
     bool getOpenStageFlag(int stage);
 
+    // What clearing the stage before it writes of a stage: opened in the
+    // stage select, and the highest stage reached raised to it when below,
+    // with "SelectSceneOpenFlag" set as every raise sets it. Writing it
+    // again changes nothing. A stage outside 1..7 writes nothing.
+    void reachStage(int stage);
+
     // "GameStatusKey": 0 while a stage is in play, 2 once it has ended.
     void setGameStatus(int status);
 

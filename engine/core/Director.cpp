@@ -121,6 +121,7 @@ Director::~Director() {
 
     releaseStatsLabels();
     if (_runningScene) _runningScene->release();
+    if (_sceneAfterTransition) _sceneAfterTransition->release();
     if (_notificationNode) _notificationNode->release();
     if (_scheduler) _scheduler->release();
     if (_actionManager) _actionManager->release();
@@ -195,6 +196,15 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == _nextScene) return;
 
+    // A running transition has entered its incoming scene and started the
+    // outgoing one's exit; only its own end puts both in order again. Any
+    // other scene waits for that end rather than cut it short half done.
+    auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
+    if (transition != nullptr && scene != transition->getInScene()) {
+        waitForTransition(scene);
+        return;
+    }
+
     if (_nextScene) {
         if (_nextScene->isRunning()) _nextScene->onExit();
         _nextScene->cleanup();
@@ -228,6 +238,37 @@ void Director::setNextScene() {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
+
+    if (_sceneAfterTransition != nullptr && dynamic_cast<TransitionScene*>(_runningScene) == nullptr) {
+        Scene* waiting = _sceneAfterTransition;
+        _sceneAfterTransition = nullptr;
+        // A transition asked for during another one was made with that one
+        // as its outgoing scene; it starts from the scene handed over.
+        auto* transition = dynamic_cast<TransitionScene*>(waiting);
+        if (transition != nullptr && !transition->startFrom(_runningScene)) {
+            log("Director: the scene that waited for the transition is running already");
+            waiting->cleanup();
+        } else {
+            replaceScene(waiting);
+        }
+        waiting->release();
+    }
+}
+
+void Director::waitForTransition(Scene* scene) {
+    if (scene == _sceneAfterTransition) return;
+    log("Director::replaceScene: a transition runs; the scene follows once it has ended");
+    scene->retain();
+    dropSceneAfterTransition();
+    _sceneAfterTransition = scene;
+}
+
+void Director::dropSceneAfterTransition() {
+    if (_sceneAfterTransition == nullptr) return;
+    // Never entered: its cleanup is all it has to hear.
+    _sceneAfterTransition->cleanup();
+    _sceneAfterTransition->release();
+    _sceneAfterTransition = nullptr;
 }
 
 void Director::setNotificationNode(Node* node) {
@@ -265,6 +306,7 @@ void Director::purgeDirector() {
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
+    dropSceneAfterTransition();
     _scenesStack.clear();
 
     stopAnimation();
@@ -323,6 +365,17 @@ void Director::calculateDeltaTime() {
         _deltaTime = dt > 0 ? dt : 0;
     }
     *_lastUpdate = now;
+}
+
+void Director::redrawScene() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    pushMatrix(MATRIX_STACK_MODELVIEW);
+    if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    // The statistics as last shown: a second drawing is no frame of its own.
+    visitStats();
+    _renderer->render();
+    popMatrix(MATRIX_STACK_MODELVIEW);
 }
 
 void Director::drawScene() {

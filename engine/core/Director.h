@@ -47,6 +47,9 @@ public:
 
     // Scenes
     void runWithScene(Scene* scene);
+    // While a transition runs, a scene other than the one it hands over
+    // waits until the hand-over and then replaces that scene; a later wish
+    // replaces an earlier one that still waits.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
     Scene* getNextScene() const { return _nextScene; }
@@ -71,6 +74,11 @@ public:
 
     // One frame.
     void drawScene();
+    // Draws the running scene once more as it stands: no time passes, no
+    // input is read, no scene change happens and nothing is presented. For
+    // reading back a frame that was first drawn where nobody sees it (an
+    // off-screen surface that fills only part of ordinary frames).
+    void redrawScene();
     float getDeltaTime() const { return _deltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -129,8 +137,12 @@ protected:
     void setDefaultValues();
     void calculateDeltaTime();
     void setNextScene();
+    void waitForTransition(Scene* scene);
+    void dropSceneAfterTransition();
     void purgeDirector();
     void showStats();
+    // Queues the statistics labels as they stand.
+    void visitStats();
     void releaseStatsLabels();
     void initTextureCache();
     void destroyTextureCache();
@@ -167,6 +179,7 @@ protected:
     float _secondsPerFrame = 0.0f;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
+    Scene* _sceneAfterTransition = nullptr;  // retained
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     TimeOfDay* _lastUpdate = nullptr;

@@ -119,6 +119,11 @@ void Director::showStats() {
         g_shownVertices = vertices;
     }
 
+    visitStats();
+}
+
+void Director::visitStats() {
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
     _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
     _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
     _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);

@@ -46,6 +46,14 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     return true;
 }
 
+bool TransitionScene::startFrom(Scene* scene) {
+    if (scene == nullptr || scene == _inScene) return false;
+    scene->retain();
+    ENGINE_SAFE_RELEASE(_outScene);
+    _outScene = scene;
+    return true;
+}
+
 void TransitionScene::sceneOrder() { _isInSceneOnTop = true; }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {

@@ -49,11 +49,18 @@ public:
     float getDuration() const { return _duration; }
 
 protected:
+    friend class Director;
+
     TransitionScene() = default;
     ~TransitionScene() override;
 
     // Runs once, from the timer that finish schedules.
     void setNewScene(float dt);
+    // Takes scene as the outgoing scene, before the transition is entered:
+    // the director starts a transition that waited for another one from the
+    // scene that one handed over. False, changing nothing, when scene is
+    // the incoming scene.
+    bool startFrom(Scene* scene);
 
     Scene* _inScene = nullptr;   // retained
     Scene* _outScene = nullptr;  // retained

@@ -51,8 +51,9 @@ public:
     // foreground hook.
     void applicationWillEnterForeground();
     void applicationDidBecomeActive();
-    // The window was closed and the frame loop has ended: writes the saves
-    // to disk. False, with a log line, when they could not all be written.
+    // The frame loop has ended (the window was closed, the game ended
+    // itself, or the run's frames are done): writes the saves to disk.
+    // False, with a log line, when they could not all be written.
     bool applicationWillTerminate();
 
     // A notification arrived: its link is followed only when the

@@ -1,15 +1,14 @@
-// The OpenAL back end, heard through the sound library's wave-file writer:
-// generated tones are played and found in the written file with the gain,
-// pan and pitch they were played with.
+// The OpenAL back end, heard through a loopback device: generated tones are
+// played, exactly as much sound time as the test asks for is mixed, and the
+// tones are found in the mix with the gain, pan and pitch they were played
+// with.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SoundFixtures.h"
@@ -25,58 +24,31 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// The library reads its configuration once per process, so every test here
-// shares one: stereo float output at 44.1 kHz into a wave file, with no
-// limiter, dithering or headphone processing to change the levels.
-const std::string& waveFile() {
+// The library reads its configuration files once per process, when it is
+// first called, and lets them override what a device asks for. The loopback
+// device asks for no limiter and no headphone processing; this file, read
+// after any the machine has, says the same and also turns off dithering,
+// which no device attribute reaches.
+void configureSoundLibrary() {
     static TempFolder folder;
-    static const std::string path = [] {
-        const std::string out = folder.path() + "out.wav";
+    static const bool configured = [] {
         const std::string conf = folder.path() + "alsoft.conf";
         std::ofstream(conf) << "[general]\n"
-                               "drivers = wave\n"
-                               "channels = stereo\n"
-                               "sample-type = float32\n"
-                               "frequency = 44100\n"
                                "stereo-mode = speakers\n"
                                "hrtf = false\n"
                                "output-limiter = false\n"
-                               "dither = false\n"
-                               "[wave]\n"
-                               "file = "
-                            << out << "\n";
+                               "dither = false\n";
         setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        return out;
+        return true;
     }();
-    return path;
+    (void)configured;
 }
 
-void sleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// The written file as left and right samples.
+// The mix as left and right samples.
 struct Recording {
     std::vector<float> left;
     std::vector<float> right;
 };
-
-Recording readRecording(const std::string& path) {
-    Recording recording;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (file == nullptr) return recording;
-    EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.samplerate, kRate);
-    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
-    sf_close(file);
-    for (sf_count_t i = 0; i < got; ++i) {
-        recording.left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
-        recording.right.push_back(frames[static_cast<std::size_t>(i * info.channels + 1)]);
-    }
-    return recording;
-}
 
 struct Segment {
     std::size_t begin;
@@ -121,10 +93,10 @@ double frequency(const std::vector<float>& channel, const Segment& segment) {
 class OpenALBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        waveFile();
+        configureSoundLibrary();
         AudioBackend::destroyInstance();
-        auto opened = AudioBackendOpenAL::open();
-        ASSERT_NE(opened, nullptr) << "the wave-file output did not open";
+        auto opened = AudioBackendOpenAL::openLoopback(kRate);
+        ASSERT_NE(opened, nullptr) << "the sound library opened no loopback device";
         backend = opened.get();
         AudioBackend::setInstance(std::move(opened));
         mono = folder.path() + "mono.wav";
@@ -134,15 +106,21 @@ protected:
     }
     void TearDown() override { AudioBackend::destroyInstance(); }
 
-    // Closing the device completes the wave file.
-    Recording finish() {
-        AudioBackend::destroyInstance();
-        backend = nullptr;
-        return readRecording(waveFile());
+    // Sound time moves on by this much: the device mixes exactly as many
+    // frames, which are added to the recording.
+    void playFor(double seconds) {
+        const auto frames = static_cast<int>(std::lround(seconds * kRate));
+        std::vector<float> mixed(static_cast<std::size_t>(frames) * 2);
+        ASSERT_TRUE(backend->render(mixed.data(), frames));
+        for (std::size_t i = 0; i < mixed.size(); i += 2) {
+            recording.left.push_back(mixed[i]);
+            recording.right.push_back(mixed[i + 1]);
+        }
     }
 
     TempFolder folder;
     AudioBackendOpenAL* backend = nullptr;
+    Recording recording;
     std::string mono;
     std::string stereo;
 };
@@ -182,9 +160,8 @@ TEST_F(OpenALBackendTest, TonesComeOutWithTheirGainPanAndPitch) {
             backend->setEffectsVolume(c.volume);
             EXPECT_NE(backend->playEffect(file, false, c.pitch, c.pan, c.gain), 0u) << c.what;
         }
-        sleepSeconds(0.4);
+        playFor(0.4);
     }
-    const Recording recording = finish();
     const std::vector<Segment> segments = findSegments(recording);
     ASSERT_EQ(segments.size(), std::size(cases));
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -194,7 +171,9 @@ TEST_F(OpenALBackendTest, TonesComeOutWithTheirGainPanAndPitch) {
         EXPECT_NEAR(amplitude(recording.right, segments[i]), c.right, 0.01);
         const auto& louder = c.left >= c.right ? recording.left : recording.right;
         EXPECT_NEAR(frequency(louder, segments[i]), c.hertz, c.hertz * 0.02);
-        EXPECT_NEAR(segments[i].seconds(), 0.25 / c.pitch, 0.02);
+        EXPECT_NEAR(segments[i].seconds(), 0.25 / c.pitch, 0.005);
+        // Each tone starts in the mix when it was played.
+        EXPECT_NEAR(static_cast<double>(segments[i].begin) / kRate, 0.4 * static_cast<double>(i), 0.001);
     }
 }
 
@@ -202,22 +181,32 @@ TEST_F(OpenALBackendTest, PausedEffectsFallSilentAndGoOnWhenResumed) {
     const unsigned int id = backend->playEffect(mono, true, 1, 0, 1);
     ASSERT_NE(id, 0u);
     EXPECT_NE(backend->playEffect(mono, false, 1, 0, 0), id);
-    sleepSeconds(0.3);
+    playFor(0.3);
     backend->pauseEffect(id);
     backend->resumeEffect(id + 100);  // matches nothing
-    sleepSeconds(0.3);
+    playFor(0.3);
     backend->resumeEffect(id);
-    sleepSeconds(0.3);
+    playFor(0.3);
     backend->pauseAllEffects();
-    sleepSeconds(0.3);
+    playFor(0.3);
     backend->resumeAllEffects();
-    sleepSeconds(0.3);
+    playFor(0.3);
     backend->stopEffect(id);
     backend->resumeEffect(id);  // stopped for good
-    sleepSeconds(0.3);
-    const std::vector<Segment> segments = findSegments(finish());
-    ASSERT_EQ(segments.size(), 3u);
-    for (const Segment& segment : segments) EXPECT_NEAR(segment.seconds(), 0.3, 0.1);
+    playFor(0.3);
+    // A sound that does not loop goes on from where it was paused rather
+    // than from its start: 0.1 s before the pause, the other 0.15 s after.
+    const unsigned int once = backend->playEffect(mono, false, 1, 0, 1);
+    playFor(0.1);
+    backend->pauseEffect(once);
+    playFor(0.3);
+    backend->resumeEffect(once);
+    playFor(0.3);
+    const std::vector<Segment> segments = findSegments(recording);
+    ASSERT_EQ(segments.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(segments[i].seconds(), 0.3, 0.005) << i;
+    EXPECT_NEAR(segments[3].seconds(), 0.1, 0.005);
+    EXPECT_NEAR(segments[4].seconds(), 0.15, 0.005);
 }
 
 TEST_F(OpenALBackendTest, MusicPlaysLoopsPausesAndStops) {
@@ -225,8 +214,11 @@ TEST_F(OpenALBackendTest, MusicPlaysLoopsPausesAndStops) {
     backend->preloadMusic(mono);
     EXPECT_FALSE(backend->isMusicPlaying());
     backend->playMusic(mono, true);
-    sleepSeconds(0.35);  // longer than the track: it loops
+    playFor(0.35);  // longer than the track: it loops
     EXPECT_TRUE(backend->isMusicPlaying());
+    const std::vector<Segment> looped = findSegments(recording);
+    ASSERT_EQ(looped.size(), 1u);
+    EXPECT_NEAR(looped[0].seconds(), 0.35, 0.005);
     backend->pauseMusic();
     EXPECT_FALSE(backend->isMusicPlaying());
     backend->rewindMusic();
@@ -242,11 +234,17 @@ TEST_F(OpenALBackendTest, MusicPlaysLoopsPausesAndStops) {
     EXPECT_FALSE(backend->isMusicPlaying());
     backend->resumeMusic();
     EXPECT_FALSE(backend->isMusicPlaying());
+    playFor(0.1);  // silent
 
     backend->playMusic(stereo, false);
     EXPECT_TRUE(backend->isMusicPlaying());
-    sleepSeconds(0.5);
+    playFor(0.5);
     EXPECT_FALSE(backend->isMusicPlaying());
+    // The looped track, a silence while stopped, then the other track once.
+    const std::vector<Segment> segments = findSegments(recording);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_NEAR(segments[0].seconds(), 0.35, 0.005);
+    EXPECT_NEAR(segments[1].seconds(), 0.25, 0.005);
 }
 
 TEST_F(OpenALBackendTest, BusyVoicesAreTakenOverUnlessTheyLoop) {
@@ -268,13 +266,13 @@ TEST_F(OpenALBackendTest, UnplayableFilesPlayNothingAndUnloadingStopsAnEffect) {
 
     const unsigned int id = backend->playEffect(mono, true, 1, 0, 1);
     ASSERT_NE(id, 0u);
-    sleepSeconds(0.2);
+    playFor(0.2);
     backend->unloadEffect(mono);
     backend->resumeEffect(id);
-    sleepSeconds(0.2);
+    playFor(0.2);
     EXPECT_NE(backend->playEffect(mono, false, 1, 0, 1), 0u);
-    sleepSeconds(0.4);
-    EXPECT_EQ(findSegments(finish()).size(), 2u);
+    playFor(0.4);
+    EXPECT_EQ(findSegments(recording).size(), 2u);
 }
 
 TEST_F(OpenALBackendTest, TheFacadeReachesTheDeviceAndHandsBackTheId) {
@@ -284,8 +282,7 @@ TEST_F(OpenALBackendTest, TheFacadeReachesTheDeviceAndHandsBackTheId) {
     const unsigned int id = facade->playEffect(mono.c_str(), false, 1.0f, -1.0f, 1.0f);
     EXPECT_NE(id, 0u);
     EXPECT_EQ(facade->playEffect(nullptr), 0u);
-    sleepSeconds(0.4);
-    const Recording recording = finish();
+    playFor(0.4);
     const std::vector<Segment> segments = findSegments(recording);
     ASSERT_EQ(segments.size(), 1u);
     EXPECT_NEAR(amplitude(recording.left, segments[0]), 0.25, 0.01);

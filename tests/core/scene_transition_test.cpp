@@ -12,6 +12,7 @@
 #include "engine/core/PhysicsBody.h"
 #include "engine/core/Touch.h"
 #include "engine/core/TransitionFade.h"
+#include "engine/core/__NotificationCenter.h"
 
 using namespace engine;
 
@@ -20,7 +21,9 @@ namespace {
 using Trace = std::vector<std::string>;
 
 // A scene that writes its lifecycle calls into a shared trace as
-// "<name>:<call>" and counts its timer ticks.
+// "<name>:<call>" and counts its timer ticks. Like a game screen, it
+// listens for the "ping" notification from the end of its transition until
+// it exits.
 class TracedScene : public Scene {
 public:
     static TracedScene* create(const std::string& name, Trace* trace) {
@@ -36,6 +39,8 @@ public:
     void onEnterTransitionDidFinish() override {
         note("finish");
         Scene::onEnterTransitionDidFinish();
+        __NotificationCenter::getInstance()->addObserver(this, notificationSelector(&TracedScene::ping), "ping",
+                                                         nullptr);
     }
     void onExitTransitionDidStart() override {
         note("exitStart");
@@ -43,6 +48,7 @@ public:
     }
     void onExit() override {
         note("exit");
+        __NotificationCenter::getInstance()->removeObserver(this, "ping");
         Scene::onExit();
     }
     void cleanup() override {
@@ -50,7 +56,9 @@ public:
         Scene::cleanup();
     }
     void tick(float) { ++ticks; }
+    void ping(Ref*) { ++pings; }
     int ticks = 0;
+    int pings = 0;
 
 private:
     TracedScene(std::string name, Trace* trace) : _name(std::move(name)), _trace(trace) {}
@@ -321,4 +329,97 @@ TEST_F(SceneTransitionTest, FadeIntoNoSceneOrTheRunningSceneIsRefused) {
     director->replaceScene(TransitionFade::create(0.1f, next, Color3B::BLACK));
     for (int i = 0; i < 20 && director->getRunningScene() != next; ++i) stepper->step();
     EXPECT_EQ(director->getRunningScene(), next);
+}
+
+namespace {
+
+bool listens(TracedScene* scene) { return __NotificationCenter::getInstance()->hasObserver(scene, "ping", nullptr); }
+
+}  // namespace
+
+// A scene asked for while a fade runs (a story that ends twice, a timer of
+// the scene fading out) waits for the fade to hand over, then replaces the
+// scene handed over: every scene entered is exited and cleaned up once,
+// hears the end of its transition once, and stops listening as it goes.
+TEST_F(FadeInEighths, ASceneAskedForDuringAFadeFollowsOnceTheFadeHasHandedOver) {
+    auto* old = TracedScene::create("old", &trace);
+    runScene(old);
+    auto* first = TracedScene::create("first", &trace);
+    auto* second = TracedScene::create("second", &trace);
+    first->retain();  // looked at after the director let go of them
+    second->retain();
+    take();
+
+    auto* firstFade = TransitionFade::create(0.5f, first, Color3B::BLACK);
+    director->replaceScene(firstFade);
+    stepper->step(3);  // into the fade
+    auto* secondFade = TransitionFade::create(0.5f, second, Color3B::BLACK);
+    ASSERT_NE(secondFade, nullptr);
+    director->replaceScene(secondFade);
+
+    int frames = 3;
+    int firstArrived = -1;
+    while (director->getRunningScene() != second && frames < 60) {
+        stepper->step();
+        ++frames;
+        if (director->getRunningScene() == first && firstArrived < 0) firstArrived = frames;
+    }
+    // A fade hands over seven frames after it was asked for (as above); the
+    // second one counts from the first one's hand-over.
+    EXPECT_EQ(firstArrived, 7) << "the first fade ran its course";
+    EXPECT_EQ(frames, 14) << "the second fade followed it";
+    EXPECT_EQ(take(), (Trace{"old:exitStart", "first:enter", "old:exit", "first:finish", "old:cleanup",
+                             "first:exitStart", "second:enter", "first:exit", "second:finish", "first:cleanup"}));
+    EXPECT_TRUE(dispatcher()->isEnabled());
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_TRUE(second->isRunning());
+    EXPECT_FALSE(listens(first));
+
+    __NotificationCenter::getInstance()->postNotification("ping");
+    EXPECT_EQ(first->pings, 0);
+    EXPECT_EQ(second->pings, 1);
+    // Whatever went wrong, nothing listens for a scene that is about to go.
+    for (TracedScene* scene : {first, second}) {
+        __NotificationCenter::getInstance()->removeAllObservers(scene);
+        scene->release();
+    }
+}
+
+// While a fade runs, a plain scene waits the same way; of two wishes the
+// later one wins, and the earlier one, never entered, is only cleaned up.
+TEST_F(FadeInEighths, OfTwoScenesAskedForDuringAFadeTheLaterFollowsIt) {
+    struct Case {
+        const char* what;
+        bool earlierIsAFade;
+    };
+    runScene(Scene::create());
+    for (const Case& c : {Case{"a plain scene", false}, Case{"a fade dropped for a plain scene", true}}) {
+        SCOPED_TRACE(c.what);
+        auto* old = TracedScene::create("old", &trace);
+        director->replaceScene(old);
+        stepper->step();
+        ASSERT_EQ(director->getRunningScene(), old);
+        auto* first = TracedScene::create("first", &trace);
+        auto* dropped = TracedScene::create("dropped", &trace);
+        auto* last = TracedScene::create("last", &trace);
+        last->retain();  // looked at after the director let go of it
+        take();
+
+        director->replaceScene(TransitionFade::create(0.5f, first, Color3B::BLACK));
+        auto* droppedFade = TransitionFade::create(0.5f, dropped, Color3B::BLACK);
+        droppedFade->retain();  // made before the frames empty the pool
+        stepper->step(2);
+        if (c.earlierIsAFade) {
+            director->replaceScene(droppedFade);
+            stepper->step();
+        }
+        droppedFade->release();
+        director->replaceScene(last);
+        for (int i = 0; i < 20 && director->getRunningScene() != last; ++i) stepper->step();
+        EXPECT_EQ(director->getRunningScene(), last);
+        EXPECT_EQ(take(), (Trace{"old:exitStart", "first:enter", "old:exit", "first:finish", "old:cleanup",
+                                 "first:exitStart", "first:exit", "first:cleanup", "last:enter", "last:finish"}));
+        EXPECT_EQ(director->getSceneStack().size(), 1u);
+        last->release();
+    }
 }

@@ -27,7 +27,7 @@ struct ScreenCapture {
 };
 
 inline ScreenCapture captureScreen(GameDriver& driver, const std::string& name) {
-    ScreenCapture capture{screenshot::readFrame(driver.view())};
+    ScreenCapture capture{screenshot::readWholeFrame(driver.director())};
     EXPECT_EQ(capture.frame.width, GameDriver::kFrameWidth);
     std::string error;
     EXPECT_TRUE(screenshot::savePng(capture.frame, std::string(GAME_SCREENSHOT_DIR) + "/" + name + ".png", &error))

@@ -1,6 +1,7 @@
 // The application delegate: how its launch fits the design canvas into
-// frames of several shapes and what else it starts, and what going to the
-// background and back does to the frame loop and the sounds.
+// frames of several shapes and what else it starts, what a stage given at
+// launch leaves in the save, and what going to the background and back does
+// to the frame loop and the sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "Classes/AppDelegate.h"
+#include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/ResultScene.h"
 #include "engine/core/AudioFacade.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLViewProtocol.h"
@@ -107,6 +111,51 @@ TEST(AppDelegateLaunch, FrameWithoutAreaLeavesTheCanvasAlone) {
         EXPECT_TRUE(std::isfinite(driver.view()->getScaleX()) && std::isfinite(driver.view()->getScaleY()));
         EXPECT_FLOAT_EQ(driver.director()->getContentScaleFactor(), 1.0f);
         ASSERT_TRUE(driver.stepUntil([&] { return driver.currentSceneContent() == kSplash; }, 5));
+    }
+}
+
+// A stage given at launch (the program's --stage) leaves the save as
+// entering that stage from the title would: past stage 1 the stage counts
+// as reached, so "Try again" after losing it plays it again rather than
+// taking the save for a first play and telling the prologue first.
+TEST(AppDelegateLaunch, AStageGivenAtLaunchIsSavedAsReached) {
+    const struct {
+        const char* what;
+        int stage;
+        int highestBefore;
+        int highestAfter;
+        bool opened;
+        const char* retry;
+    } cases[] = {
+        {"stage 4 on a fresh save", 4, 1, 4, true, "GamePlay::GamePlayScene"},
+        {"stage 3 on a save that reached stage 5", 3, 5, 5, true, "GamePlay::GamePlayScene"},
+        // As "Start" on a first play: stage 1 opens when it is cleared.
+        {"stage 1 on a fresh save", 1, 1, 1, false, "Prologue::PrologueScene"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDelegate app;
+        app.setFirstStage(c.stage);
+        GameDriver driver;
+        ASSERT_TRUE(driver.ok());
+        auto* data = common::DataManager::getInstance();
+        data->setGameStage(c.highestBefore);
+
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(driver.stepUntil([&] { return driver.destination() == "GamePlay::GamePlayScene"; }, 5));
+        EXPECT_EQ(data->getGamePlayStage(), c.stage);
+        EXPECT_EQ(data->getGameStage(), c.highestAfter);
+        EXPECT_EQ(data->getOpenStageFlag(c.stage), c.opened);
+
+        // Lost, then "Try again" on the game-over scene.
+        GamePlay::GamePlayLayerCommon::callStageGameOver();
+        ASSERT_TRUE(driver.stepUntil([&] { return driver.destination() == "NextStage::GameOverScene"; },
+                                     GameDriver::kFramesPerSecond));
+        driver.stepSeconds(2.0);
+        ASSERT_TRUE(driver.tapTag(NextStage::nextTag));
+        EXPECT_TRUE(driver.stepUntil([&] { return driver.destination() == c.retry; }, 3 * GameDriver::kFramesPerSecond))
+            << driver.destination();
+        EXPECT_EQ(data->getGamePlayStage(), c.stage);
     }
 }
 

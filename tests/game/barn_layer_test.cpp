@@ -359,7 +359,7 @@ TEST_F(BarnTest, TheStageOneSubRoomShowsItsObjectsOverTheBarn) {
     ASSERT_NE(addBarn(1), nullptr);
     ASSERT_NE(open(Barn::BarnSub01Layer::create(), 10), nullptr);
     driver->step(2);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, 640, 1136);
+    const testing_support::Pixels frame = driver->readScreen();
     testing_support::writePng(std::string(GAME_SCREENSHOT_DIR) + "/barn-stage01-sub-room.png", frame);
 
     struct Object {

@@ -287,7 +287,7 @@ TEST_F(PlacesTest, EachLocationShowsItsObjects) {
         common::LocationLayer* layer = addLocation(place.tapStage, place.create);
         ASSERT_NE(layer, nullptr);
         driver->step(2);
-        const testing_support::Pixels frame = testing_support::readPixels(0, 0, 640, 1136);
+        const testing_support::Pixels frame = driver->readScreen();
         testing_support::writePng(
             engine::formatString("%s/%s-stage%02d.png", GAME_SCREENSHOT_DIR, place.folder, place.tapStage), frame);
         // Each object to tap stands out from the backdrop at the corner.

@@ -151,7 +151,7 @@ TEST_F(PlayFurnitureTest, TheBarsAndThePlateShowOverTheScreenAndTakeTaps) {
     header->updateItemIcons();
     show();
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, 640, kHeight);
+    const testing_support::Pixels frame = driver->readScreen();
     ASSERT_TRUE(testing_support::writePng(std::string(GAME_SCREENSHOT_DIR) + "/play_furniture.png", frame));
     const std::uint32_t plain = (0x28u << 24) | (0x5au << 16) | (0x3cu << 8) | 0xffu;
     ASSERT_EQ(frame.at(320, 600), plain);

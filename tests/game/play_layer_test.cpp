@@ -44,6 +44,17 @@ protected:
 
     bool footerShown() const { return stage->getFooter() != nullptr && stage->getFooter()->isVisible(); }
 
+    // Taps where the footer's arrow is drawn (the header's columns share
+    // the arrows' tags), whether it shows or not.
+    void tapArrow(bool right) {
+        common::CCBGameFooter* footer = stage->getFooter()->getRoot();
+        ASSERT_NE(footer, nullptr);
+        const engine::Node* arrow = right ? static_cast<engine::Node*>(footer->item002) : footer->item001;
+        const engine::Vec2 at = driver->framePointOf(arrow);
+        driver->tapAt(at.x, at.y);
+        driver->step();
+    }
+
     RecordingStage* stage = nullptr;
 };
 
@@ -72,6 +83,67 @@ TEST_F(PlayLayer, InStageOneEitherArrowShowsTheBarnAgainAndRestartsItsMusic) {
         EXPECT_EQ(stage->getLocationTag(), 1);
         EXPECT_FALSE(driver->audio().music.empty());
     }
+}
+
+// Taps off are off for the arrows too: a player who moved while the
+// script waits in one place would miss what comes there.
+TEST_F(PlayLayer, TheArrowsTakeNoTapWhileTapsAreOff) {
+    startStage();
+    ASSERT_TRUE(footerShown());
+    stage->setTouchFlag(false);
+    driver->audio().clear();
+    for (bool right : {false, true}) tapArrow(right);
+    EXPECT_FALSE(stage->heard("location:1"));
+    EXPECT_FALSE(driver->audio().playedEffect(common::GameFooter::kFootstepsSound));
+
+    // A fade takes the taps and gives them back as it ends.
+    stage->fadeInLayerWithTime(0.2f);
+    driver->stepSeconds(0.3);
+    stage->fadeOutLayerWithTime(0.2f);
+    driver->stepSeconds(0.3);
+    ASSERT_TRUE(stage->getTouchFlag());
+    tapArrow(true);
+    EXPECT_TRUE(stage->heard("location:1"));
+    EXPECT_TRUE(driver->audio().playedEffect(common::GameFooter::kFootstepsSound));
+}
+
+// Kept in place, the player sees no arrows again, whatever would have
+// brought them back: a talk's end, an item close-up or a sub-room closing,
+// a fade back, the script's own reset of the sub-rooms.
+TEST_F(PlayLayer, APlayerKeptInPlaceGetsNoArrowsBack) {
+    startStage();
+    auto* room = stage->addScriptLayer(Barn::BarnSubPopup01Layer::create(-132), 11);
+    ASSERT_NE(room, nullptr);
+    room->show();
+    stage->keepPlayerInPlace();
+    EXPECT_TRUE(stage->isPlayerKeptInPlace());
+    room->hide();
+    EXPECT_FALSE(footerShown()) << "a sub-room closed";
+
+    stage->loadStageText("BarnZiru01");
+    ASSERT_TRUE(driver->tapThroughTalk([&] { return stage->heard("textAllLoadEnd"); }));
+    EXPECT_FALSE(footerShown()) << "a talk ended";
+
+    stage->addKeyItem(2);
+    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(driver->tapTag(1));  // the selected item again: its close-up
+    driver->stepSeconds(1.0);
+    driver->tapAt(320, 1136 - 50);  // its back button
+    driver->step();
+    ASSERT_TRUE(stage->heard("itemsClose:31"));
+    EXPECT_FALSE(footerShown()) << "an item close-up closed";
+
+    stage->fadeInLayerWithTime(0.2f);
+    driver->stepSeconds(0.3);
+    stage->fadeOutLayerWithTime(0.2f);
+    driver->stepSeconds(0.3);
+    ASSERT_TRUE(stage->heard("callBackFadeOutLayer"));
+    EXPECT_TRUE(stage->getTouchFlag());
+    EXPECT_FALSE(footerShown()) << "a fade back";
+
+    stage->resetLayerOpen(1);
+    stage->setArrowVisible(true);
+    EXPECT_FALSE(footerShown()) << "the script's own calls";
 }
 
 TEST_F(PlayLayer, AMoveToALocationTheStageDoesNotHaveChangesNothing) {

@@ -1,9 +1,10 @@
 // Stage 5 played as a player would, through real taps: the mouse, the
 // hollow tree and the four stumps of the deep forest, the notice of the
 // witch's castle, the ladder and the candles, the levers and the picture
-// matching, on to the stage-clear scene; the stumps left untouched while
-// the deep forest is not open; and a stage entered again once its mouse is
-// found.
+// matching, on to the stage-clear scene; the end reached with a player's
+// stray taps (Back, the arrows, Home) as the last snake comes out; the
+// stumps left untouched while the deep forest is not open; and a stage
+// entered again once its mouse is found.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
 #include "GameAnswers.h"
 #include "engine/core/UserDefault.h"
@@ -101,6 +103,63 @@ protected:
             if (stump < GamePlayStage05Layer::kStumps) tapBack();
         }
     }
+
+    // The last stump's close-up closed: the gate opens ("t005"), the notice
+    // of the witch's castle, and the hall behind the black ("t006").
+    void openTheGate() {
+        tapBack();
+        EXPECT_TRUE(posted("S05PFOpenGimic"));
+        EXPECT_FALSE(stage->getTouchFlag());
+        EXPECT_GT(finishTalk(), 0);  // "t005", once the gate has opened
+        EXPECT_EQ(step(), 11);
+        ASSERT_TRUE(driver->stepUntil([&] { return step() == 14; }, 15 * kSeconds));
+        EXPECT_EQ(stage->getLocationTag(), kWitch);
+        EXPECT_EQ(stage->getChildByTag(kSubRoom), nullptr) << "the deep forest stays open";
+        EXPECT_GT(finishTalk(), 0);  // "t006"
+    }
+
+    // The ladder fetched from the Barn, back in the witch's hall.
+    void fetchTheLadder() {
+        ASSERT_TRUE(moveTo(kBarn));
+        tapObject(kBarn, 1);
+        closeItemCloseUp();
+        EXPECT_TRUE(posted("S05BarnAfterTimeline"));
+        ASSERT_TRUE(moveTo(kWitch));
+    }
+
+    // An item chosen in the header, then used on a place of the hall.
+    void use(int item, int place) {
+        ASSERT_TRUE(selectItem(item));
+        tapObject(kWitch, place);
+        driver->stepSeconds(0.5);
+    }
+
+    // The levers pulled in their order: the first snake.
+    void pullTheLevers() {
+        open(kWitch, 6);
+        for (int lever : COWLeverGimmick::kRightOrder) {
+            ASSERT_TRUE(driver->tapTag(lever)) << lever;
+            driver->stepSeconds(0.4);
+        }
+        driver->stepSeconds(1.5);
+        EXPECT_TRUE(posted("S05COWTopSnakeVisible01"));
+        EXPECT_EQ(stage->getChildByTag(kSubRoom), nullptr);
+    }
+
+    // Every picture turned to the moon; the close-up reports half a second
+    // after the last tap.
+    void matchThePictures() {
+        open(kWitch, 7);
+        testing_support::captureScreen(*driver, "stage5-pictures");
+        for (int tile = 1; tile <= 16; ++tile) {
+            const int start = CastleOfWitchPopup02Layer::kStartPictures.at(tile - 1);
+            const int taps = (CastleOfWitchPopup02Layer::kMatchedPicture - start + 4) % 4;
+            for (int tap = 0; tap < taps; ++tap) {
+                ASSERT_TRUE(driver->tapTag(CastleOfWitchPopup02Layer::kFirstTileTag + tile - 1)) << tile;
+                driver->step(6);
+            }
+        }
+    }
 };
 
 TEST_F(StageFive, PlayedThroughToTheNextStage) {
@@ -118,32 +177,16 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     turnStumps();
     testing_support::captureScreen(*driver, "stage5-stump");
     EXPECT_FALSE(posted("S05PFOpenGimic")) << "noticed while the close-up is still open";
-    tapBack();
-    EXPECT_TRUE(posted("S05PFOpenGimic"));
-    EXPECT_FALSE(stage->getTouchFlag());
-    EXPECT_GT(finishTalk(), 0);  // "t005", once the gate has opened
-    EXPECT_EQ(step(), 11);
-    ASSERT_TRUE(driver->stepUntil([&] { return step() == 14; }, 15 * kSeconds));
-    EXPECT_EQ(stage->getLocationTag(), kWitch);
-    EXPECT_EQ(stage->getChildByTag(kSubRoom), nullptr) << "the deep forest stays open";
-    EXPECT_GT(finishTalk(), 0);  // "t006"
+    openTheGate();
     testing_support::captureScreen(*driver, "stage5-witch-hall");
 
     // The ladder from the Barn, under the left candle, lit, taken down lit,
     // then under the right one.
-    ASSERT_TRUE(moveTo(kBarn));
-    tapObject(kBarn, 1);
-    closeItemCloseUp();
-    EXPECT_TRUE(posted("S05BarnAfterTimeline"));
-    ASSERT_TRUE(moveTo(kWitch));
-    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kLadder));
-    tapObject(kWitch, 2);
+    fetchTheLadder();
+    use(GamePlayStage05Layer::kLadder, 2);
     EXPECT_TRUE(posted("S05COWSetHashigoL"));
-    driver->stepSeconds(0.5);
-    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kMatch));
-    tapObject(kWitch, 2);
+    use(GamePlayStage05Layer::kMatch, 2);
     EXPECT_TRUE(posted("S05COWCandleIgnitionL"));
-    driver->stepSeconds(0.5);
     tapObject(kWitch, 4);
     EXPECT_TRUE(posted("S05COWIgnitionHashigoGetL"));
     driver->stepSeconds(0.5);
@@ -152,34 +195,14 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     EXPECT_TRUE(posted("S05COWSetHashigoIgnitionL")) << "the candle stays lit";
     tapObject(kWitch, 4);
     driver->stepSeconds(0.5);
-    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kLadder));
-    tapObject(kWitch, 3);
+    use(GamePlayStage05Layer::kLadder, 3);
     EXPECT_TRUE(posted("S05COWSetHashigoR"));
-    driver->stepSeconds(0.5);
-    ASSERT_TRUE(selectItem(GamePlayStage05Layer::kMatch));
-    tapObject(kWitch, 3);
+    use(GamePlayStage05Layer::kMatch, 3);
     EXPECT_TRUE(posted("S05COWCandleIgnitionR"));
-    driver->stepSeconds(0.5);
 
     // The levers in their order, then the pictures all turned to the moon.
-    open(kWitch, 6);
-    for (int lever : COWLeverGimmick::kRightOrder) {
-        ASSERT_TRUE(driver->tapTag(lever)) << lever;
-        driver->stepSeconds(0.4);
-    }
-    driver->stepSeconds(1.5);
-    EXPECT_TRUE(posted("S05COWTopSnakeVisible01"));
-    EXPECT_EQ(stage->getChildByTag(kSubRoom), nullptr);
-    open(kWitch, 7);
-    testing_support::captureScreen(*driver, "stage5-pictures");
-    for (int tile = 1; tile <= 16; ++tile) {
-        const int start = CastleOfWitchPopup02Layer::kStartPictures.at(tile - 1);
-        const int taps = (CastleOfWitchPopup02Layer::kMatchedPicture - start + 4) % 4;
-        for (int tap = 0; tap < taps; ++tap) {
-            ASSERT_TRUE(driver->tapTag(CastleOfWitchPopup02Layer::kFirstTileTag + tile - 1)) << tile;
-            driver->step(6);
-        }
-    }
+    pullTheLevers();
+    matchThePictures();
     driver->stepSeconds(1.0);
     EXPECT_TRUE(posted("S05COWBottomSnakeVisible02"));
     EXPECT_FALSE(stage->getTouchFlag());
@@ -192,6 +215,47 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     EXPECT_TRUE(saved("GameCollection7OpenKey"));
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 6);
+}
+
+// The last snake out, a player keeps tapping: Back while the matched
+// pictures wait to report, then, once they have closed themselves, where the
+// footer's left arrow was and Home. The stage keeps the player in the witch's
+// hall, where its ending comes: the last talk, then the stage clear.
+TEST_F(StageFive, TheLastSnakeKeepsThePlayerInTheHallForTheEnding) {
+    ASSERT_NO_FATAL_FAILURE(openTheHollow());
+    ASSERT_NO_FATAL_FAILURE(turnStumps());
+    ASSERT_NO_FATAL_FAILURE(openTheGate());
+    ASSERT_NO_FATAL_FAILURE(fetchTheLadder());
+    use(GamePlayStage05Layer::kLadder, 2);
+    use(GamePlayStage05Layer::kMatch, 2);
+    tapObject(kWitch, 4);
+    driver->stepSeconds(0.5);
+    use(GamePlayStage05Layer::kLadder, 3);
+    use(GamePlayStage05Layer::kMatch, 3);
+    ASSERT_NO_FATAL_FAILURE(pullTheLevers());
+    ASSERT_NO_FATAL_FAILURE(matchThePictures());
+
+    tapBack();
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(kSubRoom) == nullptr; }, kSeconds));
+    EXPECT_TRUE(posted("S05COWBottomSnakeVisible02")) << "the matched pictures were thrown away";
+    EXPECT_FALSE(stage->getFooter()->isVisible());
+    ASSERT_EQ(talk(), nullptr) << "the snakes are still coming out";
+    testing_support::captureScreen(*driver, "stage5-last-snake");
+    common::CCBGameFooter* footer = stage->getFooter()->getRoot();
+    ASSERT_NE(footer, nullptr);
+    const engine::Vec2 left = driver->framePointOf(footer->item001);
+    driver->noteNextInput("where the footer's left arrow would be");
+    driver->tapAt(left.x, left.y);
+    driver->step(2);
+    EXPECT_EQ(stage->getLocationTag(), kWitch);
+    ASSERT_TRUE(tapUnder(stage->getHeader(), common::GameHeader::kHomeTag));
+    EXPECT_EQ(findNode<GamePlay::BackTopBox>(driver->runningScene()), nullptr);
+
+    EXPECT_GT(finishTalk(), 0);  // "t007"
+    EXPECT_EQ(step(), 16);
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
+                                  6 * kSeconds));
+    EXPECT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
 }
 
 // The stumps are set right, but the deep forest is gone as the last

@@ -1,7 +1,7 @@
 // Stage 6 played as a player would, through real taps: the witch's hall,
 // the servant's quiz won with misses on the way and both mice, and the quiz
 // lost at the fifth miss; the stage entered again with its mice found; and
-// the footer's arrow pointing at a place this stage never made.
+// the player kept in the hall when an item's close-up closes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -243,24 +243,37 @@ TEST_F(StageSix, EnteredAgainTheMiceFoundStayGone) {
     EXPECT_EQ(driver->findMenuItem(41), nullptr) << "mouse 10 is there again";
 }
 
-// The stage has one place: once an item's close-up has brought the footer
-// back, its left arrow points at location 4, which this stage never made,
-// and nothing changes.
-TEST_F(StageSix, TheArrowToAPlaceNeverMadeChangesNothing) {
+// The stage has one place: an item's close-up opened from the header and
+// closed brings no arrows back, and a tap where the right arrow was (it led
+// to the Barn's picture behind the hall, out of the quiz's reach) leaves the
+// player in the hall, where the servant still offers the quiz.
+TEST_F(StageSix, AfterAnItemsCloseUpThePlayerStaysInTheHall) {
     startInTheHall();
+    EXPECT_FALSE(stage->getFooter()->isVisible());
     ASSERT_TRUE(selectItem(1));
     ASSERT_TRUE(tapUnder(stage->getHeader(), 1));  // the bag's close-up
     driver->stepSeconds(0.5);
     ASSERT_TRUE(stage->isKeyItemPopupOpen());
     tapBack();
     driver->stepSeconds(0.3);
-    ASSERT_TRUE(stage->getFooter()->isVisible());
-    ASSERT_TRUE(tapUnder(stage->getFooter(), 1));
-    EXPECT_TRUE(driver->log().contains("setLocationLayer: this stage has no location 4; nothing changes"));
-    EXPECT_EQ(stage->getLocationTag(), GamePlay::kLocationCastleOfWitch);
+    ASSERT_FALSE(stage->isKeyItemPopupOpen());
+    EXPECT_FALSE(stage->getFooter()->isVisible());
+
+    for (const engine::Node* arrow : {static_cast<const engine::Node*>(stage->getFooter()->getRoot()->item002),
+                                      static_cast<const engine::Node*>(stage->getFooter()->getRoot()->item001)}) {
+        const engine::Vec2 at = driver->framePointOf(arrow);
+        driver->noteNextInput("where a footer arrow would be");
+        driver->tapAt(at.x, at.y);
+        driver->step(2);
+        EXPECT_EQ(stage->getLocationTag(), GamePlay::kLocationCastleOfWitch);
+    }
     EXPECT_TRUE(stage->getChildByTag(GamePlay::kLocationCastleOfWitch)->isVisible());
-    EXPECT_NE(stage->getChildByTag(kHall), nullptr);
-    EXPECT_EQ(step(), 1);
+
+    tapObject(kHall, 21);
+    EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchOga01"
+    EXPECT_EQ(step(), 2);
+    driver->stepSeconds(0.5);
+    EXPECT_NE(findNode<CastleOfWitch::QuizPlayConfPopup>(driver->runningScene()), nullptr) << "no quiz offered";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The ways out of a stage: the endings by branch and mice, the stage clear,
-// the game over, and home through the back-to-title box.
+// The ways out of a stage: the endings by branch and mice, the stage clear
+// and what it saves, the game over, and home through the back-to-title box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +9,11 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StringFormat.h"
 #include "engine/core/UserDefault.h"
+#include "engine/core/Value.h"
 #include "support/game/GameDriver.h"
 #include "support/game/RecordingStage.h"
 
@@ -31,6 +34,17 @@ protected:
     std::string destination() const { return driver->destination(); }
 
     int gameStatus() const { return engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1); }
+
+    // What the save file holds now, read past the store.
+    engine::ValueMap onDisk() const {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(driver->saveFolder() + "UserDefault.plist");
+    }
+    // A key of the file as a number (its booleans read back as 0 and 1); 0
+    // when the file lacks it, as it lacks a flag never set.
+    static int savedInt(const engine::ValueMap& saved, const std::string& key) {
+        const auto it = saved.find(key);
+        return it == saved.end() ? 0 : it->second.asInt();
+    }
 
     testing_support::RecordingStage* stage = nullptr;
 };
@@ -84,6 +98,52 @@ TEST_F(StageEnds, AClearedStageFadesToTheStageClearSceneInTwoSeconds) {
     EXPECT_NE(destination(), "NextStage::NextStageScene");
     driver->stepSeconds(0.4);
     EXPECT_EQ(destination(), "NextStage::NextStageScene");
+}
+
+// The clear is in the save file from the moment the stage ends, so that a
+// player who closes the game during the fade or the clear animation keeps
+// it; only the stage in play waits for the animation's end to move on.
+TEST_F(StageEnds, TheClearIsSavedAsTheStageEnds) {
+    const struct {
+        const char* what;
+        int cleared;
+        int highestBefore;
+        int highestAfter;
+        bool selectFlag;
+        bool tweet03;
+        bool tweet06;
+    } cases[] = {
+        {"first clear of stage 2", 2, 2, 3, true, false, false},
+        {"first clear of stage 3", 3, 3, 4, true, true, false},
+        {"first clear of stage 6", 6, 6, 7, true, false, true},
+        {"stage 2 again after stage 5 was reached", 2, 5, 5, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.reset();
+        SetUp();
+        auto* data = common::DataManager::getInstance();
+        data->setGameStage(c.highestBefore);
+        data->setGamePlayStage(c.cleared);
+
+        GamePlay::GamePlayLayerCommon::__endStage();
+        const engine::ValueMap saved = onDisk();
+        EXPECT_EQ(savedInt(saved, engine::formatString("GameStage%dOpenKey", c.cleared + 1)), 1);
+        EXPECT_EQ(savedInt(saved, "GameStageKey"), c.highestAfter);
+        EXPECT_EQ(savedInt(saved, "SelectSceneOpenFlag"), c.selectFlag ? 1 : 0);
+        EXPECT_EQ(savedInt(saved, "TweetStage03"), c.tweet03 ? 1 : 0);
+        EXPECT_EQ(savedInt(saved, "TweetStage06"), c.tweet06 ? 1 : 0);
+        EXPECT_EQ(savedInt(saved, "GamePlayStageKey"), c.cleared);
+
+        // The clear scene's animation starts with the fade into it and ends
+        // 1.5 s in, half a second before the fade does.
+        driver->stepSeconds(1.2);
+        EXPECT_EQ(savedInt(onDisk(), "GamePlayStageKey"), c.cleared);
+        driver->stepSeconds(1.0);
+        ASSERT_EQ(destination(), "NextStage::NextStageScene");
+        EXPECT_EQ(savedInt(onDisk(), "GamePlayStageKey"), c.cleared + 1);
+        EXPECT_EQ(savedInt(onDisk(), "GameStageKey"), c.highestAfter);
+    }
 }
 
 TEST_F(StageEnds, AGameOverFadesInHalfASecondAndLeavesTheMusicAlone) {

@@ -31,6 +31,9 @@ using testing_support::GameDriver;
 namespace {
 
 constexpr int kFrames = GameDriver::kFramesPerSecond;
+// A tap every 0.4 s: quicker than a row's reveal, so that every reveal gets
+// a tap, the last row's too.
+constexpr int kQuickTaps = 24;
 constexpr const char* kPrologueMusic = "Sounds/BGM/Scenario/prologue.mp3";
 constexpr const char* kBadEndMusic = "Sounds/BGM/Scenario/badend.mp3";
 constexpr const char* kGoodEndMusic = "Sounds/BGM/Scenario/goodend.mp3";
@@ -154,6 +157,29 @@ protected:
         return lines;
     }
     void tap() { driver->tapAt(320, 568); }
+    // Taps the middle of the screen every period frames, whatever shows,
+    // as an impatient player does, until done() holds (checked before each
+    // frame); the line shown each time the arrow comes, also handed to
+    // onArrow with its number from 0. Fails the test when done() does not
+    // come.
+    std::vector<std::string> tapEvery(int period, const std::function<bool()>& done, double maxSeconds = 90,
+                                      const std::function<void(std::size_t)>& onArrow = {}) {
+        std::vector<std::string> lines;
+        bool arrowWasShown = false;
+        for (int frame = 0; frame < maxSeconds * kFrames; ++frame) {
+            if (done()) return lines;
+            const bool shown = arrowShown();
+            if (shown && !arrowWasShown) {
+                lines.push_back(shownLine());
+                if (onArrow) onArrow(lines.size() - 1);
+            }
+            arrowWasShown = shown;
+            if (frame % period == 0) tap();
+            driver->step();
+        }
+        ADD_FAILURE() << "the story did not get there in " << maxSeconds << " s";
+        return lines;
+    }
     bool stepUntilRan(const std::string& timeline, double seconds = 5) {
         return driver->stepUntil([&] { return driver->events().ran(timeline); }, static_cast<int>(seconds * kFrames));
     }
@@ -247,23 +273,36 @@ TEST_F(StoryScenes, TapsOutsideReadingAreIgnoredAndATapDuringARevealIsDropped) {
     tap();
     EXPECT_EQ(tapsTaken(), 0) << "before the first page and during its start timeline";
 
-    ASSERT_TRUE(stepUntilRan("readLabel01"));
-    driver->step(5);
-    tap();
-    EXPECT_EQ(tapsTaken(), 1);
-    EXPECT_FALSE(arrowShown());
-    // Page 1, line 1 has three rows: all of them come, then the arrow.
+    // Page 1, line 1 has three rows: a tap during each reveal, the last
+    // one's too, changes nothing; all of them come, then the arrow.
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(stepUntilRan("readLabel0" + std::to_string(row))) << row;
+        driver->step(5);
+        tap();
+        EXPECT_EQ(tapsTaken(), row);
+        EXPECT_FALSE(arrowShown());
+        EXPECT_EQ(prologue->getLine(), 1) << row;
+    }
     ASSERT_TRUE(driver->stepUntil([&] { return arrowShown(); }, 3 * kFrames));
     EXPECT_EQ(timelineRuns("readLabel01"), 1);
     EXPECT_EQ(timelineRuns("readLabel02"), 1);
     EXPECT_EQ(timelineRuns("readLabel03"), 1);
     EXPECT_EQ(prologue->getLine(), 1);
+    const std::vector<std::string> expected = linesOf("Games/PrologueText.plist", {2, 1});
+    EXPECT_EQ(shownLine(), expected[0]);
 
     // Page 1 has two lines: the first tap brings line 2, the second ends
-    // the page.
+    // the page. A tap during line 2's last reveal neither ends the page
+    // nor leaves a row of it to reveal on the next.
+    driver->events().clear();
     tap();
     EXPECT_EQ(prologue->getLine(), 2);
+    ASSERT_TRUE(stepUntilRan("readLabel02"));  // line 2 has two rows
+    driver->step(5);
+    tap();
+    EXPECT_FALSE(prologue->isPageEnding());
     ASSERT_TRUE(driver->stepUntil([&] { return arrowShown(); }, 3 * kFrames));
+    EXPECT_EQ(shownLine(), expected[1]);
     EXPECT_FALSE(prologue->isPageEnding());
     tap();
     EXPECT_TRUE(prologue->isPageEnding());
@@ -275,6 +314,42 @@ TEST_F(StoryScenes, TapsOutsideReadingAreIgnoredAndATapDuringARevealIsDropped) {
     tap();
     EXPECT_EQ(tapsTaken(), taken) << "during the end timeline";
     ASSERT_TRUE(stepUntilRan("proText02Start"));
+    ASSERT_TRUE(driver->stepUntil([&] { return arrowShown(); }, 3 * kFrames));
+    EXPECT_EQ(shownLine(), expected[2]) << "page 2 shows its whole line";
+}
+
+// An impatient player taps every 0.4 s through the prologue of a first
+// play, and on into stage 1 until the bag is taken: every line is shown
+// whole once, the prologue ends once, and one play scene is built, entered
+// and told of its start.
+TEST_F(StoryScenes, QuickTapsTellTheFirstPrologueOnceIntoOnePlayScene) {
+    data()->setGameStage(1);
+    data()->setGamePlayStage(1);
+    ASSERT_NE(showPrologue(), nullptr);
+    // Page 2, pictured for a person to look at: its line is there whole.
+    const auto picturePage2 = [&](std::size_t line) {
+        if (line == 2) testing_support::captureScreen(*driver, "prologue-quick-taps-page2");
+    };
+    const std::vector<std::string> lines = tapEvery(
+        kQuickTaps, [&] { return driver->destination() == "GamePlay::GamePlayScene"; }, 90, picturePage2);
+    EXPECT_EQ(lines, linesOf("Games/PrologueText.plist", {2, 1, 1, 1, 1, 2}));
+
+    // The stage's first talk tapped through as quickly, then the bag,
+    // whose notification reaches the stage's rooms.
+    for (int frame = 0; frame < 40 * kFrames && !driver->events().posted("S01BarnGetBagTimeline"); ++frame) {
+        if (frame % kQuickTaps == 0 && !driver->tapTag(21)) driver->tapAt(320, 1000);
+        driver->step();
+    }
+    EXPECT_TRUE(driver->events().posted("S01BarnGetBagTimeline"));
+    driver->stepSeconds(2.0);
+
+    EXPECT_EQ(driver->log().count("GamePlayScene::init!!"), 1);
+    EXPECT_EQ(driver->log().count("GamePlayScene::onEnterTransitionDidFinish"), 1);
+    EXPECT_EQ(driver->log().count("PrologueScene: the story has ended already"), 0);
+    int fades = 0;
+    for (const auto& change : driver->sceneChanges()) fades += change.sceneClass == "engine::TransitionFade";
+    EXPECT_EQ(fades, 1);
+    EXPECT_EQ(driver->currentSceneContent(), "GamePlay::GamePlayScene");
 }
 
 // Each ending from the status the last stage chose: the seen-mark, its
@@ -381,6 +456,39 @@ TEST_F(StoryScenes, TheSecretEndingFollowsTheGoodOneAfterItsPause) {
     EXPECT_TRUE(data()->getTrueEndFlag());
     EXPECT_FALSE(data()->getBadEndFlag());
 }
+
+// The endings tapped through every 0.4 s: each line shown whole once, the
+// secret ending's pages all told after the good ending's before the
+// game-clear scene, and one fade to the result. The bad ending, and the good
+// one followed by the secret one.
+class QuickEnding : public StoryScenes, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuickEnding, IsToldWholeOnceToItsResult) {
+    const int status = GetParam();
+    std::vector<std::string> expected = status < 2 ? linesOf("Games/BadEndingText.plist", {1, 1, 1})
+                                                   : linesOf("Games/GoodEndingText.plist", {1, 1, 2, 1, 2});
+    if (status == Ending::EndingScene::StatusSecret) {
+        for (const std::string& line : linesOf("Games/SecretEndingText.plist", {1, 1, 1, 6, 2})) {
+            expected.push_back(line);
+        }
+    }
+    const char* result = status < 2 ? "NextStage::GameOverScene" : "NextStage::GameClearScene";
+    ASSERT_NE(showEnding(status), nullptr);
+
+    EXPECT_EQ(tapEvery(kQuickTaps, reached(result), 150), expected);
+    const int tellings = status == Ending::EndingScene::StatusSecret ? 2 : 1;
+    for (int page = 1; page <= (status < 2 ? 3 : 5); ++page) {
+        EXPECT_EQ(timelineRuns("proText0" + std::to_string(page) + "Start"), tellings) << page;
+    }
+    int fades = 0;
+    for (const auto& change : driver->sceneChanges()) fades += change.sceneClass == "engine::TransitionFade";
+    EXPECT_EQ(fades, 1);
+    EXPECT_EQ(driver->log().count("EndingScene: the story has ended already"), 0);
+    EXPECT_EQ(data()->getTrueEndFlag(), status == Ending::EndingScene::StatusSecret);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoryScenes, QuickEnding, ::testing::Values(0, 3),
+                         [](const auto& info) { return "Status" + std::to_string(info.param); });
 
 // The story shown on screen: the page's pictures, the rows and the arrow,
 // drawn headless for a person to look at.

@@ -44,7 +44,7 @@ TEST_F(TalkScreenshot, TwoCharactersTheirSpeakersNameAndTheTextCanBeSeen) {
     driver->stepSeconds(0.5);  // the fade-in of the speaker is over
 
     const testing_support::Pixels frame =
-        testing_support::readPixels(0, 0, GameDriver::kFrameWidth, GameDriver::kFrameHeight);
+        driver->readScreen();
     EXPECT_TRUE(testing_support::writePng(TALK_SCREENSHOT_PATH, frame));
 
     // The dimmed room, where nothing stands.

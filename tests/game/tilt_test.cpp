@@ -135,7 +135,7 @@ TEST_F(TiltTest, StageTwoAFreshCartAnswersOnlyTheFirstLeftTilt) {
     post({"S02NotGetNinzinGet"});
     driver->stepSeconds(0.5);
     EXPECT_EQ(driver->findMenuItem(41), nullptr);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, 640, 1136);
+    const testing_support::Pixels frame = driver->readScreen();
     testing_support::writePng(std::string(GAME_SCREENSHOT_DIR) + "/barn-stage02-tilt-cart.png", frame);
 }
 

@@ -75,11 +75,14 @@ TEST_F(PictureMatchingTest, TwentyEightTapsShowTheMoonEverywhereAndReportHalfASe
     EXPECT_FALSE(pictures->isTouchEnabled());
     EXPECT_TRUE(script->heard.empty());
 
-    // Taps in the half second before the report change nothing.
+    // Taps in the half second before the report change nothing, and the
+    // back button is gone: closing early would lose the report.
     pictures->retain();
     ASSERT_TRUE(driver->tapTag(101));
     EXPECT_EQ(effectsPlayed(kTurnSound), 28);
     EXPECT_EQ(lettersShown(pictures), std::string(16, kMoon));
+    driver->tapAt(320, 1136 - 50);
+    EXPECT_TRUE(script->heard.empty());
 
     driver->stepSeconds(0.4);
     EXPECT_TRUE(script->heard.empty());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -76,6 +77,15 @@ protected:
         tick->setStep([this] { stepTimes.push_back(pacer.time - 100.0); });
     }
 };
+
+// How often this thread has given up the processor of its own accord, to
+// sleep or to wait for something; being preempted on a busy machine does not
+// count.
+long voluntarySwitches() {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return -1;
+    return usage.ru_nvcsw;
+}
 
 void expectTimes(const std::vector<double>& actual, const std::vector<double>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
@@ -197,11 +207,14 @@ TEST_F(FrameTickTest, FixedStepRunsInGameTimeWithoutSleeping) {
         micros.push_back(now.seconds * 1'000'000 + now.microseconds);
     });
     tick->startMainLoop();
-    const auto start = std::chrono::steady_clock::now();
+    const long switchesBefore = voluntarySwitches();
+    ASSERT_GE(switchesBefore, 0);
     // Ten seconds of frames at 60 a second.
     EXPECT_EQ(tick->run(601), 601);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed.count(), 2.0);
+    // A tick that slept until each frame would give up the processor 600
+    // times; one that never sleeps may still wait now and then (for a page
+    // from the disk, say), however slow or busy the machine.
+    EXPECT_LT(voluntarySwitches() - switchesBefore, 60);
     ASSERT_EQ(micros.size(), 601u);
     // Every frame one sixtieth of a second after the last, to the
     // microsecond, with no drift over the run.

@@ -405,6 +405,36 @@ TEST_F(HeadlessRun, ArrowKeysTiltAndTheStickAddsToThem) {
     EXPECT_EQ(samples.size(), count);  // nothing while switched off
 }
 
+// Escape on a game's title ends the director from an input handler. The
+// tick's run ends there, before the step that would tear the director down
+// (and the view and surface with it), as a closed window ends it: whoever
+// ran the loop still has all three to read the last frame and save, and
+// tears them down with its next main-loop step.
+TEST_F(HeadlessRun, AnEndedDirectorEndsTheRunAndWaitsForTheNextStepToGo) {
+    auto* closer = EventListenerKeyboard::create();
+    closer->onKeyReleased = [](EventKeyboard::KeyCode key, Event*) {
+        if (key == EventKeyboard::KeyCode::KEY_ESCAPE) Director::getInstance()->end();
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(closer, 1);
+    view->playInputScript(parseOk("0 key escape\n"));
+    platform::FrameTick* tick = platform::FrameTick::getInstance();
+    const unsigned drawn = director->getTotalFrames();
+    tick->startMainLoop();
+
+    EXPECT_EQ(tick->run(5), 0);
+    EXPECT_FALSE(tick->isRunning());
+    ASSERT_EQ(Director::peekInstance(), director) << "torn down inside the run";
+    EXPECT_TRUE(director->isEndRequested());
+    EXPECT_EQ(director->getTotalFrames(), drawn);
+    EXPECT_TRUE(view->isOpenGLReady());
+    EXPECT_EQ(tick->getAttachedView(), view);
+
+    stepper.tickWithoutTime();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    // A fresh director for TearDown.
+    director = Director::getInstance();
+}
+
 // A window surface that hands out queued events; no GL behind it.
 class QueuedSurface : public platform::GLSurface {
 public:

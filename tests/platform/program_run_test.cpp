@@ -1,6 +1,6 @@
 // The program run unattended, as a process of its own: game time, the end
-// of a scripted run, screenshots, the frame size setting, and what it
-// refuses to wait on.
+// of a scripted run and of one the game closes, screenshots, the frame size
+// setting, and what it refuses to wait on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -87,6 +87,30 @@ TEST(ProgramRun, AScriptedRunStopsThreeSecondsOfGameTimeAfterItsLastAction) {
     EXPECT_EQ(framesDrawn(counted.out), 30);
 }
 
+// Escape on the title closes the game as closing its window does: the run
+// ends there with status 0, the save written and the last frame kept. The
+// tap after it would keep a run that missed the key going for 4 s more.
+TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
+    TempFolder folder;
+    const std::string script = writeScript(folder, "back.input", "8.0 key escape\n9.0 tap 80 142\n");
+    const std::string shot = folder / "title.png";
+    const std::string save = folder / "save";
+    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(save + "/") +
+                                    " ENGINE_WRITABLE_PATH=" + quote(save + "/") +
+                                    " XDG_DATA_HOME=" + quote(folder / "data") +
+                                    " XDG_CACHE_HOME=" + quote(folder / "cache");
+    const auto run =
+        escape("--headless --fixed-step --input " + quote(script) + " --screenshot " + quote(shot), environment);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("back key pressed"), std::string::npos) << run.err;
+    EXPECT_NEAR(framesDrawn(run.out), 480, 2) << run.out;
+    // Launching the game once is saved as the splash hands over.
+    EXPECT_NE(program_run::readFile(save + "/UserDefault.plist").find("SaveKey"), std::string::npos);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(shot));
+    EXPECT_EQ(image.getWidth(), 160);
+}
+
 TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
     TempFolder folder;
     const std::string shots = folder / "shots";
@@ -98,6 +122,25 @@ TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
     EXPECT_EQ(names, (std::set<std::string>{"frame-000001.png", "frame-000031.png", "frame-000061.png"}));
     engine::Image image;
     EXPECT_TRUE(image.initWithImageFile(shots + "/frame-000031.png"));
+}
+
+// Filling only the frames that are saved changes nothing a person sees:
+// the series and the last frame come out the same, mid-fade too.
+TEST(ProgramRun, FillingOnlyTheSavedFramesGivesTheSamePictures) {
+    TempFolder folder;
+    std::string shots[2];
+    for (int i = 0; i < 2; ++i) {
+        shots[i] = folder / ("run" + std::to_string(i));
+        const auto run = escape(std::string("--headless --fixed-step --frames 200 --screenshot-every 1 ") +
+                                quote(shots[i]) + " --screenshot " + quote(shots[i] + "/last.png") +
+                                (i == 1 ? " --fill-shots-only" : ""));
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    for (const char* name : {"frame-000001.png", "frame-000061.png", "frame-000181.png", "last.png"}) {
+        const std::string whole = program_run::readFile(shots[0] + "/" + name);
+        ASSERT_FALSE(whole.empty()) << name;
+        EXPECT_EQ(whole, program_run::readFile(shots[1] + "/" + name)) << name << " differs";
+    }
 }
 
 // The splash hands over to the loading scene through a fade at 3 s: a scene

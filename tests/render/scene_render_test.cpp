@@ -6,6 +6,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -129,7 +131,51 @@ protected:
     void TearDown() override { close(); }
 };
 
+class CornerFillTest : public ::testing::Test, protected DirectorWithView {
+protected:
+    void SetUp() override { open(false); }
+    void TearDown() override { close(); }
+};
+
 }  // namespace
+
+// Off screen, ordinary frames can fill only a corner of the surface while
+// everything else stays that of the whole frame; a frame to be read is drawn
+// again over the whole frame, with no time passing.
+TEST_F(CornerFillTest, OrdinaryFramesLeaveTheWholeFrameAndARedrawFillsIt) {
+    engine::platform::GLSurface* surface = director->getOpenGLView()->getSurface();
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(ColorQuadNode::create(Vec2(0, 0), Size(kWidth, kHeight), Color4B::RED, white));
+    auto* green = ColorQuadNode::create(Vec2(0, 0), Size(kWidth, kHeight), Color4B::GREEN, white);
+    green->setVisible(false);
+    scene->addChild(green);
+    int updates = 0;
+    director->getScheduler()->schedulePerFrame([&updates](float) { ++updates; }, this, 0, false);
+    director->runWithScene(scene);
+    stepper.step(2);
+    const auto centre = [] { return testing_support::readPixels(kWidth / 2, kHeight / 2, 1, 1).at(0, 0); };
+    EXPECT_TRUE(render_test::near(centre(), 0xFF0000FF)) << render_test::hex(centre());
+
+    ASSERT_TRUE(surface->setFillsWholeFrame(false));
+    EXPECT_FALSE(surface->fillsWholeFrame());
+    green->setVisible(true);
+    stepper.step();
+    // The frame was drawn as a whole one would be...
+    EXPECT_EQ(director->getOpenGLView()->getFrameSize(), Size(kWidth, kHeight));
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 12);
+    // ...but filled only the corner: the whole frame still shows red.
+    ASSERT_TRUE(surface->setFillsWholeFrame(true));
+    EXPECT_TRUE(render_test::near(centre(), 0xFF0000FF)) << render_test::hex(centre());
+
+    const std::uint32_t frames = director->getTotalFrames();
+    const int updatesBefore = updates;
+    director->redrawScene();
+    EXPECT_TRUE(render_test::near(centre(), 0x00FF00FF)) << render_test::hex(centre());
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    EXPECT_EQ(updates, updatesBefore);
+    director->getScheduler()->unscheduleUpdate(this);
+}
 
 TEST_P(SceneRenderTest, TheDirectorsFrameDrawsTheSceneInGlobalZOrder) {
     engine::Scene* scene = engine::Scene::create();

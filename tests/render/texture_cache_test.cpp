@@ -63,10 +63,18 @@ protected:
                                                      cache);
     }
 
+    // How long the tests wait for the loader thread: far longer than it
+    // takes on the busiest machine, since a wait ends as soon as the loader
+    // gets there.
+    static std::chrono::steady_clock::time_point loaderDeadline() {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    }
+
     // Steps frames until count answers arrived; fails when a frame answers
     // more than one request.
     void stepUntilAnswered(const std::vector<Texture2D*>& answers, std::size_t count) {
-        for (int i = 0; i < 400 && answers.size() < count; ++i) {
+        const auto deadline = loaderDeadline();
+        while (answers.size() < count && std::chrono::steady_clock::now() < deadline) {
             const std::size_t before = answers.size();
             stepper.step();
             EXPECT_LE(answers.size() - before, 1u);
@@ -128,7 +136,8 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {
 
     stepUntilAnswered(answers, 4);
     // Let the silent request be answered too.
-    for (int i = 0; i < 200 && cache->getPendingRequestCount() > 0; ++i) {
+    const auto deadline = loaderDeadline();
+    while (cache->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
         stepper.step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -156,7 +165,9 @@ TEST_F(TextureCacheTest, ThreeAsyncRequestsForOneFileDecodeItOnce) {
 
     // No frame runs meanwhile, so the first image still waits for the poll
     // while the loader takes the other two requests.
-    for (int i = 0; i < 1000 && cache->getLoaderStats().requestsHandled - before.requestsHandled < 3; ++i) {
+    const auto deadline = loaderDeadline();
+    while (cache->getLoaderStats().requestsHandled - before.requestsHandled < 3 &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(cache->getLoaderStats().requestsHandled - before.requestsHandled, 3);

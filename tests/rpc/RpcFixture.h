@@ -53,12 +53,16 @@ protected:
     }
 
     // Steps frames, a millisecond of real time apart, until the condition
-    // holds: the server runs on its own thread.
+    // holds: the server runs on its own thread. Each of these frames moves
+    // game time on by a microsecond only, so that however long the server
+    // takes on a busy machine, no time-out of the game's runs out while the
+    // test waits for it: game time passes where the test says (stepFor).
     bool stepUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > limit) return false;
-            stepper.step();
+            stepper.clock().advance(1e-6);
+            director->mainLoop();
             engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -85,17 +85,30 @@ TEST(UrlRuleTest, BadUrlsAreRefusedWithAReason) {
 
 class UrlOpeningTest : public ServiceTest {
 protected:
-    // A harmless opener: after a pause, it writes how many arguments it got
-    // and each one on a line of its own, then the push secret it was given
-    // (none, it should be).
-    std::string writeOpener(double pauseSeconds) {
+    // A harmless opener: it writes how many arguments it got and each one
+    // on a line of its own, then the push secret it was given (none, it
+    // should be). One that holds first marks that it has started, then waits
+    // until the test releases it, or gives up after 6000 short sleeps (a
+    // minute or more), so that a caller that waited for it comes back in the
+    // end and finds the opener finished.
+    std::string writeOpener(bool holds) {
         const std::string path = folder + "/opener";
-        std::ofstream(path) << "#!/bin/sh\nsleep " << pauseSeconds << "\nout=\"" << openedPath()
-                            << "\"\nprintf '%s\\n' \"$#\" \"$@\" \"secret[$ENGINE_PUSH_APP_SECRET]\" > \"$out.part\""
-                            << " && mv \"$out.part\" \"$out\"\n";
+        std::ofstream script(path);
+        script << "#!/bin/sh\n";
+        if (holds) {
+            script << ": > \"" << startedPath() << "\"\n"
+                   << "i=0\nwhile [ ! -e \"" << releasePath() << "\" ] && [ $i -lt 6000 ]; do\n"
+                   << "  sleep 0.01; i=$((i + 1))\ndone\n";
+        }
+        script << "out=\"" << openedPath()
+               << "\"\nprintf '%s\\n' \"$#\" \"$@\" \"secret[$ENGINE_PUSH_APP_SECRET]\" > \"$out.part\""
+               << " && mv \"$out.part\" \"$out\"\n";
+        script.close();
         chmod(path.c_str(), 0755);
         return path;
     }
+    std::string startedPath() const { return folder + "/started"; }
+    std::string releasePath() const { return folder + "/release"; }
     std::string openedPath() const { return folder + "/opened.txt"; }
 
     void openWith(const std::string& opener) {
@@ -139,12 +152,20 @@ TEST_F(UrlOpeningTest, WithOpeningOffGoodUrlsAreRecordedAndBadOnesRefused) {
 
 TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNotWaitedFor) {
     testing_support::ScopedEnv secret("ENGINE_PUSH_APP_SECRET", "s3cr3t");
-    openWith(writeOpener(0.5));
-    const auto start = std::chrono::steady_clock::now();
+    openWith(writeOpener(true));
     const services::OpenOutcome outcome = services::openUrl("https://example.com/app?id=1&x=$(reboot)", "test");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    // Back while the opener cannot have finished: it waits for the release.
+    EXPECT_FALSE(std::filesystem::exists(openedPath()));
     ASSERT_EQ(outcome.result, services::OpenOutcome::Result::STARTED);
     EXPECT_TRUE(log->contains("links: opening https://example.com/app?id=1&x=$(reboot) with " + folder + "/opener"));
+    // The opener does start, and is held there.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(startedPath()) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(std::filesystem::exists(startedPath()));
+    EXPECT_FALSE(std::filesystem::exists(openedPath()));
+    std::ofstream(releasePath()).close();
 
     // No shell took the link apart: one argument, exactly as given.
     EXPECT_EQ(waitForOpened(), "1\nhttps://example.com/app?id=1&x=$(reboot)\nsecret[]\n");
@@ -160,7 +181,7 @@ TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNot
 }
 
 TEST_F(UrlOpeningTest, WithOpeningOnBadUrlsStillNeverReachTheOpener) {
-    openWith(writeOpener(0));
+    openWith(writeOpener(false));
     for (const BadUrl& bad : kBadUrls) {
         EXPECT_EQ(services::openUrl(bad.url, "test").result, services::OpenOutcome::Result::REFUSED) << bad.url;
     }
@@ -178,7 +199,7 @@ TEST_F(UrlOpeningTest, AnOpenerThatCannotStartIsLogged) {
 }
 
 TEST_F(UrlOpeningTest, TheLinkBridgeOpensThroughTheSameRule) {
-    openWith(writeOpener(0));
+    openWith(writeOpener(false));
     static_AppSeries_show("https://example.com/maker");
     EXPECT_TRUE(log->contains("static_AppSeries_show"));
     EXPECT_EQ(waitForOpened(), "1\nhttps://example.com/maker\nsecret[]\n");

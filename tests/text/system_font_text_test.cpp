@@ -1,14 +1,17 @@
 // System-font text drawn by the device into RGBA bitmaps, and the texture
 // made from it.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/platform/linux/Device.h"
+#include "engine/platform/linux/TextDrawing.h"
 #include "engine/render/Texture2D.h"
 #include "support/HeadlessGL.h"
 #include "system_font_fixture.h"
@@ -39,14 +42,6 @@ FontDefinition font(const char* name, int size) {
     definition.fontName = name;
     definition.fontSize = size;
     return definition;
-}
-
-// Bytes the process has allocated and not freed: the address sanitizer's
-// count where it runs (it keeps its own heap), else the C library's.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
-std::size_t heapInUse() {
-    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
-    return mallinfo2().uordblks;
 }
 
 class SystemFontText : public ::testing::Test {
@@ -219,24 +214,49 @@ TEST_F(SystemFontText, TextureFromStringIsDrawnInPixelsOfTheContentScale) {
     texture->release();
 }
 
-// Every distinct font (family and size) that text was drawn in used to stay
-// in memory for good; what the drawing keeps now is bounded, however many
-// fonts a game's labels ask for.
-TEST_F(SystemFontText, MemoryStaysBoundedOverManyFontSizes) {
-    auto drawSizes = [](const char* name) {
+// What the drawing holds once the text library's worker threads, which may
+// keep a font map that the drawing let go for a while, are done with it.
+// Polls, since nothing says when they are; a map that is never freed shows
+// after the deadline as more than one.
+SystemFontCounts settledCounts() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    SystemFontCounts counts = systemFontCounts();
+    while ((counts.fontMaps > 1 || counts.fonts > counts.fontsAskedFor) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        counts = systemFontCounts();
+    }
+    return counts;
+}
+
+// Every distinct font (family, weight and size) that text was drawn in used
+// to stay in memory for good. What the drawing holds is bounded, however
+// many fonts a game's labels ask for, and what it lets go is freed: counted
+// as live objects rather than as the process's heap, which anything else in
+// the process moves.
+TEST_F(SystemFontText, WhatTheDrawingHoldsStaysBoundedOverManyFontSizes) {
+    std::size_t mostFonts = 0;
+    for (const char* name : {"Helvetica", "Helvetica-Bold", "DejaVu Serif", "IPAGothic"}) {
         for (int size = 6; size < 106; ++size) {
-            ASSERT_FALSE(draw("x", font(name, size)).data.isNull()) << name << " " << size;
+            SCOPED_TRACE(testing::Message() << name << " " << size);
+            ASSERT_FALSE(draw("x", font(name, size)).data.isNull());
+            const SystemFontCounts held = settledCounts();
+            // One font map: the ones let go were freed, whatever they held.
+            ASSERT_EQ(held.fontMaps, 1u);
+            ASSERT_GE(held.fontsAskedFor, 1u);
+            ASSERT_LE(held.fontsAskedFor, kFontsPerFontMap);
+            // Only the map in use keeps fonts: one for each font asked of
+            // it, since one Latin letter needs no fallback.
+            ASSERT_GE(held.fonts, 1u);
+            ASSERT_LE(held.fonts, held.fontsAskedFor);
+            ASSERT_EQ(held.layouts, 0u);
+            ASSERT_EQ(held.contexts, 0u);
+            mostFonts = std::max(mostFonts, held.fonts);
         }
-    };
-    // The drawing library's own bounded caches (a few hundred scaled fonts)
-    // fill up first, with glyphs of the sizes measured afterwards.
-    for (const char* name : {"Helvetica", "Helvetica-Bold", "DejaVu Serif"}) drawSizes(name);
-    const std::size_t before = heapInUse();
-    drawSizes("IPAGothic");
-    const std::size_t after = heapInUse();
-    const std::size_t grown = after > before ? after - before : 0;
-    // Unbounded, 100 more fonts kept about 800 KB; bounded, next to nothing.
-    EXPECT_LT(grown, std::size_t{200} * 1024) << "grew by " << grown << " bytes";
+    }
+    // The map in use did keep the fonts it was asked for until it was
+    // renewed: the bound was reached, not dodged.
+    EXPECT_EQ(mostFonts, kFontsPerFontMap);
 }
 
 }  // namespace

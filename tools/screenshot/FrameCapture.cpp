@@ -32,6 +32,17 @@ Frame readFrame(engine::GLView* view) {
     return frame;
 }
 
+Frame readWholeFrame(engine::Director* director) {
+    engine::GLView* view = director->getOpenGLView();
+    engine::platform::GLSurface* surface = view != nullptr ? view->getSurface() : nullptr;
+    if (surface == nullptr || surface->fillsWholeFrame()) return readFrame(view);
+    if (!surface->setFillsWholeFrame(true)) return Frame{};
+    director->redrawScene();
+    Frame frame = readFrame(view);
+    surface->setFillsWholeFrame(false);
+    return frame;
+}
+
 bool savePng(const Frame& frame, const std::string& path, std::string* error) {
     return writePng(path, frame.width, frame.height, frame.rgba, error);
 }
@@ -64,7 +75,7 @@ bool LastFrame::save(engine::Director* director, const std::string& path, std::s
         *error = "no frame was drawn";
         return false;
     }
-    if (isOffScreen(director)) _frame = readFrame(director->getOpenGLView());
+    if (isOffScreen(director)) _frame = readWholeFrame(director);
     return savePng(_frame, path, error);
 }
 

@@ -24,6 +24,12 @@ struct Frame {
 // screen, where nothing is swapped away.
 Frame readFrame(engine::GLView* view);
 
+// What the director's running scene shows now, read back whole: a surface
+// that fills only a corner of ordinary frames draws the scene once more
+// over the whole frame first (no time passes), then goes back to the
+// corner. Any other surface is read as it stands (readFrame).
+Frame readWholeFrame(engine::Director* director);
+
 bool savePng(const Frame& frame, const std::string& path, std::string* error);
 
 // Something done after every frame the director draws, before the frame is

@@ -80,7 +80,43 @@ std::unique_ptr<AudioBackend> AudioBackend::createPlatformBackend() {
 std::unique_ptr<AudioBackendOpenAL> AudioBackendOpenAL::open() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    return start(device, nullptr);
+}
+
+std::unique_ptr<AudioBackendOpenAL> AudioBackendOpenAL::openLoopback(int sampleRate) {
+    if (sampleRate <= 0 || alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return nullptr;
+    const auto openDevice =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    const auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (openDevice == nullptr || formatSupported == nullptr || renderSamples == nullptr) return nullptr;
+
+    ALCdevice* device = openDevice(nullptr);
+    if (device == nullptr) return nullptr;
+    if (formatSupported(device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    // The mix as it is: a limiter or headphone filters would change levels
+    // that a caller rendering for itself wants to read as played. Libraries
+    // that do not know an attribute ignore it.
+    const ALCint attributes[] = {
+        ALC_FREQUENCY, sampleRate,
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+        ALC_HRTF_SOFT, ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        0,
+    };
+    std::unique_ptr<AudioBackendOpenAL> backend = start(device, attributes);
+    if (backend != nullptr) backend->_renderSamples = renderSamples;
+    return backend;
+}
+
+std::unique_ptr<AudioBackendOpenAL> AudioBackendOpenAL::start(ALCdevice* device, const ALCint* attributes) {
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
         if (context != nullptr) alcDestroyContext(context);
         alcCloseDevice(device);
@@ -89,6 +125,12 @@ std::unique_ptr<AudioBackendOpenAL> AudioBackendOpenAL::open() {
     std::unique_ptr<AudioBackendOpenAL> backend(new AudioBackendOpenAL(device, context));
     if (!backend->init()) return nullptr;
     return backend;
+}
+
+bool AudioBackendOpenAL::render(float* frames, int frameCount) {
+    if (_renderSamples == nullptr || frames == nullptr || frameCount < 0) return false;
+    _renderSamples(_device, frames, frameCount);
+    return true;
 }
 
 AudioBackendOpenAL::AudioBackendOpenAL(ALCdevice* device, ALCcontext* context)

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,20 @@ public:
 
     // Opens the default output device; null when there is none.
     static std::unique_ptr<AudioBackendOpenAL> open();
+    // Opens a device that plays nowhere: what it would play is mixed only
+    // when render() asks for it, on the caller's thread, in stereo 32-bit
+    // float at sampleRate frames a second, with no limiter or headphone
+    // processing to change the levels. Its sound time moves only as far as
+    // it is rendered, so what comes out does not depend on how busy the
+    // machine is. Null when the sound library cannot open one.
+    static std::unique_ptr<AudioBackendOpenAL> openLoopback(int sampleRate);
     ~AudioBackendOpenAL() override;
+
+    // On a device from openLoopback, mixes the next frameCount frames into
+    // frames (two floats a frame, left then right) and moves sound time on
+    // by as much. False, with nothing written, on any other device or for a
+    // negative count.
+    bool render(float* frames, int frameCount);
 
     void preloadMusic(const std::string& path) override;
     void playMusic(const std::string& path, bool loop) override;
@@ -74,6 +88,9 @@ private:
     };
 
     AudioBackendOpenAL(ALCdevice* device, ALCcontext* context);
+    // A back end on an open device (closed again on failure); null when no
+    // context or sources can be made on it.
+    static std::unique_ptr<AudioBackendOpenAL> start(ALCdevice* device, const ALCint* attributes);
     bool init();
 
     bool loadMusic(const std::string& path);
@@ -88,6 +105,7 @@ private:
 
     ALCdevice* _device;
     ALCcontext* _context;
+    LPALCRENDERSAMPLESSOFT _renderSamples = nullptr;  // loopback devices only
     bool _directChannels = false;
 
     ALuint _musicSource = 0;

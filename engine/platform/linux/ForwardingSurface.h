@@ -18,6 +18,8 @@ public:
     float getContentScaleFactor() const override { return _inner->getContentScaleFactor(); }
     bool isHeadless() const override { return _inner->isHeadless(); }
     unsigned getFramebuffer() const override { return _inner->getFramebuffer(); }
+    bool setFillsWholeFrame(bool whole) override { return _inner->setFillsWholeFrame(whole); }
+    bool fillsWholeFrame() const override { return _inner->fillsWholeFrame(); }
     void setTextInputActive(bool active) override {
         GLSurface::setTextInputActive(active);
         _inner->setTextInputActive(active);

@@ -106,7 +106,15 @@ void FrameTick::prepareFrame() {
     _view->makeCurrent();
 }
 
-bool FrameTick::quitRequested() const { return _view != nullptr && _view->isQuitRequested(); }
+bool FrameTick::quitRequested() const {
+    if (_view != nullptr && _view->isQuitRequested()) return true;
+    // The game's own way out (the back key on its title): the step would
+    // tear the director down, and with it the view and the surface that
+    // whoever runs the loop still holds. It is left to them, as a closed
+    // window's tear-down is.
+    const Director* director = Director::peekInstance();
+    return director != nullptr && director->isEndRequested();
+}
 
 void FrameTick::stepOnce() {
     prepareFrame();

@@ -49,8 +49,10 @@ public:
     GLView* getAttachedView() const { return _view; }
 
     // Drives frames in real time (or game time, see setFixedStep) until the
-    // loop is stopped, the attached view reports a quit request (which also
-    // stops the loop), or maxFrames steps have run (0 or less: no limit).
+    // loop is stopped, the attached view reports a quit request or the
+    // director has been asked to end (either also stops the loop, before the
+    // step: the director's tear-down is then the caller's next main-loop
+    // step), or maxFrames steps have run (0 or less: no limit).
     // Returns at once when the loop was never started. Missed frames are
     // dropped, not made up in a burst. Returns the number of steps run.
     // When the run's first step draws nothing (the director's clock was

@@ -62,6 +62,17 @@ public:
     // must bind back instead of 0.
     virtual unsigned getFramebuffer() const { return 0; }
 
+    // A software rasteriser's cost is the pixels it fills, and off screen
+    // most frames are never read. An off-screen surface can be told to fill
+    // only a small corner of each frame: the view, its resolution policy,
+    // touches and every GL call stay those of the full size, but ordinary
+    // frames cost next to nothing to fill. A frame to be read must then be
+    // drawn again with the whole frame filled (Director::redrawScene). Binds
+    // the framebuffer that now stands for the screen; false (and no change)
+    // where the surface cannot (a window always fills whole frames).
+    virtual bool setFillsWholeFrame(bool whole) { return whole; }
+    virtual bool fillsWholeFrame() const { return true; }
+
     // Platform text entry (the on-screen keyboard's counterpart).
     virtual void setTextInputActive(bool active) { _textInputActive = active; }
     bool isTextInputActive() const { return _textInputActive; }

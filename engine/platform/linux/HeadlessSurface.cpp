@@ -103,11 +103,26 @@ public:
     // one is built while it draws. Reading pixels back waits for it.
     void present() override { glFlush(); }
 
+    bool setFillsWholeFrame(bool whole) override {
+        if (whole == _fillsWholeFrame) return true;
+        if (!makeCurrent()) return false;
+        if (!whole && _corner == 0 && !makeFramebuffer(kCornerSize, kCornerSize, _corner)) {
+            glDeleteFramebuffers(1, &_corner);
+            _corner = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+            return false;
+        }
+        _fillsWholeFrame = whole;
+        glBindFramebuffer(GL_FRAMEBUFFER, getFramebuffer());
+        return true;
+    }
+    bool fillsWholeFrame() const override { return _fillsWholeFrame; }
+
     int getPixelWidth() const override { return _width; }
     int getPixelHeight() const override { return _height; }
     float getContentScaleFactor() const override { return 1.0f; }
     bool isHeadless() const override { return true; }
-    unsigned getFramebuffer() const override { return _framebuffer; }
+    unsigned getFramebuffer() const override { return _fillsWholeFrame ? _framebuffer : _corner; }
 
 private:
     bool fail(const char* what) {
@@ -162,40 +177,49 @@ private:
             engine::log("headless GL: %d x %d exceeds the largest buffer (%d)", _width, _height, maxSize);
             return false;
         }
-        GLuint renderbuffers[2] = {0, 0};
-        glGenRenderbuffers(2, renderbuffers);
-        _colorBuffer = renderbuffers[0];
-        _depthStencilBuffer = renderbuffers[1];
-        glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, _width, _height);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depthStencilBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-
-        glGenFramebuffers(1, &_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colorBuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencilBuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencilBuffer);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            engine::log("headless GL: framebuffer incomplete (0x%x)", status);
-            return false;
-        }
+        if (!makeFramebuffer(_width, _height, _framebuffer)) return false;
         // A context made current with a surface starts with the surface's
         // viewport; one without starts empty. Match the surface case.
         glViewport(0, 0, _width, _height);
         return true;
     }
 
+    // A framebuffer object of the surface's formats, bound; its buffers
+    // belong to the context. Logs and returns false when incomplete.
+    static bool makeFramebuffer(int width, int height, GLuint& framebuffer) {
+        GLuint renderbuffers[2] = {0, 0};
+        glGenRenderbuffers(2, renderbuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            engine::log("headless GL: framebuffer incomplete (0x%x)", status);
+            return false;
+        }
+        return true;
+    }
+
+    // What ordinary frames fill when the whole frame is not wanted: the
+    // rasteriser clips everything else away.
+    static constexpr int kCornerSize = 16;
+
     int _width;
     int _height;
+    bool _fillsWholeFrame = true;
+    GLuint _corner = 0;
     EGLDisplay _display = EGL_NO_DISPLAY;
     EGLContext _context = EGL_NO_CONTEXT;
     EGLSurface _surface = EGL_NO_SURFACE;
     GLuint _framebuffer = 0;
-    GLuint _colorBuffer = 0;
-    GLuint _depthStencilBuffer = 0;
 };
 
 }  // namespace

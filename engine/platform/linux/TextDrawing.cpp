@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
 #include "engine/platform/linux/Device.h"
+#include "engine/platform/linux/TextDrawing.h"
 
 namespace engine {
 
@@ -34,13 +36,69 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// The objects the drawing made that are still alive, for
+// systemFontCounts(): weak references count them down as they are
+// finalized, so a count shows what was really freed. The text library's own
+// worker threads may hold a font map for a while after the drawing let it
+// go, and so finalize it (and its fonts) on their thread: hence the lock.
+// Never freed itself: an object may be finalized during the process's exit.
+struct LiveObjects {
+    std::mutex mutex;
+    std::size_t fontMaps = 0;
+    std::size_t layouts = 0;
+    std::size_t contexts = 0;
+    std::unordered_set<const void*> fonts;
+};
+
+LiveObjects& liveObjects() {
+    static LiveObjects* objects = new LiveObjects();
+    return *objects;
+}
+
+// counter is one of liveObjects()'s.
+void countWhileAlive(gpointer object, std::size_t& counter) {
+    {
+        std::lock_guard<std::mutex> lock(liveObjects().mutex);
+        ++counter;
+    }
+    g_object_weak_ref(
+        G_OBJECT(object),
+        [](gpointer count, GObject*) {
+            std::lock_guard<std::mutex> lock(liveObjects().mutex);
+            --*static_cast<std::size_t*>(count);
+        },
+        &counter);
+}
+
+// The fonts that a laid-out text's runs use.
+void countFontsOf(PangoLayout* layout) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        PangoFont* font = run != nullptr ? run->item->analysis.font : nullptr;
+        if (font == nullptr) continue;
+        {
+            LiveObjects& live = liveObjects();
+            std::lock_guard<std::mutex> lock(live.mutex);
+            if (!live.fonts.insert(font).second) continue;
+        }
+        g_object_weak_ref(
+            G_OBJECT(font),
+            [](gpointer, GObject* gone) {
+                LiveObjects& live = liveObjects();
+                std::lock_guard<std::mutex> lock(live.mutex);
+                live.fonts.erase(gone);
+            },
+            nullptr);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+}
+
 // A font map keeps what it looked up for every font it was asked for
 // (fontconfig patterns and font sets, kilobytes each) for as long as it
-// lives. It is therefore renewed after this many distinct fonts (family
-// list, weight and size), which bounds that memory; texts in fonts asked for
-// lately reuse what it holds.
-constexpr std::size_t kFontsPerFontMap = 32;
-
+// lives. It is therefore renewed after kFontsPerFontMap distinct fonts,
+// which bounds that memory; texts in fonts asked for lately reuse what it
+// holds.
 struct FontMapState {
     PangoFontMap* fontMap = nullptr;
     std::unordered_set<std::string> fontsAskedFor;  // of this font map
@@ -85,7 +143,10 @@ PangoFontMap* fontMapFor(const std::string& fontKey) {
     if (state.fontsAskedFor.count(fontKey) == 0 && state.fontsAskedFor.size() >= kFontsPerFontMap) {
         dropFontMap(state);
     }
-    if (state.fontMap == nullptr) state.fontMap = pango_cairo_font_map_new();
+    if (state.fontMap == nullptr) {
+        state.fontMap = pango_cairo_font_map_new();
+        if (state.fontMap != nullptr) countWhileAlive(state.fontMap, liveObjects().fontMaps);
+    }
     if (state.fontMap != nullptr) state.fontsAskedFor.insert(fontKey);
     return state.fontMap;
 }
@@ -209,6 +270,18 @@ int ceilPixels(int pangoUnits) { return (pangoUnits + PANGO_SCALE - 1) / PANGO_S
 
 }  // namespace
 
+SystemFontCounts systemFontCounts() {
+    LiveObjects& live = liveObjects();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    SystemFontCounts counts;
+    counts.fontMaps = live.fontMaps;
+    counts.fontsAskedFor = fontMapState().fontsAskedFor.size();
+    counts.fonts = live.fonts.size();
+    counts.layouts = live.layouts;
+    counts.contexts = live.contexts;
+    return counts;
+}
+
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
                                    int& height, bool& hasPremultipliedAlpha) {
     Data result;
@@ -223,6 +296,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
 
     TextJob job;
     job.context = pango_font_map_create_context(fontMap);
+    countWhileAlive(job.context, liveObjects().contexts);
     // Whole-pixel metrics without hinting: sizes come out the same on
     // every machine with the same fonts.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -239,6 +313,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     pango_font_description_set_absolute_size(job.font, static_cast<double>(definition.fontSize) * PANGO_SCALE);
 
     job.layout = pango_layout_new(job.context);
+    countWhileAlive(job.layout, liveObjects().layouts);
     pango_layout_set_font_description(job.layout, job.font);
     const std::string utf8 = validUtf8(text);
     pango_layout_set_text(job.layout, utf8.c_str(), -1);
@@ -257,6 +332,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
 
     PangoRectangle logical;
     pango_layout_get_extents(job.layout, nullptr, &logical);
+    countFontsOf(job.layout);
     const int maxHeight = boxHeight > 0 && boxHeight < kMaxBitmapSide ? static_cast<int>(boxHeight * PANGO_SCALE) : 0;
     const int measuredWidth = ceilPixels(logical.width);
     const int measuredHeight = ceilPixels(fittingHeight(job.layout, maxHeight));

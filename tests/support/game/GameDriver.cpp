@@ -116,6 +116,12 @@ GameDriver::GameDriver(const std::string& resourceRoot) {
     if (_view == nullptr) return;
     _director->setOpenGLView(_view);
     _view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::SHOW_ALL);
+    // Almost no test frame is read: filling 640 x 1136 pixels in software
+    // was nearly all of a game test's time. A screen a test reads is drawn
+    // whole again (captureScreen). GAME_DRIVER_FILL_WHOLE_FRAMES=1 fills
+    // every frame, to compare.
+    const char* whole = std::getenv("GAME_DRIVER_FILL_WHOLE_FRAMES");
+    if (whole == nullptr || std::string(whole) != "1") _input->setFillsWholeFrame(false);
 }
 
 GameDriver::~GameDriver() {
@@ -239,6 +245,14 @@ engine::Vec2 GameDriver::framePointOf(const engine::Node* node) const {
     const engine::Rect& viewport = _view->getViewPortRect();
     return engine::Vec2(viewX * _view->getScaleX() + viewport.origin.x,
                         viewY * _view->getScaleY() + viewport.origin.y);
+}
+
+Pixels GameDriver::readScreen() {
+    const bool corner = !_input->fillsWholeFrame();
+    if (corner && _input->setFillsWholeFrame(true)) _director->redrawScene();
+    Pixels pixels = readPixels(0, 0, kFrameWidth, kFrameHeight);
+    if (corner) _input->setFillsWholeFrame(false);
+    return pixels;
 }
 
 void GameDriver::pressKey(engine::EventKeyboard::KeyCode key) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Vec2.h"
 #include "support/FrameStepper.h"
+#include "support/HeadlessGL.h"
 #include "support/LogRecorder.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/ScopedEnv.h"
@@ -98,6 +100,11 @@ public:
     // Where a node's centre is on the frame, in pixels from the top left.
     engine::Vec2 framePointOf(const engine::Node* node) const;
 
+    // The whole frame as the running scene shows it now, rows from the top:
+    // ordinary frames fill only a corner of the surface, so the scene is
+    // drawn whole once more first (no time passes).
+    Pixels readScreen();
+
     // Keys and tilt through the window's event path: each takes effect in the
     // next stepped frame. A key press is down in one frame, up in the next.
     void pressKey(engine::EventKeyboard::KeyCode key);
@@ -167,7 +174,9 @@ protected:
         // A folder named there gets each test's taps as an input script.
         if (const char* folder = std::getenv("GAME_DRIVER_RECORD_INPUT")) {
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            driver->recordInput(std::string(folder) + "/" + test->test_suite_name() + "." + test->name() + ".input");
+            std::string name = std::string(test->test_suite_name()) + "." + test->name();
+            std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+            driver->recordInput(std::string(folder) + "/" + name + ".input");
         }
     }
     void TearDown() override { driver.reset(); }

@@ -113,10 +113,24 @@ void GamePlayLayerCommon::setRoomNameVisible(bool visible) {
     if (auto* plate = getChildByTag(kRoomNameTag)) plate->setVisible(visible);
 }
 
+void GamePlayLayerCommon::setTouchFlag(bool flag) {
+    _touchFlag = flag;
+    // Left live while the rest is off, an arrow could take the player away
+    // from where the script waits for them.
+    if (auto* footer = getFooter()) footer->setTapsEnabled(flag);
+}
+
 void GamePlayLayerCommon::setArrowVisible(bool visible) {
     engine::log("GamePlayLayerCommon::setArrowVisible");
     if (_arrowLock) return;
+    if (visible && _keptInPlace) return;
     if (auto* footer = getChildByTag(kFooterTag)) footer->setVisible(visible);
+}
+
+void GamePlayLayerCommon::keepPlayerInPlace() {
+    engine::log("GamePlayLayerCommon::keepPlayerInPlace");
+    _keptInPlace = true;
+    if (auto* footer = getChildByTag(kFooterTag)) footer->setVisible(false);
 }
 
 void GamePlayLayerCommon::resetLayerOpen(int flag) {
@@ -130,7 +144,7 @@ void GamePlayLayerCommon::resetLayerOpen(int flag) {
 // cover fades; a fade-out gives both back when it ends.
 void GamePlayLayerCommon::fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade) {
     setArrowVisible(false);
-    _touchFlag = false;
+    setTouchFlag(false);
     auto* cover = getChildByTag(kCoverTag);
     if (cover == nullptr) return;
     cover->setColor(color);
@@ -165,7 +179,7 @@ void GamePlayLayerCommon::__callBackFadeIn() {
 void GamePlayLayerCommon::__callBackFadeOut() {
     engine::log("GamePlayLayerCommon::__callBackFadeOut");
     setArrowVisible(true);
-    _touchFlag = true;
+    setTouchFlag(true);
     callBackFadeOutLayer();
 }
 

@@ -76,9 +76,17 @@ public:
     void setLocationLayer(int locationTag, int ignored, bool extended);
     void moveLocation(int locationTag, int ignored);
     void setRoomNameVisible(bool visible);
-    void setTouchFlag(bool flag) { _touchFlag = flag; }
+    // Taps on or off: the locations' objects, the Home button and the
+    // footer's arrows alike.
+    void setTouchFlag(bool flag);
     bool getTouchFlag() const { return _touchFlag; }
     void setArrowVisible(bool visible);
+    // From now on the player stays where they are: the footer's arrows hide
+    // and nothing shows them again (a talk's end, a close-up or sub-room
+    // closing, a fade back). For the stages played in one place, and for a
+    // script that must keep the player where its ending will come.
+    void keepPlayerInPlace();
+    bool isPlayerKeptInPlace() const { return _keptInPlace; }
     void resetLayerOpen(int flag);
     std::string getStageTextFileName() const;
     void loadStageText(const std::string& key);
@@ -185,8 +193,8 @@ protected:
     bool _stageEnd = false;
 
     bool _keyItemPopupFlag = false;
-    bool _touchFlag = true;
     bool _arrowLock = false;
+    bool _keptInPlace = false;
     int _openLayerCount = 0;
     int _locationTag = 0;
     int _stageTag = 1;
@@ -214,6 +222,10 @@ private:
     // The number of locations the footer arrows cycle through: one stage
     // layer lives at a time.
     static int _locationCount;
+
+    // Written only through setTouchFlag, which turns the footer's arrows
+    // with it.
+    bool _touchFlag = true;
 };
 
 }  // namespace GamePlay

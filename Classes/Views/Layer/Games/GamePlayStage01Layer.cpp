@@ -34,7 +34,8 @@ bool GamePlayStage01Layer::init() {
     moveLocation(kLocationBarn, 0);
 
     // Stage 1 is played inside the room: it is a plain child, never shown as
-    // a pop-up, so it has no way out.
+    // a pop-up, so it has no way out, and the arrows have nowhere to go.
+    keepPlayerInPlace();
     if (auto* room = Barn::BarnSub01Layer::create()) {
         room->__setArrowVisible(false);
         room->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
@@ -135,7 +136,6 @@ void GamePlayStage01Layer::__callBackNezumiClose(engine::Node*) {
 }
 
 void GamePlayStage01Layer::textAllLoadEnd() {
-    setArrowVisible(false);
     if (!_talkNext) return;
     _talkNext = false;
     _firstTalk = false;
@@ -153,11 +153,8 @@ void GamePlayStage01Layer::callBackFadeInLayer() {
 }
 
 void GamePlayStage01Layer::callBackItemsClose(int) {
-    setArrowVisible(false);
     if (_stageEnd) fadeInLayer();
 }
-
-void GamePlayStage01Layer::callBackLayerClose(int, int) { setArrowVisible(false); }
 
 void GamePlayStage01Layer::callBackLocationChange(int) {
     if (auto* arrow = getChildByTag(kHelpArrowTag)) arrow->setVisible(false);

@@ -23,7 +23,7 @@ public:
     void callBackLayerItems(int locationTag, int itemTag) override;
     void callBackLayerAnime(int, int) override {}
     void callBackLayerOpen(int, int) override {}
-    void callBackLayerClose(int locationTag, int tag) override;
+    void callBackLayerClose(int, int) override {}
     void textLoadStart() override {}
     void textLoadEnd() override {}
     void textAllLoadEnd() override;

@@ -167,10 +167,11 @@ void GamePlayStage05Layer::__callBackItemCount(int closeUpNumber, int position) 
 void GamePlayStage05Layer::snakeOut(bool& solved, bool otherSolved, const char* firstName, const char* secondName) {
     solved = true;
     if (otherSolved) {
-        // The second snake: the castle's timeline ends the stage.
+        // The second snake: the castle's timeline ends the stage, and only
+        // while the player is still in the hall does it hear of it.
         post(secondName);
         setTouchFlag(false);
-        setArrowVisible(false);
+        keepPlayerInPlace();
     } else {
         post(firstName);
     }

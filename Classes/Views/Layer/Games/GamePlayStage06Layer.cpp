@@ -41,6 +41,9 @@ void post(const char* name) { common::GameEvents::postNotification(name); }
 bool GamePlayStage06Layer::init() {
     if (!GamePlayLayerCommon::init(kStage)) return false;
     moveLocation(kLocationCastleOfWitch, 0);
+    // The quiz is played in the hall and its rooms: the arrows would lead
+    // only to the Barn's picture behind it.
+    keepPlayerInPlace();
     auto* data = common::DataManager::getInstance();
     _nezumi8Known = data->getCollectionFlag(kHallMouse);
     _nezumi10Known = data->getCollectionFlag(kRightRoomMouse);

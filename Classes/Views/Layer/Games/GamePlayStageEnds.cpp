@@ -36,6 +36,9 @@ void GamePlayLayerCommon::__endStage() {
     const int stage = data->getGamePlayStage();
     data->setGameStatus(2);
     engine::log("GatewayScene::__endStage[%d]", stage);
+    // Now rather than when the clear scene's animation ends, seconds later:
+    // a player who closes the game in between keeps the clear.
+    NextStage::NextStageScene::recordStageClear();
     trackStageEnd(stage);
     Sounds::stopBgm();
     common::fadeToScene(kStageClearFade, NextStage::NextStageScene::createScene());

@@ -16,7 +16,7 @@ NextStageScene::NextStageScene() : ResultScene(kStageClear) {}
 
 engine::Scene* NextStageScene::createScene() {
     NextStageScene* layer = create();
-    if (layer == nullptr) recordStageClear();
+    if (layer == nullptr) moveOnToTheNextStage();
     return sceneOrTitle(layer, "NextStageScene");
 }
 
@@ -24,19 +24,15 @@ void NextStageScene::__callEndAnime(engine::Node*) {
     // A file whose animation calls back twice must not skip a stage.
     if (_clearRecorded) return;
     _clearRecorded = true;
-    recordStageClear();
+    moveOnToTheNextStage();
 }
 
 void NextStageScene::recordStageClear() {
     auto* data = common::DataManager::getInstance();
     const int stage = data->getGamePlayStage();
-    engine::log("NextStageScene::__callEndAnime _stageTag[%d]", stage);
     switch (stage) {
         case 3:
             if (!data->getTweetStage03Flag()) data->setTweetStage03Flag(true);
-            break;
-        case 4:
-            static_RatingPrompt_appLaunched();
             break;
         case 6:
             if (!data->getTweetStage06Flag()) data->setTweetStage06Flag(true);
@@ -47,15 +43,22 @@ void NextStageScene::recordStageClear() {
 
     const int next = stage + 1;
     if (next < 1 || next > common::DataManager::kStageCount) {
-        engine::log("NextStageScene::__callEndAnime: stage %d has no next stage; nothing is opened", stage);
+        engine::log("NextStageScene::recordStageClear: stage %d has no next stage; nothing is opened", stage);
         return;
     }
-    data->setOpenStageFlag(next, true);
-    if (data->getGameStage() < next) {
-        data->setGameStage(next);
-        data->setSelectSceneOpenFlag(true);
-    }
-    data->setGamePlayStage(next);
+    data->reachStage(next);
+}
+
+void NextStageScene::moveOnToTheNextStage() {
+    auto* data = common::DataManager::getInstance();
+    const int stage = data->getGamePlayStage();
+    engine::log("NextStageScene::__callEndAnime _stageTag[%d]", stage);
+    // Already written when the scene follows a stage's end; this scene may
+    // be reached otherwise, and writing it again changes nothing.
+    recordStageClear();
+    if (stage == 4) static_RatingPrompt_appLaunched();
+    const int next = stage + 1;
+    if (next >= 1 && next <= common::DataManager::kStageCount) data->setGamePlayStage(next);
 }
 
 }  // namespace NextStage

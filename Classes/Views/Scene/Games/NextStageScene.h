@@ -1,9 +1,10 @@
 #pragma once
 
 // The stage-clear scene that follows stages 1 to 6: the stage-clear music
-// and animation, and when the animation ends the next stage is opened and
-// becomes the stage in play (the highest stage reached follows it up). The
-// result menu's "next" then plays that stage.
+// and animation, and when the animation ends the next stage becomes the
+// stage in play. The clear itself (the next stage opened, the highest stage
+// reached followed up) is written as the stage ends, before the fade into
+// this scene. The result menu's "next" then plays the stage in play.
 
 #include "Classes/Views/Scene/Games/ResultScene.h"
 #include "engine/core/Macros.h"
@@ -13,16 +14,21 @@ namespace NextStage {
 class NextStageScene : public ResultScene {
 public:
     // The scene; the way back to the title when its file cannot be read
-    // (the clear is recorded all the same).
+    // (the next stage becomes the stage in play all the same).
     static engine::Scene* createScene();
     // Null when the scene file cannot be read.
     ENGINE_CREATE_FUNC(NextStageScene)
 
-    // What the end of the clear animation writes, for the stage in play:
-    // the first clears of stages 3 and 6 are marked, stage 4 tells the
-    // rating prompt, and the next stage is opened and made the stage in
-    // play. After the last stage nothing is opened or moved on.
+    // What clearing the stage in play writes, called as the stage ends so
+    // that a game closed during the fade or the animation keeps it: the
+    // first clears of stages 3 and 6 are marked, and the next stage is
+    // opened and reached (the highest stage reached follows it up). After
+    // the last stage nothing is opened. Writing it again changes nothing.
     static void recordStageClear();
+    // The end of the clear animation: the clear is recorded (should the
+    // scene have been reached otherwise than through a stage's end), stage 4
+    // tells the rating prompt, and the next stage becomes the stage in play.
+    static void moveOnToTheNextStage();
 
 protected:
     NextStageScene();

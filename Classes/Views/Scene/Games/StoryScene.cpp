@@ -63,13 +63,15 @@ bool StoryScene::buildStoryScreen(const std::string& storyFile) {
 
     _storyNode = story;
     _textNode = text;
+    _rowRevealing = false;
+    _storyOver = false;
     story->setAnimeStartCallBack(common::NodeHandler(this, &StoryScene::pageStarted));
     story->setAnimeEndCallBack(common::NodeHandler(this, &StoryScene::showPage));
     story->setAnimeAllEndCallBack(common::NodeHandler(this, &StoryScene::allEnded));
     story->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
     addChild(story);
 
-    text->setAnimeEndCallBack(common::NodeHandler(this, &StoryScene::loadText));
+    text->setAnimeEndCallBack(common::NodeHandler(this, &StoryScene::rowRevealed));
     text->setPosition(engine::Vec2(0, story->textLayer->getContentSize().height));
     story->textLayer->addChild(text);
     text->setVisible(false);
@@ -127,7 +129,7 @@ void StoryScene::showPage(engine::Node*) {
     engine::log("%s :::::::: %s", _wording.showPage, timeline.c_str());
     if (_storyNode->runTimeline(timeline)) return;
     engine::log("%s: the story has no page %d; the story ends", _wording.scene, _page);
-    storyEnded();
+    endStory();
 }
 
 void StoryScene::pageStarted(engine::Node*) {
@@ -196,7 +198,10 @@ void StoryScene::loadText(engine::Node*) {
 void StoryScene::showSceneText() {
     if (_wording.logsLoadText) engine::log("%s::__showSceneText", _wording.scene);
     const int row = _nextRow++;
-    if (_textNode->runTimeline(engine::formatString("readLabel%02d", row))) return;
+    if (_textNode->runTimeline(engine::formatString("readLabel%02d", row))) {
+        _rowRevealing = true;
+        return;
+    }
     // Without its reveal the row is shown as it is, and the line goes on.
     setShown(rowLabel(row), true);
     loadText();
@@ -214,10 +219,27 @@ void StoryScene::hidePage() {
     pageTurned();
     if (running) return;
     engine::log("%s: the story has no end of page %d; the story ends", _wording.scene, _page - 1);
-    storyEnded();
+    endStory();
 }
 
-void StoryScene::allEnded(engine::Node*) { storyEnded(); }
+void StoryScene::rowRevealed(engine::Node*) {
+    // Only the reveal this scene started carries the line on.
+    if (!_rowRevealing) return;
+    _rowRevealing = false;
+    loadText();
+}
+
+void StoryScene::allEnded(engine::Node*) { endStory(); }
+
+void StoryScene::endStory() {
+    if (_storyOver) {
+        engine::log("%s: the story has ended already", _wording.scene);
+        return;
+    }
+    _storyOver = true;
+    _inputEnabled = false;
+    storyEnded();
+}
 
 bool StoryScene::onTouchBegan(engine::Touch*, engine::Event*) {
     engine::log("%s::onTouchBegan", _wording.scene);
@@ -230,6 +252,7 @@ void StoryScene::onTouchEnded(engine::Touch*, engine::Event*) {
     if (!_inputEnabled || _pageEnding) return;
     engine::log("%s::onTouchEnded", _wording.scene);
     setShown(_textNode->nextAllow, false);
+    if (_rowRevealing) return;  // dropped: the reveal's end carries the line on
     _tapPending = true;
     loadText();
 }

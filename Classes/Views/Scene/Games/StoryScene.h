@@ -11,7 +11,13 @@
 // the next page starts, until the story file's last end timeline ends the
 // story. Taps are taken only while a page is being read: before the first
 // page, during a start timeline and during an end timeline they are
-// ignored, and a tap while rows are still being revealed is dropped.
+// ignored, and a tap while any row, the last one too, is still being
+// revealed is dropped: the reveal's end carries the line on, and a line
+// left under a running reveal would have that reveal's end start a stray
+// row on the next page, or end the story a second time.
+//
+// A story screen ends once: a late end of it (its last end timeline after
+// a missing timeline had ended it) changes nothing.
 //
 // Each line of a page is "page%02d_%d" (page, line) in the text file, a
 // dictionary of one to three rows "item01" to "item03". A line the file
@@ -102,10 +108,13 @@ private:
     void showPage(engine::Node* node = nullptr);
     void pageStarted(engine::Node* node);
     void loadText(engine::Node* node = nullptr);
+    void rowRevealed(engine::Node* node);
     void setSceneText(int page, int line);
     void showSceneText();
     void hidePage();
     void allEnded(engine::Node* node);
+    // storyEnded, once for each story screen.
+    void endStory();
     void clearLabels();
     // The label of row 1 to 3, or null.
     engine::Label* rowLabel(int row) const;
@@ -120,6 +129,10 @@ private:
     engine::ValueMap _text;
     bool _tapPending = false;
     bool _pageEnding = false;
+    // A row timeline runs; its end calls back.
+    bool _rowRevealing = false;
+    // The story screen on top has ended.
+    bool _storyOver = false;
 };
 
 }  // namespace Scenario

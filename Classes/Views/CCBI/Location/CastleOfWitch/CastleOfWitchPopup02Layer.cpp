@@ -69,6 +69,9 @@ void CastleOfWitchPopup02Layer::__itemEvents(engine::Ref* sender) {
     engine::log("CastleOfWitchPopup02Layer::__itemEvents : gimmick open");
     _solved = true;
     setTouchEnabled(false);
+    // Closed by hand during the wait, the close-up would take the report
+    // with it and the matched pictures would count for nothing.
+    __setArrowVisible(false);
     runAction(engine::Sequence::create(engine::DelayTime::create(kReportDelay),
                                        engine::CallFunc::create([this] { __callBackGimmick(); }), nullptr));
 }

@@ -3,8 +3,8 @@
 // The witch's picture matching of stage 5: sixteen frames, each showing one
 // of four pictures ("a" to "d"). A tap on a frame shows its next picture
 // ("d" wraps to "a"); when every frame shows "c" the gimmick is solved:
-// taps stop, and half a second later the owner is told and the close-up
-// closes.
+// taps stop and the back button goes, and half a second later the owner is
+// told and the close-up closes.
 //
 // The pictures always start from the same table; the owner shows a solved
 // puzzle with setSolved and setMatchedPictures.
