@@ -246,8 +246,10 @@ void Monkey::play(double now) {
                    time + busy, static_cast<double>(b.x), static_cast<double>(b.y)));
     } else if (pick < 0.90) {
         // The back key, except on the title, where it closes the game: a way
-        // out of the program rather than of a state.
-        if (titleRunning(_director)) {
+        // out of the program rather than of a state. Nor during a transition:
+        // the key comes a frame later, and the scene coming in may be the
+        // title.
+        if (titleRunning(_director) || transitionRunning(_director)) {
             const engine::Vec2 p = somewhereTappable();
             tapAt(time, p.x, p.y, 0.0);
         } else {

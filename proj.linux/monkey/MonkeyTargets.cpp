@@ -152,9 +152,12 @@ bool talkShowing(engine::Director* director) {
     return talk != nullptr && talk->isVisible();
 }
 
+bool transitionRunning(engine::Director* director) {
+    return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()) != nullptr;
+}
+
 bool telling(engine::Director* director) {
-    return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()) != nullptr || storyRunning(director) ||
-           talkShowing(director);
+    return transitionRunning(director) || storyRunning(director) || talkShowing(director);
 }
 
 std::string runningSceneName(engine::Director* director) {

@@ -44,6 +44,8 @@ engine::Vec2 framePointOfCanvas(engine::Director* director, const engine::Vec2& 
 bool titleRunning(engine::Director* director);
 // A story is being told (the prologue or an ending): taps read it on.
 bool storyRunning(engine::Director* director);
+// A scene transition is running: the scene coming in may be the title.
+bool transitionRunning(engine::Director* director);
 // The game is telling something a player can only follow: a story, a
 // stage's talk or a scene transition.
 bool telling(engine::Director* director);
