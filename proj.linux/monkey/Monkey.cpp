@@ -291,6 +291,13 @@ void Monkey::leave(double now) {
     const double time = now + kFrame;
     const int step = _leaveSteps++;
     _nextDecision = time + kLeaveStepSeconds;
+    // The back-to-title box lies over all of a stage, even a talk that two
+    // fingers opened with it, and takes every tap.
+    if (const std::optional<Target> yes = backToTitleYes(_director)) {
+        const engine::Vec2 p = yes->centre();
+        tapAt(time, p.x, p.y, 0.0);
+        return;
+    }
     // A story and a talk are read on by taps (a story's anywhere).
     if (storyRunning(_director) || talkShowing(_director)) {
         const engine::Vec2 p = framePointOfCanvas(_director, kTextBox);

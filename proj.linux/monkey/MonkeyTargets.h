@@ -55,6 +55,10 @@ bool talkShowing(engine::Director* director);
 // holds none, such as a transition), for messages.
 std::string runningSceneName(engine::Director* director);
 
+// The back-to-title box's "yes", when the box is up: it lies over
+// everything of the stage, a talk included, and takes every tap.
+std::optional<Target> backToTitleYes(engine::Director* director);
+
 // The button a player would tap now to head for the title: the back-to-
 // title box's "yes", the stage header's home, a result scene's "title", a
 // menu's home or back. None when the screen shows none of them.
