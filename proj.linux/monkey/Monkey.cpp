@@ -246,8 +246,10 @@ void Monkey::play(double now) {
                    time + busy, static_cast<double>(b.x), static_cast<double>(b.y)));
     } else if (pick < 0.90) {
         // The back key, except on the title, where it closes the game: a way
-        // out of the program rather than of a state.
-        if (titleRunning(_director)) {
+        // out of the program rather than of a state. Nor during a transition:
+        // the key comes a frame later, and the scene coming in may be the
+        // title.
+        if (titleRunning(_director) || transitionRunning(_director)) {
             const engine::Vec2 p = somewhereTappable();
             tapAt(time, p.x, p.y, 0.0);
         } else {
@@ -289,6 +291,13 @@ void Monkey::leave(double now) {
     const double time = now + kFrame;
     const int step = _leaveSteps++;
     _nextDecision = time + kLeaveStepSeconds;
+    // The back-to-title box lies over all of a stage, even a talk that two
+    // fingers opened with it, and takes every tap.
+    if (const std::optional<Target> yes = backToTitleYes(_director)) {
+        const engine::Vec2 p = yes->centre();
+        tapAt(time, p.x, p.y, 0.0);
+        return;
+    }
     // A story and a talk are read on by taps (a story's anywhere).
     if (storyRunning(_director) || talkShowing(_director)) {
         const engine::Vec2 p = framePointOfCanvas(_director, kTextBox);

@@ -152,9 +152,12 @@ bool talkShowing(engine::Director* director) {
     return talk != nullptr && talk->isVisible();
 }
 
+bool transitionRunning(engine::Director* director) {
+    return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()) != nullptr;
+}
+
 bool telling(engine::Director* director) {
-    return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()) != nullptr || storyRunning(director) ||
-           talkShowing(director);
+    return transitionRunning(director) || storyRunning(director) || talkShowing(director);
 }
 
 std::string runningSceneName(engine::Director* director) {
@@ -169,9 +172,13 @@ std::string runningSceneName(engine::Director* director) {
     return name;
 }
 
+std::optional<Target> backToTitleYes(engine::Director* director) {
+    return itemIn<GamePlay::BackTopBox>(director, GamePlay::BackTopBox::yesTag);
+}
+
 std::optional<Target> wayToTitle(engine::Director* director) {
     // The box first: it covers the header whose home opened it.
-    if (auto yes = itemIn<GamePlay::BackTopBox>(director, GamePlay::BackTopBox::yesTag)) return yes;
+    if (auto yes = backToTitleYes(director)) return yes;
     // The home button answers only while the stage takes taps.
     const auto* stage = findVisible<GamePlay::GamePlayLayerCommon>(director->getRunningScene());
     if (stage == nullptr || stage->getTouchFlag()) {

@@ -44,6 +44,8 @@ engine::Vec2 framePointOfCanvas(engine::Director* director, const engine::Vec2& 
 bool titleRunning(engine::Director* director);
 // A story is being told (the prologue or an ending): taps read it on.
 bool storyRunning(engine::Director* director);
+// A scene transition is running: the scene coming in may be the title.
+bool transitionRunning(engine::Director* director);
 // The game is telling something a player can only follow: a story, a
 // stage's talk or a scene transition.
 bool telling(engine::Director* director);
@@ -52,6 +54,10 @@ bool talkShowing(engine::Director* director);
 // The class of the running scene's layer (or of the scene itself when it
 // holds none, such as a transition), for messages.
 std::string runningSceneName(engine::Director* director);
+
+// The back-to-title box's "yes", when the box is up: it lies over
+// everything of the stage, a talk included, and takes every tap.
+std::optional<Target> backToTitleYes(engine::Director* director);
 
 // The button a player would tap now to head for the title: the back-to-
 // title box's "yes", the stage header's home, a result scene's "title", a
