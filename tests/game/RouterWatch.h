@@ -8,11 +8,10 @@
 
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Scene.h"
+#include "GameTestNames.h"
 #include "support/game/GameDriver.h"
 
 namespace testing_support {
-
-constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
 
 inline int buttonSounds(GameDriver& driver) {
     int count = 0;

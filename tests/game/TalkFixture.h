@@ -57,9 +57,9 @@ inline std::string writeFile(const std::string& folder, const std::string& name,
 }
 
 // Hears a box's or a close-up's reports, in order.
-class Owner : public engine::Layer {
+class TalkOwner : public engine::Layer {
 public:
-    ENGINE_CREATE_FUNC(Owner)
+    ENGINE_CREATE_FUNC(TalkOwner)
     void lineStart(engine::Node*) { heard.push_back("line start"); }
     void lineEnd(engine::Node*) { heard.push_back("line end"); }
     void talkEnd(engine::Node*) { heard.push_back("talk end"); }
@@ -78,13 +78,13 @@ class OwnerTest : public testing_support::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        owner = Owner::create();
+        owner = TalkOwner::create();
         auto* scene = engine::Scene::create();
         scene->addChild(owner);
         driver->runScene(scene);
     }
 
-    Owner* owner = nullptr;
+    TalkOwner* owner = nullptr;
 };
 
 }  // namespace talk_fixture

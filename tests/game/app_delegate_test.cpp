@@ -22,13 +22,14 @@
 #include "proj.linux/services/PushClient.h"
 #include "proj.linux/services/ServiceHub.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using engine::ResolutionPolicy;
 using testing_support::GameDriver;
 
 namespace {
 
-constexpr const char* kSplash = "Splash::SplashScene";
+using testing_support::kSplash;
 
 std::string policyName(ResolutionPolicy policy) {
     switch (policy) {

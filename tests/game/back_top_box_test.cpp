@@ -16,13 +16,14 @@
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 using GamePlay::BackTopBox;
 using testing_support::GameDriver;
 
 namespace {
 
-constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
+using testing_support::kButtonSound;
 constexpr int kNoTag = 2;
 constexpr int kBelowTag = 9;
 

@@ -18,6 +18,7 @@
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using CharacterList::CCBCharacterList;
 using CharacterList::CharacterDetailLayer;
@@ -27,18 +28,16 @@ using testing_support::GameDriver;
 
 namespace {
 
-constexpr int kFrames = GameDriver::kFramesPerSecond;
-constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
+using testing_support::kFrames;
+using testing_support::kButtonSound;
 
-common::DataManager* data() { return common::DataManager::getInstance(); }
+using testing_support::data;
 
 // Whether the node is a sprite showing that frame of the list's sheet (put
 // back into the cache: a list that goes drops the frames nothing holds).
-bool shows(engine::Node* node, const std::string& frameName) {
+bool showsInList(engine::Node* node, const std::string& frameName) {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Plists/Options/CharacterList.plist");
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    return sprite != nullptr && frame != nullptr && sprite->isFrameDisplayed(frame);
+    return testing_support::shows(node, frameName);
 }
 
 
@@ -68,9 +67,9 @@ protected:
     // What the list shows for a mouse: its own pictures, and its mark.
     bool ownPictures(int mouse) const {
         engine::MenuItemSprite* button = list->getListNode()->chara(mouse);
-        return shows(button->getNormalImage(), engine::formatString("no%d_off.png", mouse)) &&
-               shows(button->getSelectedImage(), engine::formatString("no%d_on.png", mouse)) &&
-               shows(button->getDisabledImage(), engine::formatString("no%d_off.png", mouse));
+        return showsInList(button->getNormalImage(), engine::formatString("no%d_off.png", mouse)) &&
+               showsInList(button->getSelectedImage(), engine::formatString("no%d_on.png", mouse)) &&
+               showsInList(button->getDisabledImage(), engine::formatString("no%d_off.png", mouse));
     }
     bool markShown(int mouse) const { return list->getListNode()->newChara(mouse)->isVisible(); }
 
@@ -106,7 +105,7 @@ TEST_F(CharacterListTest, FoundMiceShowTheirPicturesAndUnseenOnesTheirMark) {
         EXPECT_EQ(ownPictures(c.mouse), c.pictures);
         EXPECT_EQ(markShown(c.mouse), c.mark);
         if (!c.found) {
-            EXPECT_TRUE(shows(list->getListNode()->chara(c.mouse)->getNormalImage(),
+            EXPECT_TRUE(showsInList(list->getListNode()->chara(c.mouse)->getNormalImage(),
                               engine::formatString("no%d_lock.png", c.mouse)));
         }
         driver->audio().clear();

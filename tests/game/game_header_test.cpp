@@ -16,6 +16,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"
+#include "GameTestNames.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ using common::DataManager;
 using common::GameHeader;
 using Calls = std::vector<std::string>;
 
-constexpr int kEmpty = DataManager::kEmptyKeyTag;
-constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
+using testing_support::kEmpty;
+using testing_support::kButtonSound;
 
 class GameHeaderTest : public bars_testing::PlayBarsTest {
 protected:

@@ -23,21 +23,18 @@
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using testing_support::findNode;
 using testing_support::GameDriver;
 
 namespace {
 
-constexpr int kFrames = GameDriver::kFramesPerSecond;
-constexpr const char* kButtonSound = "Sounds/SE/start.mp3";
+using testing_support::kFrames;
+using testing_support::kButtonSound;
 
 // Whether the node is a sprite showing that frame of the cache.
-bool shows(engine::Node* node, const std::string& frameName) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    return sprite != nullptr && frame != nullptr && sprite->isFrameDisplayed(frame);
-}
+using testing_support::shows;
 
 // The boxes on the owner, bottom first.
 std::vector<Hint::sHintLayer*> boxesOn(engine::Node* owner) {

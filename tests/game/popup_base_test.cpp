@@ -25,9 +25,9 @@
 namespace {
 
 // Stands for the stage layer: records every report it gets.
-class Owner : public engine::Node {
+class PopupOwner : public engine::Node {
 public:
-    ENGINE_CREATE_FUNC(Owner)
+    ENGINE_CREATE_FUNC(PopupOwner)
     void opened(engine::Node* popup) { calls.push_back("open:" + std::to_string(popup->getTag())); }
     void closed(engine::Node* popup) { calls.push_back("close:" + std::to_string(popup->getTag())); }
     void touched(engine::Node* popup) { calls.push_back("touch:" + std::to_string(popup->getTag())); }
@@ -105,7 +105,7 @@ public:
     common::CCBPopupDetails* rootWhenDetailRan = nullptr;
 };
 
-class PopupBases : public testing_support::OwnerSceneTest<Owner> {
+class PopupBases : public testing_support::OwnerSceneTest<PopupOwner> {
 protected:
     void SetUp() override {
         OwnerSceneTest::SetUp();
@@ -130,9 +130,9 @@ protected:
     template <class P>
     P* add(P* popup, int tag) {
         popup->setTag(tag);
-        popup->setCallBackOpen(owner, &Owner::opened);
-        popup->setCallBackClose(owner, &Owner::closed);
-        popup->setCallBackTouch(owner, &Owner::touched);
+        popup->setCallBackOpen(owner, &PopupOwner::opened);
+        popup->setCallBackClose(owner, &PopupOwner::closed);
+        popup->setCallBackTouch(owner, &PopupOwner::touched);
         scene->addChild(popup);
         popup->show();
         driver->step();
@@ -186,7 +186,7 @@ TEST_F(PopupBases, AHiddenPopupLetsTouchesThrough) {
 
 TEST_F(PopupBases, AHandlerMayRemoveThePopupThatCalledIt) {
     auto* popup = TestPopup::create(-130, 640, 1136, 0, 0);
-    popup->setCallBackTouch(owner, &Owner::closeIt);
+    popup->setCallBackTouch(owner, &PopupOwner::closeIt);
     scene->addChild(popup);
     driver->step();
     driver->tapAt(10, 10);  // the touch handler frees the pop-up mid-touch
@@ -232,10 +232,10 @@ TEST_F(PopupBases, ASubRoomPassesObjectTapsAndKeyframesToItsOwnerAndForgetsItsOb
     ASSERT_NE(room->getSubLayer(), nullptr);
     EXPECT_EQ(room->getStageTag(), 1);
     EXPECT_FLOAT_EQ(room->getSubLayer()->getPosition().y, 1136);
-    room->setCallBackItems(owner, &Owner::item);
-    room->setCallBackAnime(owner, &Owner::anime);
+    room->setCallBackItems(owner, &PopupOwner::item);
+    room->setCallBackAnime(owner, &PopupOwner::anime);
     add(room, 40);
-    room->addObserver(owner, engine::notificationSelector(&Owner::heard), "test-room-news", nullptr);
+    room->addObserver(owner, engine::notificationSelector(&PopupOwner::heard), "test-room-news", nullptr);
 
     ASSERT_TRUE(driver->tapTag(20));
     EXPECT_EQ(owner->calls.back(), "item:20");
@@ -262,7 +262,7 @@ TEST_F(PopupBases, ACloseUpSitsLowerOverAVeilAndRunsItsDetailAfterItsFile) {
     EXPECT_NE(closeUp->rootWhenDetailRan, nullptr);
     EXPECT_EQ(closeUp->rootWhenDetailRan, closeUp->getPopupDetails());
     EXPECT_FLOAT_EQ(closeUp->getPopupDetails()->getPosition().y, 1136 - 150);
-    closeUp->setCallBackItems(owner, &Owner::item);
+    closeUp->setCallBackItems(owner, &PopupOwner::item);
     add(closeUp, 31);
     ASSERT_TRUE(driver->tapTag(31));
     EXPECT_EQ(owner->calls.back(), "item:31");

@@ -28,6 +28,7 @@
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
 #include "tools/scenewriter/SceneJson.h"
+#include "GameTestNames.h"
 
 using testing_support::GameDriver;
 
@@ -59,7 +60,7 @@ engine::Scene* createScene(Result result) {
     return nullptr;
 }
 
-common::DataManager* data() { return common::DataManager::getInstance(); }
+using testing_support::data;
 bool selectSceneOpenFlag() { return engine::UserDefault::getInstance()->getBoolForKey("SelectSceneOpenFlag", false); }
 int gameStatus() { return engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1); }
 

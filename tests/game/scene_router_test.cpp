@@ -22,20 +22,21 @@
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using testing_support::GameDriver;
 
 namespace {
 
-constexpr int kFrames = GameDriver::kFramesPerSecond;
+using testing_support::kFrames;
 constexpr const char* kLoading = "Loading::LoadingScene";
-constexpr const char* kSplash = "Splash::SplashScene";
+using testing_support::kSplash;
 constexpr const char* kTitleMusic = "Sounds/BGM/Common/op.mp3";
-constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
+using testing_support::kSecretEndMusic;
 constexpr const char* kStageClearMusic = "Sounds/BGM/Common/stageclear.mp3";
 constexpr const char* kBarnMusic = "Sounds/BGM/Barn/naya.mp3";
-constexpr const char* kBadEndMusic = "Sounds/BGM/Scenario/badend.mp3";
-constexpr const char* kPrologueMusic = "Sounds/BGM/Scenario/prologue.mp3";
+using testing_support::kBadEndMusic;
+using testing_support::kPrologueMusic;
 
 int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * kFrames)); }
 

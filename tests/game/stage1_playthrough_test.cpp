@@ -9,10 +9,11 @@
 #include "engine/core/UserDefault.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 namespace {
 
-constexpr int kSeconds = testing_support::GameDriver::kFramesPerSecond;
+using testing_support::kSeconds;
 
 using testing_support::findNode;
 

@@ -24,18 +24,19 @@
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
+#include "GameTestNames.h"
 
 namespace {
 
-constexpr int kSeconds = testing_support::GameDriver::kFramesPerSecond;
+using testing_support::kSeconds;
 using testing_support::captureScreen;
 using testing_support::findNode;
 using Names = std::vector<std::string>;
 
-constexpr int kBarn = 1;
-constexpr int kForest = 2;
-constexpr int kCastle = 3;
-constexpr int kEmpty = common::DataManager::kEmptyKeyTag;
+using testing_support::kBarn;
+using testing_support::kForest;
+using testing_support::kCastle;
+using testing_support::kEmpty;
 
 class StageTwo : public testing_support::StagePlaythrough<GamePlay::GamePlayStage02Layer> {
 protected:

@@ -16,17 +16,18 @@
 #include "engine/core/UserDefault.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 namespace {
 
 using GamePlay::GamePlayStage03Layer;
 using testing_support::findNode;
 
-constexpr int kBarn = GamePlay::kLocationBarn;
-constexpr int kForest = GamePlay::kLocationPhantomForest;
-constexpr int kCastle = GamePlay::kLocationCastleOfKing;
-constexpr int kVillage = GamePlay::kLocationFrogVillage;
-constexpr int kSubRoom = GamePlay::kSubRoomTag;
+using testing_support::kBarn;
+using testing_support::kForest;
+using testing_support::kCastle;
+using testing_support::kVillage;
+using testing_support::kSubRoom;
 
 class StageThree : public testing_support::StagePlaythrough<GamePlayStage03Layer> {
 protected:

@@ -17,6 +17,7 @@
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ using Barn::BarnSubPopup03Layer;
 using GamePlay::GamePlayStage04Layer;
 using testing_support::findNode;
 
-constexpr int kBarn = GamePlay::kLocationBarn;
-constexpr int kForest = GamePlay::kLocationPhantomForest;
-constexpr int kCastle = GamePlay::kLocationCastleOfKing;
-constexpr int kVillage = GamePlay::kLocationFrogVillage;
-constexpr int kSubRoom = GamePlay::kSubRoomTag;
+using testing_support::kBarn;
+using testing_support::kForest;
+using testing_support::kCastle;
+using testing_support::kVillage;
+using testing_support::kSubRoom;
 constexpr int kPuzzleTag = 12;
 
 class StageFour : public testing_support::StagePlaythrough<GamePlayStage04Layer> {

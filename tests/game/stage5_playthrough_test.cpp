@@ -21,6 +21,7 @@
 #include "engine/core/UserDefault.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ using CastleOfWitch::COWLeverGimmick;
 using GamePlay::GamePlayStage05Layer;
 using testing_support::findNode;
 
-constexpr int kBarn = GamePlay::kLocationBarn;
-constexpr int kForest = GamePlay::kLocationPhantomForest;
-constexpr int kWitch = GamePlay::kLocationCastleOfWitch;
-constexpr int kSubRoom = GamePlay::kSubRoomTag;
+using testing_support::kBarn;
+using testing_support::kForest;
+using testing_support::kWitch;
+using testing_support::kSubRoom;
 constexpr int kStumpCloseUp = 12;
 constexpr int kStumpThing = 1;
 

@@ -15,6 +15,7 @@
 #include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ using GamePlay::GamePlayStage06Layer;
 using testing_support::findNode;
 
 constexpr int kHall = GamePlay::kSubRoomTag;
-constexpr int kLeftRoom = 11;
-constexpr int kRightRoom = 12;
+using testing_support::kLeftRoom;
+using testing_support::kRightRoom;
 constexpr const char* kMissSound = "Sounds/SE/se_hazure.mp3";
 
 class StageSix : public testing_support::StagePlaythrough<GamePlayStage06Layer> {

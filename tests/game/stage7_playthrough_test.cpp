@@ -20,19 +20,20 @@
 #include "engine/core/UserDefault.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
+#include "GameTestNames.h"
 
 namespace {
 
 using GamePlay::GamePlayStage07Layer;
 using testing_support::findNode;
 
-constexpr int kBarn = GamePlay::kLocationBarn;
-constexpr int kVillage = GamePlay::kLocationFrogVillage;
-constexpr int kWitch = GamePlay::kLocationCastleOfWitch;
-constexpr int kSubRoom = GamePlay::kSubRoomTag;  // the hall, the stall
-constexpr int kLeftRoom = 11;
+using testing_support::kBarn;
+using testing_support::kVillage;
+using testing_support::kWitch;
+using testing_support::kSubRoom;
+using testing_support::kLeftRoom;
 constexpr int kCloseUp = 11;  // the padlock
-constexpr int kRightRoom = 12;
+using testing_support::kRightRoom;
 constexpr int kCloset = 13;
 
 // What the player gathers on the way.

@@ -14,6 +14,7 @@
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using StageSelect::StageSelectScene;
 using testing_support::buttonSounds;
@@ -22,13 +23,9 @@ using testing_support::GameDriver;
 
 namespace {
 
-common::DataManager* data() { return common::DataManager::getInstance(); }
+using testing_support::data;
 
-bool shows(engine::Node* image, const std::string& frameName) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(image);
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    return sprite != nullptr && frame != nullptr && sprite->isFrameDisplayed(frame);
-}
+using testing_support::shows;
 
 class StageSelectTest : public testing_support::GameTest {
 protected:

@@ -17,9 +17,9 @@
 
 namespace {
 
-class Owner : public engine::Node {
+class TitleOwner : public engine::Node {
 public:
-    ENGINE_CREATE_FUNC(Owner)
+    ENGINE_CREATE_FUNC(TitleOwner)
     void ended(engine::Node* node) {
         ends.push_back(node);
         endTags.push_back(node->getTag());
@@ -28,7 +28,7 @@ public:
     std::vector<int> endTags;
 };
 
-using TimedPopups = testing_support::OwnerSceneTest<Owner>;
+using TimedPopups = testing_support::OwnerSceneTest<TitleOwner>;
 
 bool showsFrame(engine::Sprite* sprite, const std::string& frameName) {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
@@ -42,7 +42,7 @@ TEST_F(TimedPopups, TheStageTitleShowsThePictureOfTheStageInPlayAndStageOneForAn
     for (const auto& [stage, frame] : cases) {
         SCOPED_TRACE(stage);
         common::DataManager::getInstance()->setGamePlayStage(stage);
-        auto* title = common::StageTitle::create(common::NodeHandler(owner, &Owner::ended));
+        auto* title = common::StageTitle::create(common::NodeHandler(owner, &TitleOwner::ended));
         ASSERT_NE(title, nullptr);
         EXPECT_TRUE(showsFrame(title->getRoot()->stageTitleImage, frame));
         EXPECT_TRUE(driver->log().contains("imageOffName[" + frame + "]"));
@@ -55,7 +55,7 @@ TEST_F(TimedPopups, TheStageTitleShowsThePictureOfTheStageInPlayAndStageOneForAn
 
 TEST_F(TimedPopups, TheFirstTimelineToEndTellsTheOwnerAndClosesTheTitle) {
     common::DataManager::getInstance()->setGamePlayStage(2);
-    auto* title = common::StageTitle::create(common::NodeHandler(owner, &Owner::ended));
+    auto* title = common::StageTitle::create(common::NodeHandler(owner, &TitleOwner::ended));
     ASSERT_NE(title, nullptr);
     scene->addChild(title);
     engine::Node* root = title->getRoot();
@@ -82,7 +82,7 @@ TEST_F(TimedPopups, TheNewLocationNoticeAnnouncesItsLocationThenHandsItselfToThe
     auto* notice = common::NewLocationLayer::create(2);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getTag(), 2);
-    notice->setCallBackEnd(owner, &Owner::ended);
+    notice->setCallBackEnd(owner, &TitleOwner::ended);
     scene->addChild(notice, 301);
     driver->step();
     EXPECT_TRUE(driver->events().ran("NewPhantomForest"));
@@ -95,7 +95,7 @@ TEST_F(TimedPopups, TheNewLocationNoticeAnnouncesItsLocationThenHandsItselfToThe
 TEST_F(TimedPopups, ANoticeForTheBarnPlaysNothingAndStays) {
     auto* notice = common::NewLocationLayer::create(1);
     ASSERT_NE(notice, nullptr);
-    notice->setCallBackEnd(owner, &Owner::ended);
+    notice->setCallBackEnd(owner, &TitleOwner::ended);
     scene->addChild(notice, 301);
     driver->stepSeconds(5);
     EXPECT_TRUE(owner->ends.empty());

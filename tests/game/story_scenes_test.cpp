@@ -25,21 +25,22 @@
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using testing_support::GameDriver;
 
 namespace {
 
-constexpr int kFrames = GameDriver::kFramesPerSecond;
+using testing_support::kFrames;
 // A tap every 0.4 s: quicker than a row's reveal, so that every reveal gets
 // a tap, the last row's too.
 constexpr int kQuickTaps = 24;
-constexpr const char* kPrologueMusic = "Sounds/BGM/Scenario/prologue.mp3";
-constexpr const char* kBadEndMusic = "Sounds/BGM/Scenario/badend.mp3";
+using testing_support::kPrologueMusic;
+using testing_support::kBadEndMusic;
 constexpr const char* kGoodEndMusic = "Sounds/BGM/Scenario/goodend.mp3";
-constexpr const char* kSecretEndMusic = "Sounds/BGM/Scenario/secretend.mp3";
+using testing_support::kSecretEndMusic;
 
-common::DataManager* data() { return common::DataManager::getInstance(); }
+using testing_support::data;
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

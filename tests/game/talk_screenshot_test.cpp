@@ -28,7 +28,7 @@ int distance(std::uint32_t a, std::uint32_t b) {
 using TalkScreenshot = testing_support::GameTest;
 
 TEST_F(TalkScreenshot, TwoCharactersTheirSpeakersNameAndTheTextCanBeSeen) {
-    auto* owner = talk_fixture::Owner::create();
+    auto* owner = talk_fixture::TalkOwner::create();
     auto* room = engine::LayerColor::create(engine::Color4B(120, 200, 120, 255));
     auto* scene = engine::Scene::create();
     scene->addChild(room);
@@ -38,7 +38,7 @@ TEST_F(TalkScreenshot, TwoCharactersTheirSpeakersNameAndTheTextCanBeSeen) {
     auto* box = Typewriter::TypewriterLayer::create(owner, "Games/Stage01Text.plist", "t001", true);
     ASSERT_NE(box, nullptr);
     owner->addChild(box, 260, 32);
-    box->setCallBackTextLoadEnd(owner, &talk_fixture::Owner::lineEnd);
+    box->setCallBackTextLoadEnd(owner, &talk_fixture::TalkOwner::lineEnd);
     box->show();
     ASSERT_TRUE(driver->stepUntil([&] { return owner->count("line end") == 1; }, 120));
     driver->stepSeconds(0.5);  // the fade-in of the speaker is over

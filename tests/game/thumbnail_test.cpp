@@ -19,7 +19,7 @@
 
 namespace {
 
-using talk_fixture::Owner;
+using talk_fixture::TalkOwner;
 using Thumbnail::ThumbnailLayer;
 
 constexpr int kPictureTag = 1;  // the picture's menu item in the box
@@ -32,8 +32,8 @@ protected:
     CloseUp* add(CloseUp* closeUp) {
         if (closeUp == nullptr) return nullptr;
         owner->addChild(closeUp, kCloseUpTag, kCloseUpTag);
-        closeUp->setCallBackOpen(owner, &Owner::opened);
-        closeUp->setCallBackClose(owner, &Owner::closed);
+        closeUp->setCallBackOpen(owner, &TalkOwner::opened);
+        closeUp->setCallBackClose(owner, &TalkOwner::closed);
         return closeUp;
     }
     // The picture in the box, or null.

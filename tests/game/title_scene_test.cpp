@@ -21,6 +21,7 @@
 #include "game/ScreenCapture.h"
 #include "proj.linux/services/ServiceHub.h"
 #include "support/game/GameDriver.h"
+#include "GameTestNames.h"
 
 using GameStart::GameStartScene;
 using testing_support::buttonSounds;
@@ -29,7 +30,7 @@ using testing_support::GameDriver;
 
 namespace {
 
-common::DataManager* data() { return common::DataManager::getInstance(); }
+using testing_support::data;
 
 class TitleScene : public testing_support::GameTest {
 protected:

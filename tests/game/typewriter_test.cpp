@@ -22,7 +22,7 @@
 namespace {
 
 using talk_fixture::character;
-using talk_fixture::Owner;
+using talk_fixture::TalkOwner;
 using talk_fixture::sound;
 using talk_fixture::Value;
 using talk_fixture::ValueMap;
@@ -39,9 +39,9 @@ protected:
         TypewriterLayer* box = TypewriterLayer::create(owner, file, key, dim);
         if (box == nullptr) return nullptr;
         owner->addChild(box, 260, 32);
-        box->setCallBackTextLoadStart(owner, &Owner::lineStart);
-        box->setCallBackTextLoadEnd(owner, &Owner::lineEnd);
-        box->setCallBackTextAllLoadEnd(owner, &Owner::talkEnd);
+        box->setCallBackTextLoadStart(owner, &TalkOwner::lineStart);
+        box->setCallBackTextLoadEnd(owner, &TalkOwner::lineEnd);
+        box->setCallBackTextAllLoadEnd(owner, &TalkOwner::talkEnd);
         box->show();
         return box;
     }
@@ -224,9 +224,9 @@ TEST_F(DialogueBox, DamagedPartsOfATalkAreSkippedWithALogLine) {
 
 // An owner that takes the box down from one of its handlers, as a stage
 // script may when a talk leads to a scene change.
-class RemovingOwner : public engine::Layer {
+class TalkRemovingOwner : public engine::Layer {
 public:
-    ENGINE_CREATE_FUNC(RemovingOwner)
+    ENGINE_CREATE_FUNC(TalkRemovingOwner)
     void lineStart(engine::Node*) { heard("line start"); }
     void lineEnd(engine::Node*) { heard("line end"); }
     void talkEnd(engine::Node*) { heard("talk end"); }
@@ -242,15 +242,15 @@ TEST_F(DialogueBox, AnOwnerMayTakeTheBoxDownFromAnyOfItsHandlers) {
     const std::string file = talk_fixture::writeFile(driver->saveFolder(), "Talk.plist", threeLineTalk());
     for (const char* removeOn : {"line start", "line end", "talk end"}) {
         SCOPED_TRACE(removeOn);
-        auto* removing = RemovingOwner::create();
+        auto* removing = TalkRemovingOwner::create();
         removing->removeOn = removeOn;
         owner->addChild(removing);
         TypewriterLayer* box = TypewriterLayer::create(removing, file, "t001", true);
         ASSERT_NE(box, nullptr);
         removing->addChild(box, 260, 32);
-        box->setCallBackTextLoadStart(removing, &RemovingOwner::lineStart);
-        box->setCallBackTextLoadEnd(removing, &RemovingOwner::lineEnd);
-        box->setCallBackTextAllLoadEnd(removing, &RemovingOwner::talkEnd);
+        box->setCallBackTextLoadStart(removing, &TalkRemovingOwner::lineStart);
+        box->setCallBackTextLoadEnd(removing, &TalkRemovingOwner::lineEnd);
+        box->setCallBackTextAllLoadEnd(removing, &TalkRemovingOwner::talkEnd);
         box->show();
         driver->tapThroughTalk([&] { return removing->getChildByTag(32) == nullptr; }, 20, 40);
         driver->stepSeconds(1);
