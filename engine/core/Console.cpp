@@ -24,7 +24,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
-#include "engine/platform/linux/GLView.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -99,7 +98,7 @@ bool isFloat(const std::string& word) {
 
 float toFloat(const std::string& word) { return static_cast<float>(parseDecimal(word.c_str())); }
 
-GLView* glView() {
+GLViewProtocol* glView() {
     Director* director = Director::getInstance();
     return director ? director->getOpenGLView() : nullptr;
 }
@@ -108,7 +107,7 @@ enum class TouchPhase { BEGAN, MOVED, ENDED };
 
 void queueTouch(TouchPhase phase, std::intptr_t id, float x, float y) {
     queue([phase, id, x, y] {
-        GLView* view = glView();
+        GLViewProtocol* view = glView();
         if (view == nullptr) return;
         std::intptr_t ids[1] = {id};
         float xs[1] = {x};
@@ -285,7 +284,7 @@ void Console::commandResolution(int fd, const std::string& args) {
     if (args.empty()) {
         const Size points = director->getWinSize();
         const Size pixels = director->getWinSizeInPixels();
-        GLView* view = glView();
+        GLViewProtocol* view = glView();
         Size design;
         Rect visible;
         int policy = 0;
@@ -321,7 +320,7 @@ void Console::commandResolution(int fd, const std::string& args) {
         return;
     }
     queue([width, height, policy] {
-        if (GLView* view = glView()) {
+        if (GLViewProtocol* view = glView()) {
             view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
                                           static_cast<ResolutionPolicy>(policy));
         }
@@ -404,7 +403,7 @@ void Console::commandTouch(int fd, const std::string& args) {
         drawTouchId();
         const std::intptr_t id = _touchId;
         queue([id, x, y] {
-            GLView* view = glView();
+            GLViewProtocol* view = glView();
             if (view == nullptr) return;
             std::intptr_t ids[1] = {id};
             float xs[1] = {x};
