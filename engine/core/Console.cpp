@@ -14,7 +14,9 @@
 #include <ctime>
 #include <random>
 #include <sstream>
+#include <string_view>
 
+#include "engine/core/Base64.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineVersion.h"
@@ -548,57 +550,15 @@ std::vector<std::string> Console::takePendingLines() {
 
 // -------------------------------------------------------------- base64
 
-namespace {
-
-int base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-}  // namespace
-
 int decodeBase64Into(const unsigned char* input, std::size_t length, unsigned char* output,
                      std::size_t* outputLength) {
-    std::size_t emitted = 0;
-    int errors = 0;
-    std::uint32_t accumulator = 0;
-    int pending = 0;
-    bool padded = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char c = input[i];
-        if (c == '=') {
-            padded = true;
-            break;
-        }
-        const int value = base64Value(c);
-        if (value < 0) continue;
-        accumulator += static_cast<std::uint32_t>(value);
-        if (++pending == 4) {
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 16);
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 8);
-            output[emitted++] = static_cast<unsigned char>(accumulator);
-            accumulator = 0;
-            pending = 0;
-        } else {
-            accumulator <<= 6;
-        }
-    }
-    if (padded) {
-        if (pending == 3) {
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 16);
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 8);
-        } else if (pending == 2) {
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 10);
-        } else if (pending == 1) {
-            ++errors;
-        }
-    }
+    const base64::Decoded decoded = base64::decode(std::string_view(reinterpret_cast<const char*>(input), length));
+    // An unfinished last group counts only when padding closed it.
+    std::size_t emitted = decoded.bytes.size();
+    if (!decoded.padded) emitted -= static_cast<std::size_t>(decoded.trailingBytes);
+    std::memcpy(output, decoded.bytes.data(), emitted);
     *outputLength = emitted;
-    return errors;
+    return decoded.padded && decoded.trailingCharacters == 1 ? 1 : 0;
 }
 
 std::size_t decodeBase64(const unsigned char* input, std::size_t length, unsigned char** output) {
