@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <typeinfo>
 
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/AudioBackend.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Device.h"
@@ -193,9 +192,6 @@ std::string GameDriver::currentSceneContent() const {
 std::string GameDriver::destination() const {
     engine::Scene* scene = runningScene();
     if (scene == nullptr || scene->getChildren().empty()) return "";
-    if (auto* placeholder = dynamic_cast<Placeholder::PlaceholderLayer*>(scene->getChildren().at(0))) {
-        return placeholder->getSceneName();
-    }
     return currentSceneContent();
 }
 
