@@ -51,7 +51,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The frame as the platform gives it: the design resolution is not set
     // yet. A frame without area would make the ratio and the scales
     // meaningless, so it keeps whatever the view had.
-    engine::GLView* view = director->getOpenGLView();
+    engine::GLViewProtocol* view = director->getOpenGLView();
     const engine::Size frame = view != nullptr ? view->getFrameSize() : engine::Size::ZERO;
     const bool usable = usableFrame(frame);
     const float scale = usable ? kDesignWidth / frame.width : 0.0f;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Acceleration.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
@@ -10,7 +11,6 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Touch.h"
-#include "engine/platform/linux/Device.h"
 
 using engine::Event;
 using engine::Touch;

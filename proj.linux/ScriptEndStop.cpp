@@ -19,7 +19,7 @@ void ScriptEndStop::detach(engine::Director* director) {
 
 void ScriptEndStop::update(engine::Director* director, float delta) {
     if (!_finished) {
-        engine::GLView* view = director->getOpenGLView();
+        engine::GLView* view = engine::GLView::from(director->getOpenGLView());
         _finished = view == nullptr || view->isInputScriptFinished();
         return;
     }

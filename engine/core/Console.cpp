@@ -14,7 +14,9 @@
 #include <ctime>
 #include <random>
 #include <sstream>
+#include <string_view>
 
+#include "engine/core/Base64.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineVersion.h"
@@ -24,7 +26,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
-#include "engine/platform/linux/GLView.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -99,7 +100,7 @@ bool isFloat(const std::string& word) {
 
 float toFloat(const std::string& word) { return static_cast<float>(parseDecimal(word.c_str())); }
 
-GLView* glView() {
+GLViewProtocol* glView() {
     Director* director = Director::getInstance();
     return director ? director->getOpenGLView() : nullptr;
 }
@@ -108,7 +109,7 @@ enum class TouchPhase { BEGAN, MOVED, ENDED };
 
 void queueTouch(TouchPhase phase, std::intptr_t id, float x, float y) {
     queue([phase, id, x, y] {
-        GLView* view = glView();
+        GLViewProtocol* view = glView();
         if (view == nullptr) return;
         std::intptr_t ids[1] = {id};
         float xs[1] = {x};
@@ -285,7 +286,7 @@ void Console::commandResolution(int fd, const std::string& args) {
     if (args.empty()) {
         const Size points = director->getWinSize();
         const Size pixels = director->getWinSizeInPixels();
-        GLView* view = glView();
+        GLViewProtocol* view = glView();
         Size design;
         Rect visible;
         int policy = 0;
@@ -321,7 +322,7 @@ void Console::commandResolution(int fd, const std::string& args) {
         return;
     }
     queue([width, height, policy] {
-        if (GLView* view = glView()) {
+        if (GLViewProtocol* view = glView()) {
             view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
                                           static_cast<ResolutionPolicy>(policy));
         }
@@ -404,7 +405,7 @@ void Console::commandTouch(int fd, const std::string& args) {
         drawTouchId();
         const std::intptr_t id = _touchId;
         queue([id, x, y] {
-            GLView* view = glView();
+            GLViewProtocol* view = glView();
             if (view == nullptr) return;
             std::intptr_t ids[1] = {id};
             float xs[1] = {x};
@@ -549,57 +550,15 @@ std::vector<std::string> Console::takePendingLines() {
 
 // -------------------------------------------------------------- base64
 
-namespace {
-
-int base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-}  // namespace
-
 int decodeBase64Into(const unsigned char* input, std::size_t length, unsigned char* output,
                      std::size_t* outputLength) {
-    std::size_t emitted = 0;
-    int errors = 0;
-    std::uint32_t accumulator = 0;
-    int pending = 0;
-    bool padded = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char c = input[i];
-        if (c == '=') {
-            padded = true;
-            break;
-        }
-        const int value = base64Value(c);
-        if (value < 0) continue;
-        accumulator += static_cast<std::uint32_t>(value);
-        if (++pending == 4) {
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 16);
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 8);
-            output[emitted++] = static_cast<unsigned char>(accumulator);
-            accumulator = 0;
-            pending = 0;
-        } else {
-            accumulator <<= 6;
-        }
-    }
-    if (padded) {
-        if (pending == 3) {
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 16);
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 8);
-        } else if (pending == 2) {
-            output[emitted++] = static_cast<unsigned char>(accumulator >> 10);
-        } else if (pending == 1) {
-            ++errors;
-        }
-    }
+    const base64::Decoded decoded = base64::decode(std::string_view(reinterpret_cast<const char*>(input), length));
+    // An unfinished last group counts only when padding closed it.
+    std::size_t emitted = decoded.bytes.size();
+    if (!decoded.padded) emitted -= static_cast<std::size_t>(decoded.trailingBytes);
+    std::memcpy(output, decoded.bytes.data(), emitted);
     *outputLength = emitted;
-    return errors;
+    return decoded.padded && decoded.trailingCharacters == 1 ? 1 : 0;
 }
 
 std::size_t decodeBase64(const unsigned char* input, std::size_t length, unsigned char** output) {

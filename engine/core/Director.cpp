@@ -6,6 +6,7 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Console.h"
+#include "engine/core/DisplayLink.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
@@ -15,9 +16,6 @@
 #include "engine/core/TransitionScene.h"
 #include "engine/core/Types.h"
 #include "engine/core/UserDefault.h"
-#include "engine/platform/linux/Application.h"
-#include "engine/platform/linux/FrameTick.h"
-#include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
@@ -102,10 +100,10 @@ bool Director::init() {
     setLogSink(_console);
 
     // The window shell's frame tick drives this director while it lives.
-    platform::FrameTick::getInstance()->setStep([] {
+    DisplayLink::setStep([] {
         if (g_sharedDirector) g_sharedDirector->mainLoop();
     });
-    platform::FrameTick::getInstance()->setFrameCounter(
+    DisplayLink::setFrameCounter(
         [] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
     // The GL view reports design-resolution changes here.
     GLViewProtocol::setDesignResolutionObserver([](GLViewProtocol*) {
@@ -422,7 +420,7 @@ void Director::drawScene() {
 
 // ------------------------------------------------ GL view and projection
 
-void Director::setOpenGLView(GLView* view) {
+void Director::setOpenGLView(GLViewProtocol* view) {
     if (view == _openGLView || view == nullptr) return;
 
     Configuration::getInstance()->gatherGPUInfo();
@@ -599,11 +597,7 @@ void DisplayLinkDirector::startAnimation() {
         log("Director: could not read the time of day");
     }
     _invalid = false;
-    if (Application* app = Application::getInstance()) {
-        app->setAnimationInterval(_animationInterval);
-    } else {
-        platform::FrameTick::getInstance()->setAnimationInterval(_animationInterval);
-    }
+    DisplayLink::setAnimationInterval(_animationInterval);
     _nextDeltaTimeZero = true;
 }
 

@@ -16,7 +16,7 @@ class ActionManager;
 class Console;
 class EventCustom;
 class EventDispatcher;
-class GLView;
+class GLViewProtocol;
 class LabelAtlas;
 class Node;
 class Renderer;
@@ -84,8 +84,8 @@ public:
     float getSecondsPerFrame() const { return _secondsPerFrame; }
 
     // GL view, window and projection
-    GLView* getOpenGLView() const { return _openGLView; }
-    void setOpenGLView(GLView* view);
+    GLViewProtocol* getOpenGLView() const { return _openGLView; }
+    void setOpenGLView(GLViewProtocol* view);
     const Size& getWinSize() const { return _winSizeInPoints; }
     Size getWinSizeInPixels() const;
     float getContentScaleFactor() const { return _contentScaleFactor; }
@@ -162,7 +162,7 @@ protected:
     EventCustom* _eventAfterVisit = nullptr;
     EventCustom* _eventAfterUpdate = nullptr;
     float _deltaTime = 0.0f;
-    GLView* _openGLView = nullptr;
+    GLViewProtocol* _openGLView = nullptr;
     TextureCache* _textureCache = nullptr;
     double _animationInterval = 1.0 / 60;
     double _oldAnimationInterval = 1.0 / 60;

@@ -5,9 +5,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/core/StatsFont.h"
-#include "engine/platform/linux/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"

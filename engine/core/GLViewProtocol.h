@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -20,8 +21,9 @@ enum class ResolutionPolicy : int {
 
 // Maps the platform's drawing surface onto the game's design canvas: the
 // frame size in pixels, the design resolution in points, the scales and the
-// viewport that a resolution policy derives from them.
-class GLViewProtocol {
+// viewport that a resolution policy derives from them. The platform
+// implements it; the director holds one and keeps a reference to it.
+class GLViewProtocol : public Ref {
 public:
     GLViewProtocol();
     virtual ~GLViewProtocol();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
@@ -9,7 +10,6 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/ScriptEngineManager.h"
 #include "engine/core/StringFormat.h"
-#include "engine/platform/linux/Device.h"
 
 namespace engine {
 

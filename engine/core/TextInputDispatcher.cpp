@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/platform/linux/GLView.h"
+#include "engine/core/GLViewProtocol.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ namespace {
 void setKeyboardOpen(bool open) {
     Director* director = Director::peekInstance();
     if (director == nullptr) return;
-    if (GLView* view = director->getOpenGLView()) view->setIMEKeyboardState(open);
+    if (GLViewProtocol* view = director->getOpenGLView()) view->setIMEKeyboardState(open);
 }
 
 const std::string& emptyText() {

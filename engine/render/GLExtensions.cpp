@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/linux/GLSurface.h"
+#include "engine/render/GLProcAddress.h"
 
 namespace engine::glext {
 

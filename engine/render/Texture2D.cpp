@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
 #include "engine/core/StringFormat.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Device.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/sprites/SpriteBatchNode.h"
 #include "engine/text/FontAtlas.h"

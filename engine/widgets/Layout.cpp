@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Director.h"
-#include "engine/platform/linux/GLView.h"
+#include "engine/core/GLViewProtocol.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/LayerGradient.h"
 #include "engine/core/Log.h"
@@ -483,7 +483,7 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::onBeforeVisitScissor() {
     const Rect& clip = computeClippingRect();
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLViewProtocol* view = Director::getInstance()->getOpenGLView();
     // An enclosing clip (another layout, a scroll view) is put back after
     // this layout's children, so the siblings drawn after it stay clipped.
     _scissorWasEnabled = view != nullptr && view->isScissorEnabled();
@@ -497,7 +497,7 @@ void Layout::onBeforeVisitScissor() {
 }
 
 void Layout::onAfterVisitScissor() {
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLViewProtocol* view = Director::getInstance()->getOpenGLView();
     if (_scissorWasEnabled && view != nullptr) {
         view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y,
                                  _savedScissorRect.size.width, _savedScissorRect.size.height);

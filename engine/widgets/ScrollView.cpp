@@ -6,12 +6,12 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/core/GLViewProtocol.h"
 #include "engine/core/Touch.h"
-#include "engine/platform/linux/Device.h"
-#include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 
@@ -369,7 +369,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event*) {
     if (!_touchMoved) {
         float scaleX = 1.0f;
         float scaleY = 1.0f;
-        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        if (GLViewProtocol* view = Director::getInstance()->getOpenGLView()) {
             scaleX = view->getScaleX();
             scaleY = view->getScaleY();
         }
@@ -439,7 +439,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, std::uin
 
 void ScrollView::beginClip() {
     if (!_clippingToBounds) return;
-    GLView* glView = Director::getInstance()->getOpenGLView();
+    GLViewProtocol* glView = Director::getInstance()->getOpenGLView();
     if (glView == nullptr) return;
     _scissorRestored = false;
     const Rect frame = viewRectInWorld();
@@ -463,7 +463,7 @@ void ScrollView::beginClip() {
 
 void ScrollView::endClip() {
     if (!_clippingToBounds) return;
-    GLView* glView = Director::getInstance()->getOpenGLView();
+    GLViewProtocol* glView = Director::getInstance()->getOpenGLView();
     if (glView == nullptr) return;
     if (_scissorRestored) {
         glView->setScissorInPoints(_parentScissorRect.origin.x, _parentScissorRect.origin.y,

@@ -51,7 +51,7 @@ engine::Vec2 framePoint(engine::Director* director, const engine::Node* node, co
     const engine::Vec2 world = node->convertToWorldSpace(local);
     engine::Vec4 clip;
     director->getClipTransform().transformVector(engine::Vec4(world.x, world.y, 0.0f, 1.0f), &clip);
-    const engine::GLView* view = director->getOpenGLView();
+    const engine::GLViewProtocol* view = director->getOpenGLView();
     if (clip.w == 0 || view == nullptr) return engine::Vec2(-1.0f, -1.0f);
     const engine::Size& design = view->getDesignResolutionSize();
     const float viewX = (clip.x / clip.w + 1.0f) / 2.0f * design.width;
@@ -61,7 +61,7 @@ engine::Vec2 framePoint(engine::Director* director, const engine::Node* node, co
 }
 
 bool onFrame(engine::Director* director, const engine::Vec2& point) {
-    const engine::GLView* view = director->getOpenGLView();
+    const engine::GLViewProtocol* view = director->getOpenGLView();
     if (view == nullptr) return false;
     const engine::Size& frame = view->getFrameSize();
     return point.x >= 0 && point.y >= 0 && point.x < frame.width && point.y < frame.height;
@@ -131,7 +131,7 @@ std::vector<Target> tappableTargets(engine::Director* director) {
 }
 
 engine::Vec2 framePointOfCanvas(engine::Director* director, const engine::Vec2& canvas) {
-    const engine::GLView* view = director->getOpenGLView();
+    const engine::GLViewProtocol* view = director->getOpenGLView();
     if (view == nullptr) return canvas;
     const engine::Rect& viewport = view->getViewPortRect();
     return engine::Vec2(canvas.x * view->getScaleX() + viewport.origin.x, canvas.y * view->getScaleY() + viewport.origin.y);

@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Base64.h"
+
 namespace rpc {
 
 // Base64 over byte buffers, with the alphabet A-Z, a-z, 0-9, '+', '/' and
-// '=' padding.
+// '=' padding: the engine's, in the client's names.
 namespace Base64EncDec {
 
-// Whether the text is broken into lines: the MIME form puts "\r\n" after
-// every 76th character (also after a 76th that ends the text, but never
-// after padding); HTTP headers need it in one piece.
-enum class Lines { BROKEN_AT_76, UNBROKEN };
+// Whether the text is broken into lines (see engine::base64::Lines).
+using Lines = engine::base64::Lines;
 
 // Three bytes become four characters; an empty buffer gives "".
 std::string stringEncodedWithBase64(std::string_view bytes, Lines lines = Lines::BROKEN_AT_76);

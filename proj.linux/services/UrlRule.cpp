@@ -1,7 +1,10 @@
 #include "proj.linux/services/UrlRule.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace services {
 
@@ -45,14 +48,17 @@ bool hostWellFormed(std::string_view host) {
     return true;
 }
 
-bool portWellFormed(std::string_view port) {
-    if (port.empty() || port.size() > 5) return false;
-    unsigned value = 0;
-    for (const char c : port) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value >= 1 && value <= 65535;
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// One part of the URL as libcurl reads it; "" when absent.
+std::string partOf(CURLU* url, CURLUPart which) {
+    char* part = nullptr;
+    if (curl_url_get(url, which, &part, 0) != CURLUE_OK || part == nullptr) return std::string();
+    std::string text(part);
+    curl_free(part);
+    return text;
 }
 
 }  // namespace
@@ -83,19 +89,25 @@ bool isOpenableUrl(std::string_view url, std::string* reason) {
     if (url.substr(colon + 1, 2) != "//") return refuse(reason, "no host: \"//\" must follow the scheme");
     if (!escapesWellFormed(url)) return refuse(reason, "malformed percent escape");
 
+    // libcurl splits the authority (user, host, port), as the transport
+    // that fetches the link will. An empty authority it would take the path
+    // for, and an empty port it would drop: both are refused before.
     const std::size_t authorityStart = colon + 3;
     const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
-    std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    // A port follows the last ':' outside an IPv6 address's brackets.
-    const std::size_t bracket = authority.rfind(']');
-    const std::size_t portColon = authority.rfind(':');
-    if (portColon != std::string_view::npos && (bracket == std::string_view::npos || portColon > bracket)) {
-        host = authority.substr(0, portColon);
-        if (!portWellFormed(authority.substr(portColon + 1))) return refuse(reason, "port is not a number from 1 to 65535");
+    if (authorityEnd == authorityStart) return refuse(reason, "no host");
+    if (url[authorityEnd - 1] == ':') return refuse(reason, "port is not a number from 1 to 65535");
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (parsed == nullptr) return refuse(reason, "out of memory");
+    const std::string text(url);
+    switch (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0)) {
+        case CURLUE_OK: break;
+        case CURLUE_NO_HOST: return refuse(reason, "no host");
+        case CURLUE_BAD_PORT_NUMBER: return refuse(reason, "port is not a number from 1 to 65535");
+        default: return refuse(reason, "host is not a host name or a bracketed address");
     }
+    const std::string port = partOf(parsed.get(), CURLUPART_PORT);
+    if (port == "0") return refuse(reason, "port is not a number from 1 to 65535");
+    const std::string host = partOf(parsed.get(), CURLUPART_HOST);
     if (host.empty()) return refuse(reason, "no host");
     if (!hostWellFormed(host)) return refuse(reason, "host is not a host name or a bracketed address");
     return true;

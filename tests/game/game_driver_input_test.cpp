@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventDispatcher.h"
@@ -15,7 +16,6 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"

@@ -101,7 +101,7 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
     struct Case {
         int tag;
         int highestStage;          // "GameStageKey"
-        std::string destination;   // placeholder name or content class
+        std::string destination;   // content class
         std::string music;         // started on the way from silence; "" none
         std::function<void()> alreadyPlaying;  // that music playing before
         std::vector<std::string> arrivals = {};  // started by the destination as it enters

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Device.h"
 #include "engine/platform/linux/Application.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"

@@ -14,6 +14,7 @@
 
 #include "engine/core/Acceleration.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
@@ -23,7 +24,6 @@
 #include "engine/core/TextInputDelegate.h"
 #include "engine/core/TextInputDispatcher.h"
 #include "engine/core/Touch.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"

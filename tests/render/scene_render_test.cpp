@@ -143,7 +143,7 @@ protected:
 // everything else stays that of the whole frame; a frame to be read is drawn
 // again over the whole frame, with no time passing.
 TEST_F(CornerFillTest, OrdinaryFramesLeaveTheWholeFrameAndARedrawFillsIt) {
-    engine::platform::GLSurface* surface = director->getOpenGLView()->getSurface();
+    engine::platform::GLSurface* surface = engine::GLView::from(director->getOpenGLView())->getSurface();
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(ColorQuadNode::create(Vec2(0, 0), Size(kWidth, kHeight), Color4B::RED, white));
     auto* green = ColorQuadNode::create(Vec2(0, 0), Size(kWidth, kHeight), Color4B::GREEN, white);

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/TextDrawing.h"
 #include "engine/render/Texture2D.h"
 #include "support/HeadlessGL.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "WidgetStage.h"
+#include "engine/core/Device.h"
 #include "engine/core/LayerColor.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/render/GL.h"
 #include "engine/widgets/ScrollView.h"
 #include "render/render_fixtures.h"

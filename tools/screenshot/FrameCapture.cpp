@@ -33,7 +33,7 @@ Frame readFrame(engine::GLView* view) {
 }
 
 Frame readWholeFrame(engine::Director* director) {
-    engine::GLView* view = director->getOpenGLView();
+    engine::GLView* view = engine::GLView::from(director->getOpenGLView());
     engine::platform::GLSurface* surface = view != nullptr ? view->getSurface() : nullptr;
     if (surface == nullptr || surface->fillsWholeFrame()) return readFrame(view);
     if (!surface->setFillsWholeFrame(true)) return Frame{};
@@ -48,26 +48,26 @@ bool savePng(const Frame& frame, const std::string& path, std::string* error) {
 }
 
 void AfterDraw::attach(engine::Director* director) {
-    auto* view = static_cast<engine::GLView*>(director->getOpenGLView());
+    auto* view = engine::GLView::from(director->getOpenGLView());
     if (view == nullptr || _hook != 0) return;
     _hook = view->addBeforePresent([this, director] { afterDraw(director); });
 }
 
 void AfterDraw::detach(engine::Director* director) {
-    auto* view = static_cast<engine::GLView*>(director->getOpenGLView());
+    auto* view = engine::GLView::from(director->getOpenGLView());
     if (view != nullptr && _hook != 0) view->removeBeforePresent(_hook);
     _hook = 0;
 }
 
 namespace {
 bool isOffScreen(engine::Director* director) {
-    engine::GLView* view = director->getOpenGLView();
+    engine::GLView* view = engine::GLView::from(director->getOpenGLView());
     return view != nullptr && view->getSurface() != nullptr && view->getSurface()->isHeadless();
 }
 }  // namespace
 
 void LastFrame::afterDraw(engine::Director* director) {
-    if (!isOffScreen(director)) _frame = readFrame(director->getOpenGLView());
+    if (!isOffScreen(director)) _frame = readFrame(engine::GLView::from(director->getOpenGLView()));
 }
 
 bool LastFrame::save(engine::Director* director, const std::string& path, std::string* error) {

@@ -1,4 +1,4 @@
-#include "engine/platform/linux/Device.h"
+#include "engine/core/Device.h"
 
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/Settings.h"

@@ -6,6 +6,7 @@
 
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Ref.h"
+#include "engine/render/GLProcAddress.h"
 
 namespace engine::platform {
 
@@ -108,8 +109,5 @@ GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing = 
 // and the window system accepts a connection. The connection is kept for
 // the next window to use rather than closed and opened again.
 bool isDisplayAvailable();
-
-// Entry points that libGLESv2 does not export (extensions); null when unknown.
-void* getGLProcAddress(const char* name);
 
 }  // namespace engine::platform

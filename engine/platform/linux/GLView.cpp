@@ -67,6 +67,8 @@ bool isPointer(platform::SurfaceEvent::Type type) {
 
 }  // namespace
 
+GLView* GLView::from(GLViewProtocol* view) { return dynamic_cast<GLView*>(view); }
+
 GLView* GLView::createWithEAGLView(platform::GLSurface* surface) {
     auto* view = new (std::nothrow) GLView();
     if (view != nullptr && view->initWithEAGLView(surface)) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/GLViewProtocol.h"
-#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -20,12 +19,16 @@ struct SurfaceEvent;
 
 // The GL view on this platform: a GL surface (a window or an off-screen
 // buffer, the "platform view") fitted to the design canvas.
-class GLView : public GLViewProtocol, public Ref {
+class GLView : public GLViewProtocol {
 public:
     // Wraps a surface, taking over the caller's reference to it. The frame
     // and design size become the surface's size in pixels. Null for a null
     // surface.
     static GLView* createWithEAGLView(platform::GLSurface* surface);
+
+    // The view as this platform's GL view (the director holds it as the
+    // protocol); null for null or for a view of another kind.
+    static GLView* from(GLViewProtocol* view);
 
     // A window when a display is available (and ENGINE_HEADLESS does not ask
     // otherwise), else an off-screen view. Sized by ENGINE_FRAME_SIZE,

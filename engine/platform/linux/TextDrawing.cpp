@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/platform/linux/Device.h"
+#include "engine/core/Device.h"
 #include "engine/platform/linux/TextDrawing.h"
 
 namespace engine {

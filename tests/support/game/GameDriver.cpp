@@ -10,15 +10,14 @@
 #include <filesystem>
 #include <typeinfo>
 
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/AudioBackend.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "engine/core/Vec4.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/widgets/Menu.h"
@@ -193,9 +192,6 @@ std::string GameDriver::currentSceneContent() const {
 std::string GameDriver::destination() const {
     engine::Scene* scene = runningScene();
     if (scene == nullptr || scene->getChildren().empty()) return "";
-    if (auto* placeholder = dynamic_cast<Placeholder::PlaceholderLayer*>(scene->getChildren().at(0))) {
-        return placeholder->getSceneName();
-    }
     return currentSceneContent();
 }
 

@@ -121,8 +121,8 @@ public:
     const std::vector<SceneChange>& sceneChanges() const { return _sceneChanges; }
     // The content class of the last scene change, "" before any.
     std::string currentSceneContent() const;
-    // Where the game is: the name a stand-in scene shows for a scene not
-    // built yet, else the content class of the running scene.
+    // Where the game is: the content class of the running scene; "" while
+    // no scene with content runs.
     std::string destination() const;
 
     // Writes the taps and tilts made from now on to the file as lines of an

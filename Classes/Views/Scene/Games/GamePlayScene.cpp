@@ -12,7 +12,6 @@
 #include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "Classes/Views/Scene/PlaceholderScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
@@ -48,9 +47,10 @@ engine::Scene* GamePlayScene::createScene() {
     }
     GamePlayScene* play = create();
     if (play != nullptr && play->getStageLayer() == nullptr) {
-        // Stages whose scripts come later show a stand-in that names them.
-        engine::log("GamePlayScene::createScene: stage %d is not built yet", stage);
-        return Placeholder::PlaceholderLayer::createScene(engine::formatString("GamePlayStage%02d", stage));
+        // Its scene files could not be read: the title, rather than a stage
+        // with nothing to tap.
+        engine::log("GamePlayScene::createScene: stage %d could not be built; going to the title", stage);
+        return Loading::LoadingScene::createScene(Loading::backTitleTag);
     }
     return common::sceneHolding(play);
 }

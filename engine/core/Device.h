@@ -5,8 +5,8 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/TextAlignment.h"
 #include "engine/core/Types.h"
-#include "engine/text/LabelTypes.h"
 
 namespace engine {
 
@@ -37,7 +37,9 @@ struct FontDefinition {
     Stroke stroke;
 };
 
-// Static queries of the device the game runs on.
+// Static queries of the device the game runs on, and the services it
+// lends the engine. Declared here so that no layer above the platform names
+// it; each platform defines these functions.
 class Device {
 public:
     Device() = delete;

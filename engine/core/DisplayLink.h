@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace engine {
+
+// The platform's frame clock as the director sees it: it calls the step
+// once a frame, no more often than the animation interval allows. Declared
+// here so that the director never names the platform; each platform defines
+// these functions beside its frame tick.
+class DisplayLink {
+public:
+    DisplayLink() = delete;
+
+    // The director's main-loop step, registered when the director starts.
+    static void setStep(std::function<void()> step);
+    // How many frames the step has drawn so far: the link tells the opening
+    // step that only starts the director's clock from a frame by it.
+    static void setFrameCounter(std::function<unsigned()> counter);
+    // Seconds between two frames, through the application when there is one.
+    static void setAnimationInterval(double seconds);
+};
+
+}  // namespace engine
