@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/respack/figures/Figures.h"
+
 namespace respack {
 
 namespace {
@@ -135,7 +137,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 bool isPictureKey(const std::string& key) {
-    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize"};
+    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize", "figure", "shade"};
     return kKeys.count(key) != 0;
 }
 
@@ -156,21 +158,35 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
     if (object.contains("ink")) p.ink = parseColour(object.at("ink").get<std::string>(), palettes);
     if (object.contains("label")) p.label = object.at("label").get<std::string>();
     p.textSize = number("textSize", defaults.textSize);
+    if (object.contains("figure")) {
+        const auto& figure = object.at("figure");
+        if (!figure.is_string()) throw std::runtime_error("\"figure\" must be a name");
+        p.figure = figure.get<std::string>();
+        if (!isFigure(p.figure)) throw std::runtime_error("unknown figure '" + p.figure + "'");
+        // A shape left unsaid is no shape: the figure is the picture.
+        if (!object.contains("shape")) p.shape = Shape::None;
+    }
+    p.shade = number("shade", defaults.shade);
+    if (p.shade < 0 || p.shade > 1) throw std::runtime_error("\"shade\" must be from 0 to 1");
     return p;
 }
 
 void drawPicture(cairo_t* cr, const Picture& p, double x, double y) {
-    if (p.shape == Shape::None) {
-        drawLabel(cr, p, x, y);
-        return;
-    }
     const double stroke = std::clamp(std::min(p.width, p.height) / 24.0, 1.0, 4.0);
-    outline(cr, p, x, y, stroke / 2);
-    setColour(cr, p.fill);
-    cairo_fill_preserve(cr);
-    setColour(cr, p.ink);
-    cairo_set_line_width(cr, stroke);
-    cairo_stroke(cr);
+    if (p.shape != Shape::None) {
+        outline(cr, p, x, y, stroke / 2);
+        setColour(cr, p.fill);
+        cairo_fill_preserve(cr);
+        setColour(cr, p.ink);
+        cairo_set_line_width(cr, stroke);
+        cairo_stroke(cr);
+    }
+    if (!p.figure.empty()) {
+        // On a tile (a header slot, a button) the figure keeps clear of its
+        // edge; alone, it fills the box.
+        const double inset = p.shape == Shape::None ? 0 : stroke + std::min(p.width, p.height) * 0.06;
+        drawFigure(cr, p.figure, x + inset, y + inset, p.width - 2 * inset, p.height - 2 * inset, p.shade);
+    }
     drawLabel(cr, p, x, y);
 }
 
