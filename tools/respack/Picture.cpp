@@ -163,8 +163,9 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
         if (!figure.is_string()) throw std::runtime_error("\"figure\" must be a name");
         p.figure = figure.get<std::string>();
         if (!isFigure(p.figure)) throw std::runtime_error("unknown figure '" + p.figure + "'");
-        // A shape left unsaid is no shape: the figure is the picture.
-        if (!object.contains("shape")) p.shape = Shape::None;
+        // A drawing is recognised without its name written on it: the name
+        // a frame or node lends as a label is not drawn, a "label" still is.
+        if (!object.contains("label")) p.label.clear();
     }
     p.shade = number("shade", defaults.shade);
     if (p.shade < 0 || p.shade > 1) throw std::runtime_error("\"shade\" must be from 0 to 1");

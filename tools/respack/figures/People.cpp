@@ -341,6 +341,15 @@ void addPeople(Library& library) {
     edy.hatColour = hex(0xe6c65c);
     add("edy", edy);
 
+    Look brother;  // Edy's brother in the tale: a red shirt, untidy dark hair
+    brother.hair = hex(0x3b2a1c);
+    brother.hairStyle = Hair::Spiky;
+    brother.clothes = hex(0xc0504d);
+    brother.trim = hex(0x6b4a2b);
+    brother.cut = Clothes::Tunic;
+    brother.shoes = hex(0x3b2a1c);
+    add("brother", brother);
+
     Look philippe;  // the lost prince, who loved birds: green tunic, fair hair
     philippe.hair = hex(0xe8c66a);
     philippe.hairStyle = Hair::Short;
