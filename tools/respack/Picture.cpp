@@ -174,6 +174,24 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
 
 void drawPicture(cairo_t* cr, const Picture& p, double x, double y) {
     const double stroke = std::clamp(std::min(p.width, p.height) / 24.0, 1.0, 4.0);
+    if (!p.figure.empty() && isSurface(p.figure)) {
+        // A surface fills the shape in the picture's fill, under its outline.
+        cairo_save(cr);
+        if (p.shape != Shape::None) {
+            outline(cr, p, x, y, stroke / 2);
+            cairo_clip(cr);
+        }
+        drawFigure(cr, p.figure, x, y, p.width, p.height, p.shade, FigureFill{p.fill.r / 255.0, p.fill.g / 255.0, p.fill.b / 255.0});
+        cairo_restore(cr);
+        if (p.shape != Shape::None) {
+            outline(cr, p, x, y, stroke / 2);
+            setColour(cr, p.ink);
+            cairo_set_line_width(cr, stroke);
+            cairo_stroke(cr);
+        }
+        drawLabel(cr, p, x, y);
+        return;
+    }
     if (p.shape != Shape::None) {
         outline(cr, p, x, y, stroke / 2);
         setColour(cr, p.fill);

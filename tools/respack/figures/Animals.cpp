@@ -218,11 +218,11 @@ void snake(cairo_t* cr) {
 }  // namespace
 
 void addAnimals(Library& library) {
-    library["ziru"] = Figure{100, 136, true, ziru};
-    library["cat"] = Figure{100, 136, true, cat};
-    library["rabbit"] = Figure{100, 132, true, rabbit};
-    library["bird"] = Figure{100, 100, false, bird};
-    library["snake"] = Figure{100, 100, true, snake};
+    library["ziru"] = drawing(100, 136, true, ziru);
+    library["cat"] = drawing(100, 136, true, cat);
+    library["rabbit"] = drawing(100, 132, true, rabbit);
+    library["bird"] = drawing(100, 100, false, bird);
+    library["snake"] = drawing(100, 100, true, snake);
 }
 
 }  // namespace respack::figures

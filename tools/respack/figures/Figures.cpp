@@ -21,6 +21,7 @@ const figures::Library& library() {
         figures::addMice(l);
         figures::addItems(l);
         figures::addPlaces(l);
+        figures::addSurfaces(l);
         return l;
     }();
     return kLibrary;
@@ -52,16 +53,30 @@ Ink inkOf(const std::string& name, const figures::Figure& f) {
 
 bool isFigure(const std::string& name) { return library().count(name) != 0; }
 
+bool isSurface(const std::string& name) {
+    const auto found = library().find(name);
+    return found != library().end() && found->second.cover;
+}
+
 std::vector<std::string> figureNames() {
     std::vector<std::string> names;
     for (const auto& [name, figure] : library()) names.push_back(name);
     return names;
 }
 
-void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double w, double h, double shade) {
+void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double w, double h, double shade, FigureFill fill) {
     const auto found = library().find(name);
     if (found == library().end()) throw std::runtime_error("unknown figure '" + name + "'");
     const figures::Figure& f = found->second;
+    if (f.cover) {
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_translate(cr, x, y);
+        f.cover(cr, w, h, figures::Rgb{fill.r, fill.g, fill.b}.darker(shade));
+        cairo_restore(cr);
+        return;
+    }
     const Ink ink = inkOf(name, f);
     // A little room all round for the edge's antialiasing.
     const double margin = std::min(w, h) * 0.02 + 0.5;

@@ -19,8 +19,17 @@ bool isFigure(const std::string& name);
 std::vector<std::string> figureNames();
 
 // Draws the named figure into the box at (x, y), w x h; `shade` from 0 to 1
-// darkens it (a character in the dark, a pressed button). Throws
+// darkens it (a character in the dark, a pressed button). A surface
+// ("surface.planks") covers the whole box in `fill` (r, g, b from 0 to 1);
+// any other figure keeps its own colours and proportions. Throws
 // std::runtime_error for an unknown name.
-void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double w, double h, double shade = 0);
+struct FigureFill {
+    double r = 0.75, g = 0.75, b = 0.75;
+};
+void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double w, double h, double shade = 0,
+                FigureFill fill = {});
+
+// True for a surface, which covers its box rather than standing in it.
+bool isSurface(const std::string& name);
 
 }  // namespace respack

@@ -461,7 +461,7 @@ void addItems(Library& library) {
         {"shoes", shoes},   {"closetKey", closetKey}, {"papers", papers},     {"candle", candle},
         {"box", box},       {"padlock", padlock},
     };
-    for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = Figure{100, 100, false, draw};
+    for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = drawing(100, 100, false, draw);
 }
 
 }  // namespace respack::figures

@@ -189,7 +189,7 @@ void addMice(Library& library) {
     };
     for (int i = 0; i < 12; ++i) {
         const Mouse m = kMice[i];
-        library["mouse." + std::to_string(i + 1)] = Figure{100, 134, true, [m](cairo_t* cr) { mouse(cr, m); }};
+        library["mouse." + std::to_string(i + 1)] = drawing(100, 134, true, [m](cairo_t* cr) { mouse(cr, m); });
     }
 }
 

@@ -94,4 +94,13 @@ void face(cairo_t* cr, double cx, double cy, double gap, double eye, bool cheeks
     line(cr, ink, std::max(1.2, eye * 0.35));
 }
 
+Figure drawing(double w, double h, bool stands, std::function<void(cairo_t*)> draw) {
+    Figure f;
+    f.w = w;
+    f.h = h;
+    f.stands = stands;
+    f.draw = std::move(draw);
+    return f;
+}
+
 }  // namespace respack::figures

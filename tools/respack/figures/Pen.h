@@ -47,8 +47,14 @@ struct Figure {
     double w = 100, h = 100;
     bool stands = true;  // bottom-aligned (a character); otherwise centred
     std::function<void(cairo_t*)> draw;
+    // A surface (planks, bricks, hay...) instead: it covers the whole box,
+    // in the picture's own fill colour, so that each place keeps its palette.
+    std::function<void(cairo_t*, double w, double h, Rgb fill)> cover;
 };
 using Library = std::map<std::string, Figure>;
+
+// A figure drawn in a design box of w x h.
+Figure drawing(double w, double h, bool stands, std::function<void(cairo_t*)> draw);
 
 // Each file of the library adds its figures.
 void addPeople(Library& library);
@@ -56,5 +62,6 @@ void addAnimals(Library& library);
 void addMice(Library& library);
 void addItems(Library& library);
 void addPlaces(Library& library);
+void addSurfaces(Library& library);
 
 }  // namespace respack::figures

@@ -319,7 +319,7 @@ void frogMayor(cairo_t* cr, Rgb green) {
 
 void addPeople(Library& library) {
     auto add = [&library](const std::string& name, Look look) {
-        library[name] = Figure{100, 170, true, [look](cairo_t* cr) { person(cr, look); }};
+        library[name] = drawing(100, 170, true, [look](cairo_t* cr) { person(cr, look); });
     };
     Look anri;  // the girl from the barn, in pink with a bow
     anri.hair = hex(0x8a4b2a);
@@ -423,9 +423,10 @@ void addPeople(Library& library) {
     witch.hatColour = hex(0x2a1e3d);
     add("witch", witch);
 
-    library["mayor"] = Figure{100, 170, true, [](cairo_t* cr) {
+    library["mayor"] = drawing(100, 170, true, [](cairo_t* cr) {
         cairo_translate(cr, 0, 20);
-        frogMayor(cr, hex(0x6fbf73)); }};
+        frogMayor(cr, hex(0x6fbf73));
+    });
 }
 
 }  // namespace respack::figures

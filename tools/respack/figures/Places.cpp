@@ -417,34 +417,34 @@ void ladderSpot(cairo_t* cr) {
 }  // namespace
 
 void addPlaces(Library& library) {
-    library["place.door"] = Figure{100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f)); }};
-    library["place.darkDoor"] = Figure{100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b)); }};
-    library["place.chest"] = Figure{100, 90, true, [](cairo_t* cr) { chest(cr, false); }};
-    library["place.chestOpen"] = Figure{100, 90, true, [](cairo_t* cr) { chest(cr, true); }};
-    library["place.cart"] = Figure{100, 78, true, cart};
-    library["place.cupboard"] = Figure{100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232)); }};
-    library["place.closet"] = Figure{100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5538)); }};
-    library["place.bush"] = Figure{100, 80, true, bush};
-    library["place.tree"] = Figure{100, 200, true, [](cairo_t* cr) { tree(cr, false); }};
-    library["place.hollowTree"] = Figure{100, 200, true, [](cairo_t* cr) { tree(cr, true); }};
-    library["place.stump"] = Figure{100, 72, true, stump};
-    library["place.sign"] = Figure{100, 76, true, sign};
-    library["place.stoneGate"] = Figure{100, 120, true, stoneGate};
-    library["place.castleGate"] = Figure{100, 120, true, castleGate};
-    library["place.shop"] = Figure{100, 120, true, shop};
-    library["place.clock"] = Figure{100, 100, false, clock};
-    library["place.mirror"] = Figure{100, 140, false, mirror};
-    library["place.teapot"] = Figure{100, 90, false, teapot};
-    library["place.books"] = Figure{100, 72, true, books};
-    library["place.bookshelf"] = Figure{100, 200, true, shelf};
-    library["place.cauldron"] = Figure{100, 92, true, cauldron};
-    library["place.broom"] = Figure{100, 72, false, broom};
-    library["place.witchHat"] = Figure{100, 90, false, witchHat};
-    library["place.levers"] = Figure{100, 72, false, levers};
-    library["place.paintings"] = Figure{100, 64, false, paintings};
-    library["place.picture"] = Figure{100, 78, false, frame};
-    library["place.puzzleBox"] = Figure{100, 90, false, puzzleBox};
-    library["place.ladderSpot"] = Figure{60, 160, false, ladderSpot};
+    library["place.door"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f)); });
+    library["place.darkDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b)); });
+    library["place.chest"] = drawing(100, 90, true, [](cairo_t* cr) { chest(cr, false); });
+    library["place.chestOpen"] = drawing(100, 90, true, [](cairo_t* cr) { chest(cr, true); });
+    library["place.cart"] = drawing(100, 78, true, cart);
+    library["place.cupboard"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232)); });
+    library["place.closet"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5538)); });
+    library["place.bush"] = drawing(100, 80, true, bush);
+    library["place.tree"] = drawing(100, 200, true, [](cairo_t* cr) { tree(cr, false); });
+    library["place.hollowTree"] = drawing(100, 200, true, [](cairo_t* cr) { tree(cr, true); });
+    library["place.stump"] = drawing(100, 72, true, stump);
+    library["place.sign"] = drawing(100, 76, true, sign);
+    library["place.stoneGate"] = drawing(100, 120, true, stoneGate);
+    library["place.castleGate"] = drawing(100, 120, true, castleGate);
+    library["place.shop"] = drawing(100, 120, true, shop);
+    library["place.clock"] = drawing(100, 100, false, clock);
+    library["place.mirror"] = drawing(100, 140, false, mirror);
+    library["place.teapot"] = drawing(100, 90, false, teapot);
+    library["place.books"] = drawing(100, 72, true, books);
+    library["place.bookshelf"] = drawing(100, 200, true, shelf);
+    library["place.cauldron"] = drawing(100, 92, true, cauldron);
+    library["place.broom"] = drawing(100, 72, false, broom);
+    library["place.witchHat"] = drawing(100, 90, false, witchHat);
+    library["place.levers"] = drawing(100, 72, false, levers);
+    library["place.paintings"] = drawing(100, 64, false, paintings);
+    library["place.picture"] = drawing(100, 78, false, frame);
+    library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);
+    library["place.ladderSpot"] = drawing(60, 160, false, ladderSpot);
 }
 
 }  // namespace respack::figures
