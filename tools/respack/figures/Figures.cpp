@@ -22,6 +22,7 @@ const figures::Library& library() {
         figures::addItems(l);
         figures::addPlaces(l);
         figures::addSurfaces(l);
+        figures::addIcons(l);
         return l;
     }();
     return kLibrary;

@@ -2,6 +2,7 @@
 // in a 100 x 100 box, centred: the same icon in the header bar, in the
 // close-up and where the thing lies in a room.
 #include <cmath>
+#include <tuple>
 
 #include "tools/respack/figures/Pen.h"
 
@@ -450,6 +451,55 @@ void padlock(cairo_t* cr) {
     flat(cr, kInk);
 }
 
+// The forest's four things the stumps ask for.
+void acorn(cairo_t* cr) {
+    ellipse(cr, 50, 60, 26, 30);
+    paint(cr, hex(0xc8843a));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 50, 44, 30, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    paint(cr, hex(0x7a4f26));
+    cairo_move_to(cr, 50, 14);
+    cairo_line_to(cr, 54, 4);
+    line(cr, hex(0x5a3a1a), 4);
+}
+
+void mushroom(cairo_t* cr) {
+    roundBox(cr, 38, 50, 24, 42, 8);
+    paint(cr, hex(0xf4ead8));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 50, 56, 42, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    paint(cr, hex(0xc94c4c));
+    for (auto [x, y, r] : {std::tuple{34.0, 36.0, 6.0}, {58.0, 28.0, 7.0}, {72.0, 46.0, 5.0}, {46.0, 48.0, 4.0}}) {
+        ellipse(cr, x, y, r, r);
+        flat(cr, hex(0xffffff));
+    }
+}
+
+void pinecone(cairo_t* cr) {
+    ellipse(cr, 50, 54, 26, 40);
+    paint(cr, hex(0x8a5a2a));
+    for (double y = 26; y < 92; y += 12) {
+        for (double side : {-1.0, 1.0}) {
+            cairo_move_to(cr, 50, y);
+            cairo_line_to(cr, 50 + side * 20 * std::sin((y - 14) / 80 * M_PI), y + 8);
+        }
+    }
+    line(cr, hex(0x4a2a10), 2);
+}
+
+void leaf(cairo_t* cr) {
+    cairo_move_to(cr, 20, 84);
+    cairo_curve_to(cr, 10, 40, 50, 10, 88, 12);
+    cairo_curve_to(cr, 90, 50, 60, 90, 20, 84);
+    cairo_close_path(cr);
+    paint(cr, hex(0x4f8f3a));
+    cairo_move_to(cr, 12, 94);
+    cairo_curve_to(cr, 40, 60, 60, 40, 84, 16);
+    line(cr, hex(0x2f5f22), 2.5);
+}
+
 }  // namespace
 
 void addItems(Library& library) {
@@ -459,7 +509,8 @@ void addItems(Library& library) {
         {"letter", letter}, {"photo", photo},       {"match", match},         {"map", map},
         {"ladder", ladder}, {"key", key},           {"perfume", perfume},     {"outfit", outfit},
         {"shoes", shoes},   {"closetKey", closetKey}, {"papers", papers},     {"candle", candle},
-        {"box", box},       {"padlock", padlock},
+        {"box", box},       {"padlock", padlock},   {"acorn", acorn},         {"mushroom", mushroom},
+        {"pinecone", pinecone}, {"leaf", leaf},
     };
     for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = drawing(100, 100, false, draw);
 }

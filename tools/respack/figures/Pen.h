@@ -63,5 +63,6 @@ void addMice(Library& library);
 void addItems(Library& library);
 void addPlaces(Library& library);
 void addSurfaces(Library& library);
+void addIcons(Library& library);
 
 }  // namespace respack::figures
