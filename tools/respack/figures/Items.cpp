@@ -402,6 +402,19 @@ void papers(cairo_t* cr) {
     cairo_restore(cr);
 }
 
+void candleStick(cairo_t* cr) {
+    roundBox(cr, 38, 36, 24, 50, 3);
+    paint(cr, hex(0xefe6d2));
+    ellipse(cr, 50, 90, 26, 7);
+    paint(cr, hex(0xc99a2e));
+    cairo_move_to(cr, 50, 36);
+    cairo_line_to(cr, 50, 28);
+    line(cr, hex(0x1d2128), 1.8);
+}
+
+// A candle waiting for a match: the wick, no flame.
+void unlitCandle(cairo_t* cr) { candleStick(cr); }
+
 void candle(cairo_t* cr) {
     cairo_pattern_t* glow = cairo_pattern_create_radial(50, 24, 2, 50, 24, 26);
     cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.85, 0.4, 0.8);
@@ -513,6 +526,7 @@ void addItems(Library& library) {
         {"pinecone", pinecone}, {"leaf", leaf},
     };
     for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = drawing(100, 100, false, draw);
+    library["place.candle"] = drawing(100, 100, true, unlitCandle);
 }
 
 }  // namespace respack::figures

@@ -240,6 +240,25 @@ void bark(cairo_t* cr, double w, double h, Rgb c) {
     }
 }
 
+void wallpaper(cairo_t* cr, double w, double h, Rgb c);
+
+// A house's front: plaster with a door and a window in it.
+void house(cairo_t* cr, double w, double h, Rgb c) {
+    wallpaper(cr, w, h, c);
+    const double dw = w * 0.26, dh = h * 0.46;
+    roundBox(cr, w * 0.14, h - dh, dw, dh + 4, dw * 0.3);
+    paint(cr, hex(0x9a6a3a));
+    ellipse(cr, w * 0.14 + dw * 0.8, h - dh * 0.5, 3, 3);
+    flat(cr, hex(0xf0c040));
+    const double ww = w * 0.34, wh = h * 0.3;
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.54, h * 0.22);
+    window(cr, ww, wh, hex(0xa9d3ea));
+    cairo_restore(cr);
+    cairo_rectangle(cr, w * 0.54, h * 0.22, ww, wh);
+    line(cr, c.darker(0.5), 2);
+}
+
 void wallpaper(cairo_t* cr, double w, double h, Rgb c) {
     base(cr, w, h, c);
     Scatter rnd;
@@ -258,7 +277,7 @@ void addSurfaces(Library& library) {
         {"planks", planks}, {"boards", boards}, {"hay", hay},       {"roof", roof},     {"bricks", bricks},
         {"grass", grass},   {"ground", ground}, {"window", window}, {"stone", stone},   {"carpet", carpet},
         {"pillar", pillar}, {"leaves", leaves}, {"water", water},   {"wallpaper", wallpaper},
-        {"bark", bark},
+        {"bark", bark},     {"house", house},
     };
     for (const auto& [name, cover] : kSurfaces) {
         Figure f;
