@@ -185,7 +185,7 @@ void addMice(Library& library) {
         {hex(0xf0bcc8), hex(0xd84a6a), Mark::Rose},     // 9 Rose
         {hex(0xc0603a), hex(0xf0c040), Mark::Flame},    // 10 Ember
         {hex(0xa890d0), hex(0x5a3a80), Mark::Button},   // 11 Button
-        {hex(0xf0d878), hex(0x3a6ea5), Mark::Star},     // 12 Star
+        {hex(0xc9cdd6), hex(0x3a6ea5), Mark::Star},     // 12 Star
     };
     for (int i = 0; i < 12; ++i) {
         const Mouse m = kMice[i];
