@@ -414,6 +414,98 @@ void ladderSpot(cairo_t* cr) {
     line(cr, hex(0xf1c232), 2);
 }
 
+// The picture book's places, seen from outside.
+void barn(cairo_t* cr) {
+    polygon(cr, {4, 50, 50, 8, 96, 50});
+    paint(cr, hex(0x7d2f22));
+    roundBox(cr, 10, 48, 80, 52, 1);
+    paint(cr, hex(0xb4553a));
+    cairo_rectangle(cr, 36, 62, 28, 38);
+    paint(cr, hex(0xf1e4c3), 1.6);
+    cairo_move_to(cr, 36, 62);
+    cairo_line_to(cr, 64, 100);
+    cairo_move_to(cr, 64, 62);
+    cairo_line_to(cr, 36, 100);
+    line(cr, hex(0xb4553a), 3);
+    ellipse(cr, 50, 36, 6, 6);
+    paint(cr, hex(0xf1e4c3), 1.4);
+}
+
+void castle(cairo_t* cr, Rgb stone, Rgb roof, bool spiky) {
+    for (double x : {8.0, 72.0}) {
+        roundBox(cr, x, 30, 20, 70, 1);
+        paint(cr, stone);
+        if (spiky) polygon(cr, {x - 3, 30, x + 10, 0, x + 23, 30});
+        else polygon(cr, {x - 2, 30, x + 10, 12, x + 22, 30});
+        paint(cr, roof);
+    }
+    roundBox(cr, 24, 44, 52, 56, 1);
+    paint(cr, stone);
+    for (double x = 24; x < 76; x += 13) {
+        cairo_rectangle(cr, x, 38, 8, 7);
+    }
+    paint(cr, stone, 1.4);
+    cairo_move_to(cr, 40, 100);
+    cairo_line_to(cr, 40, 78);
+    cairo_arc(cr, 50, 78, 10, M_PI, 2 * M_PI);
+    cairo_line_to(cr, 60, 100);
+    cairo_close_path(cr);
+    paint(cr, hex(0x5a3d2b));
+    for (double x : {14.0, 78.0}) {
+        roundBox(cr, x, 50, 8, 12, 4);
+        flat(cr, spiky ? hex(0xffd966) : hex(0x2a3a5a));
+    }
+    if (!spiky) {
+        cairo_move_to(cr, 50, 44);
+        cairo_line_to(cr, 50, 22);
+        line(cr, hex(0x5a3d2b), 2);
+        polygon(cr, {50, 22, 66, 27, 50, 32});
+        paint(cr, hex(0xc0392b), 1.2);
+    }
+}
+
+void forest(cairo_t* cr) {
+    for (auto [x, s] : {std::pair{26.0, 0.8}, {74.0, 0.85}, {50.0, 1.0}}) {
+        cairo_save(cr);
+        cairo_translate(cr, x - 50 * s * 0.5, 100 - 200 * s * 0.5);
+        cairo_scale(cr, s * 0.5, s * 0.5);
+        tree(cr, false);
+        cairo_restore(cr);
+    }
+}
+
+void village(cairo_t* cr) {
+    for (auto [x, y, roof] : {std::tuple{6.0, 40.0, hex(0xc0504d)}, {52.0, 30.0, hex(0x6aa84f)}}) {
+        roundBox(cr, x + 4, y + 22, 38, 70 - y + 8, 1);
+        paint(cr, hex(0xf3e3c3));
+        polygon(cr, {x, y + 24, x + 23, y, x + 46, y + 24});
+        paint(cr, roof);
+        roundBox(cr, x + 17, 82, 12, 18, 3);
+        paint(cr, hex(0x9a6a3a), 1.2);
+    }
+    ellipse(cr, 50, 96, 46, 5);
+    flat(cr, hex(0x8fc3d6));
+}
+
+void feast(cairo_t* cr) {
+    roundBox(cr, 4, 40, 92, 10, 3);
+    paint(cr, hex(0xfbf6ea));
+    for (double x : {12.0, 84.0}) {
+        roundBox(cr, x, 48, 5, 22, 1);
+        paint(cr, hex(0x9a6a3a), 1.2);
+    }
+    cairo_move_to(cr, 10, 40);
+    cairo_curve_to(cr, 10, 22, 40, 22, 40, 40);
+    cairo_close_path(cr);
+    paint(cr, hex(0xd9a441), 1.4);
+    roundBox(cr, 44, 22, 20, 18, 3);
+    paint(cr, hex(0xf7b6e0), 1.4);
+    ellipse(cr, 54, 20, 3, 3);
+    flat(cr, hex(0xc0392b));
+    ellipse(cr, 80, 34, 10, 5);
+    paint(cr, hex(0xe0a050), 1.4);
+}
+
 }  // namespace
 
 void addPlaces(Library& library) {
@@ -444,6 +536,12 @@ void addPlaces(Library& library) {
     library["place.paintings"] = drawing(100, 64, false, paintings);
     library["place.picture"] = drawing(100, 78, false, frame);
     library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);
+    library["place.barn"] = drawing(100, 100, true, barn);
+    library["place.castle"] = drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0xc9c3b5), hex(0x3a6ea5), false); });
+    library["place.witchCastle"] = drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0x5a4a72), hex(0x2a1e3d), true); });
+    library["place.forest"] = drawing(100, 100, true, forest);
+    library["place.village"] = drawing(100, 100, true, village);
+    library["place.feast"] = drawing(100, 70, true, feast);
     library["place.ladderSpot"] = drawing(60, 160, false, ladderSpot);
 }
 

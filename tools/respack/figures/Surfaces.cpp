@@ -252,6 +252,8 @@ void house(cairo_t* cr, double w, double h, Rgb c) {
     flat(cr, hex(0xf0c040));
     const double ww = w * 0.34, wh = h * 0.3;
     cairo_save(cr);
+    cairo_rectangle(cr, w * 0.54, h * 0.22, ww, wh);
+    cairo_clip(cr);
     cairo_translate(cr, w * 0.54, h * 0.22);
     window(cr, ww, wh, hex(0xa9d3ea));
     cairo_restore(cr);
