@@ -354,7 +354,8 @@ TEST_F(BarnTest, AnOpenRoomIsFoundByTagOnlyWhenItIsOfTheExpectedClass) {
 }
 
 // What a player sees in stage 1: the Barn with its sub-room open. The frame
-// is written into the build tree; the objects to tap show their own colours.
+// is written into the build tree; Ziru, the bag and the box stand out from
+// the stall: hidden, a good share of the pixels around each one changes.
 TEST_F(BarnTest, TheStageOneSubRoomShowsItsObjectsOverTheBarn) {
     ASSERT_NE(addBarn(1), nullptr);
     ASSERT_NE(open(Barn::BarnSub01Layer::create(), 10), nullptr);
@@ -362,21 +363,24 @@ TEST_F(BarnTest, TheStageOneSubRoomShowsItsObjectsOverTheBarn) {
     const testing_support::Pixels frame = driver->readScreen();
     testing_support::writePng(std::string(GAME_SCREENSHOT_DIR) + "/barn-stage01-sub-room.png", frame);
 
-    struct Object {
-        int tag;
-        std::uint32_t colour;  // its fill, 0xRRGGBBAA
-    };
-    for (const Object& object : {Object{20, 0x6e9fd6ffu}, Object{21, 0xf0c040ffu}, Object{22, 0xa7773fffu}}) {
-        SCOPED_TRACE(object.tag);
-        engine::MenuItem* item = driver->findMenuItem(object.tag);
+    for (int tag : {20, 21, 22}) {
+        SCOPED_TRACE(tag);
+        engine::MenuItem* item = driver->findMenuItem(tag);
         ASSERT_NE(item, nullptr);
-        // Below the label, inside the picture's outline.
         const engine::Vec2 centre = driver->framePointOf(item);
-        const std::uint32_t pixel = frame.at(static_cast<int>(centre.x), static_cast<int>(centre.y) + 40);
-        for (int shift : {24, 16, 8}) {
-            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xff), static_cast<int>((object.colour >> shift) & 0xff), 8)
-                << std::hex << pixel;
+        item->setVisible(false);
+        driver->step(1);
+        const testing_support::Pixels without = driver->readScreen();
+        item->setVisible(true);
+        int changed = 0, seen = 0;
+        for (int dy = -50; dy <= 50; dy += 5) {
+            for (int dx = -50; dx <= 50; dx += 5) {
+                const int x = static_cast<int>(centre.x) + dx, y = static_cast<int>(centre.y) + dy;
+                ++seen;
+                if (frame.at(x, y) != without.at(x, y)) ++changed;
+            }
         }
+        EXPECT_GT(changed, seen / 3) << "the object hardly shows over the room";
     }
 }
 

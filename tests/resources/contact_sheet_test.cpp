@@ -1,10 +1,14 @@
-// A contact sheet of the main rooms: every location's main room of every
-// stage, drawn headless as the play scene places it and shrunk into one
-// picture in the build tree (contact-sheet.png), for a person to look at.
-// The test checks each room draws something other than one flat colour.
+// Contact sheets of the rooms: every location's main room of every stage
+// (contact-sheet.png), and every other room, close-up and puzzle of the
+// locations (rooms-sheet.png), drawn headless as the play scene places them
+// and shrunk into pictures in the build tree, for a person to look at.
+// Each main room must draw something other than one flat colour (a gimmick
+// or close-up may start with everything hidden).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,62 @@ TEST(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
     // The play scene has a main room for every stage of the Barn at least.
     EXPECT_GE(drawn, 7);
     EXPECT_TRUE(testing_support::writePng(std::string(CONTACT_SHEET_PATH), sheet));
+
+    director->end();
+    stepper.tickWithoutTime();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(ContactSheet, EveryOtherRoomAndCloseUpDrawsAndIsCollectedIntoOnePicture) {
+    testing_support::GLCallLog::stop();
+    auto* director = engine::Director::getInstance();
+    engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
+    ASSERT_NE(view, nullptr);
+    director->setOpenGLView(view);
+    director->setProjection(engine::Director::PROJECTION_2D);
+    static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
+    testing_support::FrameStepper stepper;
+    auto* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    stepper.step(2);
+
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(GAME_RESOURCES) / "CCB/Games/Location")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".ccbi" && name.rfind("mainStage", 0) != 0)
+            files.push_back(fs::relative(entry.path(), GAME_RESOURCES).string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    constexpr int kColumns = 10;
+    const int rows = static_cast<int>((files.size() + kColumns - 1) / kColumns);
+    testing_support::Pixels sheet;
+    sheet.width = kColumns * kWidth / kShrink;
+    sheet.height = rows * kHeight / kShrink;
+    sheet.rgba.assign(static_cast<std::size_t>(sheet.width * sheet.height * 4), 40);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        gamefiles::GameFile room = gamefiles::readGameFile(files[i]);
+        ASSERT_NE(room.root, nullptr);
+        room.root->setPosition(0, kHeight);
+        scene->addChild(room.root);
+        stepper.step(2);
+        const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kWidth, kHeight);
+        scene->removeChild(room.root, true);
+        room.release();
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        const int column = static_cast<int>(i % kColumns), row = static_cast<int>(i / kColumns);
+        for (int y = 0; y < kHeight; y += kShrink) {
+            for (int x = 0; x < kWidth; x += kShrink) {
+                const std::size_t from = static_cast<std::size_t>((y * kWidth + x) * 4);
+                const int sx = column * kWidth / kShrink + x / kShrink, sy = row * kHeight / kShrink + y / kShrink;
+                const std::size_t to = static_cast<std::size_t>((sy * sheet.width + sx) * 4);
+                for (int c = 0; c < 4; ++c) sheet.rgba[to + c] = pixels.rgba[from + c];
+            }
+        }
+    }
+    EXPECT_TRUE(testing_support::writePng(std::string(ROOMS_SHEET_PATH), sheet));
 
     director->end();
     stepper.tickWithoutTime();

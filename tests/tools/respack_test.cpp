@@ -241,6 +241,10 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
         {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "timelines": [{"name": "T", "from": "T"}]}]})",
          "starts from itself"},
         {R"({"sounds": [{"file": "a.mp3", "notes": [0], "seconds": 0}]})", "\"seconds\""},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "figure": "item.teapot"}]})", "unknown figure 'item.teapot'"},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"sprite": "s", "w": 8, "h": 8, "figure": "zirru"}]}]})",
+         "unknown figure 'zirru'"},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "figure": "ziru", "shade": 2}]})", "\"shade\""},
     };
     for (const Case& c : cases) {
         write("case.json", c.description);

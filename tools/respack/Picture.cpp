@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/respack/figures/Figures.h"
+
 namespace respack {
 
 namespace {
@@ -135,7 +137,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 bool isPictureKey(const std::string& key) {
-    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize"};
+    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize", "figure", "shade"};
     return kKeys.count(key) != 0;
 }
 
@@ -156,21 +158,54 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
     if (object.contains("ink")) p.ink = parseColour(object.at("ink").get<std::string>(), palettes);
     if (object.contains("label")) p.label = object.at("label").get<std::string>();
     p.textSize = number("textSize", defaults.textSize);
+    if (object.contains("figure")) {
+        const auto& figure = object.at("figure");
+        if (!figure.is_string()) throw std::runtime_error("\"figure\" must be a name");
+        p.figure = figure.get<std::string>();
+        if (!isFigure(p.figure)) throw std::runtime_error("unknown figure '" + p.figure + "'");
+        // A drawing is recognised without its name written on it: the name
+        // a frame or node lends as a label is not drawn, a "label" still is.
+        if (!object.contains("label")) p.label.clear();
+    }
+    p.shade = number("shade", defaults.shade);
+    if (p.shade < 0 || p.shade > 1) throw std::runtime_error("\"shade\" must be from 0 to 1");
     return p;
 }
 
 void drawPicture(cairo_t* cr, const Picture& p, double x, double y) {
-    if (p.shape == Shape::None) {
+    const double stroke = std::clamp(std::min(p.width, p.height) / 24.0, 1.0, 4.0);
+    if (!p.figure.empty() && isSurface(p.figure)) {
+        // A surface fills the shape in the picture's fill, under its outline.
+        cairo_save(cr);
+        if (p.shape != Shape::None) {
+            outline(cr, p, x, y, stroke / 2);
+            cairo_clip(cr);
+        }
+        drawFigure(cr, p.figure, x, y, p.width, p.height, p.shade, FigureFill{p.fill.r / 255.0, p.fill.g / 255.0, p.fill.b / 255.0});
+        cairo_restore(cr);
+        if (p.shape != Shape::None) {
+            outline(cr, p, x, y, stroke / 2);
+            setColour(cr, p.ink);
+            cairo_set_line_width(cr, stroke);
+            cairo_stroke(cr);
+        }
         drawLabel(cr, p, x, y);
         return;
     }
-    const double stroke = std::clamp(std::min(p.width, p.height) / 24.0, 1.0, 4.0);
-    outline(cr, p, x, y, stroke / 2);
-    setColour(cr, p.fill);
-    cairo_fill_preserve(cr);
-    setColour(cr, p.ink);
-    cairo_set_line_width(cr, stroke);
-    cairo_stroke(cr);
+    if (p.shape != Shape::None) {
+        outline(cr, p, x, y, stroke / 2);
+        setColour(cr, p.fill);
+        cairo_fill_preserve(cr);
+        setColour(cr, p.ink);
+        cairo_set_line_width(cr, stroke);
+        cairo_stroke(cr);
+    }
+    if (!p.figure.empty()) {
+        // On a tile (a header slot, a button) the figure keeps clear of its
+        // edge; alone, it fills the box.
+        const double inset = p.shape == Shape::None ? 0 : stroke + std::min(p.width, p.height) * 0.06;
+        drawFigure(cr, p.figure, x + inset, y + inset, p.width - 2 * inset, p.height - 2 * inset, p.shade);
+    }
     drawLabel(cr, p, x, y);
 }
 

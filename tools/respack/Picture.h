@@ -1,5 +1,6 @@
-// A drawn picture: a shape in a colour with a name on it. Every image,
-// sheet frame and button of the pack is one.
+// A drawn picture: a shape in a colour, a drawing from the figure library
+// over it, and a text on top. Every image, sheet frame and button of the
+// pack is one.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,12 @@ struct Picture {
     Colour ink{0x20, 0x20, 0x20, 0xff};
     std::string label;
     double textSize = 0;  // 0: the largest that fits
+    std::string figure;   // a drawing of the figure library (none)
+    double shade = 0;     // how much the figure is darkened, 0 to 1
 };
 
 // The picture keys of a description object (w, h, shape, fill, ink, label,
-// textSize); `defaults` supplies fill and ink where the object has none.
+// textSize, figure, shade); `defaults` supplies fill and ink where the object has none.
 // Throws std::runtime_error naming the key at fault.
 Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, const Picture& defaults);
 // True for the keys pictureFromJson reads.

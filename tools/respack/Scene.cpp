@@ -1,5 +1,6 @@
 #include "tools/respack/Scene.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -226,6 +227,7 @@ private:
                 Picture p = picture(node, b->name);
                 normal = drawn(b->name, "", p);
                 p.fill = p.fill.darker(0.7f);
+                p.shade = std::max(p.shade, 0.3);
                 selected = drawn(b->name, "_on", p);
                 w = p.width;
                 h = p.height;
