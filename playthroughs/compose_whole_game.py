@@ -32,7 +32,7 @@ SLACK = 3 * FRAME
 NEXT_AFTER_LAST = 8.0
 # The endings (the good one, a pause, the secret one): a tap a second until
 # the game-clear scene has come.
-ENDING_TAPS = 40
+ENDING_TAPS = 50
 
 
 # The lines that end a script's header.

@@ -1,11 +1,13 @@
 // The director's on-screen statistics: frame rate, draw calls and vertices
 // in three character-map labels at the lower-left corner of the visible
-// area.
+// area, on a dark backing that keeps the white rows legible over a light
+// scene.
 #include <cstdio>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
+#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/StatsFont.h"
 #include "engine/render/Image.h"
@@ -23,6 +25,12 @@ const char* const kStatsTextureKey = "/cc_fps_images";
 // The numbers the draw-call and vertex rows show now.
 unsigned long g_shownBatches = 0;
 unsigned long g_shownVertices = 0;
+
+// Behind the three rows; made and released with them.
+LayerColor* g_statsBacking = nullptr;
+// The widest row: "GL calls:" and six digits.
+constexpr int kRowCells = 15;
+const Color4B kBackingColor(0, 0, 0, 190);
 
 LabelAtlas* makeStatsLabel(Texture2D* texture, const char* text, float contentScale) {
     LabelAtlas* label = LabelAtlas::create();
@@ -42,6 +50,8 @@ void Director::releaseStatsLabels() {
     if (_drawnBatchesLabel) _drawnBatchesLabel->release();
     if (_drawnVerticesLabel) _drawnVerticesLabel->release();
     _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    if (g_statsBacking) g_statsBacking->release();
+    g_statsBacking = nullptr;
 }
 
 void Director::createStatsLabel() {
@@ -84,7 +94,15 @@ void Director::createStatsLabel() {
     Texture2D::setDefaultAlphaPixelFormat(previousFormat);
 
     const auto unit = static_cast<float>(static_cast<int>(22 / contentScale));
+    const float rowWidth = static_cast<float>(kRowCells * StatsFont::CELL_WIDTH) / contentScale;
+    const float rowsHeight = 2 * unit + static_cast<float>(StatsFont::CELL_HEIGHT) / contentScale;
+    const float margin = 4 / contentScale;
     const Vec2 origin = _openGLView->getVisibleOrigin();
+    g_statsBacking = LayerColor::create(kBackingColor, rowWidth + margin, rowsHeight + margin);
+    if (g_statsBacking) {
+        g_statsBacking->retain();
+        g_statsBacking->setPosition(origin);
+    }
     _drawnVerticesLabel->setPosition(origin + Vec2(0, 2 * unit));
     _drawnBatchesLabel->setPosition(origin + Vec2(0, unit));
     _FPSLabel->setPosition(origin);
@@ -124,6 +142,7 @@ void Director::showStats() {
 
 void Director::visitStats() {
     if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+    if (g_statsBacking) g_statsBacking->visit(_renderer, Mat4::IDENTITY, 0);
     _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
     _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
     _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);

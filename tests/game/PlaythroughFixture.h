@@ -17,8 +17,12 @@
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
@@ -109,6 +113,20 @@ protected:
         return true;
     }
 
+    // A finger on a picture the player sees (a sprite drawn from that image
+    // of the pack, visible, the first found), at its centre, whatever takes
+    // the tap there; false (and no tap) when no such picture shows.
+    bool tapPicture(const std::string& image) {
+        engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->getTextureForKey(image);
+        const engine::Sprite* picture = texture != nullptr ? visiblePictureUnder(driver->runningScene(), texture) : nullptr;
+        if (picture == nullptr) return false;
+        const engine::Vec2 at = driver->framePointOf(picture);
+        driver->noteNextInput("the picture " + image);
+        driver->tapAt(at.x, at.y);
+        driver->step(2);
+        return true;
+    }
+
     // An object of a location layer (the child of the stage with the
     // location's tag).
     bool tapInPlace(int location, int tag) { return tapUnder(stage->getChildByTag(location), tag); }
@@ -151,6 +169,17 @@ protected:
     Stage* stage = nullptr;
 
 private:
+    static const engine::Sprite* visiblePictureUnder(const engine::Node* node, const engine::Texture2D* texture) {
+        if (node == nullptr || !node->isVisible()) return nullptr;
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child);
+                sprite != nullptr && sprite->isVisible() && sprite->getTexture() == texture) {
+                return sprite;
+            }
+            if (const engine::Sprite* found = visiblePictureUnder(child, texture)) return found;
+        }
+        return nullptr;
+    }
     static engine::MenuItem* visibleItemUnder(const engine::Node* node, int tag) {
         if (node == nullptr || !node->isVisible()) return nullptr;
         for (engine::Node* child : node->getChildren()) {

@@ -20,6 +20,7 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"
 #include "engine/widgets/ScrollView.h"
+#include "game/ReplacedFiles.h"
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
@@ -114,7 +115,7 @@ TEST_F(HintScreens, EachButtonOpensItsHintWithTheTopOfTheTextShowing) {
         int number;
         float textHeight;  // of the hint's text file
     };
-    const Case cases[] = {{1, 422}, {2, 626}, {3, 728}, {4, 558}, {5, 796}, {6, 490}, {7, 558}, {8, 592}};
+    const Case cases[] = {{1, 422}, {2, 626}, {3, 660}, {4, 558}, {5, 660}, {6, 490}, {7, 558}, {8, 592}};
     Hint::HintScene* scene = showHintScene();
     ASSERT_NE(scene, nullptr);
     for (const Case& c : cases) {
@@ -160,7 +161,11 @@ TEST_F(HintScreens, TheTextSettlesWithinItsEnds) {
         int number;
         float pulledDown, pulledUp;  // where it settles
     };
-    // Hint 5's text is 96 points longer than the view, hint 1's 278 shorter.
+    // Every stage's hint fits its view, so the long text is a stand-in for
+    // hint 5, 96 points longer than the view; hint 1's is 278 shorter.
+    testing_support::replaceScene(*driver, "CCB/Options/HintDetail05Text.ccbi",
+                                  R"({"root": {"class": "mainLayerBack", "properties": [{"name": "contentSize",
+                                      "type": "Size", "value": {"width": 560, "height": 796}}]}})");
     const Case cases[] = {{5, 0, -96}, {1, 278, 278}};
     for (const Case& c : cases) {
         SCOPED_TRACE("hint " + std::to_string(c.number));

@@ -185,13 +185,14 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     tapBack();
 
     // Opened again before the rabbit is caught, it shows the carrot set;
-    // then the bag catches the rabbit.
+    // then the bag, tapped on the rabbit itself, catches it: the rabbit
+    // sits in the burrow, which takes the bag.
     driver->events().clear();
     ASSERT_TRUE(tapInLocation(kForest, 1));
     EXPECT_TRUE(driver->events().ran("DidNotGetRabbit"));
     driver->stepSeconds(0.5);
     ASSERT_TRUE(tapColumn(1));
-    ASSERT_TRUE(driver->tapTag(31));
+    ASSERT_TRUE(tapPicture("Image/Generated/Games/Location/PhantomForest/mainPopup01/rabbit.png"));
     EXPECT_EQ(stage->getStep(), 5);
     EXPECT_EQ(column(1), kEmpty);
     // "t002-2", three lines, and at its end the rabbit's close-up typing

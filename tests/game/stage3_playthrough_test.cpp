@@ -208,8 +208,10 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     ASSERT_TRUE(tapInPlace(kForest, 3));
     EXPECT_TRUE(posted("S03PFSetPan"));
     driver->stepSeconds(1.0);
+    // The bag on the bird itself, come down to the bread at the foot of the
+    // tree, which takes the bag.
     ASSERT_TRUE(selectItem(GamePlayStage03Layer::kBag));
-    ASSERT_TRUE(tapInPlace(kForest, 3));
+    ASSERT_TRUE(tapPicture("Image/Generated/Games/Location/PhantomForest/mainStage03/bird.png"));
     EXPECT_TRUE(posted("S03PFGetTori"));
     closeItemCloseUp();          // the bird
     EXPECT_GT(finishTalk(), 0);  // "t011"

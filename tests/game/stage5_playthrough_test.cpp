@@ -19,6 +19,7 @@
 #include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
 #include "GameAnswers.h"
 #include "engine/core/UserDefault.h"
+#include "engine/text/Label.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
 #include "GameTestNames.h"
@@ -72,6 +73,16 @@ protected:
         return closeUp;
     }
     static int tapsToTarget(int stump) { return answers::forestTargets.at(stump - 1) - 1; }
+    // The caption under a stump: it asks for a tap only while a tap moves
+    // the thing on it.
+    static std::string captionOf(PhantomForest::PFSubPopup01Layer* closeUp) {
+        auto* caption = dynamic_cast<engine::Label*>(
+            closeUp->getNode()->getChildByTag(PhantomForest::PFSubPopup01Layer::kCaptionTag));
+        return caption != nullptr ? caption->getString() : "(no caption)";
+    }
+    static bool asksForATap(PhantomForest::PFSubPopup01Layer* closeUp) {
+        return captionOf(closeUp).starts_with("Tap the ");
+    }
 
     // From the start to step 9: a stump looked at ("t002"), the hollow tree
     // opened by Ziru ("t003", "t004"). The deep forest stays open.
@@ -84,6 +95,8 @@ protected:
         EXPECT_EQ(step(), 4);
         EXPECT_TRUE(tapUnder(stump, kStumpThing));
         EXPECT_EQ(stage->getPosition(1), 1) << "the stumps turn only once the hollow is open";
+        EXPECT_FALSE(asksForATap(stump)) << captionOf(stump);
+        EXPECT_NE(captionOf(stump), "(no caption)");
         tapBack();
         open(0, 24);  // the hollow tree
         tapObject(0, 40);
@@ -99,7 +112,9 @@ protected:
     // open.
     void turnStumps() {
         for (int stump = 1; stump <= GamePlayStage05Layer::kStumps; ++stump) {
-            ASSERT_NE(openStump(stump, tapsToTarget(stump)), nullptr);
+            auto* closeUp = openStump(stump, tapsToTarget(stump));
+            ASSERT_NE(closeUp, nullptr);
+            EXPECT_TRUE(asksForATap(closeUp)) << captionOf(closeUp);
             EXPECT_EQ(stage->getPosition(stump), answers::forestTargets.at(stump - 1));
             if (stump < GamePlayStage05Layer::kStumps) tapBack();
         }

@@ -4,6 +4,7 @@
 // the player kept in the hall when an item's close-up closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr int kHall = GamePlay::kSubRoomTag;
 using testing_support::kLeftRoom;
 using testing_support::kRightRoom;
 constexpr const char* kMissSound = "Sounds/SE/se_hazure.mp3";
+constexpr const char* kMouseFoundSound = "Sounds/SE/nezumiget.mp3";
 
 class StageSix : public testing_support::StagePlaythrough<GamePlayStage06Layer> {
 protected:
@@ -163,7 +165,17 @@ TEST_F(StageSix, QuizWonWithMissesAndBothMice) {
     EXPECT_FALSE(stage->isQuizActive());
     tapEmptySpace();
     EXPECT_EQ(misses(), 2) << "the quiz is over";
+    // The reward is mouse 12: the closing talk gives it with the found-mouse
+    // sound, so the player hears of it before the stage ends.
+    const auto mouseFoundSounds = [&] {
+        const auto& played = driver->audio().effects;
+        return std::count_if(played.begin(), played.end(), [](const auto& effect) {
+            return effect.path.ends_with(kMouseFoundSound);
+        });
+    };
+    const auto soundsBefore = mouseFoundSounds();
     EXPECT_GT(finishTalk(), 0);  // "t007"
+    EXPECT_GT(mouseFoundSounds(), soundsBefore) << "mouse 12 was given without a word";
 
     ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
                                   6 * kSeconds));

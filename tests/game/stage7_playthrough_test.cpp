@@ -184,7 +184,11 @@ protected:
         EXPECT_EQ(stage->getBranch(), branch);
         for (const std::string& key : talks) {
             SCOPED_TRACE(key);
-            ASSERT_GT(finishTalk(), 0);
+            ASSERT_GT(finishTalk([&] {
+                          // The one talk of three: the mayor between Philippe and Anri.
+                          if (key == "t007-a") testing_support::captureScreen(*driver, "stage7-talk-of-three");
+                      }),
+                      0);
         }
         ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Ending::EndingScene"; }, 8 * kSeconds));
         EXPECT_EQ(storyTalks(), talks);

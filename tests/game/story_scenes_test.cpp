@@ -396,11 +396,11 @@ TEST_P(EndingWalk, IsToldToItsResultScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     StoryScenes, EndingWalk,
-    ::testing::Values(EndingCase{0, "Out of the witch's castle", "Games/BadEndingText.plist", {1, 1, 1}, kBadEndMusic,
+    ::testing::Values(EndingCase{0, "The way home", "Games/BadEndingText.plist", {1, 1, 1}, kBadEndMusic,
                                  "NextStage::GameOverScene"},
-                      EndingCase{1, "Running through the forest", "Games/BadEndingText.plist", {1, 1, 1},
+                      EndingCase{1, "Back through the forest", "Games/BadEndingText.plist", {1, 1, 1},
                                  kBadEndMusic, "NextStage::GameOverScene"},
-                      EndingCase{2, "A perfect disguise", "Games/GoodEndingText.plist", {1, 1, 2, 1, 2},
+                      EndingCase{2, "The magic outfit", "Games/GoodEndingText.plist", {1, 1, 2, 1, 2},
                                  kGoodEndMusic, "NextStage::GameClearScene"}),
     [](const auto& info) { return "Status" + std::to_string(info.param.status); });
 

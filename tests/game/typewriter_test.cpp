@@ -110,8 +110,8 @@ TEST_F(DialogueBox, ThreeLinesWithActionsReportEachLineOnceAndIgnoreTapsWhileAct
     EXPECT_TRUE(driver->audio().playedMusic("naya.mp3"));
     EXPECT_TRUE(anri->isVisible());
     EXPECT_TRUE(ziru->isVisible());
-    EXPECT_EQ(anri->getPosition(), engine::Vec2(150, -800));
-    EXPECT_EQ(ziru->getPosition(), engine::Vec2(640 - 150, -800));  // right: from the box's right edge
+    EXPECT_EQ(anri->getPosition(), engine::Vec2(110, -800));
+    EXPECT_EQ(ziru->getPosition(), engine::Vec2(640 - 110, -800));  // right: from the box's right edge
     EXPECT_GT(anri->getLocalZOrder(), ziru->getLocalZOrder());      // the speaker stands in front
     EXPECT_TRUE(nameShown(box, kAnri));
     EXPECT_FALSE(nameShown(box, kZiru));

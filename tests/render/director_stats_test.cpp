@@ -6,6 +6,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/LayerColor.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StatsFont.h"
 #include "engine/platform/linux/GLView.h"
@@ -101,10 +102,11 @@ TEST_F(DirectorStatsTest, TextsChangeOnlyWhenDueAndNotAtAllWhenOff) {
     EXPECT_EQ(director->getFPSLabel()->getString(), "00.0");
     stepper.step(2);
     EXPECT_EQ(director->getFPSLabel()->getString(), "60.0 / 0.000");
-    // The rows themselves are what is drawn: one batched call of six
-    // vertices per character (12 + 15 + 15 once the texts are in).
-    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
-    EXPECT_EQ(director->getDrawnVerticesLabel()->getString(), "GL verts:   252");
+    // The rows themselves are what is drawn: their backing's quad, then one
+    // batched call of six vertices per character (12 + 15 + 15 once the
+    // texts are in).
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     2");
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getString(), "GL verts:   256");
 
     LabelAtlas* calls = director->getDrawnBatchesLabel();
     const std::string shown = calls->getString();
@@ -116,7 +118,7 @@ TEST_F(DirectorStatsTest, TextsChangeOnlyWhenDueAndNotAtAllWhenOff) {
     node->drawPolygon(square, 4, Color4F(1, 0, 0, 1), 0, Color4F());
     director->getRunningScene()->addChild(node);
     stepper.step(2);
-    EXPECT_EQ(calls->getString(), "GL calls:     2");
+    EXPECT_EQ(calls->getString(), "GL calls:     3");
 }
 
 TEST_F(DirectorStatsTest, FrameShowsTheThreeRows) {
@@ -142,4 +144,28 @@ TEST_F(DirectorStatsTest, FrameShowsTheThreeRows) {
     EXPECT_GT(litIn(0, 180, 49, 71), 50) << "vertices";
     EXPECT_EQ(litIn(0, kWidth, 80, kHeight), 0);
     EXPECT_EQ(litIn(190, kWidth, 0, kHeight), 0);
+}
+
+// Over a white scene (a talk's text box) the white rows stay legible: they
+// sit on a dark backing that ends where the rows end.
+TEST_F(DirectorStatsTest, RowsStayLegibleOverAWhiteScene) {
+    director->setDisplayStats(true);
+    auto* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), kWidth, kHeight));
+    show(scene);
+    stepper.step(10);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    testing_support::writePng("director_stats_on_white.png", frame);
+
+    auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kHeight - 1 - y) >> 24); };
+    int bright = 0;
+    int dark = 0;
+    for (int y = 5; y < 71; ++y) {
+        for (int x = 0; x < 180; ++x) (red(x, y) > 200 ? bright : dark) += 1;
+    }
+    EXPECT_GT(bright, 150) << "the rows' glyphs";
+    EXPECT_GT(dark, bright) << "the backing behind them";
+    EXPECT_LT(red(182, 40), 80) << "inside the backing, right of the rows";
+    EXPECT_GT(red(200, 40), 240) << "the scene beside the backing";
+    EXPECT_GT(red(100, 100), 240) << "the scene above the backing";
 }

@@ -10,6 +10,7 @@
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/text/Label.h"
 
 namespace PhantomForest {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int kPriority = -134;
 constexpr float kFileDrop = 150;
 const engine::Color4B kVeil(125, 125, 125, 125);
+const char* const kStuckCaption = "Stuck fast. It will not move.";
 
 }  // namespace
 
@@ -52,9 +54,19 @@ bool PFSubPopup01Layer::readNodeGraphFromFile() {
     _node->setPosition(engine::Vec2(0, window.height - kFileDrop));
     veil->addChild(_node);
 
+    if (auto* caption = dynamic_cast<engine::Label*>(_node->getChildByTag(kCaptionTag))) {
+        _tapCaption = caption->getString();
+    }
     if (_itemPosition > kPositions) _itemPosition = 1;
     __setItemPos(_itemPosition);
     return true;
+}
+
+void PFSubPopup01Layer::setEnabled(bool enabled) {
+    _enabled = enabled;
+    if (auto* caption = dynamic_cast<engine::Label*>(_node->getChildByTag(kCaptionTag))) {
+        caption->setString(enabled ? _tapCaption : kStuckCaption);
+    }
 }
 
 void PFSubPopup01Layer::__itemEvents(engine::Ref*) {

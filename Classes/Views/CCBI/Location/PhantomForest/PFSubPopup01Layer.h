@@ -6,6 +6,8 @@
 // its owner every new position, and the owner passes the stored position
 // back when it opens the close-up again.
 
+#include <string>
+
 #include "Classes/Common/Handler.h"
 #include "Classes/Views/CCBI/Common/SubLayer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/CCBPhantomForest.h"
@@ -15,6 +17,9 @@ namespace PhantomForest {
 class PFSubPopup01Layer : public common::subLayer {
 public:
     static constexpr int kPositions = 4;
+    // The caption under the stump, which asks for a tap while the item
+    // moves and says it is stuck while it does not.
+    static constexpr int kCaptionTag = 90;
 
     // A position above 4 starts the item at 1. Null when the file cannot be
     // read.
@@ -22,8 +27,10 @@ public:
     bool initWithItem(int closeUpNumber, int itemPosition);
 
     // While off, taps on the item are ignored; the item still shows where it
-    // stands.
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    // stands, and the caption tells that it is stuck instead of asking for a
+    // tap.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
     void setCallBackItems(const common::SenderHandler& handler) { _items = handler; }
     template <class T, class Owner>
     void setCallBackItems(T* target, void (Owner::*handler)(engine::Ref*)) {
@@ -55,6 +62,7 @@ private:
     int _stageTag = 1;
     common::SenderHandler _items;  // kept for the owner; this close-up never calls it
     common::Handler<int, int> _itemCount;
+    std::string _tapCaption;  // the file's caption, shown while taps move the item
     CCBPhantomForestSub* _node = nullptr;  // a child of the veil once read
     int _itemPosition = 1;
     int _closeUpNumber = 1;
