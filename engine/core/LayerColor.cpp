@@ -126,6 +126,10 @@ void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
+    if (renderer->measuresFill()) {
+        renderer->getFillMeter().addQuad(_noMVPVertices[BOTTOM_LEFT], _noMVPVertices[BOTTOM_RIGHT],
+                                         _noMVPVertices[TOP_RIGHT], _noMVPVertices[TOP_LEFT]);
+    }
 }
 
 }  // namespace engine

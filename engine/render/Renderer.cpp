@@ -164,6 +164,11 @@ void Renderer::render() {
     if (_glViewAssigned) {
         _drawnBatches = 0;
         _drawnVertices = 0;
+        if (_measuresFill) {
+            const Director* director = Director::peekInstance();
+            _fillMeter.setWindow(Rect(Vec2::ZERO, director ? director->getWinSize() : Size::ZERO));
+            _fillMeter.reset();
+        }
         for (RenderQueue& queue : _renderGroups) queue.sort();
         visitRenderQueue(0);
         flush();
@@ -238,6 +243,12 @@ void Renderer::addQuads(QuadCommand* command) {
         _batchedCommands.push_back({command, count});
         transformQuadsToWorld(source + offset, &_quads[static_cast<std::size_t>(_numberQuads)], count,
                               command->getModelView());
+        if (_measuresFill) {
+            for (int i = 0; i < count; ++i) {
+                const Quad& quad = _quads[static_cast<std::size_t>(_numberQuads + i)];
+                _fillMeter.addQuad(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position);
+            }
+        }
         _numberQuads += count;
         offset += count;
         remaining -= count;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/render/FillMeter.h"
 #include "engine/render/GL.h"
 #include "engine/render/Quad.h"
 
@@ -78,6 +79,14 @@ public:
     void addDrawnBatches(int number) { _drawnBatches += number; }
     void addDrawnVertices(int number) { _drawnVertices += number; }
 
+    // Measuring what each frame covers (off until asked: it costs a little
+    // per quad). The meter starts each render() empty; drawing code outside
+    // the quad batch reports its quads to it while it measures.
+    void setMeasuresFill(bool measure) { _measuresFill = measure; }
+    bool measuresFill() const { return _measuresFill; }
+    FillMeter& getFillMeter() { return _fillMeter; }
+    const FillMeter& getFillMeter() const { return _fillMeter; }
+
     // Whether a rectangle of the size, placed by the transform, overlaps the
     // director's window.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
@@ -125,6 +134,8 @@ protected:
     bool _useVAO = false;
     int _drawnBatches = 0;
     int _drawnVertices = 0;
+    bool _measuresFill = false;
+    FillMeter _fillMeter;
     GroupCommandManager* _groupCommandManager = nullptr;
 };
 
