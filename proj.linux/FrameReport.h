@@ -8,7 +8,9 @@
 // The times of a run's frames, each with the scene it drew, summed up at the
 // end (--frame-report): how many, the median, the 99th percentile, the
 // slowest, and the frames that missed a 60 Hz or a 30 Hz display's refresh,
-// for the whole run and scene by scene.
+// for the whole run and scene by scene; and, when the frames' fill was
+// measured, how many times over a frame covered the window (its overdraw),
+// on average and at most.
 class FrameReport {
 public:
     // A frame longer than these missed a refresh of a 60 Hz display, or two.
@@ -25,9 +27,11 @@ public:
         double maxMs = 0.0;
         std::size_t overOneRefresh = 0;
         std::size_t overTwoRefreshes = 0;
+        double meanOverdraw = 0.0;
+        double maxOverdraw = 0.0;
     };
 
-    void add(double milliseconds, const std::string& scene);
+    void add(double milliseconds, const std::string& scene, double overdraw = 0.0);
 
     std::size_t frames() const { return _frames.size(); }
     Summary summary() const;
@@ -40,6 +44,7 @@ private:
     struct Frame {
         double ms;
         std::size_t scene;  // in _scenes
+        double overdraw;
     };
     std::vector<Frame> _frames;
     std::vector<std::string> _scenes;

@@ -11,6 +11,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
@@ -152,13 +153,15 @@ int main(int argc, char** argv) {
     FrameReport frameReport;
     const std::function<void()> directorStep = tick->getStep();
     if (options.frameReport) {
+        director->getRenderer()->setMeasuresFill(true);
         tick->setStep([&frameReport, &directorStep, director] {
             const unsigned drawnBefore = director->getTotalFrames();
             const auto start = std::chrono::steady_clock::now();
             directorStep();
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             if (director->getTotalFrames() != drawnBefore) {
-                frameReport.add(took.count(), frameSceneName(director));
+                frameReport.add(took.count(), frameSceneName(director),
+                               director->getRenderer()->getFillMeter().overdraw());
             }
         });
     }

@@ -44,13 +44,13 @@ TEST(FrameReport, NearestRankPercentiles) {
     }
 }
 
-TEST(FrameReport, SumsUpTheRunAndEachSceneCountingMissedRefreshes) {
+TEST(FrameReport, SumsUpTheRunAndEachSceneCountingMissedRefreshesAndOverdraw) {
     FrameReport report;
     // Exactly a refresh's length is in time; only longer frames missed it.
     for (double ms : {4.0, 5.0, FrameReport::kOneRefreshMs, 6.0}) report.add(ms, "Title");
-    report.add(20.0, "Play");
-    report.add(40.0, "Play");
-    report.add(3.0, "Play");
+    report.add(20.0, "Play", 3.0);
+    report.add(40.0, "Play", 1.0);
+    report.add(3.0, "Play", 2.0);
     report.add(FrameReport::kTwoRefreshesMs, "Title");
 
     const FrameReport::Summary run = report.summary();
@@ -72,6 +72,9 @@ TEST(FrameReport, SumsUpTheRunAndEachSceneCountingMissedRefreshes) {
     EXPECT_DOUBLE_EQ(scenes[1].second.medianMs, 20.0);
     EXPECT_EQ(scenes[1].second.overOneRefresh, 2u);
     EXPECT_EQ(scenes[1].second.overTwoRefreshes, 1u);
+    EXPECT_DOUBLE_EQ(scenes[1].second.meanOverdraw, 2.0);
+    EXPECT_DOUBLE_EQ(scenes[1].second.maxOverdraw, 3.0);
+    EXPECT_DOUBLE_EQ(scenes[0].second.maxOverdraw, 0.0);
 }
 
 TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
