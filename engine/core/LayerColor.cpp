@@ -4,8 +4,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/Blending.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
@@ -94,11 +96,20 @@ void LayerColor::updateColor() {
     for (Color4F& corner : _squareColors) corner = color;
 }
 
-void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
-    _customCommand.init(_globalZOrder);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    renderer->addCommand(&_customCommand);
+bool LayerColor::drawsNothing() const {
+    // Another program may not take its colour from the corners.
+    const GLProgram* program = getGLProgram();
+    if (program == nullptr ||
+        program != GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP)) {
+        return false;
+    }
+    for (const Color4F& corner : _squareColors) {
+        if (!blendLeavesTargetUnchanged(_blendFunc, corner)) return false;
+    }
+    return true;
+}
 
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     // The corners go to GL already in world space, so the program needs
     // only the projection.
     for (int i = 0; i < 4; ++i) {
@@ -106,6 +117,12 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
         Vec4 p = transform * pos;
         _noMVPVertices[i] = Vec3(p.x / p.w, p.y / p.w, p.z / p.w);
     }
+    // A layer faded out (a pop-up's base, a fade's colour before it starts)
+    // would cost the rasteriser a whole window of pixels for nothing.
+    if (drawsNothing()) return;
+    _customCommand.init(_globalZOrder);
+    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    renderer->addCommand(&_customCommand);
 }
 
 void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {

@@ -176,3 +176,40 @@ TEST_F(LayerRenderTest, FadeCoversTheOutgoingSceneThenUncoversTheIncomingOne) {
     }
     EXPECT_EQ(director->getRunningScene(), in);
 }
+
+// A layer whose blend would leave every pixel as it was is not drawn at all
+// (full-window pop-up bases sit at opacity 0): no draw call, the same
+// picture. A transparent colour that the blend still adds is drawn.
+TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour) {
+    const struct {
+        const char* what;
+        std::uint8_t opacity;
+        std::uint8_t parentOpacity;  // cascaded
+        BlendFactors blend;
+        bool drawn;
+        std::uint32_t centre;
+    } cases[] = {
+        {"opacity 0", 0, 255, BlendFactors::STRAIGHT_ALPHA, false, 0x0000FFFF},
+        {"a parent's opacity 0, cascaded", 255, 0, BlendFactors::STRAIGHT_ALPHA, false, 0x0000FFFF},
+        {"opacity 0, additive", 0, 255, BlendFactors::ADDITIVE, false, 0x0000FFFF},
+        // Straight alpha blends the frame's alpha too.
+        {"half opacity", 128, 255, BlendFactors::STRAIGHT_ALPHA, true, 0x80007FBF},
+        // One plus the target: the red is added, whatever the alpha.
+        {"opacity 0, red taken as premultiplied", 0, 255, BlendFactors::PREMULTIPLIED_ALPHA, true, 0xFF00FFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        Node* parent = Node::create();
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(c.parentOpacity);
+        LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, c.opacity));
+        layer->setBlendFunc(c.blend);
+        parent->addChild(layer);
+        scene->addChild(parent);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
+        expectPixels(frame("layer_transparent.png"), {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+    }
+}
