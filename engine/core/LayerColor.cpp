@@ -1,5 +1,6 @@
 #include "engine/core/LayerColor.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/core/Director.h"
@@ -96,13 +97,35 @@ void LayerColor::updateColor() {
     for (Color4F& corner : _squareColors) corner = color;
 }
 
+bool LayerColor::hasOwnProgram() const {
+    const GLProgram* program = getGLProgram();
+    return program != nullptr &&
+           program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+}
+
+void LayerColor::declareDrawing() {
+    // Only an upright rectangle at depth 0 is told to the renderer: it
+    // checks what hides what on the window's plane.
+    const Vec3* c = _noMVPVertices;
+    const bool upright = c[BOTTOM_LEFT].x == c[TOP_LEFT].x && c[BOTTOM_RIGHT].x == c[TOP_RIGHT].x &&
+                         c[BOTTOM_LEFT].y == c[BOTTOM_RIGHT].y && c[TOP_LEFT].y == c[TOP_RIGHT].y;
+    for (const Vec3& corner : _noMVPVertices) {
+        if (corner.z != 0.0f) return;
+    }
+    if (!upright || !hasOwnProgram()) return;
+    const float minX = std::min(c[BOTTOM_LEFT].x, c[BOTTOM_RIGHT].x);
+    const float maxX = std::max(c[BOTTOM_LEFT].x, c[BOTTOM_RIGHT].x);
+    const float minY = std::min(c[BOTTOM_LEFT].y, c[TOP_LEFT].y);
+    const float maxY = std::max(c[BOTTOM_LEFT].y, c[TOP_LEFT].y);
+    _customCommand.setDrawnArea(Rect(minX, minY, maxX - minX, maxY - minY));
+    bool opaque = true;
+    for (const Color4F& corner : _squareColors) opaque = opaque && blendReplacesTarget(_blendFunc, corner.a);
+    _customCommand.setOpaque(opaque);
+}
+
 bool LayerColor::drawsNothing() const {
     // Another program may not take its colour from the corners.
-    const GLProgram* program = getGLProgram();
-    if (program == nullptr ||
-        program != GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP)) {
-        return false;
-    }
+    if (!hasOwnProgram()) return false;
     for (const Color4F& corner : _squareColors) {
         if (!blendLeavesTargetUnchanged(_blendFunc, corner)) return false;
     }
@@ -122,6 +145,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
     if (drawsNothing()) return;
     _customCommand.init(_globalZOrder);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    declareDrawing();
     renderer->addCommand(&_customCommand);
 }
 

@@ -62,6 +62,11 @@ protected:
 
     // Drawing the layer now would change no pixel.
     bool drawsNothing() const;
+    // The layer draws with its position-colour program (not one set by a user).
+    bool hasOwnProgram() const;
+    // Tells the renderer where the queued command draws and whether it
+    // paints there opaquely, so that what it hides is not drawn.
+    void declareDrawing();
 
     // Run by the renderer for the queued command.
     void onDraw(const Mat4& transform, std::uint32_t flags);

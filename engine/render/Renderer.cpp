@@ -13,6 +13,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/MeshCommand.h"
+#include "engine/render/Occlusion.h"
 #include "engine/render/QuadBuffers.h"
 #include "engine/render/QuadCommand.h"
 
@@ -170,10 +171,22 @@ void Renderer::render() {
             _fillMeter.reset();
         }
         for (RenderQueue& queue : _renderGroups) queue.sort();
+        findHiddenDraws();
         visitRenderQueue(0);
         flush();
     }
     clean();
+}
+
+void Renderer::findHiddenDraws() {
+    _hidden.clear();
+    // The window in world space is the design size at depth 0 under the
+    // director's own projections; a custom one may show anything.
+    const Director* director = Director::peekInstance();
+    if (director == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return;
+    const Size window = director->getWinSize();
+    if (!(window.width > 0.0f && window.height > 0.0f)) return;
+    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden);
 }
 
 void Renderer::clean() {
@@ -193,6 +206,7 @@ void Renderer::visitRenderQueue(int renderQueueId) {
     for (std::size_t i = 0; i < size; ++i) {
         RenderCommand* command = _renderGroups[static_cast<std::size_t>(renderQueueId)].at(i);
         if (command == nullptr) continue;
+        if (renderQueueId == 0 && i < _hidden.size() && _hidden[i]) continue;
         switch (command->getType()) {
             case RenderCommand::Type::QUAD:
                 endMeshBatch();

@@ -110,6 +110,9 @@ protected:
     void setupBuffersWithoutVAO();
     void setVertexLayout();
 
+    // Marks the root queue's draws that nothing of will be seen (off the
+    // window, or under a later opaque draw), so that the visit skips them.
+    void findHiddenDraws();
     void visitRenderQueue(int renderQueueId);
     void addQuads(QuadCommand* command);
     void endMeshBatch();
@@ -125,6 +128,7 @@ protected:
     std::uint32_t _lastMaterialId = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchEntry> _batchedCommands;
+    std::vector<char> _hidden;  // by index in the root queue, for this frame
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
     GLuint _quadVAO = 0;
