@@ -43,6 +43,8 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
             out->fixedStep = true;
         } else if (arg == "--fill-shots-only") {
             out->fillShotsOnly = true;
+        } else if (arg == "--frame-report") {
+            out->frameReport = true;
         } else if (arg == "--help" || arg == "-h") {
             out->help = true;
             return true;
@@ -92,5 +94,5 @@ std::string programUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
            "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n"
-           "       [--seed N] [--fill-shots-only] [--monkey SEED SECONDS SCRIPT]\n";
+           "       [--seed N] [--fill-shots-only] [--monkey SEED SECONDS SCRIPT] [--frame-report]\n";
 }

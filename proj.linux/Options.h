@@ -13,6 +13,7 @@ struct ProgramOptions {
     std::string screenshotFolder;
     bool fixedStep = false;
     bool fillShotsOnly = false;  // off screen, fill only the frames that are saved
+    bool frameReport = false;    // time every frame and print a summary at exit
     int startStage = 0;  // 0: the splash; 1 to 7: that stage's play scene at once
     int seed = -1;       // -1: the game's chance picks start from the clock
     // The random-tap tester: its seed (-1: off), how long it plays in game

@@ -1,13 +1,17 @@
 // Entry point: makes the game's application object and a GL view, launches
 // the game through the application controller and runs the frame loop; at
-// the end it prints the engine configuration and the frame count.
+// the end it prints the engine configuration and the frame count (and, when
+// asked, a report of the frames' times).
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
@@ -15,6 +19,8 @@
 #include "engine/platform/linux/RegularFile.h"
 #include "Classes/AppDelegate.h"
 #include "Classes/Common/GameRandom.h"
+#include "FrameReport.h"
+#include "FrameSceneName.h"
 #include "InputLog.h"
 #include "Options.h"
 #include "ScreenshotSeries.h"
@@ -142,7 +148,25 @@ int main(int argc, char** argv) {
     if (stopAfterScript) scriptEnd.attach(director);
     const int frames = framesToRun(options, stopAfterScript, view->getSurface()->isHeadless());
 
+    // Each step the tick runs is timed whole, the present included, and
+    // counted when it drew a frame (the opening step only starts the clock).
+    FrameReport frameReport;
+    const std::function<void()> directorStep = tick->getStep();
+    if (options.frameReport) {
+        director->getRenderer()->setMeasuresFill(true);
+        tick->setStep([&frameReport, &directorStep, director] {
+            const unsigned drawnBefore = director->getTotalFrames();
+            const auto start = std::chrono::steady_clock::now();
+            directorStep();
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            if (director->getTotalFrames() != drawnBefore) {
+                frameReport.add(took.count(), frameSceneName(director),
+                               director->getRenderer()->getFillMeter().overdraw());
+            }
+        });
+    }
     tick->run(frames);
+    tick->setStep(directorStep);
     monkey.detach(director);
     controller.applicationWillTerminate();
 
@@ -151,6 +175,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
     std::printf("frames drawn: %u\n", framesDrawn);
     if (scripted || monkeyPlays) inputLog.print(stdout);
+    if (options.frameReport) frameReport.print(stdout);
     if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
         status = 1;
     }

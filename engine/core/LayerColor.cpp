@@ -1,11 +1,14 @@
 #include "engine/core/LayerColor.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/Blending.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
@@ -94,11 +97,42 @@ void LayerColor::updateColor() {
     for (Color4F& corner : _squareColors) corner = color;
 }
 
-void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
-    _customCommand.init(_globalZOrder);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    renderer->addCommand(&_customCommand);
+bool LayerColor::hasOwnProgram() const {
+    const GLProgram* program = getGLProgram();
+    return program != nullptr &&
+           program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+}
 
+void LayerColor::declareDrawing() {
+    // Only an upright rectangle at depth 0 is told to the renderer: it
+    // checks what hides what on the window's plane.
+    const Vec3* c = _noMVPVertices;
+    const bool upright = c[BOTTOM_LEFT].x == c[TOP_LEFT].x && c[BOTTOM_RIGHT].x == c[TOP_RIGHT].x &&
+                         c[BOTTOM_LEFT].y == c[BOTTOM_RIGHT].y && c[TOP_LEFT].y == c[TOP_RIGHT].y;
+    for (const Vec3& corner : _noMVPVertices) {
+        if (corner.z != 0.0f) return;
+    }
+    if (!upright || !hasOwnProgram()) return;
+    const float minX = std::min(c[BOTTOM_LEFT].x, c[BOTTOM_RIGHT].x);
+    const float maxX = std::max(c[BOTTOM_LEFT].x, c[BOTTOM_RIGHT].x);
+    const float minY = std::min(c[BOTTOM_LEFT].y, c[TOP_LEFT].y);
+    const float maxY = std::max(c[BOTTOM_LEFT].y, c[TOP_LEFT].y);
+    _customCommand.setDrawnArea(Rect(minX, minY, maxX - minX, maxY - minY));
+    bool opaque = true;
+    for (const Color4F& corner : _squareColors) opaque = opaque && blendReplacesTarget(_blendFunc, corner.a);
+    _customCommand.setOpaque(opaque);
+}
+
+bool LayerColor::drawsNothing() const {
+    // Another program may not take its colour from the corners.
+    if (!hasOwnProgram()) return false;
+    for (const Color4F& corner : _squareColors) {
+        if (!blendLeavesTargetUnchanged(_blendFunc, corner)) return false;
+    }
+    return true;
+}
+
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     // The corners go to GL already in world space, so the program needs
     // only the projection.
     for (int i = 0; i < 4; ++i) {
@@ -106,6 +140,13 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
         Vec4 p = transform * pos;
         _noMVPVertices[i] = Vec3(p.x / p.w, p.y / p.w, p.z / p.w);
     }
+    // A layer faded out (a pop-up's base, a fade's colour before it starts)
+    // would cost the rasteriser a whole window of pixels for nothing.
+    if (drawsNothing()) return;
+    _customCommand.init(_globalZOrder);
+    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    declareDrawing();
+    renderer->addCommand(&_customCommand);
 }
 
 void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
@@ -126,6 +167,10 @@ void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
     Renderer* renderer = Director::getInstance()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
+    if (renderer->measuresFill()) {
+        renderer->getFillMeter().addQuad(_noMVPVertices[BOTTOM_LEFT], _noMVPVertices[BOTTOM_RIGHT],
+                                         _noMVPVertices[TOP_RIGHT], _noMVPVertices[TOP_LEFT]);
+    }
 }
 
 }  // namespace engine

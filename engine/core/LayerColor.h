@@ -28,7 +28,9 @@ public:
     std::string getDescription() const override;
     // The corners follow the new size.
     void setContentSize(const Size& size) override;
-    // Queues the command and computes the corners in world space.
+    // Computes the corners in world space and queues the command, unless
+    // the layer's blend leaves the target as it was at its colours (a
+    // transparent layer: opacity 0, its own or cascaded from a parent).
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     // Transparent black over the window.
     bool init() override;
@@ -57,6 +59,14 @@ protected:
 
     // Every corner gets the displayed colour and opacity.
     void updateColor() override;
+
+    // Drawing the layer now would change no pixel.
+    bool drawsNothing() const;
+    // The layer draws with its position-colour program (not one set by a user).
+    bool hasOwnProgram() const;
+    // Tells the renderer where the queued command draws and whether it
+    // paints there opaquely, so that what it hides is not drawn.
+    void declareDrawing();
 
     // Run by the renderer for the queued command.
     void onDraw(const Mat4& transform, std::uint32_t flags);

@@ -12,7 +12,10 @@ class CustomCommand : public RenderCommand {
 public:
     CustomCommand() { _type = Type::CUSTOM; }
 
-    void init(float globalZOrder) { _globalOrder = globalZOrder; }
+    void init(float globalZOrder) {
+        _globalOrder = globalZOrder;
+        clearDrawing();
+    }
     // Calls func; nothing when it is empty.
     void execute() {
         if (func) func();

@@ -22,6 +22,7 @@ QuadCommand::QuadCommand() { _type = Type::QUAD; }
 void QuadCommand::init(float globalZOrder, GLuint texture, GLProgramState* programState, BlendFactors blend,
                        Quad* quads, ssize_t quadCount, const Mat4& modelView) {
     _globalOrder = globalZOrder;
+    clearDrawing();
     _quads = quads;
     _quadCount = quadCount;
     _modelView = modelView;

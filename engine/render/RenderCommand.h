@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Geometry.h"
+
 namespace engine {
 
 // What a node hands to the renderer during the visit. The node owns the
@@ -22,11 +24,37 @@ public:
     // The sort key: below 0 draws before the scene, above 0 after it.
     float getGlobalZOrder() const { return _globalOrder; }
 
+    // Whether the command paints every pixel of what it draws opaquely,
+    // replacing what was there; the renderer skips earlier draws that such
+    // a command hides wholly. Its node says so for the frame (the flag is
+    // cleared when the command is filled again).
+    void setOpaque(bool opaque) { _opaque = opaque; }
+    bool isOpaque() const { return _opaque; }
+
+    // For a custom command that only draws (running it leaves no GL state
+    // changed for what follows): the world-space rectangle, at z 0, that it
+    // draws within. Without one the renderer takes nothing before the
+    // command as hidden, since it may start a clip that limits what later
+    // commands draw. Quad commands find theirs from their quads.
+    void setDrawnArea(const Rect& area) {
+        _drawnArea = area;
+        _hasDrawnArea = true;
+    }
+    bool hasDrawnArea() const { return _hasDrawnArea; }
+    const Rect& getDrawnArea() const { return _drawnArea; }
+
 protected:
     RenderCommand() = default;
+    void clearDrawing() {
+        _opaque = false;
+        _hasDrawnArea = false;
+    }
 
     Type _type = Type::NONE;
     float _globalOrder = 0.0f;
+    bool _opaque = false;
+    bool _hasDrawnArea = false;
+    Rect _drawnArea;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/MeshCommand.h"
+#include "engine/render/Occlusion.h"
 #include "engine/render/QuadBuffers.h"
 #include "engine/render/QuadCommand.h"
 
@@ -164,11 +165,28 @@ void Renderer::render() {
     if (_glViewAssigned) {
         _drawnBatches = 0;
         _drawnVertices = 0;
+        if (_measuresFill) {
+            const Director* director = Director::peekInstance();
+            _fillMeter.setWindow(Rect(Vec2::ZERO, director ? director->getWinSize() : Size::ZERO));
+            _fillMeter.reset();
+        }
         for (RenderQueue& queue : _renderGroups) queue.sort();
+        findHiddenDraws();
         visitRenderQueue(0);
         flush();
     }
     clean();
+}
+
+void Renderer::findHiddenDraws() {
+    _hidden.clear();
+    // The window in world space is the design size at depth 0 under the
+    // director's own projections; a custom one may show anything.
+    const Director* director = Director::peekInstance();
+    if (director == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return;
+    const Size window = director->getWinSize();
+    if (!(window.width > 0.0f && window.height > 0.0f)) return;
+    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden);
 }
 
 void Renderer::clean() {
@@ -188,6 +206,7 @@ void Renderer::visitRenderQueue(int renderQueueId) {
     for (std::size_t i = 0; i < size; ++i) {
         RenderCommand* command = _renderGroups[static_cast<std::size_t>(renderQueueId)].at(i);
         if (command == nullptr) continue;
+        if (renderQueueId == 0 && i < _hidden.size() && _hidden[i]) continue;
         switch (command->getType()) {
             case RenderCommand::Type::QUAD:
                 endMeshBatch();
@@ -238,6 +257,12 @@ void Renderer::addQuads(QuadCommand* command) {
         _batchedCommands.push_back({command, count});
         transformQuadsToWorld(source + offset, &_quads[static_cast<std::size_t>(_numberQuads)], count,
                               command->getModelView());
+        if (_measuresFill) {
+            for (int i = 0; i < count; ++i) {
+                const Quad& quad = _quads[static_cast<std::size_t>(_numberQuads + i)];
+                _fillMeter.addQuad(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position);
+            }
+        }
         _numberQuads += count;
         offset += count;
         remaining -= count;

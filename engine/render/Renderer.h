@@ -5,6 +5,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/render/FillMeter.h"
 #include "engine/render/GL.h"
 #include "engine/render/Quad.h"
 
@@ -78,6 +79,14 @@ public:
     void addDrawnBatches(int number) { _drawnBatches += number; }
     void addDrawnVertices(int number) { _drawnVertices += number; }
 
+    // Measuring what each frame covers (off until asked: it costs a little
+    // per quad). The meter starts each render() empty; drawing code outside
+    // the quad batch reports its quads to it while it measures.
+    void setMeasuresFill(bool measure) { _measuresFill = measure; }
+    bool measuresFill() const { return _measuresFill; }
+    FillMeter& getFillMeter() { return _fillMeter; }
+    const FillMeter& getFillMeter() const { return _fillMeter; }
+
     // Whether a rectangle of the size, placed by the transform, overlaps the
     // director's window.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
@@ -101,6 +110,9 @@ protected:
     void setupBuffersWithoutVAO();
     void setVertexLayout();
 
+    // Marks the root queue's draws that nothing of will be seen (off the
+    // window, or under a later opaque draw), so that the visit skips them.
+    void findHiddenDraws();
     void visitRenderQueue(int renderQueueId);
     void addQuads(QuadCommand* command);
     void endMeshBatch();
@@ -116,6 +128,7 @@ protected:
     std::uint32_t _lastMaterialId = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchEntry> _batchedCommands;
+    std::vector<char> _hidden;  // by index in the root queue, for this frame
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
     GLuint _quadVAO = 0;
@@ -125,6 +138,8 @@ protected:
     bool _useVAO = false;
     int _drawnBatches = 0;
     int _drawnVertices = 0;
+    bool _measuresFill = false;
+    FillMeter _fillMeter;
     GroupCommandManager* _groupCommandManager = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/sprites/Sprite.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
@@ -175,4 +177,78 @@ TEST_F(LayerRenderTest, FadeCoversTheOutgoingSceneThenUncoversTheIncomingOne) {
         EXPECT_TRUE(render_test::near(actual, s.rgba, 2)) << s.when << ": " << render_test::hex(actual);
     }
     EXPECT_EQ(director->getRunningScene(), in);
+}
+
+// A layer whose blend would leave every pixel as it was is not drawn at all
+// (full-window pop-up bases sit at opacity 0): no draw call, the same
+// picture. A transparent colour that the blend still adds is drawn.
+TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour) {
+    const struct {
+        const char* what;
+        std::uint8_t opacity;
+        std::uint8_t parentOpacity;  // cascaded
+        BlendFactors blend;
+        bool drawn;
+        std::uint32_t centre;
+    } cases[] = {
+        {"opacity 0", 0, 255, BlendFactors::STRAIGHT_ALPHA, false, 0x0000FFFF},
+        {"a parent's opacity 0, cascaded", 255, 0, BlendFactors::STRAIGHT_ALPHA, false, 0x0000FFFF},
+        {"opacity 0, additive", 0, 255, BlendFactors::ADDITIVE, false, 0x0000FFFF},
+        // Straight alpha blends the frame's alpha too.
+        {"half opacity", 128, 255, BlendFactors::STRAIGHT_ALPHA, true, 0x80007FBF},
+        // One plus the target: the red is added, whatever the alpha.
+        {"opacity 0, red taken as premultiplied", 0, 255, BlendFactors::PREMULTIPLIED_ALPHA, true, 0xFF00FFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        Node* parent = Node::create();
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(c.parentOpacity);
+        LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, c.opacity));
+        layer->setBlendFunc(c.blend);
+        parent->addChild(layer);
+        scene->addChild(parent);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
+        expectPixels(frame("layer_transparent.png"), {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+    }
+}
+
+// What an opaque colour layer paints over wholly (a room's backdrop under
+// the room) is not drawn: one draw call fewer, the same picture.
+TEST_F(LayerRenderTest, WhatAnOpaqueLayerCoversIsNotDrawn) {
+    const struct {
+        const char* what;
+        std::uint8_t coverOpacity;
+        float coverInset;  // points left uncovered on each side
+        int draws;
+        std::uint32_t corner;  // the lower-left pixel
+    } cases[] = {
+        {"opaque over the window", 255, 0.0f, 2, 0x0000FFFF},
+        {"nearly opaque", 254, 0.0f, 3, 0x0100FEFE},
+        {"a pixel short of the background's edge", 255, 1.0f, 3, 0xFF0000FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        // The backdrop: a sprite of a red texture stretched over the window.
+        const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        Sprite* backdrop = Sprite::createWithTexture(render_test::makeTexture(2, 2, red, true));
+        backdrop->setScale(kWidth / 2.0f, kHeight / 2.0f);
+        backdrop->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        scene->addChild(backdrop);
+        LayerColor* cover = LayerColor::create(Color4B(0, 0, 255, c.coverOpacity), kWidth - 2 * c.coverInset,
+                                               kHeight - 2 * c.coverInset);
+        cover->setPosition(c.coverInset, c.coverInset);
+        scene->addChild(cover);
+        // Something drawn over the cover still is.
+        LayerColor* top = LayerColor::create(Color4B(0, 255, 0, 255), 8, 8);
+        top->setPosition(20, 20);
+        scene->addChild(top);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
+        expectPixels(frame("layer_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}, {40, 30, 0x0000FFFF}}, 2);
+    }
 }

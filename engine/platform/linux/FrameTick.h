@@ -35,6 +35,8 @@ public:
     bool isRunning() const { return _running; }
 
     void setStep(std::function<void()> step) { _step = std::move(step); }
+    // The step as set, so that a caller can wrap it (to time each frame, say).
+    const std::function<void()>& getStep() const { return _step; }
     // How many frames the step has drawn so far (the director's total). With
     // it, run() knows the opening step that only starts the director's clock
     // (a zero time step, nothing drawn) from a frame; see run().

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Vec3.h"
+
+namespace engine {
+
+// Counts how much of the window a frame's draws cover, to tell the fill a
+// frame costs: each drawn quad's area clipped to the window, summed. The
+// sum over the window's area is the frame's overdraw (1: every pixel
+// written once). Only what is measured counts: the renderer's quads and
+// the drawing code that reports itself (colour layers).
+class FillMeter {
+public:
+    // The window, in the world coordinates the quads are given in.
+    void setWindow(const Rect& window) { _window = window; }
+    // Corners in order around the quad (either way round); z is ignored.
+    void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+    void reset() { _area = 0.0; }
+
+    double area() const { return _area; }
+    // The area over the window's; 0 for an empty window.
+    double overdraw() const;
+
+    // A convex polygon's area inside the rectangle.
+    static double clippedArea(const Vec2* corners, int count, const Rect& window);
+
+private:
+    Rect _window;
+    double _area = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "FrameReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+FrameReport::Summary summarise(std::vector<double> times, const std::vector<double>& overdraws) {
+    FrameReport::Summary summary;
+    summary.frames = times.size();
+    if (times.empty()) return summary;
+    double total = 0.0;
+    for (double overdraw : overdraws) {
+        total += overdraw;
+        summary.maxOverdraw = std::max(summary.maxOverdraw, overdraw);
+    }
+    summary.meanOverdraw = total / static_cast<double>(overdraws.size());
+    std::sort(times.begin(), times.end());
+    summary.medianMs = nearestRankPercentile(times, 50.0);
+    summary.p99Ms = nearestRankPercentile(times, 99.0);
+    summary.maxMs = times.back();
+    for (double ms : times) {
+        if (ms > FrameReport::kOneRefreshMs) ++summary.overOneRefresh;
+        if (ms > FrameReport::kTwoRefreshesMs) ++summary.overTwoRefreshes;
+    }
+    return summary;
+}
+
+void printRow(std::FILE* out, const FrameReport::Summary& s, const std::string& name) {
+    std::fprintf(out, "%8zu %9.2f %9.2f %9.2f %8zu %8zu %9.2f %9.2f  %s\n", s.frames, s.medianMs, s.p99Ms, s.maxMs,
+                 s.overOneRefresh, s.overTwoRefreshes, s.meanOverdraw, s.maxOverdraw, name.c_str());
+}
+
+}  // namespace
+
+double nearestRankPercentile(std::vector<double> times, double p) {
+    if (times.empty()) return 0.0;
+    std::sort(times.begin(), times.end());
+    const double rank = std::ceil(p / 100.0 * static_cast<double>(times.size()));
+    const auto index = static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(times.size()))) - 1;
+    return times[index];
+}
+
+void FrameReport::add(double milliseconds, const std::string& scene, double overdraw) {
+    // A run sees a handful of scenes: a search is cheaper than a map here.
+    auto found = std::find(_scenes.begin(), _scenes.end(), scene);
+    if (found == _scenes.end()) found = _scenes.insert(_scenes.end(), scene);
+    _frames.push_back({milliseconds, static_cast<std::size_t>(found - _scenes.begin()), overdraw});
+}
+
+FrameReport::Summary FrameReport::summary() const {
+    std::vector<double> times;
+    std::vector<double> overdraws;
+    times.reserve(_frames.size());
+    overdraws.reserve(_frames.size());
+    for (const Frame& frame : _frames) {
+        times.push_back(frame.ms);
+        overdraws.push_back(frame.overdraw);
+    }
+    return summarise(std::move(times), overdraws);
+}
+
+std::vector<std::pair<std::string, FrameReport::Summary>> FrameReport::byScene() const {
+    std::vector<std::vector<double>> times(_scenes.size());
+    std::vector<std::vector<double>> overdraws(_scenes.size());
+    for (const Frame& frame : _frames) {
+        times[frame.scene].push_back(frame.ms);
+        overdraws[frame.scene].push_back(frame.overdraw);
+    }
+    std::vector<std::pair<std::string, Summary>> scenes;
+    for (std::size_t i = 0; i < _scenes.size(); ++i) {
+        scenes.emplace_back(_scenes[i], summarise(std::move(times[i]), overdraws[i]));
+    }
+    return scenes;
+}
+
+void FrameReport::print(std::FILE* out) const {
+    std::fprintf(out,
+                 "frame report: wall-clock time of each frame step, the present included (ms); overdraw: the\n"
+                 "area the frame's quads cover over the window's, mean and max\n");
+    std::fprintf(out, "%8s %9s %9s %9s %8s %8s %9s %9s  %s\n", "frames", "median", "p99", "max", ">16.7", ">33.3",
+                 "overdraw", "max", "scene");
+    printRow(out, summary(), "(whole run)");
+    for (const auto& [name, summary] : byScene()) printRow(out, summary, name);
+
+    std::size_t slow = 0;
+    for (std::size_t i = 0; i < _frames.size(); ++i) {
+        if (_frames[i].ms <= kOneRefreshMs) continue;
+        if (slow == 0) std::fprintf(out, "frames over %.1f ms (frame, ms, scene):\n", kOneRefreshMs);
+        if (++slow <= kListedSlowFrames) {
+            std::fprintf(out, "%8zu %9.2f  %s\n", i + 1, _frames[i].ms, _scenes[_frames[i].scene].c_str());
+        }
+    }
+    if (slow > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", slow - kListedSlowFrames);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The times of a run's frames, each with the scene it drew, summed up at the
+// end (--frame-report): how many, the median, the 99th percentile, the
+// slowest, and the frames that missed a 60 Hz or a 30 Hz display's refresh,
+// for the whole run and scene by scene; and, when the frames' fill was
+// measured, how many times over a frame covered the window (its overdraw),
+// on average and at most.
+class FrameReport {
+public:
+    // A frame longer than these missed a refresh of a 60 Hz display, or two.
+    static constexpr double kOneRefreshMs = 1000.0 / 60.0;
+    static constexpr double kTwoRefreshesMs = 1000.0 / 30.0;
+    // At most this many slow frames are listed one by one; the counts hold
+    // them all.
+    static constexpr std::size_t kListedSlowFrames = 100;
+
+    struct Summary {
+        std::size_t frames = 0;
+        double medianMs = 0.0;
+        double p99Ms = 0.0;
+        double maxMs = 0.0;
+        std::size_t overOneRefresh = 0;
+        std::size_t overTwoRefreshes = 0;
+        double meanOverdraw = 0.0;
+        double maxOverdraw = 0.0;
+    };
+
+    void add(double milliseconds, const std::string& scene, double overdraw = 0.0);
+
+    std::size_t frames() const { return _frames.size(); }
+    Summary summary() const;
+    // One per scene, in the order each first drew.
+    std::vector<std::pair<std::string, Summary>> byScene() const;
+
+    void print(std::FILE* out) const;
+
+private:
+    struct Frame {
+        double ms;
+        std::size_t scene;  // in _scenes
+        double overdraw;
+    };
+    std::vector<Frame> _frames;
+    std::vector<std::string> _scenes;
+};
+
+// The nearest-rank percentile (0 < p <= 100) of times in any order: the
+// smallest time that at least p percent of them do not exceed. 0 for none.
+double nearestRankPercentile(std::vector<double> times, double p);

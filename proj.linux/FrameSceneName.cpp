@@ -1,0 +1,54 @@
+#include "FrameSceneName.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <typeinfo>
+
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TransitionScene.h"
+
+namespace {
+
+std::string className(const engine::Node* node) {
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
+bool engineClass(const std::string& name) { return std::string_view(name).starts_with("engine::"); }
+
+// The game's scenes are engine scenes holding one of the game's layers, and
+// the engine may put its own nodes (a fade's colour layer) before it.
+std::string sceneName(const engine::Scene* scene) {
+    if (scene == nullptr) return "no scene";
+    const engine::Node* pending[64];
+    std::size_t count = 0;
+    for (const engine::Node* child : scene->getChildren()) {
+        if (count < std::size(pending)) pending[count++] = child;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = className(pending[i]);
+        if (!engineClass(name)) return name;
+        for (const engine::Node* child : pending[i]->getChildren()) {
+            if (count < std::size(pending)) pending[count++] = child;
+        }
+    }
+    return className(scene);
+}
+
+}  // namespace
+
+std::string frameSceneName(engine::Director* director) {
+    const engine::Scene* scene = director->getRunningScene();
+    if (const auto* transition = dynamic_cast<const engine::TransitionScene*>(scene)) {
+        return className(transition) + " > " + sceneName(transition->getInScene());
+    }
+    return sceneName(scene);
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Frame times of the whole game as a player's run draws it: builds the
+# optimised program (build/release), plays playthroughs/whole_game.input
+# off screen in game time (--fixed-step, every frame drawn whole and
+# presented, no screenshots), once on all cores and once on two
+# (`taskset -c 0,1`), each time with --frame-report, and prints both
+# reports with the machine's load before and after each run.
+#
+# In game time each frame comes as soon as the one before has been drawn,
+# so a frame's time is the work it took, not a wait for the display. Mesa's
+# software rasteriser is given one thread per core the run may use, as it
+# would have on a machine of that many cores. BENCH_RUNS picks the runs
+# ("all", "two" or both, the default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+build=${BUILD_DIR:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)" --target escape game-resources
+program=$(realpath "$build/proj.linux/escape")
+script=$(realpath playthroughs/whole_game.input)
+
+# The script's own options (its seed), less the screenshot series its test
+# takes: saving pictures is no part of a player's frame.
+extra=()
+if line=$(grep -m1 '^#run-with ' "$script"); then
+  read -r -a words <<<"${line#\#run-with }"
+  for ((i = 0; i < ${#words[@]}; i++)); do
+    if [ "${words[i]}" = --screenshot-every ]; then i=$((i + 2)); continue; fi
+    extra+=("${words[i]}")
+  done
+fi
+
+# play NAME CORES [PREFIX...]: one run from a fresh save in $build/bench-frames/NAME.
+play() {
+  local name=$1 cores=$2
+  shift 2
+  local work="$build/bench-frames/$name"
+  rm -rf "$work"
+  mkdir -p "$work/save" "$work/data" "$work/cache"
+  echo "== $name: $cores cores (LP_NUM_THREADS=$cores) $*"
+  echo "load before: $(uptime)"
+  (cd "$work" && ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" XDG_DATA_HOME="$work/data" \
+    XDG_CACHE_HOME="$work/cache" ALSOFT_DRIVERS=null LP_NUM_THREADS=$cores \
+    "$@" "$program" --headless --fixed-step "${extra[@]}" --input "$script" --frame-report \
+    >"$work/stdout.txt" 2>"$work/stderr.txt")
+  echo "load after:  $(uptime)"
+  grep -m1 -i "renderer" "$work/stdout.txt" || true
+  sed -n '/^frame report/,$p' "$work/stdout.txt"
+  echo
+}
+
+work_root=$(realpath -m "$build/bench-frames")
+build=$(realpath "$build")
+echo "whole-game frame times, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs))"
+echo "program: $program ${extra[*]} --input $script"
+case ${BENCH_RUNS:-all two} in *all*) play all-cores "$(nproc)" ;; esac
+case ${BENCH_RUNS:-all two} in *two*) play two-cores 2 taskset -c 0,1 ;; esac
+echo "(each run's output, save and error log are in $work_root)"

@@ -1,0 +1,102 @@
+// The program's frame report: the statistics it prints at the end of a run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FrameReport.h"
+
+namespace {
+
+TEST(FrameReport, NearestRankPercentiles) {
+    const struct {
+        std::vector<double> times;
+        double p;
+        double expected;
+    } cases[] = {
+        {{}, 50.0, 0.0},
+        {{7.0}, 50.0, 7.0},
+        {{7.0}, 99.0, 7.0},
+        // Even counts take the lower middle, never an average of two frames.
+        {{4.0, 1.0, 3.0, 2.0}, 50.0, 2.0},
+        {{5.0, 1.0, 3.0}, 50.0, 3.0},
+        // 99 percent of 100 frames is the 99th; of 101 it is the 100th.
+        {std::vector<double>(99, 1.0), 99.0, 1.0},
+        {[] {
+             std::vector<double> t(99, 1.0);
+             t.push_back(50.0);
+             return t;
+         }(),
+         99.0, 1.0},
+        {[] {
+             std::vector<double> t(99, 1.0);
+             t.push_back(50.0);
+             t.push_back(60.0);
+             return t;
+         }(),
+         99.0, 50.0},
+        {{3.0, 9.0, 1.0}, 100.0, 9.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(nearestRankPercentile(c.times, c.p), c.expected)
+            << c.times.size() << " times, p" << c.p;
+    }
+}
+
+TEST(FrameReport, SumsUpTheRunAndEachSceneCountingMissedRefreshesAndOverdraw) {
+    FrameReport report;
+    // Exactly a refresh's length is in time; only longer frames missed it.
+    for (double ms : {4.0, 5.0, FrameReport::kOneRefreshMs, 6.0}) report.add(ms, "Title");
+    report.add(20.0, "Play", 3.0);
+    report.add(40.0, "Play", 1.0);
+    report.add(3.0, "Play", 2.0);
+    report.add(FrameReport::kTwoRefreshesMs, "Title");
+
+    const FrameReport::Summary run = report.summary();
+    EXPECT_EQ(run.frames, 8u);
+    EXPECT_DOUBLE_EQ(run.medianMs, 6.0);
+    EXPECT_DOUBLE_EQ(run.p99Ms, 40.0);
+    EXPECT_DOUBLE_EQ(run.maxMs, 40.0);
+    EXPECT_EQ(run.overOneRefresh, 3u);
+    EXPECT_EQ(run.overTwoRefreshes, 1u);
+
+    const auto scenes = report.byScene();
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0].first, "Title");
+    EXPECT_EQ(scenes[0].second.frames, 5u);
+    EXPECT_EQ(scenes[0].second.overOneRefresh, 1u);
+    EXPECT_EQ(scenes[0].second.overTwoRefreshes, 0u);
+    EXPECT_EQ(scenes[1].first, "Play");
+    EXPECT_EQ(scenes[1].second.frames, 3u);
+    EXPECT_DOUBLE_EQ(scenes[1].second.medianMs, 20.0);
+    EXPECT_EQ(scenes[1].second.overOneRefresh, 2u);
+    EXPECT_EQ(scenes[1].second.overTwoRefreshes, 1u);
+    EXPECT_DOUBLE_EQ(scenes[1].second.meanOverdraw, 2.0);
+    EXPECT_DOUBLE_EQ(scenes[1].second.maxOverdraw, 3.0);
+    EXPECT_DOUBLE_EQ(scenes[0].second.maxOverdraw, 0.0);
+}
+
+TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
+    FrameReport report;
+    report.add(2.0, "Title");
+    report.add(25.0, "Play");
+    for (std::size_t i = 0; i < FrameReport::kListedSlowFrames + 5; ++i) report.add(18.0, "Clear");
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    report.print(out);
+    std::fclose(out);
+    const std::string printed(text, size);
+    std::free(text);
+
+    EXPECT_NE(printed.find("       2     25.00  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("     101     18.00  Clear\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("     102     18.00  Clear\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("... and 6 more\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
+}
+
+}  // namespace
