@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/platform/linux/Device.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -54,6 +55,9 @@ void dropUnusedPictures() {
     if (textures == nullptr) return;
     engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     textures->removeUnusedTextures();
+    // The pixels and nodes just freed would otherwise stay with the
+    // allocator, and the resident size would stay at the largest scene's.
+    engine::Device::releaseFreedMemory();
 }
 
 }  // namespace common

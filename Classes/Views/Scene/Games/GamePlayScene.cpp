@@ -3,6 +3,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
@@ -16,8 +17,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
-#include "engine/render/TextureCache.h"
-#include "engine/sprites/SpriteFrameCache.h"
 #include "proj.linux/services/Analytics.h"
 
 namespace GamePlay {
@@ -65,10 +64,7 @@ GamePlayScene* GamePlayScene::create() {
     return scene;
 }
 
-GamePlayScene::~GamePlayScene() {
-    engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
-    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
-}
+GamePlayScene::~GamePlayScene() { common::dropUnusedPictures(); }
 
 bool GamePlayScene::init() {
     if (!engine::Layer::init()) return false;
