@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
@@ -116,7 +117,28 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
+    prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
+}
+
+void LoadingScene::prepareDestinationPictures() {
+    switch (_destinationTag) {
+        case gamePlayTag:
+        case prologueTag:
+        case nextStageTag:
+            // A stage is on the way: the wait decodes the mice's profiles.
+            common::prepareProfilePictures();
+            break;
+        case gameStartTag:
+        case backTitleTag:
+        case splashTag:
+        case gameOverTag:
+            common::letProfilePicturesGo();
+            break;
+        default:
+            // The hint and the character list: the stage's pictures stay.
+            break;
+    }
 }
 
 void LoadingScene::onExit() { engine::Layer::onExit(); }

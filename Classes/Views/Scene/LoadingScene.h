@@ -52,7 +52,8 @@ public:
 
     bool init() override;
     void onEnter() override;
-    // Sets the destination's music and starts the wait.
+    // Sets the destination's music, starts decoding the pictures the
+    // destination's stages want, and starts the wait.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -70,6 +71,7 @@ protected:
 
 private:
     void setDestinationMusic();
+    void prepareDestinationPictures();
     engine::Scene* buildDestination();
     engine::Scene* __loadStage();
 

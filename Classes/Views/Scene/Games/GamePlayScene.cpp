@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
@@ -73,6 +74,9 @@ bool GamePlayScene::init() {
     Sounds::setBgmVolumeZero();
     Sounds::preloadSE(_stageTag);
     Sounds::preloadBgm(_stageTag);
+    // Normally on its way since the loading scene; a stage started some
+    // other way asks here, seconds before its first mouse can be found.
+    common::prepareProfilePictures();
     if (GamePlayLayerCommon* layer = createStageLayer(_stageTag)) addChild(layer);
     return true;
 }
