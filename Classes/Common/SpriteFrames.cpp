@@ -2,7 +2,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/platform/linux/Device.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -55,9 +54,6 @@ void dropUnusedPictures() {
     if (textures == nullptr) return;
     engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     textures->removeUnusedTextures();
-    // The pixels and nodes just freed would otherwise stay with the
-    // allocator, and the resident size would stay at the largest scene's.
-    engine::Device::releaseFreedMemory();
 }
 
 }  // namespace common

@@ -30,9 +30,8 @@ bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, 
                      const std::string& disabled, const char* caller);
 
 // Drops the sprite frames and then the textures that nothing holds any
-// more, as a scene that showed many pictures does when it goes, and gives
-// the memory freed back to the system. Nothing when the director's texture
-// cache is already gone (at shutdown).
+// more, as a scene that showed many pictures does when it goes. Nothing
+// when the director's texture cache is already gone (at shutdown).
 void dropUnusedPictures();
 
 }  // namespace common

@@ -17,6 +17,7 @@
 #include "Classes/Views/Scene/Options/HintScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/platform/linux/Device.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 
@@ -117,6 +118,16 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
+    // The scene left behind goes with the transition, at the end of this
+    // frame: its pictures and the memory they took are given back on the
+    // next, so that the destination is built beside the loading picture
+    // alone rather than beside the whole scene before. Giving memory back
+    // costs a walk of the heap, so it is done here, where the screen shows
+    // only the loading picture, and nowhere in play.
+    common::runAfter(this, 0.0f, [] {
+        common::dropUnusedPictures();
+        engine::Device::releaseFreedMemory();
+    });
     prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
 }
