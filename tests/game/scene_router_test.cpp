@@ -21,7 +21,6 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/game/GameDriver.h"
 
@@ -332,28 +331,6 @@ TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsIt
     ASSERT_TRUE(travel(Loading::backTitleTag));
     driver->step(2);
     EXPECT_EQ(sheet(), nullptr);
-}
-
-// What the scene left behind held goes while the loading scene waits, not
-// only once the destination stands beside it.
-TEST_F(SceneRouter, ArrivingInTheLoadingSceneFreesWhatTheSceneLeftBehindHeld) {
-    auto* textures = driver->director()->getTextureCache();
-    auto* scene = engine::Scene::create();
-    const std::vector<unsigned char> pixels(4 * 4 * 4, 0x80);
-    auto* image = new engine::Image();
-    image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 4, 4, 8, false);
-    auto* picture = engine::Sprite::createWithTexture(textures->addImage(image, "router-left-behind.png"));
-    image->release();
-    ASSERT_NE(picture, nullptr);
-    scene->addChild(picture);
-    driver->runScene(scene);
-    driver->step();
-
-    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));
-    ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
-    driver->step(2);
-    ASSERT_NE(loadingLayer(), nullptr);
-    EXPECT_EQ(textures->getTextureForKey("router-left-behind.png"), nullptr);
 }
 
 using SplashTest = testing_support::GameTest;

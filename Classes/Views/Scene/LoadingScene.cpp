@@ -119,15 +119,12 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::log("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
     // The scene left behind goes with the transition, at the end of this
-    // frame: its pictures and the memory they took are given back on the
-    // next, so that the destination is built beside the loading picture
-    // alone rather than beside the whole scene before. Giving memory back
-    // costs a walk of the heap, so it is done here, where the screen shows
-    // only the loading picture, and nowhere in play.
-    common::runAfter(this, 0.0f, [] {
-        common::dropUnusedPictures();
-        engine::Device::releaseFreedMemory();
-    });
+    // frame: the memory it took is given back on the next. Its pictures stay
+    // until the destination stands (the destination shares many of them,
+    // and decoding them again would lengthen its set-up frame). Giving
+    // memory back costs a walk of the heap, so it is done here, where the
+    // screen shows only the loading picture, and nowhere in play.
+    common::runAfter(this, 0.0f, [] { engine::Device::releaseFreedMemory(); });
     prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
 }
