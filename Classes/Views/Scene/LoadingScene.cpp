@@ -118,13 +118,6 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
-    // The scene left behind goes with the transition, at the end of this
-    // frame: the memory it took is given back on the next. Its pictures stay
-    // until the destination stands (the destination shares many of them,
-    // and decoding them again would lengthen its set-up frame). Giving
-    // memory back costs a walk of the heap, so it is done here, where the
-    // screen shows only the loading picture, and nowhere in play.
-    common::runAfter(this, 0.0f, [] { engine::Device::releaseFreedMemory(); });
     prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
 }
@@ -222,6 +215,13 @@ void LoadingScene::sceneChange() {
         scene = buildTitle();
     }
     common::fadeToScene(kFadeOutSeconds, scene);
+    // The destination now holds its pictures, so what only the scene left
+    // behind used can go, and the memory freed with it goes back to the
+    // system. Here, in the frame the set-up has already taken, rather than
+    // on arrival: given back before the set-up, the same memory would be
+    // asked for again page by page while the destination is built.
+    common::dropUnusedPictures();
+    engine::Device::releaseFreedMemory();
 }
 
 }  // namespace Loading
