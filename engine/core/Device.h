@@ -67,6 +67,13 @@ public:
     static void setAccelerometerEnabled(bool enabled);
     static void setAccelerometerInterval(float interval);
 
+    // Gives the memory the program has freed back to the system. The C
+    // allocator keeps freed blocks for reuse, so without this the resident
+    // size only ever grows to the largest scene's; a caller that has just
+    // let a scene go calls it. Costs a walk of the heap (a few milliseconds
+    // for a large one): not for every frame. Main thread only.
+    static void releaseFreedMemory();
+
     // Draws UTF-8 text with the system's fonts into premultiplied RGBA
     // pixels, the top row first: wrapped at word boundaries to the
     // definition's width, aligned as asked, stroked when the definition

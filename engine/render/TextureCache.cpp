@@ -207,7 +207,7 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
+        if (it->second->getReferenceCount() == 1 && _keptPaths.count(it->first) == 0) {
             it->second->release();
             it = _textures.erase(it);
         } else {
@@ -222,6 +222,20 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (found == _textures.end()) return;
     found->second->release();
     _textures.erase(found);
+}
+
+void TextureCache::setTextureKept(const std::string& path, bool kept) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty()) return;
+    if (kept) {
+        _keptPaths.insert(fullPath);
+    } else {
+        _keptPaths.erase(fullPath);
+    }
+}
+
+bool TextureCache::isTextureKept(const std::string& path) const {
+    return _keptPaths.count(FileUtils::getInstance()->fullPathForFilename(path)) != 0;
 }
 
 void TextureCache::waitForQuit() {

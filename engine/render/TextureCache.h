@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Ref.h"
 
@@ -62,9 +63,18 @@ public:
     virtual void unbindAllImageAsync();
 
     void removeAllTextures();
-    // Drops every texture that only the cache holds.
+    // Drops every texture that only the cache holds, except the kept ones.
     void removeUnusedTextures();
     void removeTextureForKey(const std::string& key);
+
+    // Keeps the file's texture through removeUnusedTextures as if a scene
+    // held it: for a large picture that scenes to come will want again, so
+    // that it is not decoded again each time. The mark is on the file's full
+    // path, so it may come before the texture does (an asynchronous add).
+    // False lifts the mark; removeTextureForKey and removeAllTextures drop
+    // the texture whether kept or not.
+    void setTextureKept(const std::string& path, bool kept);
+    bool isTextureKept(const std::string& path) const;
 
     // Stops the loader thread and joins it. Requests it has not answered are
     // dropped without their callbacks.
@@ -104,6 +114,7 @@ private:
     std::atomic<int> _requestsHandled{0};
     std::atomic<int> _imagesDecoded{0};
     std::unordered_map<std::string, Texture2D*> _textures;
+    std::unordered_set<std::string> _keptPaths;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
@@ -298,6 +299,39 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
     EXPECT_EQ(textures->getTextureForKey("router-sheet.png"), nullptr);
     EXPECT_EQ(textures->getTextureForKey("router-held.png"), held);
     held->release();
+}
+
+// The mice's profile sheet is too large to decode in the frame a mouse is
+// found: a trip bound for a stage decodes it on the loader thread, the trips
+// between stages keep it, and the way out to the title lets it go.
+TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsItGo) {
+    auto* textures = driver->director()->getTextureCache();
+    auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
+    const int decodedBefore = textures->getLoaderStats().imagesDecoded;
+    ASSERT_EQ(sheet(), nullptr);
+
+    ASSERT_TRUE(travel(Loading::prologueTag));
+    // The loader takes its own time; game frames go on until it has answered.
+    for (int frame = 0; frame < 10 * kFrames && sheet() == nullptr; ++frame) driver->step();
+    engine::Texture2D* decoded = sheet();
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
+
+    ASSERT_TRUE(travel(Loading::prologueTag));
+    driver->step(2);
+    EXPECT_EQ(sheet(), decoded);
+    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
+
+    // A found mouse's profile cuts its picture from the sheet already there.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(common::kProfileSheet);
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("nezumi_prof_no3_e.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), decoded);
+    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
+
+    ASSERT_TRUE(travel(Loading::backTitleTag));
+    driver->step(2);
+    EXPECT_EQ(sheet(), nullptr);
 }
 
 using SplashTest = testing_support::GameTest;

@@ -124,6 +124,36 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesSomethingHolds) {
     used->release();
 }
 
+// A mark made before the asynchronous add keeps the texture it brings
+// through every sweep until the mark is lifted; an unmarked neighbour goes.
+TEST_F(TextureCacheTest, KeptTextureOutlivesSweepsUntilTheMarkIsLifted) {
+    const std::string kept = writePng("kept.png");
+    Texture2D* neighbour = cache->addImage(writePng("neighbour.png"));
+    ASSERT_NE(neighbour, nullptr);
+    cache->setTextureKept(kept, true);
+    EXPECT_TRUE(cache->isTextureKept(kept));
+    std::vector<Texture2D*> answers;
+    cache->addImageAsync(kept, [&answers](Texture2D* texture) { answers.push_back(texture); });
+    stepUntilAnswered(answers, 1);
+    ASSERT_NE(answers[0], nullptr);
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    for (int sweep = 0; sweep < 2; ++sweep) cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(kept), answers[0]);
+    EXPECT_EQ(cache->getTextureForKey(dir + "/neighbour.png"), nullptr);
+
+    cache->setTextureKept(kept, false);
+    EXPECT_FALSE(cache->isTextureKept(kept));
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(kept), nullptr);
+
+    // Dropping by key does not ask about the mark.
+    cache->setTextureKept(kept, true);
+    ASSERT_NE(cache->addImage(kept), nullptr);
+    cache->removeTextureForKey(kept);
+    EXPECT_EQ(cache->getTextureForKey(kept), nullptr);
+}
+
 TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {
     const std::string path = writePng("b.png");
     std::vector<Texture2D*> answers;

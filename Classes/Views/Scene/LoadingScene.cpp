@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
@@ -16,6 +17,7 @@
 #include "Classes/Views/Scene/Options/HintScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/platform/linux/Device.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 
@@ -116,7 +118,28 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
+    prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
+}
+
+void LoadingScene::prepareDestinationPictures() {
+    switch (_destinationTag) {
+        case gamePlayTag:
+        case prologueTag:
+        case nextStageTag:
+            // A stage is on the way: the wait decodes the mice's profiles.
+            common::prepareProfilePictures();
+            break;
+        case gameStartTag:
+        case backTitleTag:
+        case splashTag:
+        case gameOverTag:
+            common::letProfilePicturesGo();
+            break;
+        default:
+            // The hint and the character list: the stage's pictures stay.
+            break;
+    }
 }
 
 void LoadingScene::onExit() { engine::Layer::onExit(); }
@@ -192,6 +215,13 @@ void LoadingScene::sceneChange() {
         scene = buildTitle();
     }
     common::fadeToScene(kFadeOutSeconds, scene);
+    // The destination now holds its pictures, so what only the scene left
+    // behind used can go, and the memory freed with it goes back to the
+    // system. Here, in the frame the set-up has already taken, rather than
+    // on arrival: given back before the set-up, the same memory would be
+    // asked for again page by page while the destination is built.
+    common::dropUnusedPictures();
+    engine::Device::releaseFreedMemory();
 }
 
 }  // namespace Loading

@@ -3,8 +3,10 @@
 // The scene router. Nearly every change of scene fades into a loading scene
 // with a destination tag; the loading scene shows the loading picture, sets
 // the music the destination wants, waits, and fades into the destination.
-// Going away, it drops the textures and sprite frames that nothing holds
-// any more, so each trip through it frees what the scene left behind used.
+// Once the destination is built, and again going away, it drops the
+// textures and sprite frames that nothing holds any more, so each trip
+// through it frees what the scene left behind used, and gives the memory
+// freed back to the system.
 //
 // A trip takes 0.5 s of the caller's fade in, 1.5 s here and a 0.25 s fade
 // out. Main thread only.
@@ -52,7 +54,8 @@ public:
 
     bool init() override;
     void onEnter() override;
-    // Sets the destination's music and starts the wait.
+    // Sets the destination's music, starts decoding the pictures the
+    // destination's stages want, and starts the wait.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -70,6 +73,7 @@ protected:
 
 private:
     void setDestinationMusic();
+    void prepareDestinationPictures();
     engine::Scene* buildDestination();
     engine::Scene* __loadStage();
 

@@ -1,5 +1,7 @@
 #include "engine/core/Device.h"
 
+#include <malloc.h>
+
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/Settings.h"
 
@@ -16,5 +18,7 @@ void Device::setAccelerometerEnabled(bool enabled) { platform::AccelerometerFeed
 void Device::setAccelerometerInterval(float interval) {
     platform::AccelerometerFeed::getInstance()->setInterval(interval);
 }
+
+void Device::releaseFreedMemory() { malloc_trim(0); }
 
 }  // namespace engine

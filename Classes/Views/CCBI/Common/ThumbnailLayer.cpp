@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
 #include "engine/core/LayerColor.h"
@@ -18,7 +19,6 @@ constexpr int kItemPriority = -152;
 constexpr int kNezumiPriority = -400;
 constexpr int kTextBoxZOrder = 260;
 constexpr const char* kItemTextFile = "Common/KeyItemText.plist";
-constexpr const char* kProfileSheet = "Plists/Options/CollectionDetaile.plist";
 // Item 20 is a second copy of item 16 and shows its picture.
 constexpr int kItemSharingPicture = 20;
 constexpr int kItemWithSharedPicture = 16;
@@ -118,7 +118,7 @@ void nezumiLayer::setNezumiNumber(int collectionNumber) {
     char frame[48];
     std::snprintf(frame, sizeof frame, "nezumi_prof_no%d_e.png", collectionNumber);
     engine::log("__getItemThumbnailName Name[%s]", frame);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kProfileSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(common::kProfileSheet);
     engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame);
     if (picture == nullptr) {
         engine::log("nezumiLayer::setNezumiNumber: the sheet has no %s; the picture stays", frame);

@@ -1,8 +1,10 @@
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
@@ -15,8 +17,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
-#include "engine/render/TextureCache.h"
-#include "engine/sprites/SpriteFrameCache.h"
 #include "proj.linux/services/Analytics.h"
 
 namespace GamePlay {
@@ -65,10 +65,7 @@ GamePlayScene* GamePlayScene::create() {
     return scene;
 }
 
-GamePlayScene::~GamePlayScene() {
-    engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
-    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
-}
+GamePlayScene::~GamePlayScene() { common::dropUnusedPictures(); }
 
 bool GamePlayScene::init() {
     if (!engine::Layer::init()) return false;
@@ -77,6 +74,9 @@ bool GamePlayScene::init() {
     Sounds::setBgmVolumeZero();
     Sounds::preloadSE(_stageTag);
     Sounds::preloadBgm(_stageTag);
+    // Normally on its way since the loading scene; a stage started some
+    // other way asks here, seconds before its first mouse can be found.
+    common::prepareProfilePictures();
     if (GamePlayLayerCommon* layer = createStageLayer(_stageTag)) addChild(layer);
     return true;
 }
