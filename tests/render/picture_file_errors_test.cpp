@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,31 +26,30 @@ using fixtures::Bytes;
 
 namespace {
 
+// The pictures live in a folder of their own; the texture cache is the
+// director's, as sprites find it.
 class PictureFileErrors : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/picture_errors_XXXXXX";
-        dir = mkdtemp(folder);
-        director = Director::getInstance();
         GLView* view = GLView::createHeadless(64, 64);
         ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        cache = director->getTextureCache();
+        Director::getInstance()->setOpenGLView(view);
+        cache = Director::getInstance()->getTextureCache();
+        dir = (std::filesystem::temp_directory_path() / "picture_errors_XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
     }
     void TearDown() override {
-        director->end();
+        Director::getInstance()->end();
         stepper.tickWithoutTime();  // the purge joins the loader
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-        for (const std::string& file : files) std::remove(file.c_str());
-        rmdir(dir.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 
     std::string write(const std::string& name, const Bytes& bytes) {
         const std::string path = dir + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        files.push_back(path);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -82,10 +82,8 @@ protected:
     }
 
     testing_support::FrameStepper stepper;
-    Director* director = nullptr;
     TextureCache* cache = nullptr;
     std::string dir;
-    std::vector<std::string> files;
 };
 
 TEST_F(PictureFileErrors, EachDamagedOrMissingPictureLogsOneErrorNamingIt) {
