@@ -37,10 +37,11 @@ play() {
   fi
   mkdir -p "$out"
   # The cache folder too: values an older save scheme left there are
-  # carried into the save on first use.
+  # carried into the save on first use. Every log level is shown: the
+  # expectations name the traces of scenes entered as well.
   ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" \
     XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-    "$program" --headless --fixed-step --fill-shots-only "${extra[@]}" --input "$played" \
+    "$program" --headless --fixed-step --fill-shots-only --log-level trace "${extra[@]}" --input "$played" \
     --screenshot "$out/$(basename "$played" .input).png" >"$out/stdout.txt" 2>"$out/stderr.txt" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "$(basename "$played"): the program exited with status $status; the end of its standard error:"

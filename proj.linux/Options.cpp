@@ -75,6 +75,11 @@ bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out,
         } else if (arg == "--input" || arg == "--screenshot") {
             if (!values(1) || argv[i + 1][0] == '\0') return fail(arg + " takes a file name");
             (arg == "--input" ? out->input : out->screenshot) = argv[++i];
+        } else if (arg == "--log-level") {
+            if (!values(1) || !(out->logLevel = engine::logLevelFromName(argv[i + 1]))) {
+                return fail("--log-level takes error, warning, info or trace");
+            }
+            ++i;
         } else if (arg == "--screenshot-every") {
             if (!values(2) || !seconds(argv[i + 1], kMaxScreenshotInterval, &out->screenshotEvery) ||
                 argv[i + 2][0] == '\0') {
@@ -94,5 +99,6 @@ std::string programUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
            "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n"
-           "       [--seed N] [--fill-shots-only] [--monkey SEED SECONDS SCRIPT] [--frame-report]\n";
+           "       [--seed N] [--fill-shots-only] [--monkey SEED SECONDS SCRIPT] [--frame-report]\n"
+           "       [--log-level error|warning|info|trace]\n";
 }

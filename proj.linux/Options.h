@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "engine/core/Log.h"
 
 // The program's command line.
 struct ProgramOptions {
@@ -21,6 +24,8 @@ struct ProgramOptions {
     int monkeySeed = -1;
     double monkeySeconds = 0.0;
     std::string monkeyScript;
+    // The lowest log level shown; unset: ENGINE_LOG_LEVEL, else info.
+    std::optional<engine::LogLevel> logLevel;
     bool help = false;
 };
 

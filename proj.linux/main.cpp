@@ -11,6 +11,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
@@ -23,6 +24,8 @@
 #include "FrameSceneName.h"
 #include "InputLog.h"
 #include "Options.h"
+#include "ResourceCheck.h"
+#include "ResourceFolder.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
 #include "monkey/Monkey.h"
@@ -77,10 +80,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "escape: %s\n%s", error.c_str(), programUsage(argv[0]).c_str());
         return 2;
     }
+    if (options.logLevel) engine::setLogThreshold(*options.logLevel);
     if (options.help) {
         std::printf("%s", programUsage(argv[0]).c_str());
         return 0;
     }
+
+    // Without its resources the game would draw black frames to the end.
+    std::string resources;
+    if (!findResourceFolder(&resources)) {
+        engine::logError("no resource folder at %s: make the resource pack (target game-resources) or set "
+                         "ENGINE_RESOURCE_ROOT", resources.c_str());
+        return 1;
+    }
+    ResourceCheck resourceCheck(resources);
+    resourceCheck.start();
 
     // Everything named on the command line is checked before the first
     // frame, so that a long run does not fail at its end.
@@ -167,6 +181,7 @@ int main(int argc, char** argv) {
     }
     tick->run(frames);
     tick->setStep(directorStep);
+    resourceCheck.finish();
     monkey.detach(director);
     controller.applicationWillTerminate();
 

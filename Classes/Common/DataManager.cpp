@@ -17,7 +17,7 @@ namespace {
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
 void flushOrComplain(engine::UserDefault* defaults, const char* key) {
-    if (!defaults->flush()) engine::log("DataManager: [%s] could not be written to disk", key);
+    if (!defaults->flush()) engine::logError("DataManager: [%s] could not be written to disk", key);
 }
 
 // A value equal to what the key reads already (its default while it was
@@ -127,7 +127,7 @@ void DataManager::reachStage(int stage) {
 void DataManager::setGameStatus(int status) { writeInt(kStatusKey, status, std::nullopt); }
 
 void DataManager::resetStageData(int stage) {
-    engine::log("DataManager::resetStageData");
+    engine::logTrace("DataManager::resetStageData");
     setGameStatus(0);
     if (stage < 1 || stage > kStageCount) return;
     if (stage == 1) engine::log("DataManager::stage01Tag");

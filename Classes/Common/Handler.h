@@ -36,7 +36,7 @@ public:
     }
     // Calls it when set, else writes the missing text to the log.
     void callOrLog(Args... arguments, const char* missingText) const {
-        if (!(*this)(arguments...)) engine::log("%s", missingText);
+        if (!(*this)(arguments...)) engine::logError("%s", missingText);
     }
 
 private:

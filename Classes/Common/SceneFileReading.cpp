@@ -13,7 +13,7 @@ engine::Node* readSceneFile(const std::string& file, std::initializer_list<Named
     reader->autorelease();
     engine::Node* root = reader->readNodeGraphFromFile(file);
     if (root == nullptr) {
-        engine::log("%s: %s could not be read", caller, file.c_str());
+        engine::logError("%s: %s could not be read", caller, file.c_str());
         return nullptr;
     }
     if (player != nullptr) *player = reader->getAnimationManager();

@@ -17,8 +17,8 @@ bool MemberTable::assign(const char* owner, const std::string& name, engine::Nod
 void MemberTable::logMissing(const char* owner, const std::string& file) const {
     for (const Entry& entry : _entries) {
         if (!entry.optional && !entry.isSet()) {
-            engine::log("%s: %s has no member \"%s\"; what needs it is skipped", owner, file.c_str(),
-                        entry.name.c_str());
+            engine::logError("%s: %s has no member \"%s\"; what needs it is skipped", owner, file.c_str(),
+                             entry.name.c_str());
         }
     }
 }

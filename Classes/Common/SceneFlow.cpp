@@ -28,7 +28,7 @@ void runAfter(engine::Node* node, float seconds, std::function<void()> call) {
 bool fadeToScene(float seconds, engine::Scene* scene) {
     auto* fade = scene != nullptr ? engine::TransitionFade::create(seconds, scene, engine::Color3B::BLACK) : nullptr;
     if (fade == nullptr) {
-        engine::log("fadeToScene: no scene to fade into; the running scene stays");
+        engine::logError("fadeToScene: no scene to fade into; the running scene stays");
         return false;
     }
     engine::Director::getInstance()->replaceScene(fade);

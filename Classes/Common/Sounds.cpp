@@ -137,7 +137,7 @@ void playBgmLocationBarn02() { startNamedTrack("Sounds::playBgmLocationBarn02", 
 void playBgmLocationBarn03() { startNamedTrack("Sounds::playBgmLocationBarn03", 16); }
 
 void stopBgm() {
-    engine::log("Sounds::stopBgm");
+    engine::logTrace("Sounds::stopBgm");
     currentBgmId() = kNoBgm;
     audio()->stopBackgroundMusic();
 }
@@ -151,7 +151,7 @@ void preloadSE(int stage) {
 }
 
 void unloadSE(int stage) {
-    engine::log("Sounds::unloadSE");
+    engine::logTrace("Sounds::unloadSE");
     for (const char* file : stageExtraEffects(stage)) audio()->unloadEffect(file);
 }
 
@@ -160,7 +160,7 @@ void playSEButton() { playSE(kSEButton); }
 void playSE(const char* file) { audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 void stopAllSE() {
-    engine::log("Sounds::stopAllSE");
+    engine::logTrace("Sounds::stopAllSE");
     audio()->stopAllEffects();
 }
 

@@ -11,7 +11,7 @@ namespace common {
 
 bool setImageFrame(engine::Sprite* sprite, const std::string& frameName, const char* caller) {
     if (sprite == nullptr) {
-        engine::log("%s: no sprite to show \"%s\" in", caller, frameName.c_str());
+        engine::logError("%s: no sprite to show \"%s\" in", caller, frameName.c_str());
         return false;
     }
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);

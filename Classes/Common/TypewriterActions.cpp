@@ -50,7 +50,7 @@ engine::Vec2 TypewriterLayer::__getCharacterPosition(int position, int character
         case rightPositionTag: side = "right"; break;
         case centerPositionTag: side = "center"; break;
         default:
-            engine::log("__getCharacterPosition posTag couldn't be found");
+            engine::logError("__getCharacterPosition posTag couldn't be found");
             return engine::Vec2::ZERO;
     }
     auto entry = _positions.find(std::to_string(characterType));
@@ -62,9 +62,9 @@ engine::Vec2 TypewriterLayer::__getCharacterPosition(int position, int character
         y = positionEntry(entry->second.asValueMap(), "posY", side, &found);
     }
     if (!found) {
-        engine::log("__getCharacterPosition: Common/CharaPosition.plist has no %s place for character %d; it "
-                    "stands at (0, 0)",
-                    side, characterType);
+        engine::logError("__getCharacterPosition: Common/CharaPosition.plist has no %s place for character %d; it "
+                         "stands at (0, 0)",
+                         side, characterType);
         return engine::Vec2::ZERO;
     }
     // Right-hand places are measured from the right edge of the box.
@@ -75,7 +75,7 @@ engine::Vec2 TypewriterLayer::__getCharacterPosition(int position, int character
 void TypewriterLayer::__runCharacterActionType(int characterType, int action, int) {
     common::Character* picture = getCharacterPicture(characterType);
     if (picture == nullptr) {
-        engine::log("__runCharacterActionType: character %d has no picture in this talk", characterType);
+        engine::logError("__runCharacterActionType: character %d has no picture in this talk", characterType);
         return;
     }
     const engine::Vec2 place = picture->getPosition();

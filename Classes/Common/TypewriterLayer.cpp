@@ -35,7 +35,7 @@ constexpr std::uint8_t kDimOpacity = 125;
 
 TypewriterLayer* TypewriterLayer::create(engine::Ref* owner, const std::string& plistFile, const std::string& key,
                                          bool dim) {
-    engine::log("TypewriterLayer::create");
+    engine::logTrace("TypewriterLayer::create");
     auto* layer = new (std::nothrow) TypewriterLayer();
     if (layer != nullptr && layer->initAsTypewriterLayer(owner, plistFile, key, dim)) {
         layer->autorelease();
@@ -52,7 +52,7 @@ TypewriterLayer::~TypewriterLayer() {
 
 bool TypewriterLayer::initAsTypewriterLayer(engine::Ref* owner, const std::string& plistFile, const std::string& key,
                                             bool dim) {
-    engine::log("TypewriterLayer::initAsTypewriterLayer ---------- ");
+    engine::logTrace("TypewriterLayer::initAsTypewriterLayer ---------- ");
     engine::log("plistFileName[%s], objectForKeyName[%s]", plistFile.c_str(), key.c_str());
     _plistFile = plistFile;
     _talk = readTalk(engine::FileUtils::getInstance()->getValueMapFromFile(plistFile), key, plistFile);
@@ -60,7 +60,7 @@ bool TypewriterLayer::initAsTypewriterLayer(engine::Ref* owner, const std::strin
 }
 
 bool TypewriterLayer::init(engine::Ref* owner, bool dim) {
-    engine::log("TypewriterLayer::init");
+    engine::logTrace("TypewriterLayer::init");
     if (!initFullScreen(kPriority)) return false;
     _owner = owner;
 
@@ -132,7 +132,7 @@ common::Character* TypewriterLayer::getCharacterPicture(int characterType) const
 }
 
 void TypewriterLayer::show() {
-    engine::log("TypewriterLayer::show");
+    engine::logTrace("TypewriterLayer::show");
     common::RetainGuard keep(this);
     _tapEnabled = false;
     if (_dimLayer->getParent() == nullptr) addChild(_dimLayer);
@@ -157,7 +157,7 @@ void TypewriterLayer::finishTalk() {
 }
 
 void TypewriterLayer::__textStartAction() {
-    engine::log("TypewriterLayer::__textStartAction");
+    engine::logTrace("TypewriterLayer::__textStartAction");
     if (!_talk || _lineNumber > static_cast<int>(_talk->lines.size())) return;
     const TalkLine& line = _talk->lines[static_cast<std::size_t>(_lineNumber - 1)];
     engine::log("__texNowtLineCnt [%d]", _lineNumber);
@@ -195,7 +195,7 @@ void TypewriterLayer::__textStartAction() {
 }
 
 void TypewriterLayer::__textStartActionEnd() {
-    engine::log("TypewriterLayer::__textStartActionEnd");
+    engine::logTrace("TypewriterLayer::__textStartActionEnd");
     _tapEnabled = true;
     _text->loadText();
 }
@@ -213,7 +213,7 @@ void TypewriterLayer::__creatCharacter(bool main, const CharacterCue& cue) {
         return;
     }
     if (cue.position < leftPositionTag || cue.position > centerPositionTag) {
-        engine::log("__creatCharacter posTag couldn't be found");
+        engine::logError("__creatCharacter posTag couldn't be found");
         return;
     }
     picture->setCharacter(cue.characterType);

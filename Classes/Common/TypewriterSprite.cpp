@@ -30,7 +30,7 @@ TypewriterSprite* TypewriterSprite::create(std::vector<std::string> lines) {
 }
 
 void TypewriterSprite::loadText() {
-    engine::log("TypewriterSprite::loadTextーーーーーーーーーーーー");
+    engine::logTrace("TypewriterSprite::loadTextーーーーーーーーーーーー");
     if (!_inLine) {
         if (_lineIndex >= getLineCount()) return;
         ++_lineIndex;

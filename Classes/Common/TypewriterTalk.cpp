@@ -74,7 +74,7 @@ void readCharacters(const engine::ValueMap& talk, Talk& into) {
     for (const auto& [key, value] : *characters) {
         std::optional<int> slot = numberKey(key);
         if (!slot || *slot < Talk::kFirstSlot || *slot > Talk::kLastSlot) {
-            engine::log("TypewriterLayer: characterDic slot [%s] is outside 1..9; refused", key.c_str());
+            engine::logError("TypewriterLayer: characterDic slot [%s] is outside 1..9; refused", key.c_str());
             continue;
         }
         into.characters[*slot] = value.asInt();
@@ -94,7 +94,7 @@ void readLines(const engine::ValueMap& lines, Talk& into) {
         const engine::ValueMap* line = findMap(lines, std::to_string(number).c_str());
         const engine::Value* serif = line == nullptr ? nullptr : find(*line, "serif");
         if (serif == nullptr) {
-            engine::log("TypewriterLayer: line %d is missing or has no \"serif\"; skipped", number);
+            engine::logError("TypewriterLayer: line %d is missing or has no \"serif\"; skipped", number);
             continue;
         }
         TalkLine read;

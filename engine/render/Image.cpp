@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "engine/core/Configuration.h"
@@ -38,7 +39,7 @@ const FormatEntry* textureFormatEntry(PixelFormat format) {
 bool withinSizeCap(const char* format, std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) return true;
     if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
-    log("Image: %s of %lld x %lld pixels refused: images are limited to %lld pixels a side and %lld pixels in all",
+    logError("Image: %s of %lld x %lld pixels refused: images are limited to %lld pixels a side and %lld pixels in all",
         format, static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kMaxImageSide),
         static_cast<long long>(kMaxImagePixels));
     return false;
@@ -115,21 +116,61 @@ void Image::releaseData() {
     for (MipmapInfo& level : _mipmaps) level = MipmapInfo{};
 }
 
+namespace {
+
+const char* formatName(Image::Format format) {
+    switch (format) {
+        case Image::Format::JPG: return "JPEG";
+        case Image::Format::PNG: return "PNG";
+        case Image::Format::TIFF: return "TIFF";
+        case Image::Format::WEBP: return "WebP";
+        case Image::Format::PVR: return "PVR";
+        case Image::Format::ETC: return "ETC";
+        case Image::Format::S3TC: return "S3TC";
+        case Image::Format::ATITC: return "ATITC";
+        case Image::Format::TGA: return "TGA";
+        case Image::Format::UNKNOWN: break;
+    }
+    return "unknown";
+}
+
+// Every picture file that does not load says which and why, where it is
+// read, so that the texture cache's callers need not.
+bool loadNamingFailures(Image& image, const std::string& shownName, const Data& data) {
+    if (data.isNull()) {
+        std::error_code code;
+        const bool exists = !image.getFilePath().empty() && std::filesystem::exists(image.getFilePath(), code);
+        logError("Image: %s: %s", shownName.c_str(), exists ? "empty or unreadable" : "no such file");
+        return false;
+    }
+    if (image.initWithImageData(data.getBytes(), data.getSize())) return true;
+    const Image::Format format = image.getFileType();
+    if (format == Image::Format::UNKNOWN) {
+        // Anything without a known signature was tried as TGA.
+        logError("Image: %s: %lld bytes in no picture format this engine reads, or damaged TGA data",
+                 shownName.c_str(), static_cast<long long>(data.getSize()));
+    } else {
+        logError("Image: %s: damaged or unsupported %s data (%lld bytes)", shownName.c_str(), formatName(format),
+                 static_cast<long long>(data.getSize()));
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Image::initWithImageFile(const std::string& path) {
     FileUtils* files = FileUtils::getInstance();
     _filePath = files->fullPathForFilename(path);
-    const Data data = files->getDataFromFile(_filePath);
-    if (data.isNull()) return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    return loadNamingFailures(*this, _filePath.empty() ? path : _filePath, files->getDataFromFile(_filePath));
 }
 
 // The loader thread must not touch the file utilities' path cache: the path
 // is read as given.
 bool Image::initWithImageFileThreadSafe(const std::string& fullpath) {
     _filePath = fullpath;
-    const Data data = FileUtils::getInstance()->getDataFromFile(fullpath);
-    if (data.isNull()) return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    // No path: the caller, which knew the name, has said it was not found.
+    if (fullpath.empty()) return false;
+    return loadNamingFailures(*this, fullpath, FileUtils::getInstance()->getDataFromFile(fullpath));
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {

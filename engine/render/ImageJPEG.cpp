@@ -101,8 +101,8 @@ bool Image::initWithJpegData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     if (d.error.dataEndedEarly) {
-        log("Image: JPEG of %d x %d pixels ends before its end marker; decoded as far as the data goes", d.width,
-            d.height);
+        logWarning("Image: %sJPEG of %d x %d pixels ends before its end marker; decoded as far as the data goes",
+                   _filePath.empty() ? "" : (_filePath + ": ").c_str(), d.width, d.height);
     }
     _width = d.width;
     _height = d.height;

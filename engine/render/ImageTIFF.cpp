@@ -108,7 +108,10 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     }
     TIFFClose(tif);
     if (!pixels) return false;
-    if (!whole) log("Image: TIFF of %u x %u pixels has damaged data; decoded as far as it goes", width, height);
+    if (!whole) {
+        logWarning("Image: %sTIFF of %u x %u pixels has damaged data; decoded as far as it goes",
+                   _filePath.empty() ? "" : (_filePath + ": ").c_str(), width, height);
+    }
     // The library packs each pixel as a 32-bit ABGR word; lay it out as
     // R, G, B, A bytes whatever the machine's byte order.
     for (std::int64_t i = 0; i < length; i += 4) {

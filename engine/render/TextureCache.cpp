@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/Image.h"
@@ -28,6 +29,7 @@ std::string TextureCache::getDescription() const {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty() && !path.empty()) logError("TextureCache: %s: no such file", path.c_str());
     if (fullPath.empty()) return nullptr;
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) return found->second;
@@ -80,6 +82,7 @@ void TextureCache::startLoaderIfNeeded() {
 
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty() && !path.empty()) logError("TextureCache: %s: no such file", path.c_str());
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) {
         if (callback) callback(found->second);

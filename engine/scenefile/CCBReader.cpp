@@ -47,6 +47,13 @@ constexpr std::array<std::uint8_t, 256> kReversedBits = [] {
     return table;
 }();
 
+bool hasSceneFileMagic(const Data& data) {
+    if (data.getSize() < 4) return false;
+    const std::uint8_t* b = data.getBytes();
+    return (static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24)) == kMagic;
+}
+
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -113,11 +120,23 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
     _embeddingChain = {_fileName};
     const std::int64_t size = files->getFileSize(path);
     if (size > kMaxReadBytes) {
-        log("CCBReader: %s: %lld bytes, over the %lld MiB a scene file may have; not read", _fileName.c_str(),
+        logError("CCBReader: %s: %lld bytes, over the %lld MiB a scene file may have; not read", _fileName.c_str(),
             static_cast<long long>(size), static_cast<long long>(kMaxReadBytes / (1024 * 1024)));
         return nullptr;
     }
-    return readFromData(files->getDataFromFile(path), owner, parentSize);
+    const Data data = files->getDataFromFile(path);
+    if (data.isNull()) {
+        const bool exists = !path.empty() && files->isFileExist(path);
+        logError("CCBReader: %s: %s", _fileName.c_str(), exists ? "empty or unreadable" : "no such file");
+        return nullptr;
+    }
+    Node* root = readFromData(data, owner, parentSize);
+    // A damaged read or another version has said why; a file that is no
+    // scene file at all has not.
+    if (root == nullptr && !_failed && !hasSceneFileMagic(data)) {
+        logError("CCBReader: %s: not a scene file (no scene-file signature)", _fileName.c_str());
+    }
+    return root;
 }
 
 Node* CCBReader::readFromData(const Data& data, Ref* owner, const Size& parentSize) {
@@ -179,12 +198,12 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
     std::string path = files->fullPathForFilename(name);
     if (path.empty()) path = name;
     if (_embeddingChain.size() >= static_cast<std::size_t>(kMaxEmbeddingDepth)) {
-        log("CCBReader: %s: embedded files nested more than %d deep; %s not read", _fileName.c_str(),
+        logError("CCBReader: %s: embedded files nested more than %d deep; %s not read", _fileName.c_str(),
             kMaxEmbeddingDepth, path.c_str());
         return nullptr;
     }
     if (isEmbedding(path)) {
-        log("CCBReader: %s: %s embeds itself; not read", _fileName.c_str(), path.c_str());
+        logError("CCBReader: %s: %s embeds itself; not read", _fileName.c_str(), path.c_str());
         return nullptr;
     }
 
@@ -231,7 +250,7 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
         if (child->_failed) {
             child->logFailure();
         } else {
-            log("CCBReader: %s: cannot read embedded file %s", _fileName.c_str(), path.c_str());
+            logError("CCBReader: %s: cannot read embedded file %s", _fileName.c_str(), path.c_str());
         }
         return nullptr;
     }
@@ -295,7 +314,7 @@ void CCBReader::failOverBudget(const std::string& reason) {
 }
 
 void CCBReader::logFailure() const {
-    log("CCBReader: %s: unreadable at byte %lld: %s", _fileName.c_str(), static_cast<long long>(_failOffset),
+    logError("CCBReader: %s: unreadable at byte %lld: %s", _fileName.c_str(), static_cast<long long>(_failOffset),
         _failReason.c_str());
 }
 
@@ -468,8 +487,8 @@ bool CCBReader::readHeader() {
     const std::uint32_t version = readUInt();
     if (_failed) return false;
     if (version != kFileVersion) {
-        log("WARNING! Incompatible ccbi file version (file: %d reader: %d)", static_cast<int>(version),
-            static_cast<int>(kFileVersion));
+        logError("WARNING! Incompatible ccbi file version (file: %d reader: %d) in %s", static_cast<int>(version),
+                 static_cast<int>(kFileVersion), _fileName.c_str());
         return false;
     }
     _scriptControlled = readBool();

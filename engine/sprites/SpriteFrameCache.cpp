@@ -108,6 +108,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plist);
+    // A damaged sheet is named by the property-list reader; a missing one here.
+    if (fullPath.empty()) logError("SpriteFrameCache: %s: no such sheet", plist.c_str());
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
 
     std::string texturePath;
@@ -129,7 +131,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     TextureCache* textures = Director::getInstance()->getTextureCache();
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
     if (texture == nullptr) {
-        log("SpriteFrameCache: cannot load the texture '%s' of the sheet '%s'", texturePath.c_str(), plist.c_str());
+        logError("SpriteFrameCache: cannot load the texture '%s' of the sheet '%s'", texturePath.c_str(),
+                 plist.c_str());
         return;
     }
     addSpriteFramesWithDictionary(dictionary, texture);
@@ -140,7 +143,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     auto framesEntry = dictionary.find("frames");
     if (framesEntry == dictionary.end()) return;
     if (framesEntry->second.getType() != Value::Type::MAP) {
-        log("SpriteFrameCache: the sheet's \"frames\" entry is not a dictionary; no frames added");
+        logError("SpriteFrameCache: the sheet's \"frames\" entry is not a dictionary; no frames added");
         return;
     }
     const ValueMap& frames = framesEntry->second.asValueMap();
@@ -153,7 +156,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         if (formatEntry != meta.end()) format = formatEntry->second.asInt();
     }
     if (format < 0 || format > 3) {
-        log("SpriteFrameCache: unknown sheet format %d; no frames added", format);
+        logError("SpriteFrameCache: unknown sheet format %d; no frames added", format);
         return;
     }
 

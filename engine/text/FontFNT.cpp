@@ -216,7 +216,10 @@ void BMFontConfiguration::addKerning(std::uint32_t key, int amount) {
 std::set<std::uint32_t>* BMFontConfiguration::parseFile(const std::string& fntFile) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fntFile);
     Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
-    if (data.isNull()) return nullptr;
+    if (data.isNull()) {
+        logError("BMFont: %s: %s", fntFile.c_str(), fullPath.empty() ? "no such file" : "empty or unreadable");
+        return nullptr;
+    }
     return parseData(data.getBytes(), static_cast<std::size_t>(data.getSize()), fntFile);
 }
 
@@ -329,21 +332,21 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
     // A damaged block refuses the whole descriptor: half a font is worse
     // than none, and nothing may be read beyond the data.
     if (size < 4) {
-        log("BMFont: %s: binary descriptor cut off after its magic", fntFile.c_str());
+        logError("BMFont: %s: binary descriptor cut off after its magic", fntFile.c_str());
         return nullptr;
     }
     auto ids = std::make_unique<std::set<std::uint32_t>>();
     std::size_t offset = 4;
     while (offset < size) {
         if (size - offset < kBlockHeaderSize) {
-            log("BMFont: %s: binary block header cut off at byte %zu", fntFile.c_str(), offset);
+            logError("BMFont: %s: binary block header cut off at byte %zu", fntFile.c_str(), offset);
             return nullptr;
         }
         const unsigned type = bytes[offset];
         const std::uint32_t blockSize = readU32(bytes + offset + 1);
         offset += kBlockHeaderSize;
         if (blockSize > size - offset) {
-            log("BMFont: %s: binary block of type %u (%u bytes) runs past the end of the data", fntFile.c_str(),
+            logError("BMFont: %s: binary block of type %u (%u bytes) runs past the end of the data", fntFile.c_str(),
                 type, blockSize);
             return nullptr;
         }
@@ -352,7 +355,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
         switch (type) {
             case 1:  // info: the padding bytes
                 if (blockSize < 11) {
-                    log("BMFont: %s: info block of %u bytes is too short", fntFile.c_str(), blockSize);
+                    logError("BMFont: %s: info block of %u bytes is too short", fntFile.c_str(), blockSize);
                     return nullptr;
                 }
                 _padding.top = block[7];
@@ -362,7 +365,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
                 break;
             case 2:  // common: the line height
                 if (blockSize < 2) {
-                    log("BMFont: %s: common block of %u bytes is too short", fntFile.c_str(), blockSize);
+                    logError("BMFont: %s: common block of %u bytes is too short", fntFile.c_str(), blockSize);
                     return nullptr;
                 }
                 _lineHeight = readU16(block);
@@ -370,7 +373,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
             case 3: {  // pages: the first name only
                 const void* end = std::memchr(block, 0, blockSize);
                 if (!end) {
-                    log("BMFont: %s: page name is not terminated inside its block", fntFile.c_str());
+                    logError("BMFont: %s: page name is not terminated inside its block", fntFile.c_str());
                     return nullptr;
                 }
                 const std::string name(reinterpret_cast<const char*>(block));

@@ -16,6 +16,7 @@
 #include "engine/core/Data.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/GlyphRows.h"
@@ -277,7 +278,11 @@ bool FontFreeType::loadFace(const std::string& fontFile, int fontSize) {
     if (!initFreeType()) return false;
     FT_Face face = nullptr;
     const Data& bytes = it->second.bytes;
-    if (FT_New_Memory_Face(g_library, bytes.getBytes(), bytes.getSize(), 0, &face) != 0) return false;
+    if (FT_New_Memory_Face(g_library, bytes.getBytes(), bytes.getSize(), 0, &face) != 0) {
+        logError("FontFreeType: %s: %lld bytes that are no font face this engine reads, or damaged ones",
+                 fontFile.c_str(), static_cast<long long>(bytes.getSize()));
+        return false;
+    }
     // Owned from here, so that a later failure does not leak it.
     _face = face;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return false;

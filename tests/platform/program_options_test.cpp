@@ -36,6 +36,8 @@ TEST(ProgramOptions, TakesEveryOptionWithItsValues) {
     EXPECT_EQ(o.screenshotFolder, "shots");
     EXPECT_TRUE(o.stats);
     EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.logLevel.has_value());
+    EXPECT_EQ(parse({"--log-level", "trace"}).options.logLevel, engine::LogLevel::Trace);
 }
 
 TEST(ProgramOptions, DefaultsLeaveEverythingOff) {
@@ -81,6 +83,8 @@ TEST(ProgramOptions, RefusesMalformedOrMissingValuesNamingTheOption) {
         {{"--monkey", "1", "0", "m.input"}, "--monkey"},
         {{"--monkey", "1", "3601", "m.input"}, "--monkey"},
         {{"--monkey", "1", "60", ""}, "--monkey"},
+        {{"--log-level"}, "--log-level"},
+        {{"--log-level", "debug"}, "--log-level"},
         {{"--fast"}, "--fast"},
         {{"play.input"}, "play.input"},
     };

@@ -209,4 +209,58 @@ TEST(ProgramRun, RefusesWhatWouldMakeItWaitOrFailLate) {
     }
 }
 
+TEST(ProgramRun, WithoutItsResourceFolderItStopsAtOnceNamingTheFolder) {
+    TempFolder folder;
+    const std::string missing = folder / "no-resources";
+    const auto run =
+        escape("--headless --frames 30", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(missing));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_NE(run.status, 0) << run.err;
+    // One line, and it is the error: no frame was drawn, nothing else said.
+    EXPECT_EQ(run.err.rfind("engine: error: no resource folder at " + missing + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.out.find("frames drawn"), std::string::npos) << run.out;
+}
+
+TEST(ProgramRun, AtStartUpItNamesEachResourceFileMissingCutOrDamaged) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const fs::path pack = fs::path(folder.path()) / "Resources";
+    fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
+    const std::string cut = "Sounds/BGM/Barn/naya.mp3";
+    const std::string gone = "Sounds/BGM/Barn/vs_brother.mp3";
+    const std::string damaged = "CCB/Character/Cat.ccbi";
+    const auto whole = fs::file_size(pack / cut);
+    fs::resize_file(pack / cut, whole / 2);
+    fs::remove(pack / gone);
+    {
+        std::fstream file(pack / damaged, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(20);
+        file.put('\x7f');
+    }
+    const auto run = escape("--headless --frames 3", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" +
+                                                         quote(pack.string()));
+    // The game goes on: a player may never reach what is damaged.
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(program_run::hasLine(run.err, "engine: error: resource file " + (pack / cut).string() + ": " +
+                                                  std::to_string(whole / 2) + " bytes where the manifest has " +
+                                                  std::to_string(whole)))
+        << run.err;
+    EXPECT_TRUE(program_run::hasLine(run.err, "engine: error: resource file " + (pack / gone).string() + ": missing"))
+        << run.err;
+    EXPECT_TRUE(program_run::hasLine(run.err, "engine: error: resource file " + (pack / damaged).string() +
+                                                  ": damaged (its bytes differ from the manifest's hash)"))
+        << run.err;
+
+    // Without a manifest: one warning, and no file is checked.
+    fs::remove(pack / "manifest.txt");
+    const auto unchecked = escape("--headless --frames 3", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" +
+                                                               quote(pack.string()));
+    ASSERT_EQ(unchecked.status, 0) << unchecked.err;
+    EXPECT_TRUE(program_run::hasLine(unchecked.err, "engine: warning: no manifest.txt in " + pack.string() +
+                                                        ": the resource files are not checked"))
+        << unchecked.err;
+    EXPECT_EQ(unchecked.err.find("error: resource file"), std::string::npos) << unchecked.err;
+}
+
 }  // namespace

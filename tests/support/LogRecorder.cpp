@@ -2,10 +2,14 @@
 
 namespace testing_support {
 
-LogRecorder::LogRecorder() : _previous(engine::getLogSink()) { engine::setLogSink(this); }
+LogRecorder::LogRecorder() : _previous(engine::getLogSink()), _previousThreshold(engine::getLogThreshold()) {
+    engine::setLogThreshold(engine::LogLevel::Trace);
+    engine::setLogSink(this);
+}
 
 LogRecorder::~LogRecorder() {
     if (engine::getLogSink() == this) engine::setLogSink(_previous);
+    engine::setLogThreshold(_previousThreshold);
 }
 
 void LogRecorder::logLine(const std::string& line) {

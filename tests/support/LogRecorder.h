@@ -10,7 +10,9 @@ namespace testing_support {
 
 // Records every log line while it lives and passes each one on to the sink
 // that was registered before it (the director's console), so that nothing
-// downstream misses a line. Lines keep their trailing newline.
+// downstream misses a line. Lines keep their trailing newline. While it
+// lives every level is shown, traces included, so that a test can pin a
+// trace as well as an error.
 //
 // Install it after the director exists and let it go before the director
 // does: the director clears the sink when it dies, after which the recorder
@@ -33,6 +35,7 @@ public:
 
 private:
     engine::LogSink* _previous;
+    engine::LogLevel _previousThreshold;
     // Lines may come from the texture loader's thread.
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "tools/respack/Manifest.h"
 #include "tools/respack/Pack.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     try {
         const auto result = respack::makePack(argv[1], argv[2], argc == 5 ? argv[4] : "");
         std::printf("respack: %d files (%d written, %d removed)\n", result.files, result.changed, result.removed);
+        respack::writeManifest(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "respack: %s\n", e.what());
         return 1;

@@ -84,13 +84,13 @@ bool LoadingScene::hasDestination(int tag) {
 }
 
 LoadingScene::~LoadingScene() {
-    engine::log("LoadingScene::~LoadingScene");
+    engine::logTrace("LoadingScene::~LoadingScene");
     common::dropUnusedPictures();
 }
 
 bool LoadingScene::init() {
     if (!engine::Layer::init()) return false;
-    engine::log("LoadingScene::init");
+    engine::logTrace("LoadingScene::init");
     _stageTag = common::DataManager::getInstance()->getGamePlayStage();
 
     auto* library = engine::scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
@@ -100,7 +100,7 @@ bool LoadingScene::init() {
     engine::Node* picture = reader->readNodeGraphFromFile(kLoadingFile);
     if (picture == nullptr) {
         // The router works without its picture: the screen stays plain.
-        engine::log("LoadingScene::init: %s could not be read; the loading picture is left out", kLoadingFile);
+        engine::logError("LoadingScene::init: %s could not be read; the loading picture is left out", kLoadingFile);
         return true;
     }
     if (auto* node = dynamic_cast<LoadingNode*>(picture)) node->setAnimationManager(reader->getAnimationManager());
@@ -111,12 +111,12 @@ bool LoadingScene::init() {
 
 void LoadingScene::onEnter() {
     engine::Layer::onEnter();
-    engine::log("LoadingScene::onEnter");
+    engine::logTrace("LoadingScene::onEnter");
 }
 
 void LoadingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("LoadingScene::onEnterTransitionDidFinish");
+    engine::logTrace("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
     prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
@@ -202,7 +202,7 @@ engine::Scene* LoadingScene::buildDestination() {
 }
 
 engine::Scene* LoadingScene::__loadStage() {
-    engine::log("__loadStage");
+    engine::logTrace("__loadStage");
     if (_destinationTag == gamePlayTag && common::DataManager::getInstance()->getGameStage() != 1) return buildPlay();
     return buildPrologue();
 }
@@ -210,8 +210,8 @@ engine::Scene* LoadingScene::__loadStage() {
 void LoadingScene::sceneChange() {
     engine::Scene* scene = buildDestination();
     if (scene == nullptr) {
-        engine::log("LoadingScene::sceneChange: the scene of destination tag %d could not be built; going to the title",
-                    _destinationTag);
+        engine::logError("LoadingScene::sceneChange: the scene of destination tag %d could not be built; going to the title",
+                         _destinationTag);
         scene = buildTitle();
     }
     common::fadeToScene(kFadeOutSeconds, scene);

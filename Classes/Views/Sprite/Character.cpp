@@ -54,11 +54,11 @@ Character* Character::create(int index) {
 
 bool Character::init(int index) {
     if (!engine::Sprite::init()) return false;
-    engine::log("Character::~init");
+    engine::logTrace("Character::~init");
     if (hasPicture(index)) {
         loadCharacter(kCharacters[index].sheet, kCharacters[index].sceneFile, index);
     } else {
-        engine::log("Character::init: character %d has no picture", index);
+        engine::logError("Character::init: character %d has no picture", index);
     }
     return true;
 }
@@ -149,12 +149,12 @@ CharacterName* CharacterName::create(int index) {
         return nullptr;
     }
     name->autorelease();
-    engine::log("Character::~init");
+    engine::logTrace("Character::~init");
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kNameSheet);
     const char* frame = frameName(index);
     engine::SpriteFrame* picture = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
     if (picture == nullptr) {
-        engine::log("CharacterName::create: the name frame %s is missing; the plate stays empty", frame);
+        engine::logError("CharacterName::create: the name frame %s is missing; the plate stays empty", frame);
     } else {
         name->setSpriteFrame(picture);
     }

@@ -73,7 +73,7 @@ float saneGain(float gain) { return gain > 0.0f ? std::min(gain, 1.0f) : 0.0f; }
 
 std::unique_ptr<AudioBackend> AudioBackend::createPlatformBackend() {
     if (std::unique_ptr<AudioBackendOpenAL> backend = AudioBackendOpenAL::open()) return backend;
-    log("no sound device could be opened; music and sound effects are silent");
+    logWarning("no sound device could be opened; music and sound effects are silent");
     return std::make_unique<NullAudioBackend>();
 }
 
@@ -206,12 +206,12 @@ bool AudioBackendOpenAL::loadMusic(const std::string& path) {
     DecodedSound sound;
     std::string error;
     if (!SoundDecoder::decode(path, &sound, &error)) {
-        log("music %s cannot be played: %s", path.c_str(), error.c_str());
+        logError("music %s cannot be played: %s", path.c_str(), error.c_str());
         return false;
     }
     _musicBuffer = makeStereoBuffer(toStereo(sound), sound.sampleRate);
     if (_musicBuffer == 0) {
-        log("music %s cannot be played: the sound library refused it", path.c_str());
+        logError("music %s cannot be played: the sound library refused it", path.c_str());
         return false;
     }
     alSourcei(_musicSource, AL_BUFFER, static_cast<ALint>(_musicBuffer));
@@ -271,7 +271,7 @@ const AudioBackendOpenAL::Effect* AudioBackendOpenAL::loadEffect(const std::stri
     DecodedSound sound;
     std::string error;
     if (!SoundDecoder::decode(path, &sound, &error)) {
-        log("sound %s cannot be played: %s", path.c_str(), error.c_str());
+        logError("sound %s cannot be played: %s", path.c_str(), error.c_str());
         return nullptr;
     }
     Effect effect;
@@ -280,7 +280,7 @@ const AudioBackendOpenAL::Effect* AudioBackendOpenAL::loadEffect(const std::stri
     effect.right = effect.left != 0 ? makeStereoBuffer(oneSide(sound, 1), sound.sampleRate) : 0;
     if (effect.right == 0) {
         if (effect.left != 0) alDeleteBuffers(1, &effect.left);
-        log("sound %s cannot be played: the sound library refused it", path.c_str());
+        logError("sound %s cannot be played: the sound library refused it", path.c_str());
         return nullptr;
     }
     return &_effects.emplace(path, effect).first->second;

@@ -133,11 +133,11 @@ bool readPropertyList(FileUtils* utils, const std::string& fullPath, Value::Type
                                             root, &error);
     std::free(bytes);
     if (!parsed) {
-        log("property list %s unreadable: %s", fullPath.c_str(), error.c_str());
+        logError("property list %s unreadable: %s", fullPath.c_str(), error.c_str());
         return false;
     }
     if (root->getType() != expected) {
-        log("property list %s holds no %s at its root", fullPath.c_str(),
+        logError("property list %s holds no %s at its root", fullPath.c_str(),
             expected == Value::Type::MAP ? "dictionary" : "array");
         return false;
     }

@@ -67,7 +67,7 @@ bool sHintLayer::init(const std::string& textFile, int hintNumber) {
 bool sHintLayer::addScrollingText(const std::string& textFile) {
     engine::Layer* area = _detail->scrollLayer;
     if (area == nullptr) {
-        engine::log("sHintLayer::init: the box has no text area; the hint cannot be shown");
+        engine::logError("sHintLayer::init: the box has no text area; the hint cannot be shown");
         return false;
     }
     engine::Node* text = common::readSceneFile(textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}},

@@ -41,7 +41,7 @@ GameHeader* GameHeader::create(engine::Ref* owner) {
 
 bool GameHeader::init(engine::Ref* owner) {
     if (!initBar(owner, kTouchPriority)) return false;
-    engine::log("GameHeader::init");
+    engine::logTrace("GameHeader::init");
     auto* root = readAndAdoptRoot<CCBGameHeader>(this, kSceneFile, "GameHeader::init", kRootTag, kRootTag);
     if (root == nullptr) return false;
     root->setMenuSelector(this, &GameHeader::__itemEvents);
@@ -68,7 +68,7 @@ GameHeader::ColumnPictures GameHeader::columnPictures(int column) const {
 void GameHeader::showBlank(const ColumnPictures& pictures) {
     engine::Texture2D* blank = engine::Director::getInstance()->getTextureCache()->addImage(kBlankPicture);
     if (blank == nullptr) {
-        engine::log("GameHeader: the blank picture %s is missing; the column keeps its picture", kBlankPicture);
+        engine::logError("GameHeader: the blank picture %s is missing; the column keeps its picture", kBlankPicture);
         return;
     }
     // The whole image, unrotated: the sprite may have shown a sheet frame.
@@ -89,7 +89,7 @@ void GameHeader::showThumbnails(int item, const ColumnPictures& pictures) {
     engine::SpriteFrame* onFrame = frames->getSpriteFrameByName(on);
     engine::SpriteFrame* offFrame = frames->getSpriteFrameByName(off);
     if (onFrame == nullptr || offFrame == nullptr) {
-        engine::log("GameHeader: the thumbnails of item %d are missing; the column keeps its picture", item);
+        engine::logError("GameHeader: the thumbnails of item %d are missing; the column keeps its picture", item);
         return;
     }
     pictures.normal->setSpriteFrame(offFrame);

@@ -57,12 +57,12 @@ void PopupBase::addBoxOnGreyVeil(engine::Node* box) {
 }
 
 void PopupBase::show() {
-    engine::log("PopupBase::show");
+    engine::logTrace("PopupBase::show");
     __callBackOpen();
 }
 
 void PopupBase::hide() {
-    engine::log("PopupBase::hide");
+    engine::logTrace("PopupBase::hide");
     RetainGuard keep(this);
     __callBackClose();
     removeFromParentAndCleanup(true);
@@ -79,24 +79,24 @@ void PopupBase::__callBackClose() {
 }
 
 bool PopupBase::onTouchBegan(engine::Touch*, engine::Event*) {
-    engine::log("PopupBase::onTouchBegan");
+    engine::logTrace("PopupBase::onTouchBegan");
     RetainGuard keep(this);
     _touch(this);
     return true;
 }
 
 void PopupBase::onEnter() {
-    engine::log("PopupBase::onEnter");
+    engine::logTrace("PopupBase::onEnter");
     engine::LayerColor::onEnter();
 }
 
 void PopupBase::onEnterTransitionDidFinish() {
-    engine::log("PopupBase::onEnterTransitionDidFinish");
+    engine::logTrace("PopupBase::onEnterTransitionDidFinish");
     engine::LayerColor::onEnterTransitionDidFinish();
 }
 
 void PopupBase::onExit() {
-    engine::log("PopupBase::onExit");
+    engine::logTrace("PopupBase::onExit");
     if (_touchListener != nullptr) {
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener = nullptr;

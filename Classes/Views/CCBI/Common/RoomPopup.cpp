@@ -11,7 +11,7 @@ namespace common {
 template <class Root>
 bool RoomPopup<Root>::runTimeline(const std::string& name) {
     if (_root == nullptr) {
-        engine::log("%s::runTimeline: no scene file was read; \"%s\" is not run", _logName, name.c_str());
+        engine::logError("%s::runTimeline: no scene file was read; \"%s\" is not run", _logName, name.c_str());
         return false;
     }
     return _root->runTimeline(name);

@@ -49,7 +49,7 @@ StageTitle* StageTitle::create(const NodeHandler& endHandler) {
 
 bool StageTitle::init(const NodeHandler& endHandler) {
     if (!initFullScreen(kTitlePriority)) return false;
-    engine::log("StageTitle::~init");
+    engine::logTrace("StageTitle::~init");
     _end = endHandler;
     _root = readSceneFileRoot<CCBStageTitle>(kTitleFile, {{"itemNode", CCBStageTitleLoader::loader()}},
                                              "StageTitle::init");

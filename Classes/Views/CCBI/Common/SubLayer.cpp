@@ -21,12 +21,12 @@ subLayer::~subLayer() { ENGINE_SAFE_RELEASE(_backMenu); }
 
 bool subLayer::init(int priority) {
     if (!initFullScreen(priority)) return false;
-    engine::log("subLayer::init");
+    engine::logTrace("subLayer::init");
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet);
     auto* normal = engine::Sprite::createWithSpriteFrameName("game_back_off.png");
     auto* selected = engine::Sprite::createWithSpriteFrameName("game_back_on.png");
     if (normal == nullptr || selected == nullptr) {
-        engine::log("subLayer::init: the back button's pictures are missing; the pop-up has no back button");
+        engine::logError("subLayer::init: the back button's pictures are missing; the pop-up has no back button");
         return true;
     }
     auto* button = engine::MenuItemSprite::create(normal, selected, [this](engine::Ref*) {
@@ -42,33 +42,33 @@ bool subLayer::init(int priority) {
 }
 
 void subLayer::show() {
-    engine::log("subLayer::show");
+    engine::logTrace("subLayer::show");
     if (_backMenu != nullptr && _backMenu->getParent() == nullptr) addChild(_backMenu);
     PopupBase::show();
 }
 
 void subLayer::hide() {
-    engine::log("subLayer::hide");
+    engine::logTrace("subLayer::hide");
     PopupBase::hide();
 }
 
 void subLayer::__setArrowVisible(bool visible) {
-    engine::log("subLayer::__setArrowVisible");
+    engine::logTrace("subLayer::__setArrowVisible");
     if (_backMenu != nullptr) _backMenu->setVisible(visible);
 }
 
 void subLayer::onEnter() {
-    engine::log("subLayer::onEnter");
+    engine::logTrace("subLayer::onEnter");
     PopupBase::onEnter();
 }
 
 void subLayer::onEnterTransitionDidFinish() {
-    engine::log("subLayer::onEnterTransitionDidFinish");
+    engine::logTrace("subLayer::onEnterTransitionDidFinish");
     PopupBase::onEnterTransitionDidFinish();
 }
 
 void subLayer::onExit() {
-    engine::log("subLayer::onExit");
+    engine::logTrace("subLayer::onExit");
     PopupBase::onExit();
 }
 

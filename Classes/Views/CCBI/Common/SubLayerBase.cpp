@@ -35,7 +35,7 @@ bool detailPopupBase::init(int priority) {
 }
 
 bool detailPopupBase::initAsCCBFile(const char* file, int priority) {
-    engine::log("detailPopupBase::initAsCCBFile");
+    engine::logTrace("detailPopupBase::initAsCCBFile");
     addGreyVeil();
     if (!subLayer::init(priority)) return false;
     _stageTag = DataManager::getInstance()->getGamePlayStage();

@@ -36,7 +36,7 @@ Popup* made(Popup* popup, Step step) {
 }  // namespace
 
 ThumbnailLayer* ThumbnailLayer::create(int itemTag) {
-    engine::log("ThumbnailLayer::create");
+    engine::logTrace("ThumbnailLayer::create");
     return made(new (std::nothrow) ThumbnailLayer(), [itemTag](ThumbnailLayer* layer) {
         return layer->keyItemTag(itemTag);
     });
@@ -47,7 +47,7 @@ bool ThumbnailLayer::keyItemTag(int itemTag) {
 }
 
 bool ThumbnailLayer::init() {
-    engine::log("ThumbnailLayer::init");
+    engine::logTrace("ThumbnailLayer::init");
     if (!initPopup(kItemPriority)) return false;
     _stageTag = common::DataManager::getInstance()->getGamePlayStage();
     getBox()->setMenuSelector(this, &ThumbnailLayer::itemEvents);
@@ -76,14 +76,14 @@ void ThumbnailLayer::setKeyItem(int itemTag) {
     keepPicture();
     engine::Sprite* picture = engine::Sprite::create(file);
     if (picture == nullptr) {
-        engine::log("ThumbnailLayer::setKeyItem: %s cannot be shown; the picture stays", file.c_str());
+        engine::logError("ThumbnailLayer::setKeyItem: %s cannot be shown; the picture stays", file.c_str());
         return;
     }
     setItemPicture(picture);
 }
 
 void ThumbnailLayer::itemEvents(engine::Ref*) {
-    engine::log("ThumbnailLayer::itemEvents");
+    engine::logTrace("ThumbnailLayer::itemEvents");
     if (!isBoxShown()) return;
     char key[32];
     std::snprintf(key, sizeof key, "sThumbnail%02d", _itemTag);
@@ -98,7 +98,7 @@ void ThumbnailLayer::addTextBox(Typewriter::TypewriterLayer* textBox) {
 }
 
 nezumiLayer* nezumiLayer::create(int collectionNumber) {
-    engine::log("nezumiLayer::create");
+    engine::logTrace("nezumiLayer::create");
     return made(new (std::nothrow) nezumiLayer(), [collectionNumber](nezumiLayer* layer) {
         return layer->keyItemTag(collectionNumber);
     });
@@ -109,7 +109,7 @@ bool nezumiLayer::keyItemTag(int collectionNumber) {
 }
 
 bool nezumiLayer::init() {
-    engine::log("nezumiLayer::init");
+    engine::logTrace("nezumiLayer::init");
     return initPopup(kNezumiPriority);
 }
 

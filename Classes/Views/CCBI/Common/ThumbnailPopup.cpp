@@ -78,7 +78,7 @@ void ThumbnailPopup::setItemPicture(engine::Sprite* sprite) {
         return;
     }
     if (sprite == nullptr || _box->item01 == nullptr) {
-        engine::log("%s::setItemPicture: no picture or no frame to put it in; the picture stays", _logName);
+        engine::logError("%s::setItemPicture: no picture or no frame to put it in; the picture stays", _logName);
         return;
     }
     for (engine::Node* child : _box->item01->getChildren()) engine::log("tag %d", child->getTag());
@@ -95,7 +95,7 @@ void ThumbnailPopup::__loadText(const std::string& plistFile, const std::string&
     __setArrowVisible(false);
     auto* textBox = Typewriter::TypewriterLayer::create(this, plistFile, key, false);
     if (textBox == nullptr) {
-        engine::log("%s::__loadText: the text box could not be made", _logName);
+        engine::logError("%s::__loadText: the text box could not be made", _logName);
         __setArrowVisible(true);
         return;
     }

@@ -121,14 +121,14 @@ void GamePlayLayerCommon::setTouchFlag(bool flag) {
 }
 
 void GamePlayLayerCommon::setArrowVisible(bool visible) {
-    engine::log("GamePlayLayerCommon::setArrowVisible");
+    engine::logTrace("GamePlayLayerCommon::setArrowVisible");
     if (_arrowLock) return;
     if (visible && _keptInPlace) return;
     if (auto* footer = getChildByTag(kFooterTag)) footer->setVisible(visible);
 }
 
 void GamePlayLayerCommon::keepPlayerInPlace() {
-    engine::log("GamePlayLayerCommon::keepPlayerInPlace");
+    engine::logTrace("GamePlayLayerCommon::keepPlayerInPlace");
     _keptInPlace = true;
     if (auto* footer = getChildByTag(kFooterTag)) footer->setVisible(false);
 }
@@ -172,12 +172,12 @@ void GamePlayLayerCommon::fadeOutLayerWithColor(const engine::Color3B& color, fl
 }
 
 void GamePlayLayerCommon::__callBackFadeIn() {
-    engine::log("GamePlayLayerCommon::__callBackFadeIn");
+    engine::logTrace("GamePlayLayerCommon::__callBackFadeIn");
     callBackFadeInLayer();
 }
 
 void GamePlayLayerCommon::__callBackFadeOut() {
-    engine::log("GamePlayLayerCommon::__callBackFadeOut");
+    engine::logTrace("GamePlayLayerCommon::__callBackFadeOut");
     setArrowVisible(true);
     setTouchFlag(true);
     callBackFadeOutLayer();
@@ -196,7 +196,7 @@ void GamePlayLayerCommon::startScript(const char* logLine) {
 }
 
 bool GamePlayLayerCommon::onTouchBegan(engine::Touch*, engine::Event*) {
-    engine::log("GamePlayLayerCommon::onTouchBegan");
+    engine::logTrace("GamePlayLayerCommon::onTouchBegan");
     if (_touchFlag) {
         engine::log("GamePlayLayerCommon::_touchFlag true");
         return false;
@@ -239,7 +239,7 @@ void GamePlayLayerCommon::__callBackLayerClose(engine::Node* subRoom) {
 }
 
 void GamePlayLayerCommon::logMissingLayer(int tag) {
-    engine::log("GamePlayLayerCommon: the layer for tag %d could not be made; the script goes on without it", tag);
+    engine::logError("GamePlayLayerCommon: the layer for tag %d could not be made; the script goes on without it", tag);
 }
 
 void GamePlayLayerCommon::onEnter() {
@@ -249,7 +249,7 @@ void GamePlayLayerCommon::onEnter() {
 
 void GamePlayLayerCommon::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("GamePlayLayerCommon::onEnterTransitionDidFinish");
+    engine::logTrace("GamePlayLayerCommon::onEnterTransitionDidFinish");
 }
 
 void GamePlayLayerCommon::onExit() {

@@ -81,7 +81,7 @@ void GamePlayStage02Layer::onEnterTransitionDidFinish() { GamePlayLayerCommon::o
 void GamePlayStage02Layer::onExit() { GamePlayLayerCommon::onExit(); }
 
 void GamePlayStage02Layer::callBackOnEnterFinish() {
-    engine::log("GamePlayStage02Layer::callBackOnEnterFinish");
+    engine::logTrace("GamePlayStage02Layer::callBackOnEnterFinish");
     auto* notice = common::NewLocationLayer::create(kLocationPhantomForest);
     if (notice == nullptr) {
         // Without the notice nothing would ever start the stage.

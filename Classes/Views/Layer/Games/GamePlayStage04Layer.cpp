@@ -165,7 +165,7 @@ void GamePlayStage04Layer::openPapersCloseUp() {
 // The puzzle box keeps nothing once closed: what was done before comes
 // back from the script's flags.
 void GamePlayStage04Layer::openPuzzleBox() {
-    engine::log("GamePlayStage04Layer::BarnSubPopup03Layer ");
+    engine::logTrace("GamePlayStage04Layer::BarnSubPopup03Layer ");
     auto* puzzle = Barn::BarnSubPopup03Layer::create();
     if (puzzle == nullptr) {
         logMissingLayer(kPuzzleZAndTag);
@@ -178,18 +178,18 @@ void GamePlayStage04Layer::openPuzzleBox() {
     puzzle->setCallBackMatch(this, &GamePlayStage04Layer::__callBackMatch);
     puzzle->setCallBackGimmick(this, &GamePlayStage04Layer::__callBackGimmick);
     if (_matchTaken && _photoTaken) {
-        engine::log("GamePlayStage04Layer::callAfterTimeline ");
+        engine::logTrace("GamePlayStage04Layer::callAfterTimeline ");
         puzzle->__callAfterTimeline();
     } else if (_matchTaken) {
-        engine::log("GamePlayStage04Layer::callGetMatch ");
+        engine::logTrace("GamePlayStage04Layer::callGetMatch ");
         puzzle->__callGetMatchTimeline();
     } else if (_photoTaken) {
-        engine::log("GamePlayStage04Layer::callGetPhoto ");
+        engine::logTrace("GamePlayStage04Layer::callGetPhoto ");
         puzzle->__callGetPhotoTimeline();
     } else {
-        engine::log("GamePlayStage04Layer::::::::::: ");
+        engine::logTrace("GamePlayStage04Layer::::::::::: ");
         if (_boxOpened) {
-            engine::log("GamePlayStage04Layer::callOpenBoxAfter ");
+            engine::logTrace("GamePlayStage04Layer::callOpenBoxAfter ");
             puzzle->__callOpenBoxAfterTimeline();
         }
     }

@@ -34,7 +34,7 @@ void post(const std::string& name) { common::GameEvents::postNotification(name.c
 template <class CloseUp>
 CloseUp* addGimmick(GamePlayLayerCommon* stage, CloseUp* closeUp) {
     if (closeUp == nullptr) {
-        engine::log("GamePlayStage05Layer: the gimmick close-up could not be made; skipped");
+        engine::logError("GamePlayStage05Layer: the gimmick close-up could not be made; skipped");
         return nullptr;
     }
     closeUp->setCallBackOpen(stage, &GamePlayLayerCommon::__callBackLayerOpen);

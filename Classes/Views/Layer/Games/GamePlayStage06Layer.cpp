@@ -146,7 +146,7 @@ void GamePlayStage06Layer::__setQuiz() {
 }
 
 void GamePlayStage06Layer::callBackFadeOutLayer() {
-    engine::log("GamePlayStage06Layer::callBackFadeOutLayer");
+    engine::logTrace("GamePlayStage06Layer::callBackFadeOutLayer");
     setArrowVisible(false);
     if (_step == kQuestion1) _quizActive = true;
 }

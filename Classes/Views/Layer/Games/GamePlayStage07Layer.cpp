@@ -120,7 +120,7 @@ void GamePlayStage07Layer::textAllLoadEnd() {
 }
 
 void GamePlayStage07Layer::callBackFadeInLayer() {
-    engine::log("GamePlayStage07Layer::callBackFadeInLayer");
+    engine::logTrace("GamePlayStage07Layer::callBackFadeInLayer");
     if (_stageEnd) {
         callEnding(_branch);
         return;
@@ -162,7 +162,7 @@ void GamePlayStage07Layer::callBackItemsClose(int) {
     if (_step == 7 && _keyTaken) talkOn(9, "t004");
 }
 
-void GamePlayStage07Layer::callBackLayerAnime(int, int) { engine::log("GamePlayStage07Layer::callBackLayerAnime"); }
+void GamePlayStage07Layer::callBackLayerAnime(int, int) { engine::logTrace("GamePlayStage07Layer::callBackLayerAnime"); }
 
 void GamePlayStage07Layer::callBackLayerClose(int locationTag, int tag) {
     if (locationTag == kLocationPhantomForest && tag == kSubRoomTag) Sounds::playBgmLocation(kLocationPhantomForest);

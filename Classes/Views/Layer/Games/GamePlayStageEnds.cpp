@@ -63,13 +63,13 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
 }
 
 void GamePlayLayerCommon::callStageGameOver() {
-    engine::log("GatewayScene::callStageGameOver");
+    engine::logTrace("GatewayScene::callStageGameOver");
     common::fadeToScene(kGameOverFade, NextStage::GameOverScene::createScene());
 }
 
 void GamePlayLayerCommon::__itemTouchHome(engine::Node*) {
     if (!_touchFlag) return;
-    engine::log("GamePlayLayerCommon::__itemTouchHome");
+    engine::logTrace("GamePlayLayerCommon::__itemTouchHome");
     auto* box = GamePlay::BackTopBox::create();
     if (box == nullptr) return;
     box->setCallBack(this, &GamePlayLayerCommon::__callBackBackTop);

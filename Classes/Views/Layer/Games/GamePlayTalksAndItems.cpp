@@ -17,7 +17,7 @@ constexpr int kColumns = 5;
 }  // namespace
 
 std::string GamePlayLayerCommon::getStageTextFileName() const {
-    engine::log("GamePlayLayerCommon::getStageTextFileName");
+    engine::logTrace("GamePlayLayerCommon::getStageTextFileName");
     return engine::formatString("Games/Stage%02dText.plist", _stageTag);
 }
 
@@ -26,11 +26,11 @@ void GamePlayLayerCommon::loadStageText(const std::string& key) { loadText(getSt
 void GamePlayLayerCommon::loadTextFile(const std::string& file, const std::string& key) { loadText(file, key, true); }
 
 void GamePlayLayerCommon::loadText(const std::string& file, const std::string& key, bool dim) {
-    engine::log("GamePlayLayerCommon::loadText");
+    engine::logTrace("GamePlayLayerCommon::loadText");
     engine::log("plistFileName[%s], objectForKeyName[%s]", file.c_str(), key.c_str());
     auto* box = Typewriter::TypewriterLayer::create(this, file, key, dim);
     if (box == nullptr) {
-        engine::log("GamePlayLayerCommon::loadText: the talk \"%s\" cannot be shown", key.c_str());
+        engine::logError("GamePlayLayerCommon::loadText: the talk \"%s\" cannot be shown", key.c_str());
         return;
     }
     box->setCallBackTextLoadStart(this, &GamePlayLayerCommon::__textLoadStart);

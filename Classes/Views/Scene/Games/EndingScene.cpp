@@ -55,13 +55,13 @@ EndingScene::EndingScene() : StoryScene(kWording) {}
 
 engine::Scene* EndingScene::createScene(int status) {
     if (engine::Scene* scene = common::sceneHolding(create(status))) return scene;
-    engine::log("EndingScene::createScene: the ending of status %d cannot be told; going to its result", status);
+    engine::logError("EndingScene::createScene: the ending of status %d cannot be told; going to its result", status);
     return status == StatusBad || status == StatusBad02 ? NextStage::GameOverScene::createScene()
                                                         : NextStage::GameClearScene::createScene();
 }
 
 EndingScene* EndingScene::create(int status) {
-    engine::log("EndingScene::create");
+    engine::logTrace("EndingScene::create");
     auto* layer = new EndingScene();
     if (!layer->init(status)) {
         delete layer;
@@ -138,7 +138,7 @@ void EndingScene::onEnter() {
 
 void EndingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("EndingScene::onEnterTransitionDidFinish");
+    engine::logTrace("EndingScene::onEnterTransitionDidFinish");
     common::runAfter(this, kStartDelay, [this] { __EndingStart(); });
 }
 
@@ -148,7 +148,7 @@ void EndingScene::onExit() {
 }
 
 void EndingScene::__EndingStart() {
-    engine::log("EndingScene::__EndingStart");
+    engine::logTrace("EndingScene::__EndingStart");
     startFirstPage();
 }
 

@@ -92,7 +92,7 @@ void GamePlayScene::onEnter() {
 
 void GamePlayScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("GamePlayScene::onEnterTransitionDidFinish");
+    engine::logTrace("GamePlayScene::onEnterTransitionDidFinish");
     Analytics::trackView("GamePlayScene");
     Analytics::trackEvent("Stage", engine::formatString("Start%d", _stageTag).c_str(), "iOS", 0);
 }

@@ -34,7 +34,7 @@ void showIf(engine::Node* node, bool visible) {
 
 engine::Scene* GameStartScene::createScene() { return common::sceneHolding(create()); }
 
-GameStartScene::~GameStartScene() { engine::log("GameStartScene::~GameStartScene"); }
+GameStartScene::~GameStartScene() { engine::logTrace("GameStartScene::~GameStartScene"); }
 
 bool GameStartScene::init() {
     if (!engine::Layer::init()) return false;
@@ -44,7 +44,7 @@ bool GameStartScene::init() {
 
 void GameStartScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("GameStartScene::onEnterTransitionDidFinish");
+    engine::logTrace("GameStartScene::onEnterTransitionDidFinish");
     if (Sounds::getBgmId() != Sounds::kBgmGeneral) {
         Sounds::playBgmGeneral();
         Sounds::setBgmVolumeFull();
@@ -139,26 +139,26 @@ void GameStartScene::__callStart() {
 }
 
 void GameStartScene::__callStageSelect() {
-    engine::log("__callStageSelect");
+    engine::logTrace("__callStageSelect");
     Loading::LoadingScene::enter(Loading::stageSelectTag);
 }
 
 void GameStartScene::__callHint() {
-    engine::log("__callHint");
+    engine::logTrace("__callHint");
     Loading::LoadingScene::enter(Loading::hintTag);
 }
 
 void GameStartScene::__callAds() {
-    engine::log("__callAds");
+    engine::logTrace("__callAds");
     Sounds::playSEButton();
     static_AdWall_show();
 }
 
 void GameStartScene::__callHelp() {
-    engine::log("__callHelp");
+    engine::logTrace("__callHelp");
     auto* popup = PlayHelp::PlayHelpPopup::create();
     if (popup == nullptr) {
-        engine::log("GameStartScene::__callHelp: the how-to-play pages could not be made");
+        engine::logError("GameStartScene::__callHelp: the how-to-play pages could not be made");
         return;
     }
     addChild(popup, kHelpPopupTag, kHelpPopupTag);
@@ -166,17 +166,17 @@ void GameStartScene::__callHelp() {
 }
 
 void GameStartScene::__callTweet() {
-    engine::log("__callTweet");
+    engine::logTrace("__callTweet");
     static_AppTweet_show(common::shareText().c_str());
 }
 
 void GameStartScene::__callQuilloryApp() {
-    engine::log("__callQuilloryApp");
+    engine::logTrace("__callQuilloryApp");
     static_AppSeries_show(common::makerStorePage().c_str());
 }
 
 void GameStartScene::__callCollection() {
-    engine::log("__callCollection");
+    engine::logTrace("__callCollection");
     Loading::LoadingScene::enter(Loading::characterListTag);
 }
 

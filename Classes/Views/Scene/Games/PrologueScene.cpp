@@ -55,7 +55,7 @@ void PrologueScene::onEnter() {
 
 void PrologueScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("PrologueScene::onEnterTransitionDidFinish");
+    engine::logTrace("PrologueScene::onEnterTransitionDidFinish");
     Sounds::playBgmPrologueStart();
     common::runAfter(this, kStartDelay, [this] { startFirstPage(); });
 }

@@ -103,7 +103,7 @@ void ResultScene::animationEnded(engine::Node* node) {
 
 engine::Scene* ResultScene::sceneOrTitle(ResultScene* layer, const char* name) {
     if (layer != nullptr) return common::sceneHolding(layer);
-    engine::log("%s::createScene: the scene could not be built; going back to the title", name);
+    engine::logError("%s::createScene: the scene could not be built; going back to the title", name);
     return Loading::LoadingScene::createScene(Loading::backTitleTag);
 }
 

@@ -105,7 +105,7 @@ void StageSelectScene::onEnter() {
 
 void StageSelectScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("StageSelectScene::onEnterTransitionDidFinish");
+    engine::logTrace("StageSelectScene::onEnterTransitionDidFinish");
     Analytics::trackView("StageSelectScene");
 }
 

@@ -52,7 +52,7 @@ bool StoryScene::buildStoryScreen(const std::string& storyFile) {
         common::readSceneFileRoot<CCBScenarioText>(kTextFile, {{"mainLayer", CCBScenarioTextLoader::loader()}},
                                                    caller.c_str());
     if (text != nullptr && story->textLayer == nullptr) {
-        engine::log("%s: %s has no text layer; the story cannot be told", caller.c_str(), storyFile.c_str());
+        engine::logError("%s: %s has no text layer; the story cannot be told", caller.c_str(), storyFile.c_str());
     }
     if (text == nullptr || story->textLayer == nullptr) {
         // What the files started as they were read must not keep them alive.

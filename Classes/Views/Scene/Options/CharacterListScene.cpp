@@ -38,7 +38,7 @@ CharacterListScene* CharacterListScene::create() {
 }
 
 CharacterListScene::~CharacterListScene() {
-    engine::log("CharacterListScene::~CharacterListScene");
+    engine::logTrace("CharacterListScene::~CharacterListScene");
     // The profiles' and buttons' pictures are many and large; they go with
     // the scene.
     removeAllChildrenWithCleanup(true);
@@ -67,19 +67,19 @@ bool CharacterListScene::init() {
 
 void CharacterListScene::onEnter() {
     engine::Layer::onEnter();
-    engine::log("CharacterListScene::onEnter");
+    engine::logTrace("CharacterListScene::onEnter");
 }
 
 void CharacterListScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("CharacterListScene::onEnterTransitionDidFinish");
+    engine::logTrace("CharacterListScene::onEnterTransitionDidFinish");
     // The list reports itself under the stage select's name.
     Analytics::trackView("StageSelectScene");
 }
 
 void CharacterListScene::onExit() {
     engine::Layer::onExit();
-    engine::log("CharacterListScene::onExit");
+    engine::logTrace("CharacterListScene::onExit");
 }
 
 void CharacterListScene::__setCharacterButton(int mouse) {

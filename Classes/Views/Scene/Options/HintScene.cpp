@@ -50,10 +50,10 @@ HintScene* HintScene::create() {
     return layer;
 }
 
-HintScene::~HintScene() { engine::log("HintScene::~HintScene"); }
+HintScene::~HintScene() { engine::logTrace("HintScene::~HintScene"); }
 
 bool HintScene::init() {
-    engine::log("HintScene::init");
+    engine::logTrace("HintScene::init");
     if (!engine::Layer::init()) return false;
 
     _hint = common::readSceneFileRoot<CCBHint>(
@@ -77,7 +77,7 @@ void HintScene::onEnter() { engine::Layer::onEnter(); }
 
 void HintScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    engine::log("HintScene::onEnterTransitionDidFinish");
+    engine::logTrace("HintScene::onEnterTransitionDidFinish");
     Analytics::trackView("HintScene");
 }
 
@@ -116,13 +116,13 @@ engine::MenuItemSprite* HintScene::__getHintButton(int number) const {
 }
 
 void HintScene::__callBackMenu(engine::Ref* sender) {
-    engine::log("HintScene::__callBackMenu");
+    engine::logTrace("HintScene::__callBackMenu");
     _lastTapped = common::senderTag(sender);
     __callItem(_lastTapped);
 }
 
 void HintScene::__callItem(int number) {
-    engine::log("HintScene::__callItem");
+    engine::logTrace("HintScene::__callItem");
     if (number >= 1 && number <= kLastHint) {
         Sounds::playSEButton();
         __openHint(number);
@@ -150,7 +150,7 @@ void HintScene::__callItem(int number) {
 void HintScene::__openHint(int number) { sHintLayer::open(this, number); }
 
 void HintScene::__callTop() {
-    engine::log("HintScene::__callTop");
+    engine::logTrace("HintScene::__callTop");
     Sounds::playSEButton();
     // Straight back, no fade: the hint scene is a quick look-up.
     engine::Scene* title = Loading::LoadingScene::createScene(Loading::backTitleTag);

@@ -29,11 +29,11 @@ BarnKeyBox* BarnKeyBox::create(int priority) {
 }
 
 bool BarnKeyBox::initAsDetail() {
-    engine::log("BarnKeyBox::initAsDetail");
+    engine::logTrace("BarnKeyBox::initAsDetail");
     return readNodeGraphFromFile(kFile, &BarnKeyBox::__callBackEvents, &BarnKeyBox::__callBackAnime);
 }
 
-void BarnKeyBox::__callBackAnime(engine::Node*) { engine::log("BarnKeyBox::__callBackAnime"); }
+void BarnKeyBox::__callBackAnime(engine::Node*) { engine::logTrace("BarnKeyBox::__callBackAnime"); }
 
 // The restorers mark the lock open, so that the dials, hidden by the
 // picture, could not open it a second time.
@@ -55,7 +55,7 @@ int BarnKeyBox::digitOf(int dial) const {
 void BarnKeyBox::__callBackEvents(engine::Ref* sender) {
     if (!_itemsEnabled) return;
     const int tag = common::senderTag(sender);
-    engine::log("BarnKeyBox::__callBackEvents");
+    engine::logTrace("BarnKeyBox::__callBackEvents");
     engine::log("BarnKeyBox::__itemEvents tag[%d]", tag);
     if (tag == kKeyTag) {
         _itemsEnabled = false;

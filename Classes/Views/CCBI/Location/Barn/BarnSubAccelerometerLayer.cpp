@@ -23,7 +23,7 @@ BarnSubAccelerometerLayer* BarnSubAccelerometerLayer::create(const char* file, i
 }
 
 bool BarnSubAccelerometerLayer::initAsDetail() {
-    engine::log("BarnSubAccelerometerLayer::initAsDetail");
+    engine::logTrace("BarnSubAccelerometerLayer::initAsDetail");
     const int stage = getStageTag();
     if (stage != 2 && stage != 7) return true;
     _accelerometer = Accelerometer::accelerometer::create(this);

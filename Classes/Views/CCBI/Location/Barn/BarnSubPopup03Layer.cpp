@@ -29,7 +29,7 @@ int BarnSubPopup03Layer::turnsOf(int piece) const {
 void BarnSubPopup03Layer::showPiece(int piece) {
     engine::Sprite* sprite = this->piece(piece);
     if (sprite == nullptr) {
-        engine::log("BarnSubPopup03Layer: piece %d is missing from the file", piece);
+        engine::logError("BarnSubPopup03Layer: piece %d is missing from the file", piece);
         return;
     }
     sprite->setRotation(static_cast<float>(turnsOf(piece) * 90));

@@ -47,7 +47,7 @@ BarnSubPopup01Layer* BarnSubPopup01Layer::create(int priority) {
 }
 
 bool BarnSubPopup01Layer::initAsDetail() {
-    engine::log("BarnSubPopup01Layer::initAsDetail");
+    engine::logTrace("BarnSubPopup01Layer::initAsDetail");
     const std::string file =
         engine::formatString("CCB/Games/Location/Barn/sub001Stage%02dPopup01.ccbi", getStageTag());
     return loadCCBFile(file.c_str());
@@ -68,7 +68,7 @@ BarnSubPopup02Layer* BarnSubPopup02Layer::create(const char* file, int priority)
 }
 
 bool BarnSubPopup02Layer::initAsDetail() {
-    engine::log("BarnSubPopup02Layer::initAsDetail");
+    engine::logTrace("BarnSubPopup02Layer::initAsDetail");
     return true;
 }
 

@@ -26,7 +26,7 @@ COWLeverGimmick* COWLeverGimmick::create(int priority) {
 }
 
 bool COWLeverGimmick::initAsDetail() {
-    engine::log("COWLeverGimmick::initAsDetail");
+    engine::logTrace("COWLeverGimmick::initAsDetail");
     return readNodeGraphFromFile(kCloseUpFile, &COWLeverGimmick::__itemEvents, &COWLeverGimmick::__callBackNothing);
 }
 

@@ -93,7 +93,7 @@ void RightRoom::__callSetQuizuTimeline(engine::Ref*) { runTimeline("SetQuizu"); 
 void RightRoom::__callAfterTimeline(engine::Ref*) { runTimeline("AfterTimeline"); }
 void RightRoom::__callGetPerfumeTimeline(engine::Ref*) { runTimeline("GetPerfumeTimeline"); }
 void RightRoom::__callGetNezumiTimeline(engine::Ref*) {
-    engine::log("CastleOfWitchSub03Layer::__callGetNezumiTimeline");
+    engine::logTrace("CastleOfWitchSub03Layer::__callGetNezumiTimeline");
     runTimeline("GetNezumi");
 }
 

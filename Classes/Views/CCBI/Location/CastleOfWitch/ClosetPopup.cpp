@@ -17,7 +17,7 @@ ClosetPopup* ClosetPopup::create(int priority) {
 }
 
 bool ClosetPopup::initAsDetail() {
-    engine::log("ClosetPopup::initAsDetail");
+    engine::logTrace("ClosetPopup::initAsDetail");
     return readNodeGraphFromFile(kFile, &ClosetPopup::__callBackEvents, &ClosetPopup::__callBackAnime);
 }
 
@@ -50,7 +50,7 @@ void ClosetPopup::restoreGetBoth() {
 }
 
 void ClosetPopup::__callBackEvents(engine::Ref* sender) {
-    engine::log("ClosetPopup::__callBackEvents");
+    engine::logTrace("ClosetPopup::__callBackEvents");
     // The owner may close the closet in its answer.
     common::RetainGuard keep(this);
     switch (common::senderTag(sender)) {

@@ -21,7 +21,7 @@ bool QuizPlayConfPopup::init() {
 }
 
 void QuizPlayConfPopup::show() {
-    engine::log("QuizPlayConfPopup::show");
+    engine::logTrace("QuizPlayConfPopup::show");
     _box->runTimeline("showBox");
     PopupBase::show();
 }

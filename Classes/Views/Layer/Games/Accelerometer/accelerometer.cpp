@@ -19,7 +19,7 @@ int wholeG(float component) { return static_cast<int>(std::round(component)); }
 }  // namespace
 
 accelerometer* accelerometer::create(engine::Ref* owner) {
-    engine::log("accelerometer::create");
+    engine::logTrace("accelerometer::create");
     auto* layer = new accelerometer();
     return common::autoreleasedIf(layer, layer->init(owner));
 }
@@ -27,7 +27,7 @@ accelerometer* accelerometer::create(engine::Ref* owner) {
 bool accelerometer::init(engine::Ref* owner) {
     _owner = owner;
     if (!engine::Layer::init()) return false;
-    engine::log("accelerometer::init");
+    engine::logTrace("accelerometer::init");
     setAccelerometerEnabled(true);
     setAccelerometerInterval(kSampleInterval);
     schedule(engine::scheduleSelector(&accelerometer::checkDirection), kCheckInterval);

@@ -63,7 +63,7 @@ private:
     DirectionHandler ownerHandler(void (Owner::*handler)(bool)) const {
         auto* owner = dynamic_cast<Owner*>(_owner);
         if (owner == nullptr) {
-            engine::log("accelerometer: the owner cannot take this handler; it is left out");
+            engine::logError("accelerometer: the owner cannot take this handler; it is left out");
             return {};
         }
         return DirectionHandler(owner, handler);

@@ -34,7 +34,7 @@ bool BackTopBox::init() {
 }
 
 void BackTopBox::show() {
-    engine::log("BackTopBox::show");
+    engine::logTrace("BackTopBox::show");
     if (_box != nullptr) _box->runTimeline("showBox");
     PopupBase::show();
 }

@@ -1,0 +1,128 @@
+// A picture file that does not load names itself and says why, once, at
+// error level: through the texture cache, the way sprites load pictures,
+// and on its loader thread.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "support/FrameStepper.h"
+#include "support/ImageFixtures.h"
+#include "support/LogRecorder.h"
+
+using namespace engine;
+using fixtures::Bytes;
+
+namespace {
+
+// The pictures live in a folder of their own; the texture cache is the
+// director's, as sprites find it.
+class PictureFileErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLView* view = GLView::createHeadless(64, 64);
+        ASSERT_NE(view, nullptr);
+        Director::getInstance()->setOpenGLView(view);
+        cache = Director::getInstance()->getTextureCache();
+        dir = (std::filesystem::temp_directory_path() / "picture_errors_XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    }
+    void TearDown() override {
+        Director::getInstance()->end();
+        stepper.tickWithoutTime();  // the purge joins the loader
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string write(const std::string& name, const Bytes& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static Bytes png() {
+        const Bytes rgba(8 * 8 * 4, 200);
+        return fixtures::encodePng(fixtures::pngSpec(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+    }
+
+    // The fixtures: each file and what its error line says after its name.
+    struct Damaged {
+        std::string path;
+        const char* why;
+    };
+    std::vector<Damaged> damagedFiles() {
+        const Bytes whole = png();
+        return {
+            {write("cut.png", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))),
+             "damaged or unsupported PNG data"},
+            {write("zeroed.png", [&] {
+                 Bytes b = whole;
+                 for (std::size_t i = 40; i < b.size(); ++i) b[i] = 0;
+                 return b;
+             }()),
+             "damaged or unsupported PNG data"},
+            {write("text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}),
+             "no picture format this engine reads"},
+            {write("empty.png", Bytes{}), "empty or unreadable"},
+            {dir + "/missing.png", "no such file"},
+        };
+    }
+
+    testing_support::FrameStepper stepper;
+    TextureCache* cache = nullptr;
+    std::string dir;
+};
+
+TEST_F(PictureFileErrors, EachDamagedOrMissingPictureLogsOneErrorNamingIt) {
+    const std::string good = write("good.png", png());
+    for (const Damaged& file : damagedFiles()) {
+        testing_support::LogRecorder log;
+        EXPECT_EQ(cache->addImage(file.path), nullptr) << file.path;
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u) << file.path;
+        EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(file.path + ": "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(file.why), std::string::npos) << lines[0];
+    }
+    // A sound picture says nothing.
+    testing_support::LogRecorder log;
+    EXPECT_NE(cache->addImage(good), nullptr);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(PictureFileErrors, TheLoaderThreadNamesTheFilesItCannotLoad) {
+    const std::vector<Damaged> damaged = damagedFiles();
+    testing_support::LogRecorder log;
+    int answered = 0;
+    for (const Damaged& file : damaged) {
+        cache->addImageAsync(file.path, [&](Texture2D* texture) {
+            EXPECT_EQ(texture, nullptr);
+            ++answered;
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answered < static_cast<int>(damaged.size()) && std::chrono::steady_clock::now() < deadline) {
+        stepper.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(answered, static_cast<int>(damaged.size()));
+    for (const Damaged& file : damaged) {
+        EXPECT_EQ(log.count(file.path + ": "), 1) << file.path;
+    }
+    EXPECT_EQ(log.count("error: "), static_cast<int>(damaged.size()));
+}
+
+}  // namespace
