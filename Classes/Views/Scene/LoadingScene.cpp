@@ -17,7 +17,7 @@
 #include "Classes/Views/Scene/Options/HintScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/platform/linux/Device.h"
+#include "engine/core/Device.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 
