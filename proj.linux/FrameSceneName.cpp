@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string className(const engine::Node* node) {
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : mangled;
-    std::free(readable);
-    return name;
-}
-
 bool engineClass(const std::string& name) { return std::string_view(name).starts_with("engine::"); }
 
 // The game's scenes are engine scenes holding one of the game's layers, and
@@ -34,21 +25,30 @@ std::string sceneName(const engine::Scene* scene) {
         if (count < std::size(pending)) pending[count++] = child;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        std::string name = className(pending[i]);
+        std::string name = nodeClassName(pending[i]);
         if (!engineClass(name)) return name;
         for (const engine::Node* child : pending[i]->getChildren()) {
             if (count < std::size(pending)) pending[count++] = child;
         }
     }
-    return className(scene);
+    return nodeClassName(scene);
 }
 
 }  // namespace
 
+std::string nodeClassName(const engine::Node* node) {
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
 std::string frameSceneName(engine::Director* director) {
     const engine::Scene* scene = director->getRunningScene();
     if (const auto* transition = dynamic_cast<const engine::TransitionScene*>(scene)) {
-        return className(transition) + " > " + sceneName(transition->getInScene());
+        return nodeClassName(transition) + " > " + sceneName(transition->getInScene());
     }
     return sceneName(scene);
 }

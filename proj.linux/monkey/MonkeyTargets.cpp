@@ -1,11 +1,8 @@
 #include "MonkeyTargets.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <typeinfo>
 
+#include "FrameSceneName.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
@@ -164,12 +161,7 @@ std::string runningSceneName(engine::Director* director) {
     const engine::Node* node = sceneContent(director);
     if (node == nullptr) node = director->getRunningScene();
     if (node == nullptr) return "no scene";
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : mangled;
-    std::free(readable);
-    return name;
+    return nodeClassName(node);
 }
 
 std::optional<Target> backToTitleYes(engine::Director* director) {

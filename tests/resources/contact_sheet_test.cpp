@@ -28,19 +28,36 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 1136, kShrink = 4, kColumns = 7;
 
-TEST(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
-    // Keeps the software rasteriser's own allocations out of the leak check.
-    testing_support::GLCallLog::stop();
-    auto* director = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
-    ASSERT_NE(view, nullptr);
-    director->setOpenGLView(view);
-    director->setProjection(engine::Director::PROJECTION_2D);
-    static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
+// A headless director on the game's resources, running an empty scene that
+// each room is added to in turn.
+class ContactSheet : public testing::Test {
+protected:
+    void SetUp() override {
+        // Keeps the software rasteriser's own allocations out of the leak check.
+        testing_support::GLCallLog::stop();
+        director = engine::Director::getInstance();
+        engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        director->setProjection(engine::Director::PROJECTION_2D);
+        static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())
+            ->setResourceRoot(std::string(GAME_RESOURCES) + "/");
+        scene = engine::Scene::create();
+        director->runWithScene(scene);
+        stepper.step(2);
+    }
+    void TearDown() override {
+        director->end();
+        stepper.tickWithoutTime();
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+
+    engine::Director* director = nullptr;
+    engine::Scene* scene = nullptr;
     testing_support::FrameStepper stepper;
-    auto* scene = engine::Scene::create();
-    director->runWithScene(scene);
-    stepper.step(2);
+};
+
+TEST_F(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
 
     const char* locations[] = {"Barn", "PhantomForest", "FrogVillage", "CastleOfKing", "CastleOfWitch"};
     const int rows = 5;
@@ -85,24 +102,9 @@ TEST(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
     // The play scene has a main room for every stage of the Barn at least.
     EXPECT_GE(drawn, 7);
     EXPECT_TRUE(testing_support::writePng(std::string(CONTACT_SHEET_PATH), sheet));
-
-    director->end();
-    stepper.tickWithoutTime();
-    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
-TEST(ContactSheet, EveryOtherRoomAndCloseUpDrawsAndIsCollectedIntoOnePicture) {
-    testing_support::GLCallLog::stop();
-    auto* director = engine::Director::getInstance();
-    engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
-    ASSERT_NE(view, nullptr);
-    director->setOpenGLView(view);
-    director->setProjection(engine::Director::PROJECTION_2D);
-    static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
-    testing_support::FrameStepper stepper;
-    auto* scene = engine::Scene::create();
-    director->runWithScene(scene);
-    stepper.step(2);
+TEST_F(ContactSheet, EveryOtherRoomAndCloseUpDrawsAndIsCollectedIntoOnePicture) {
 
     namespace fs = std::filesystem;
     std::vector<std::string> files;
@@ -141,10 +143,6 @@ TEST(ContactSheet, EveryOtherRoomAndCloseUpDrawsAndIsCollectedIntoOnePicture) {
         }
     }
     EXPECT_TRUE(testing_support::writePng(std::string(ROOMS_SHEET_PATH), sheet));
-
-    director->end();
-    stepper.tickWithoutTime();
-    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace
