@@ -19,22 +19,6 @@ bool seconds(const char* text, double high, double* out) {
     return true;
 }
 
-cmdline::Setter on(bool* field) {
-    return [field](Values, std::string*) { return *field = true; };
-}
-
-cmdline::Setter number(int* field, int low, int high) {
-    return [=](Values values, std::string*) { return cmdline::wholeNumber(values[0], low, high, field); };
-}
-
-cmdline::Setter file(std::string* field) {
-    return [field](Values values, std::string*) {
-        if (values[0][0] == '\0') return false;
-        *field = values[0];
-        return true;
-    };
-}
-
 std::string upTo(int high) { return "a whole number from 0 to " + std::to_string(high); }
 
 // One row an option: spelling, what follows it, help, what it takes (for the
@@ -42,12 +26,13 @@ std::string upTo(int high) { return "a whole number from 0 to " + std::to_string
 cmdline::Table programTable(ProgramOptions* o) {
     cmdline::Table table;
     table.options = {
-        {"--headless", "", "", "draw off screen, with no window", "", on(&o->headless)},
-        {"--frames", "", "N", "stop after N frames", upTo(kMaxFrames), number(&o->frames, 0, kMaxFrames)},
-        {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "a file name", file(&o->input)},
+        {"--headless", "", "", "draw off screen, with no window", "", cmdline::flag(&o->headless)},
+        {"--frames", "", "N", "stop after N frames", upTo(kMaxFrames), cmdline::number(&o->frames, 0, kMaxFrames)},
+        {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "a file name",
+         cmdline::nonEmptyText(&o->input)},
         {"--fixed-step", "", "", "advance the game by 1/60 s a frame, whatever the clock says", "",
-         on(&o->fixedStep)},
-        {"--screenshot", "", "OUT.png", "save the last frame", "a file name", file(&o->screenshot)},
+         cmdline::flag(&o->fixedStep)},
+        {"--screenshot", "", "OUT.png", "save the last frame", "a file name", cmdline::nonEmptyText(&o->screenshot)},
         {"--screenshot-every", "", "SECONDS DIR", "save a frame every SECONDS of game time into DIR",
          "SECONDS (above 0, at most 3600) and a folder",
          [o](Values values, std::string*) {
@@ -57,15 +42,17 @@ cmdline::Table programTable(ProgramOptions* o) {
              o->screenshotFolder = values[1];
              return true;
          }},
-        {"--stats", "", "", "show the frame statistics", "", on(&o->stats)},
+        {"--stats", "", "", "show the frame statistics", "", cmdline::flag(&o->stats)},
         // Taken out of the arguments before this parse, for the application
         // controller's launch (takeLaunchOptions); listed for the help.
         {"--push-payload", "", "FILE", "start as if opened from a push notification whose payload is in FILE",
-         "a file", nullptr},
+         "a file name", nullptr},
         {"--stage", "", "N", "start in stage N's play scene", "a stage number from 1 to " + std::to_string(kLastStage),
-         number(&o->startStage, 1, kLastStage)},
-        {"--seed", "", "N", "start the game's chance picks from N", upTo(kMaxSeed), number(&o->seed, 0, kMaxSeed)},
-        {"--fill-shots-only", "", "", "off screen, fill only the frames that are saved", "", on(&o->fillShotsOnly)},
+         cmdline::number(&o->startStage, 1, kLastStage)},
+        {"--seed", "", "N", "start the game's chance picks from N", upTo(kMaxSeed),
+         cmdline::number(&o->seed, 0, kMaxSeed)},
+        {"--fill-shots-only", "", "", "off screen, fill only the frames that are saved", "",
+         cmdline::flag(&o->fillShotsOnly)},
         {"--monkey", "", "SEED SECONDS SCRIPT", "tap at random for SECONDS of game time, writing the taps to SCRIPT",
          "a SEED (0 to 2147483647), SECONDS (above 0, at most 3600) and a script file to write",
          [o](Values values, std::string*) {
@@ -80,7 +67,7 @@ cmdline::Table programTable(ProgramOptions* o) {
              o->monkeyScript = values[2];
              return true;
          }},
-        {"--frame-report", "", "", "time every frame and print a summary at exit", "", on(&o->frameReport)},
+        {"--frame-report", "", "", "time every frame and print a summary at exit", "", cmdline::flag(&o->frameReport)},
         {"--log-level", "", "error|warning|info|trace", "the lowest level of log line shown",
          "error, warning, info or trace",
          [o](Values values, std::string*) { return (o->logLevel = engine::logLevelFromName(values[0])).has_value(); }},

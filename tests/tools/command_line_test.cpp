@@ -48,7 +48,12 @@ cmdline::Table sampleTable(Seen* seen) {
              return true;
          }},
     };
-    table.positionals = {{"IN", "read from", record(seen, "IN")}, {"OUT", "write to", record(seen, "OUT")}};
+    table.positionals = {{"IN", "read from", record(seen, "IN")},
+                         {"OUT", "write to", [seen](Values values, std::string*) {
+                              if (values[0][0] == '\0') return false;
+                              seen->calls.push_back("OUT=" + std::string(values[0]));
+                              return true;
+                          }}};
     return table;
 }
 
@@ -107,6 +112,7 @@ TEST(CommandLine, RefusesNamingTheArgumentAtFault) {
         {"unknown option or stray argument: c", {"a", "b", "c"}},
         {"missing IN", {}},
         {"missing OUT", {"a"}},
+        {"cannot take \"\" as OUT", {"a", ""}},
     };
     for (const auto& c : cases) {
         const Result r = run(c.arguments);

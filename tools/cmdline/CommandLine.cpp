@@ -73,7 +73,7 @@ Outcome parse(const Table& table, int argc, const char* const* argv, std::string
         const Positional& wanted = table.positionals[positional++];
         std::string message;
         if (wanted.set && !wanted.set(Values(argv + i, 1), &message)) {
-            *error = message.empty() ? wanted.name + " cannot be " + arg : message;
+            *error = message.empty() ? "cannot take \"" + arg + "\" as " + wanted.name : message;
             return Outcome::Refused;
         }
     }
@@ -129,6 +129,29 @@ bool wholeNumber(const char* text, int low, int high, int* out) {
     if (ec != std::errc() || ptr != end || value < low || value > high) return false;
     *out = value;
     return true;
+}
+
+Setter flag(bool* field) {
+    return [field](Values, std::string*) { return *field = true; };
+}
+
+Setter text(std::string* field) {
+    return [field](Values values, std::string*) {
+        *field = values[0];
+        return true;
+    };
+}
+
+Setter nonEmptyText(std::string* field) {
+    return [field](Values values, std::string*) {
+        if (values[0][0] == '\0') return false;
+        *field = values[0];
+        return true;
+    };
+}
+
+Setter number(int* field, int low, int high) {
+    return [=](Values values, std::string*) { return wholeNumber(values[0], low, high, field); };
 }
 
 }  // namespace cmdline

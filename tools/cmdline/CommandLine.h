@@ -65,4 +65,11 @@ std::string help(const std::string& program, const Table& table);
 // Whole numbers in decimal, nothing before or after, within [low, high].
 bool wholeNumber(const char* text, int low, int high, int* out);
 
+// Setters for the common rows: a switch turns the field on; a value is kept
+// as it is, or refused when empty; a number is whole and within [low, high].
+Setter flag(bool* field);
+Setter text(std::string* field);
+Setter nonEmptyText(std::string* field);
+Setter number(int* field, int low, int high);
+
 }  // namespace cmdline

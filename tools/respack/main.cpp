@@ -18,17 +18,11 @@ struct Arguments {
 };
 
 cmdline::Table respackTable(Arguments* a) {
-    auto text = [](std::string* field) {
-        return [field](cmdline::Values values, std::string*) {
-            *field = values[0];
-            return true;
-        };
-    };
     cmdline::Table table;
     table.options = {{"--answers-header", "", "FILE", "also write the puzzles' answers into FILE as C++ constants",
-                      "a file name", text(&a->answersHeader)}};
-    table.positionals = {{"DESCRIPTIONS", "the folder of resource descriptions", text(&a->descriptions)},
-                         {"OUT", "the folder the resource files are written into", text(&a->out)}};
+                      "a file name", cmdline::text(&a->answersHeader)}};
+    table.positionals = {{"DESCRIPTIONS", "the folder of resource descriptions", cmdline::text(&a->descriptions)},
+                         {"OUT", "the folder the resource files are written into", cmdline::text(&a->out)}};
     return table;
 }
 

@@ -49,40 +49,31 @@ struct Options {
 // One row an option; the file to show is the one positional argument.
 cmdline::Table viewerTable(Options* o) {
     using cmdline::Values;
-    auto on = [](bool* field) { return [field](Values, std::string*) { return *field = true; }; };
-    auto text = [](std::string* field) {
-        return [field](Values values, std::string*) {
-            *field = values[0];
-            return true;
-        };
-    };
     cmdline::Table table;
     table.options = {
-        {"--headless", "", "", "draw off screen, with no window", "", on(&o->headless)},
+        {"--headless", "", "", "draw off screen, with no window", "", cmdline::flag(&o->headless)},
         {"--frames", "", "N", "stop after N frames (off screen, 120 unless given)", "a whole number from 0 to 1000000",
-         [o](Values values, std::string*) { return cmdline::wholeNumber(values[0], 0, 1000000, &o->frames); }},
-        {"--timeline", "", "NAME", "play the file's timeline NAME", "", text(&o->timeline)},
+         cmdline::number(&o->frames, 0, 1000000)},
+        {"--timeline", "", "NAME", "play the file's timeline NAME", "", cmdline::text(&o->timeline)},
         {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "",
          [o](Values values, std::string*) {
              o->input = values[0];
              return true;
          }},
-        {"--screenshot", "", "OUT.png", "save the last frame", "", text(&o->screenshot)},
-        {"--stats", "", "", "show the frame statistics", "", on(&o->stats)},
-        {"--class", "", "NAME=ENGINECLASS", "build the file's custom class NAME as the engine's ENGINECLASS (repeatable)",
-         "", [o](Values values, std::string* error) {
+        {"--screenshot", "", "OUT.png", "save the last frame", "", cmdline::text(&o->screenshot)},
+        {"--stats", "", "", "show the frame statistics", "", cmdline::flag(&o->stats)},
+        {"--class", "", "NAME=ENGINECLASS",
+         "build the file's custom class NAME as the engine's ENGINECLASS (repeatable)", "",
+         [o](Values values, std::string* error) {
              sceneviewer::ClassMapping mapping;
              if (!sceneviewer::parseClassMapping(values[0], &mapping, error)) return false;
              o->classes.push_back(mapping);
              return true;
          }},
-        {"--top-left", "", "", "lay the file out from the top-left corner, as the game does", "", on(&o->topLeft)},
+        {"--top-left", "", "", "lay the file out from the top-left corner, as the game does", "",
+         cmdline::flag(&o->topLeft)},
     };
-    table.positionals = {{"FILE.ccbi", "the scene file to show", [o](Values values, std::string* error) {
-                              o->file = values[0];
-                              if (o->file.empty()) *error = "FILE.ccbi is an empty name";
-                              return !o->file.empty();
-                          }}};
+    table.positionals = {{"FILE.ccbi", "the scene file to show", cmdline::nonEmptyText(&o->file)}};
     return table;
 }
 
