@@ -27,7 +27,8 @@ cmdline::Table programTable(ProgramOptions* o) {
     cmdline::Table table;
     table.options = {
         {"--headless", "", "", "draw off screen, with no window", "", cmdline::flag(&o->headless)},
-        {"--frames", "", "N", "stop after N frames", upTo(kMaxFrames), cmdline::number(&o->frames, 0, kMaxFrames)},
+        {"--frames", "", "N", "stop after N frames (0: no limit)", upTo(kMaxFrames),
+         cmdline::number(&o->frames, 0, kMaxFrames)},
         {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "a file name",
          cmdline::nonEmptyText(&o->input)},
         {"--fixed-step", "", "", "advance the game by 1/60 s a frame, whatever the clock says", "",

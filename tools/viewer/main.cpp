@@ -52,8 +52,8 @@ cmdline::Table viewerTable(Options* o) {
     cmdline::Table table;
     table.options = {
         {"--headless", "", "", "draw off screen, with no window", "", cmdline::flag(&o->headless)},
-        {"--frames", "", "N", "stop after N frames (off screen, 120 unless given)", "a whole number from 0 to 1000000",
-         cmdline::number(&o->frames, 0, 1000000)},
+        {"--frames", "", "N", "stop after N frames (0: no limit; off screen 120 unless given)",
+         "a whole number from 0 to 1000000", cmdline::number(&o->frames, 0, 1000000)},
         {"--timeline", "", "NAME", "play the file's timeline NAME", "", cmdline::text(&o->timeline)},
         {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "",
          [o](Values values, std::string*) {
