@@ -4,16 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/cmdline/CommandLine.h"
+
 namespace {
 
-bool wholeNumber(const char* text, int low, int high, int* out) {
-    const char* end = text + std::strlen(text);
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(text, end, value);
-    if (ec != std::errc() || ptr != end || value < low || value > high) return false;
-    *out = value;
-    return true;
-}
+using cmdline::Values;
 
 bool seconds(const char* text, double high, double* out) {
     const char* end = text + std::strlen(text);
@@ -24,81 +19,84 @@ bool seconds(const char* text, double high, double* out) {
     return true;
 }
 
+std::string upTo(int high) { return "a whole number from 0 to " + std::to_string(high); }
+
+// One row an option: spelling, what follows it, help, what it takes (for the
+// message when that is missing or refused) and what it sets.
+cmdline::Table programTable(ProgramOptions* o) {
+    cmdline::Table table;
+    table.options = {
+        {"--headless", "", "", "draw off screen, with no window", "", cmdline::flag(&o->headless)},
+        {"--frames", "", "N", "stop after N frames (0: no limit)", upTo(kMaxFrames),
+         cmdline::number(&o->frames, 0, kMaxFrames)},
+        {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "a file name",
+         cmdline::nonEmptyText(&o->input)},
+        {"--fixed-step", "", "", "advance the game by 1/60 s a frame, whatever the clock says", "",
+         cmdline::flag(&o->fixedStep)},
+        {"--screenshot", "", "OUT.png", "save the last frame", "a file name", cmdline::nonEmptyText(&o->screenshot)},
+        {"--screenshot-every", "", "SECONDS DIR", "save a frame every SECONDS of game time into DIR",
+         "SECONDS (above 0, at most 3600) and a folder",
+         [o](Values values, std::string*) {
+             double every = 0.0;
+             if (!seconds(values[0], kMaxScreenshotInterval, &every) || values[1][0] == '\0') return false;
+             o->screenshotEvery = every;
+             o->screenshotFolder = values[1];
+             return true;
+         }},
+        {"--stats", "", "", "show the frame statistics", "", cmdline::flag(&o->stats)},
+        // Taken out of the arguments before this parse, for the application
+        // controller's launch (takeLaunchOptions); listed for the help.
+        {"--push-payload", "", "FILE", "start as if opened from a push notification whose payload is in FILE",
+         "a file name", nullptr},
+        {"--stage", "", "N", "start in stage N's play scene", "a stage number from 1 to " + std::to_string(kLastStage),
+         cmdline::number(&o->startStage, 1, kLastStage)},
+        {"--seed", "", "N", "start the game's chance picks from N", upTo(kMaxSeed),
+         cmdline::number(&o->seed, 0, kMaxSeed)},
+        {"--fill-shots-only", "", "", "off screen, fill only the frames that are saved", "",
+         cmdline::flag(&o->fillShotsOnly)},
+        {"--monkey", "", "SEED SECONDS SCRIPT", "tap at random for SECONDS of game time, writing the taps to SCRIPT",
+         "a SEED (0 to 2147483647), SECONDS (above 0, at most 3600) and a script file to write",
+         [o](Values values, std::string*) {
+             int seed = -1;
+             double playFor = 0.0;
+             if (!cmdline::wholeNumber(values[0], 0, kMaxSeed, &seed) ||
+                 !seconds(values[1], kMaxMonkeySeconds, &playFor) || values[2][0] == '\0') {
+                 return false;
+             }
+             o->monkeySeed = seed;
+             o->monkeySeconds = playFor;
+             o->monkeyScript = values[2];
+             return true;
+         }},
+        {"--frame-report", "", "", "time every frame and print a summary at exit", "", cmdline::flag(&o->frameReport)},
+        {"--log-level", "", "error|warning|info|trace", "the lowest level of log line shown",
+         "error, warning, info or trace",
+         [o](Values values, std::string*) { return (o->logLevel = engine::logLevelFromName(values[0])).has_value(); }},
+    };
+    return table;
+}
+
 }  // namespace
 
 bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out, std::string* error) {
-    auto fail = [error](const std::string& message) {
-        *error = message;
-        return false;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        // Values are taken as they come, even when they start with "-".
-        auto values = [&](int count) { return i + count < argc; };
-        if (arg == "--headless") {
-            out->headless = true;
-        } else if (arg == "--stats") {
-            out->stats = true;
-        } else if (arg == "--fixed-step") {
-            out->fixedStep = true;
-        } else if (arg == "--fill-shots-only") {
-            out->fillShotsOnly = true;
-        } else if (arg == "--frame-report") {
-            out->frameReport = true;
-        } else if (arg == "--help" || arg == "-h") {
-            out->help = true;
-            return true;
-        } else if (arg == "--frames") {
-            if (!values(1) || !wholeNumber(argv[i + 1], 0, kMaxFrames, &out->frames)) {
-                return fail("--frames takes a whole number from 0 to " + std::to_string(kMaxFrames));
-            }
-            ++i;
-        } else if (arg == "--stage") {
-            if (!values(1) || !wholeNumber(argv[i + 1], 1, kLastStage, &out->startStage)) {
-                return fail("--stage takes a stage number from 1 to " + std::to_string(kLastStage));
-            }
-            ++i;
-        } else if (arg == "--seed") {
-            if (!values(1) || !wholeNumber(argv[i + 1], 0, kMaxSeed, &out->seed)) {
-                return fail("--seed takes a whole number from 0 to " + std::to_string(kMaxSeed));
-            }
-            ++i;
-        } else if (arg == "--monkey") {
-            if (!values(3) || !wholeNumber(argv[i + 1], 0, kMaxSeed, &out->monkeySeed) ||
-                !seconds(argv[i + 2], kMaxMonkeySeconds, &out->monkeySeconds) || argv[i + 3][0] == '\0') {
-                out->monkeySeed = -1;
-                return fail("--monkey takes a SEED (0 to 2147483647), SECONDS (above 0, at most 3600) and a script "
-                            "file to write");
-            }
-            out->monkeyScript = argv[i + 3];
-            i += 3;
-        } else if (arg == "--input" || arg == "--screenshot") {
-            if (!values(1) || argv[i + 1][0] == '\0') return fail(arg + " takes a file name");
-            (arg == "--input" ? out->input : out->screenshot) = argv[++i];
-        } else if (arg == "--log-level") {
-            if (!values(1) || !(out->logLevel = engine::logLevelFromName(argv[i + 1]))) {
-                return fail("--log-level takes error, warning, info or trace");
-            }
-            ++i;
-        } else if (arg == "--screenshot-every") {
-            if (!values(2) || !seconds(argv[i + 1], kMaxScreenshotInterval, &out->screenshotEvery) ||
-                argv[i + 2][0] == '\0') {
-                out->screenshotEvery = 0.0;
-                return fail("--screenshot-every takes SECONDS (above 0, at most 3600) and a folder");
-            }
-            out->screenshotFolder = argv[i + 2];
-            i += 2;
-        } else {
-            return fail("unknown option or stray argument: " + arg);
-        }
+    switch (cmdline::parse(programTable(out), argc, argv, error)) {
+    case cmdline::Outcome::Help:
+        out->help = true;
+        return true;
+    case cmdline::Outcome::Parsed:
+        return true;
+    case cmdline::Outcome::Refused:
+        break;
     }
-    return true;
+    return false;
 }
 
 std::string programUsage(const std::string& program) {
-    return "usage: " + program +
-           " [--headless] [--frames N] [--input FILE] [--fixed-step] [--screenshot OUT.png]\n"
-           "       [--screenshot-every SECONDS DIR] [--stats] [--push-payload FILE] [--stage N]\n"
-           "       [--seed N] [--fill-shots-only] [--monkey SEED SECONDS SCRIPT] [--frame-report]\n"
-           "       [--log-level error|warning|info|trace]\n";
+    ProgramOptions unused;
+    return cmdline::usage(program, programTable(&unused));
+}
+
+std::string programHelp(const std::string& program) {
+    ProgramOptions unused;
+    return cmdline::help(program, programTable(&unused));
 }

@@ -5,7 +5,8 @@
 
 #include "engine/core/Log.h"
 
-// The program's command line.
+// The program's command line. An option is a field here and a row in the
+// table in Options.cpp.
 struct ProgramOptions {
     bool headless = false;
     int frames = -1;  // -1: not given
@@ -42,4 +43,6 @@ constexpr double kMaxMonkeySeconds = 3600.0;
 // and ends the parse.
 bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out, std::string* error);
 
+// The usage line, for a refusal; the help adds a line for every option.
 std::string programUsage(const std::string& program);
+std::string programHelp(const std::string& program);

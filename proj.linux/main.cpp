@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
     if (options.logLevel) engine::setLogThreshold(*options.logLevel);
     if (options.help) {
-        std::printf("%s", programUsage(argv[0]).c_str());
+        std::printf("%s", programHelp(argv[0]).c_str());
         return 0;
     }
 

@@ -1,7 +1,6 @@
 #include "ImageFixtures.h"
 
 #include <jpeglib.h>
-#include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 #include <zlib.h>
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "tools/screenshot/PngFile.h"
 
 namespace fixtures {
 
@@ -50,30 +51,6 @@ Bytes repeat(const Bytes& unit, std::size_t times) {
 // ---------------------------------------------------------------------------
 // Library formats
 
-namespace {
-
-void pngWrite(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void pngFlush(png_structp) {}
-
-int pngChannels(int colorType) {
-    switch (colorType) {
-        case PNG_COLOR_TYPE_GRAY:
-        case PNG_COLOR_TYPE_PALETTE:
-            return 1;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            return 2;
-        case PNG_COLOR_TYPE_RGB:
-            return 3;
-        default:
-            return 4;
-    }
-}
-
-}  // namespace
-
 PngSpec pngSpec(int width, int height, int colorType, int bitDepth, Bytes samples, Bytes palette, Bytes trns,
                 bool interlaced) {
     PngSpec spec;
@@ -89,27 +66,18 @@ PngSpec pngSpec(int width, int height, int colorType, int bitDepth, Bytes sample
 }
 
 Bytes encodePng(const PngSpec& spec) {
+    screenshot::PngImage image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.colorType = spec.colorType;
+    image.bitDepth = spec.bitDepth;
+    image.samples = spec.samples;
+    image.palette = spec.palette;
+    image.transparency = spec.trns;
+    image.interlaced = spec.interlaced;
     Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!spec.trns.empty())
-        png_set_tRNS(png, info, const_cast<png_bytep>(spec.trns.data()), static_cast<int>(spec.trns.size()), nullptr);
-    png_write_info(png, info);
-    const std::size_t rowBytes = (static_cast<std::size_t>(spec.width) * pngChannels(spec.colorType) * spec.bitDepth + 7) / 8;
-    if (spec.samples.size() != rowBytes * spec.height) throw std::invalid_argument("png samples");
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.samples.data()) + y * rowBytes);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    std::string error;
+    if (!screenshot::encodePng(image, &out, &error)) throw std::invalid_argument("png: " + error);
     return out;
 }
 

@@ -21,7 +21,7 @@ void appendLE32(Bytes& b, std::uint32_t v);
 Bytes concat(const Bytes& a, const Bytes& b);
 Bytes repeat(const Bytes& unit, std::size_t times);
 
-// PNG through libpng. samples hold the rows packed as the colour type and
+// PNG through the screenshots' encoder, any colour type. samples hold the rows packed as the colour type and
 // depth lay them out (16-bit samples big-endian). palette holds RGB triples,
 // trns the transparency chunk's bytes (alpha per palette entry).
 struct PngSpec {

@@ -5,28 +5,93 @@
 
 #include <cstdio>
 
+#include "engine/platform/linux/PosixFiles.h"
 #include "engine/platform/linux/RegularFile.h"
 
 namespace screenshot {
 
 namespace {
 
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void noFlush(png_structp) {}
+
+// libpng's errors come back here with its message; its warnings (a palette
+// longer than the depth can index, say) do not stop the image.
+[[noreturn]] void keepError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+std::size_t channels(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+        case PNG_COLOR_TYPE_PALETTE:
+            return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
 // libpng reports errors by jumping back here; nothing in this frame changes
-// after the jump point.
-bool writeRows(png_structp png, png_infop info, std::FILE* file, int width, int height,
-               const std::vector<std::uint8_t>& rgba) {
+// after the jump point, and every C++ object lives in the caller.
+bool encodeRows(png_structp png, png_infop info, const PngImage& image, png_bytepp rows,
+                std::vector<std::uint8_t>* out) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_write_fn(png, out, appendBytes, noFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                 image.bitDepth, image.colorType, image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!image.palette.empty()) {
+        // png_color is three bytes, laid out as the triples are.
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(image.palette.data()),
+                     static_cast<int>(image.palette.size() / 3));
+    }
+    if (!image.transparency.empty()) {
+        png_set_tRNS(png, info, image.transparency.data(), static_cast<int>(image.transparency.size()), nullptr);
+    }
     png_write_info(png, info);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    for (int row = 0; row < height; ++row) png_write_row(png, &rgba[static_cast<std::size_t>(row) * rowBytes]);
+    png_write_image(png, rows);
     png_write_end(png, nullptr);
     return true;
 }
 
 }  // namespace
+
+bool encodePng(const PngImage& image, std::vector<std::uint8_t>* out, std::string* error) {
+    out->clear();
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(image.width) * channels(image.colorType) * static_cast<std::size_t>(image.bitDepth) +
+         7) / 8;
+    if (image.width <= 0 || image.height <= 0 || image.bitDepth <= 0 ||
+        image.samples.size() != rowBytes * static_cast<std::size_t>(image.height)) {
+        *error = "the samples do not fill the rows";
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < image.height; ++y) {
+        rows.push_back(const_cast<png_bytep>(image.samples.data()) + static_cast<std::size_t>(y) * rowBytes);
+    }
+    std::string message;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, keepError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool encoded = png != nullptr && info != nullptr && encodeRows(png, info, image, rows.data(), out);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (!encoded) {
+        out->clear();
+        *error = message.empty() ? "out of memory" : message;
+    }
+    return encoded;
+}
 
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string* error) {
@@ -35,19 +100,18 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         *error = "no pixels to write";
         return false;
     }
+    PngImage image;
+    image.width = width;
+    image.height = height;
+    image.samples = rgba;
+    std::vector<std::uint8_t> bytes;
+    if (!encodePng(image, &bytes, error)) return false;
+
     const int fd = engine::platform::openRegularFileForWriting(path, error);
     if (fd < 0) return false;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        *error = "cannot write " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool written = png != nullptr && info != nullptr && writeRows(png, info, file, width, height, rgba);
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    const bool closed = std::fclose(file) == 0;
+    const bool written =
+        engine::platform::files::writeAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         *error = "cannot write " + path;
         std::remove(path.c_str());

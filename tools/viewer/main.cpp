@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/CCBSequence.h"
+#include "tools/cmdline/CommandLine.h"
 #include "tools/scenecheck/SceneFileCheck.h"
 #include "tools/screenshot/FrameCapture.h"
 #include "tools/viewer/CallbackPrinter.h"
@@ -46,60 +46,53 @@ struct Options {
     bool topLeft = false;
 };
 
-void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: scene-viewer FILE.ccbi [--headless] [--frames N] [--timeline NAME] [--input FILE]\n"
-                 "                    [--screenshot OUT.png] [--stats] [--class NAME=ENGINECLASS]... [--top-left]\n");
+// One row an option; the file to show is the one positional argument.
+cmdline::Table viewerTable(Options* o) {
+    using cmdline::Values;
+    cmdline::Table table;
+    table.options = {
+        {"--headless", "", "", "draw off screen, with no window", "", cmdline::flag(&o->headless)},
+        {"--frames", "", "N", "stop after N frames (0: no limit; off screen 120 unless given)",
+         "a whole number from 0 to 1000000", cmdline::number(&o->frames, 0, 1000000)},
+        {"--timeline", "", "NAME", "play the file's timeline NAME", "", cmdline::text(&o->timeline)},
+        {"--input", "", "FILE", "play the taps, keys and tilts of an input script", "",
+         [o](Values values, std::string*) {
+             o->input = values[0];
+             return true;
+         }},
+        {"--screenshot", "", "OUT.png", "save the last frame", "", cmdline::text(&o->screenshot)},
+        {"--stats", "", "", "show the frame statistics", "", cmdline::flag(&o->stats)},
+        {"--class", "", "NAME=ENGINECLASS",
+         "build the file's custom class NAME as the engine's ENGINECLASS (repeatable)", "",
+         [o](Values values, std::string* error) {
+             sceneviewer::ClassMapping mapping;
+             if (!sceneviewer::parseClassMapping(values[0], &mapping, error)) return false;
+             o->classes.push_back(mapping);
+             return true;
+         }},
+        {"--top-left", "", "", "lay the file out from the top-left corner, as the game does", "",
+         cmdline::flag(&o->topLeft)},
+    };
+    table.positionals = {{"FILE.ccbi", "the scene file to show", cmdline::nonEmptyText(&o->file)}};
+    return table;
 }
 
+// Exits with 0 after the help; false after printing why the arguments are
+// refused.
 bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(arg, "--headless") == 0) {
-            options.headless = true;
-        } else if (std::strcmp(arg, "--frames") == 0 && hasValue) {
-            char* end = nullptr;
-            const long frames = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || frames < 0 || frames > 1000000) {
-                std::fprintf(stderr, "scene-viewer: --frames takes a whole number from 0 to 1000000\n");
-                return false;
-            }
-            options.frames = static_cast<int>(frames);
-        } else if (std::strcmp(arg, "--timeline") == 0 && hasValue) {
-            options.timeline = argv[++i];
-        } else if (std::strcmp(arg, "--input") == 0 && hasValue) {
-            options.input = argv[++i];
-        } else if (std::strcmp(arg, "--screenshot") == 0 && hasValue) {
-            options.screenshot = argv[++i];
-        } else if (std::strcmp(arg, "--stats") == 0) {
-            options.stats = true;
-        } else if (std::strcmp(arg, "--class") == 0 && hasValue) {
-            sceneviewer::ClassMapping mapping;
-            std::string error;
-            if (!sceneviewer::parseClassMapping(argv[++i], &mapping, &error)) {
-                std::fprintf(stderr, "scene-viewer: %s\n", error.c_str());
-                return false;
-            }
-            options.classes.push_back(mapping);
-        } else if (std::strcmp(arg, "--top-left") == 0) {
-            options.topLeft = true;
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            usage(stdout);
-            std::exit(0);
-        } else if (arg[0] != '-' && options.file.empty()) {
-            options.file = arg;
-        } else {
-            std::fprintf(stderr, "scene-viewer: unknown option or missing value: %s\n", arg);
-            usage(stderr);
-            return false;
-        }
+    const cmdline::Table table = viewerTable(&options);
+    std::string error;
+    switch (cmdline::parse(table, argc, argv, &error)) {
+    case cmdline::Outcome::Parsed:
+        return true;
+    case cmdline::Outcome::Help:
+        std::printf("%s", cmdline::help("scene-viewer", table).c_str());
+        std::exit(0);
+    case cmdline::Outcome::Refused:
+        break;
     }
-    if (options.file.empty()) {
-        usage(stderr);
-        return false;
-    }
-    return true;
+    std::fprintf(stderr, "scene-viewer: %s\n%s", error.c_str(), cmdline::usage("scene-viewer", table).c_str());
+    return false;
 }
 
 // The file's folder, absolute and ending in "/", so that the images, sheets,
