@@ -7,6 +7,7 @@
 // the script through thirteen callbacks and offers it the operations the
 // scripts are written in.
 
+#include <set>
 #include <string>
 
 #include "engine/core/Layer.h"
@@ -173,10 +174,21 @@ protected:
     // The profile of a mouse just found, typing its common text, over the
     // talks (z and tag 300).
     void showNezumiProfile(int collection);
-    // A mouse of the stage tapped: saved as found, its common line, and
-    // showProfile set so its profile follows when the line ends. False
-    // when it was found before.
-    bool findMouse(int collection, bool& known, bool& showProfile);
+    // A mouse of the stage tapped: saved as found and its common line; its
+    // profile follows when a line ends with no talk to go on with
+    // (showFoundMouseProfile). False when it was found before.
+    bool findMouse(int collection, bool& known);
+    // At the end of a line: the profile of a mouse found, the lowest
+    // number first, one a line. True when one was shown.
+    bool showFoundMouseProfile();
+    // The Barn's lidded box up close (z and tag 11): its lid as the player
+    // left it, and the "...After" timeline given (the thing the box held
+    // gone) in place of the open lid's, where the stage's box held one.
+    void openBarnBoxCloseUp(const char* lidOpenTimeline = nullptr);
+    // The box's lid tapped: it opens once, the close-up hearing the stage's
+    // "S0NBarnTapFuta". True when it opened now.
+    bool openBarnBoxLid();
+    bool isBarnBoxLidOpen() const { return _barnBoxLidOpen; }
     // A stump of the phantom forest up close (number 1 to 4), only to be
     // looked at: its thing cannot be taken (z and tag 12 unless given).
     void openStumpCloseUp(int number, int zAndTag = 12);
@@ -226,6 +238,9 @@ private:
     // Written only through setTouchFlag, which turns the footer's arrows
     // with it.
     bool _touchFlag = true;
+    // Mice found whose profile waits for the end of their line.
+    std::set<int> _mouseProfilesDue;
+    bool _barnBoxLidOpen = false;
 };
 
 }  // namespace GamePlay

@@ -17,8 +17,6 @@ constexpr int kQuorvane = 2;
 constexpr int kMouse = 1;
 constexpr int kHelpArrowTag = 15;
 constexpr int kHelpArrowZ = 10;
-constexpr int kBoxCloseUpTag = 11;
-constexpr int kBoxCloseUpPriority = -132;
 constexpr int kProfileTag = 31;
 
 // The Barn's objects in stage 1.
@@ -65,7 +63,7 @@ void GamePlayStage01Layer::__barnItemEvents(int itemTag) {
     switch (itemTag) {
         case kTagBox: tapBox(); break;
         case kTagBag: tapBag(); break;
-        case kTagBoxCloseUp: openBoxCloseUp(); break;
+        case kTagBoxCloseUp: openBarnBoxCloseUp(_quorvaneTaken ? "GetQuorvaneAfter" : nullptr); break;
         case kTagCharacter: tapCharacter(); break;
         case kTagMouse: tapMouse(); break;
         default: break;
@@ -73,10 +71,8 @@ void GamePlayStage01Layer::__barnItemEvents(int itemTag) {
 }
 
 void GamePlayStage01Layer::tapBox() {
-    if (!_lidOpen) {
-        _lidOpen = true;
-        common::GameEvents::postNotification("S01BarnTapFuta");
-    } else if (!_quorvaneTaken) {
+    if (openBarnBoxLid()) return;
+    if (!_quorvaneTaken) {
         _quorvaneTaken = true;
         common::GameEvents::postNotification("S01BarnGetQuorvane");
         addKeyItemWithText(kQuorvane, getStageTextFileName(), "BarnGetItem01");
@@ -88,13 +84,6 @@ void GamePlayStage01Layer::tapBag() {
     _bagTaken = true;
     common::GameEvents::postNotification("S01BarnGetBagTimeline");
     addKeyItemWithText(kBag, getStageTextFileName(), "BarnGetItem02");
-}
-
-void GamePlayStage01Layer::openBoxCloseUp() {
-    auto* closeUp = addScriptLayer(Barn::BarnSubPopup01Layer::create(kBoxCloseUpPriority), kBoxCloseUpTag);
-    if (closeUp == nullptr) return;
-    if (_lidOpen) closeUp->runTimeline(_quorvaneTaken ? "GetQuorvaneAfter" : "TapFutaAfter");
-    closeUp->show();
 }
 
 void GamePlayStage01Layer::tapCharacter() {

@@ -42,11 +42,9 @@ protected:
 private:
     void tapBox();
     void tapBag();
-    void openBoxCloseUp();
     void tapCharacter();
     void tapMouse();
 
-    bool _lidOpen = false;
     bool _quorvaneTaken = false;
     bool _bagTaken = false;
     bool _nezumiFound = false;

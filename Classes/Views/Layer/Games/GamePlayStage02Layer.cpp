@@ -123,12 +123,8 @@ void GamePlayStage02Layer::textAllLoadEnd() {
         } else if (_step == 5) {
             addKeyItemWithText(kRabbit, getStageTextFileName(), "PhantomForestGetItem01");
         }
-    } else if (_showNezumi2) {
-        _showNezumi2 = false;
-        showNezumiProfile(kBarnMouse);
-    } else if (_showNezumi5) {
-        _showNezumi5 = false;
-        showNezumiProfile(kCastleMouse);
+    } else {
+        showFoundMouseProfile();
     }
 }
 
@@ -247,14 +243,10 @@ void GamePlayStage02Layer::__barnItemEvents(int itemTag) {
             loadStageText(common::gameRandom()() % 6 < 3 ? "BarnEdy02" : "BarnEdy01");
             break;
         case kTagBarnRoom: openBarnRoom(); break;
-        case kTagBarnMouse: findNezumi(kBarnMouse, _nezumi2Known, _showNezumi2, "S02BarnAfterTimeline"); break;
+        case kTagBarnMouse: findNezumi(kBarnMouse, _nezumi2Known, "S02BarnAfterTimeline"); break;
         case kTagCart: openCartCloseUp(); break;
-        case kTagBoxCloseUp: openBoxCloseUp(); break;
-        case kTagBox:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            common::GameEvents::postNotification("S02BarnTapFuta");
-            break;
+        case kTagBoxCloseUp: openBarnBoxCloseUp(); break;
+        case kTagBox: openBarnBoxLid(); break;
         case kTagCarrot: takeCarrot(); break;
         default: break;
     }
@@ -286,13 +278,6 @@ void GamePlayStage02Layer::openCartCloseUp() {
 void GamePlayStage02Layer::__callBackCartMoved(bool) {
     _cartMoved = true;
     common::GameEvents::postNotification("S02BarnAfterTimelineNezumi");
-}
-
-void GamePlayStage02Layer::openBoxCloseUp() {
-    auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kCloseUpZAndTag);
-    if (box == nullptr) return;
-    if (_lidOpen) box->__callTapFutaAfterTimeline();
-    box->show();
 }
 
 void GamePlayStage02Layer::takeCarrot() {
@@ -370,7 +355,7 @@ void GamePlayStage02Layer::tapBurrow() {
 
 void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
     switch (itemTag) {
-        case kTagCastleMouse: findNezumi(kCastleMouse, _nezumi5Known, _showNezumi5, "S02COKAfterTimeline"); break;
+        case kTagCastleMouse: findNezumi(kCastleMouse, _nezumi5Known, "S02COKAfterTimeline"); break;
         case kTagGate:
             if (_step != 5) break;
             _step = 7;
@@ -381,8 +366,8 @@ void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
     }
 }
 
-void GamePlayStage02Layer::findNezumi(int number, bool& known, bool& showProfile, const char* notification) {
-    if (findMouse(number, known, showProfile)) common::GameEvents::postNotification(notification);
+void GamePlayStage02Layer::findNezumi(int number, bool& known, const char* notification) {
+    if (findMouse(number, known)) common::GameEvents::postNotification(notification);
 }
 
 }  // namespace GamePlay

@@ -51,7 +51,6 @@ private:
     void swapBehindCover();
     void openBarnRoom();
     void openCartCloseUp();
-    void openBoxCloseUp();
     void takeCarrot();
     void openBurrowCloseUp();
     void openDeepForest();
@@ -59,13 +58,10 @@ private:
     void tapBurrow();
     // A mouse tapped for the first time in any play: it is saved, the
     // common talk starts, and its profile follows when the talk ends.
-    void findNezumi(int number, bool& known, bool& showProfile, const char* notification);
+    void findNezumi(int number, bool& known, const char* notification);
 
-    bool _showNezumi2 = false;
-    bool _showNezumi5 = false;
     bool _nezumi2Known = false;
     bool _nezumi5Known = false;
-    bool _lidOpen = false;
     bool _carrotTaken = false;
     bool _cartMoved = false;
     bool _carrotSet = false;

@@ -52,13 +52,7 @@ void GamePlayStage03Layer::talkOn(int nextStep, const char* key) {
 void GamePlayStage03Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // A mouse's line has ended: its profile follows.
-        if (_showNezumi3) {
-            _showNezumi3 = false;
-            showNezumiProfile(kVillageMouse);
-        } else if (_showNezumi6) {
-            _showNezumi6 = false;
-            showNezumiProfile(kCastleMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;

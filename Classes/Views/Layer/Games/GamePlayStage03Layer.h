@@ -57,7 +57,6 @@ protected:
 private:
     // What the script does in steps that take more than a line.
     void talkOn(int nextStep, const char* key);
-    void openBarnBoxCloseUp();
     void openBarnCupboardCloseUp();
     void tapBarnBox();
     void tapBarnSocket();
@@ -73,11 +72,8 @@ private:
     void postVillageWithoutPawn();
     void setSubRoomBackButton(bool visible, const char* caller);
 
-    bool _showNezumi3 = false;
-    bool _showNezumi6 = false;
     bool _nezumi3Known = false;
     bool _nezumi6Known = false;
-    bool _lidOpen = false;
     bool _handleTaken = false;
     bool _handleSet = false;
     bool _toyTaken = false;

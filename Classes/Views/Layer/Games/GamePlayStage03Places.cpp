@@ -29,7 +29,7 @@ void GamePlayStage03Layer::__barnItemEvents(int itemTag) {
             if (auto* room = addPlainScriptLayer(Barn::BarnSub01Layer::create())) room->show();
             break;
         case 20: openBarnCupboardCloseUp(); break;
-        case 22: openBarnBoxCloseUp(); break;
+        case 22: openBarnBoxCloseUp(_handleTaken ? "GetTotteAfter" : nullptr); break;
         case 31: tapBarnBox(); break;
         case 32: tapBarnSocket(); break;
         default: break;
@@ -44,24 +44,9 @@ void GamePlayStage03Layer::openBarnCupboardCloseUp() {
     closeUp->show();
 }
 
-void GamePlayStage03Layer::openBarnBoxCloseUp() {
-    auto* closeUp = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag);
-    if (closeUp == nullptr) return;
-    if (_lidOpen) {
-        if (_handleTaken) {
-            closeUp->__callGetTotteAfterTimeline();
-        } else {
-            closeUp->__callTapFutaAfterTimeline();
-        }
-    }
-    closeUp->show();
-}
-
 void GamePlayStage03Layer::tapBarnBox() {
-    if (!_lidOpen) {
-        _lidOpen = true;
-        post("S03BarnTapFuta");
-    } else if (!_handleTaken) {
+    if (openBarnBoxLid()) return;
+    if (!_handleTaken) {
         _handleTaken = true;
         post("S03BarnGetTotte");
         addKeyItemWithText(kHandle, getStageTextFileName(), "BarnGetItem01");
@@ -186,7 +171,7 @@ void GamePlayStage03Layer::tapPawnInCastle() {
 }
 
 void GamePlayStage03Layer::tapMouseInCastle() {
-    if (!findMouse(kCastleMouse, _nezumi6Known, _showNezumi6)) return;
+    if (!findMouse(kCastleMouse, _nezumi6Known)) return;
     // The pawn counts as away from his errand for the cat until the bread
     // is given away, whatever the room showed on opening.
     const bool pawnHome = _step <= 7 || (_step >= 9 && _step <= 11) || _step > 19;
@@ -233,7 +218,7 @@ void GamePlayStage03Layer::tapCatInVillage() {
 }
 
 void GamePlayStage03Layer::tapMouseInVillage() {
-    if (!findMouse(kVillageMouse, _nezumi3Known, _showNezumi3)) return;
+    if (!findMouse(kVillageMouse, _nezumi3Known)) return;
     // The village as it is now, without the mouse.
     if (_catShown && !_pawnShown) {
         post("S03FVCatAfterTimeline");

@@ -44,10 +44,7 @@ void GamePlayStage04Layer::talkOn(int nextStep, const char* key) {
 void GamePlayStage04Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // The mouse's line has ended: its profile follows.
-        if (_showNezumi4) {
-            _showNezumi4 = false;
-            showNezumiProfile(kVillageMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;
@@ -110,18 +107,9 @@ void GamePlayStage04Layer::__barnItemEvents(int itemTag) {
                 cupboard->show();
             }
             break;
-        case 22:
-            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kCloseUpZAndTag)) {
-                if (_lidOpen) box->__callTapFutaAfterTimeline();
-                box->show();
-            }
-            break;
+        case 22: openBarnBoxCloseUp(); break;
         case 24: tapEdy(); break;
-        case 31:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            post("S04BarnTapFuta");
-            break;
+        case 31: openBarnBoxLid(); break;
         case 32: openPuzzleBox(); break;
         case 34: tapPapers(); break;
         default: break;
@@ -263,7 +251,7 @@ void GamePlayStage04Layer::__frogVillageItemEvents(int itemTag) {
         case 2: tapMayor(); break;
         case 20: loadStageText("FrogVillageBaker01"); break;
         case 21:
-            if (findMouse(kVillageMouse, _nezumi4Known, _showNezumi4)) post("S04FVSubAfterTimeline");
+            if (findMouse(kVillageMouse, _nezumi4Known)) post("S04FVSubAfterTimeline");
             break;
         default: break;
     }

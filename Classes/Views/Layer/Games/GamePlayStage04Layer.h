@@ -64,9 +64,7 @@ private:
     void tapPapers();
     void tapMayor();
 
-    bool _showNezumi4 = false;
     bool _nezumi4Known = false;
-    bool _lidOpen = false;
     bool _photoTaken = false;
     bool _matchTaken = false;
     bool _boxOpened = false;

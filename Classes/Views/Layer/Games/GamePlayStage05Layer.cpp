@@ -53,10 +53,7 @@ void GamePlayStage05Layer::talkOn(int nextStep, const char* key) {
 void GamePlayStage05Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // The mouse's line has ended: its profile follows.
-        if (_showNezumi7) {
-            _showNezumi7 = false;
-            showNezumiProfile(kForestMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;

@@ -86,8 +86,6 @@ private:
     void snakeOut(bool& solved, bool otherSolved, const char* firstName, const char* secondName);
     void setSubRoomBackButton(bool visible, const char* caller);
 
-    bool _lidOpen = false;
-    bool _showNezumi7 = false;
     bool _nezumi7Known = false;
     bool _ladderGiven = false;
     bool _closeUpSeen = false;

@@ -56,18 +56,9 @@ void GamePlayStage05Layer::__barnItemEvents(int itemTag) {
         case 2:
             if (auto* room = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) room->show();
             break;
-        case 22:
-            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
-                if (_lidOpen) box->__callTapFutaAfterTimeline();
-                box->show();
-            }
-            break;
+        case 22: openBarnBoxCloseUp(); break;
         case 24: loadStageText("BarnEdy01"); break;
-        case 31:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            post("S05BarnTapFuta");
-            break;
+        case 31: openBarnBoxLid(); break;
         default: break;
     }
 }
@@ -90,12 +81,7 @@ void GamePlayStage05Layer::__phantomForestItemEvents(int itemTag) {
 }
 
 void GamePlayStage05Layer::tapMouse() {
-    if (_nezumi7Known) return;
-    _nezumi7Known = true;
-    common::DataManager::getInstance()->setCollectionFlag(kForestMouse, true);
-    _showNezumi7 = true;
-    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
-    post("S05PFAfterTimeline");
+    if (findMouse(kForestMouse, _nezumi7Known)) post("S05PFAfterTimeline");
 }
 
 void GamePlayStage05Layer::openDeepForest() {

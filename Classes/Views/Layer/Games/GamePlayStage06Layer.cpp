@@ -94,12 +94,8 @@ void GamePlayStage06Layer::textAllLoadEnd() {
         } else if (_step == kServantAsked) {
             offerQuiz();
         }
-    } else if (_showNezumi8) {
-        _showNezumi8 = false;
-        showNezumiProfile(kHallMouse);
-    } else if (_showNezumi10) {
-        _showNezumi10 = false;
-        showNezumiProfile(kRightRoomMouse);
+    } else {
+        showFoundMouseProfile();
     }
 }
 
@@ -195,7 +191,7 @@ bool GamePlayStage06Layer::answer(int askedAt, int nextStep, const char* talk) {
 }
 
 void GamePlayStage06Layer::findHallMouse() {
-    if (!findMouse(kHallMouse, _nezumi8Known, _showNezumi8)) return;
+    if (!findMouse(kHallMouse, _nezumi8Known)) return;
     if (_step <= kServantAsked) {
         post("S06COWS01DefaultTimelineNotNezumi");
     } else if (_step == kQuestion2) {
@@ -206,7 +202,7 @@ void GamePlayStage06Layer::findHallMouse() {
 }
 
 void GamePlayStage06Layer::findRightRoomMouse() {
-    if (!findMouse(kRightRoomMouse, _nezumi10Known, _showNezumi10)) return;
+    if (!findMouse(kRightRoomMouse, _nezumi10Known)) return;
     post(_step == kQuestion4 ? "S06COWS03SetQuizuNotNezumi" : "S06COWS03DefaultTimelineNotNezumi");
 }
 

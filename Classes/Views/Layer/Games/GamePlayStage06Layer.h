@@ -80,8 +80,6 @@ private:
     void findHallMouse();
     void findRightRoomMouse();
 
-    bool _showNezumi8 = false;
-    bool _showNezumi10 = false;
     bool _nezumi8Known = false;
     bool _nezumi10Known = false;
     int _misses = 0;

@@ -59,13 +59,7 @@ void GamePlayStage07Layer::setSubRoomBackButton(bool visible, const char* caller
 void GamePlayStage07Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // A mouse's line has ended: its profile follows.
-        if (_showNezumi9) {
-            _showNezumi9 = false;
-            showNezumiProfile(kPerfumeRoomMouse);
-        } else if (_showNezumi11) {
-            _showNezumi11 = false;
-            showNezumiProfile(kClosetRoomMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;

@@ -74,9 +74,6 @@ private:
     void tapBarnEdy();
     void tapMayor();
 
-    bool _lidOpen = false;
-    bool _showNezumi9 = false;
-    bool _showNezumi11 = false;
     bool _nezumi9Known = false;
     bool _nezumi11Known = false;
     bool _moveOn = false;

@@ -60,12 +60,7 @@ void GamePlayStage07Layer::__barnItemEvents(int itemTag) {
                 shelf->show();
             }
             break;
-        case 22:
-            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
-                if (_lidOpen) box->__callTapFutaAfterTimeline();
-                box->show();
-            }
-            break;
+        case 22: openBarnBoxCloseUp(); break;
         case 23:
             if (_step == 7) loadStageText("BarnZiru01");
             break;
@@ -80,11 +75,7 @@ void GamePlayStage07Layer::__barnItemEvents(int itemTag) {
                 logMissingLayer(kTiltTag);
             }
             break;
-        case 31:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            post("S07BarnTapFuta");
-            break;
+        case 31: openBarnBoxLid(); break;
         default: break;
     }
 }
@@ -125,7 +116,7 @@ void GamePlayStage07Layer::__castleOfWitchItemEvents(int itemTag) {
         case 20: openClosetKeyRoom(); break;
         case 30: openPerfumeRoom(); break;
         case 31:
-            if (findMouse(kClosetRoomMouse, _nezumi11Known, _showNezumi11)) {
+            if (findMouse(kClosetRoomMouse, _nezumi11Known)) {
                 post(_closetKeyTaken ? "S07COWS02AfterTimeline" : "S07COWS02GetNezumiTimeline");
             }
             break;
@@ -144,7 +135,7 @@ void GamePlayStage07Layer::__castleOfWitchItemEvents(int itemTag) {
             post(_nezumi9Known ? "S07COWS03AfterTimeline" : "S07COWS03GetPerfume");
             break;
         case 42:
-            if (findMouse(kPerfumeRoomMouse, _nezumi9Known, _showNezumi9)) {
+            if (findMouse(kPerfumeRoomMouse, _nezumi9Known)) {
                 post(_perfumeTaken ? "S07COWS03AfterTimeline" : "S07COWS03GetNezumi");
             }
             break;

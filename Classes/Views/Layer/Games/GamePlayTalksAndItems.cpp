@@ -137,12 +137,20 @@ void GamePlayLayerCommon::showNezumiProfile(int collection) {
     profile->showWithText("Common/KeyItemText.plist", "GetNezumi02");
 }
 
-bool GamePlayLayerCommon::findMouse(int collection, bool& known, bool& showProfile) {
+bool GamePlayLayerCommon::findMouse(int collection, bool& known) {
     if (known) return false;
     known = true;
     common::DataManager::getInstance()->setCollectionFlag(collection, true);
-    showProfile = true;
+    _mouseProfilesDue.insert(collection);
     loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    return true;
+}
+
+bool GamePlayLayerCommon::showFoundMouseProfile() {
+    if (_mouseProfilesDue.empty()) return false;
+    const int collection = *_mouseProfilesDue.begin();
+    _mouseProfilesDue.erase(_mouseProfilesDue.begin());
+    showNezumiProfile(collection);
     return true;
 }
 
