@@ -48,6 +48,15 @@ constexpr int kNezumiProfileTag = 300;  // also its z
 constexpr int kNoTag = -1;  // a node's tag until it is given one
 constexpr int kNewLocationTag = 301;
 
+// The king's castle's objects that talk in every stage, by their tags in
+// its scene files.
+enum class CastleOfKingTag : int {
+    ThroneRoom = 1,
+    King = 21,
+    Princess = 22,
+    Pawn = 23,
+};
+
 class GamePlayLayerCommon : public engine::Layer {
 public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;

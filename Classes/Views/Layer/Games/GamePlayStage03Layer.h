@@ -7,6 +7,7 @@
 // mice hide here, one in the village and one in the throne room.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage03Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -56,7 +57,8 @@ protected:
 
 private:
     // What the script does in steps that take more than a line.
-    void talkOn(int nextStep, const char* key);
+    Stage03Step step() const { return static_cast<Stage03Step>(_step); }
+    void talkOn(Stage03Step nextStep, const char* key);
     void openBarnCupboardCloseUp();
     void tapBarnBox();
     void tapBarnSocket();

@@ -7,6 +7,7 @@
 // village's bakery.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage04Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -56,7 +57,8 @@ protected:
     GamePlayStage04Layer() = default;
 
 private:
-    void talkOn(int nextStep, const char* key);
+    Stage04Step step() const { return static_cast<Stage04Step>(_step); }
+    void talkOn(Stage04Step nextStep, const char* key);
     void openBarnStall();
     void tapEdy();
     void openPapersCloseUp();

@@ -7,6 +7,7 @@
 // ending. Two mice hide in the witch's castle.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -65,7 +66,8 @@ protected:
     GamePlayStage07Layer() = default;
 
 private:
-    void talkOn(int nextStep, const char* key);
+    Stage07Step step() const { return static_cast<Stage07Step>(_step); }
+    void talkOn(Stage07Step nextStep, const char* key);
     void setSubRoomBackButton(bool visible, const char* caller);
     void openPadlock();
     void openClosetOrTryIt();
