@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "Classes/Common/Handler.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Types.h"
 
@@ -181,8 +182,12 @@ protected:
     void startScript(const char* logLine);
 
     // The profile of a mouse just found, typing its common text, over the
-    // talks (z and tag 300).
-    void showNezumiProfile(int collection);
+    // talks (z and tag 300); or, for a stage that tells of its mouse in its
+    // own words, typing the text given at the z and tag given, and calling
+    // onClose as it closes.
+    void showNezumiProfile(int collection, const std::string& file = "Common/KeyItemText.plist",
+                           const std::string& key = "GetNezumi02", int zAndTag = kNezumiProfileTag,
+                           const common::NodeHandler& onClose = {});
     // A mouse of the stage tapped: saved as found and its common line; its
     // profile follows when a line ends with no talk to go on with
     // (showFoundMouseProfile). False when it was found before.

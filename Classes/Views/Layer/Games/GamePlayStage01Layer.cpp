@@ -3,9 +3,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Views/CCBI/Common/HelpArrow.h"
-#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "engine/core/Log.h"
 
 namespace GamePlay {
@@ -105,13 +103,9 @@ void GamePlayStage01Layer::tapMouse() {
     _nezumiFound = true;
     _step = 5;
     _talkNext = true;
-    if (auto* profile = Thumbnail::nezumiLayer::create(kMouse)) {
-        profile->setCallBackClose(this, &GamePlayStage01Layer::__callBackNezumiClose);
-        addChild(profile, kProfileTag, kProfileTag);
-        profile->showWithText(getStageTextFileName(), "BarnGetNezumi01");
-    } else {
-        logMissingLayer(kProfileTag);
-    }
+    // The first mouse is told of in the stage's own words, under the talks.
+    showNezumiProfile(kMouse, getStageTextFileName(), "BarnGetNezumi01", kProfileTag,
+                      common::NodeHandler(this, &GamePlayStage01Layer::__callBackNezumiClose));
     common::GameEvents::postNotification("S01BarnAfterTimeline");
     common::DataManager::getInstance()->setCollectionFlag(kMouse, true);
 }

@@ -8,7 +8,6 @@
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "Classes/Common/ChildOfClass.h"
-#include "Classes/Common/DataManager.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/COWLeverGimmick.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"

@@ -127,14 +127,16 @@ void GamePlayLayerCommon::removeKeyItem(int itemTag) {
     }
 }
 
-void GamePlayLayerCommon::showNezumiProfile(int collection) {
+void GamePlayLayerCommon::showNezumiProfile(int collection, const std::string& file, const std::string& key,
+                                            int zAndTag, const common::NodeHandler& onClose) {
     auto* profile = Thumbnail::nezumiLayer::create(collection);
     if (profile == nullptr) {
-        logMissingLayer(kNezumiProfileTag);
+        logMissingLayer(zAndTag);
         return;
     }
-    addChild(profile, kNezumiProfileTag, kNezumiProfileTag);
-    profile->showWithText("Common/KeyItemText.plist", "GetNezumi02");
+    if (onClose) profile->setCallBackClose(onClose);
+    addChild(profile, zAndTag, zAndTag);
+    profile->showWithText(file, key);
 }
 
 bool GamePlayLayerCommon::findMouse(int collection, bool& known) {
