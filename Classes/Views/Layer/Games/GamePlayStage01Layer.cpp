@@ -16,13 +16,6 @@ constexpr int kMouse = 1;
 constexpr int kHelpArrowTag = 15;
 constexpr int kHelpArrowZ = 10;
 constexpr int kProfileTag = 31;
-
-// The Barn's objects in stage 1.
-constexpr int kTagCharacter = 20;
-constexpr int kTagBag = 21;
-constexpr int kTagBoxCloseUp = 22;
-constexpr int kTagMouse = 23;
-constexpr int kTagBox = 31;
 }  // namespace
 
 bool GamePlayStage01Layer::init() {
@@ -58,12 +51,12 @@ void GamePlayStage01Layer::callBackLayerItems(int locationTag, int itemTag) {
 }
 
 void GamePlayStage01Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case kTagBox: tapBox(); break;
-        case kTagBag: tapBag(); break;
-        case kTagBoxCloseUp: openBarnBoxCloseUp(_quorvaneTaken ? "GetQuorvaneAfter" : nullptr); break;
-        case kTagCharacter: tapCharacter(); break;
-        case kTagMouse: tapMouse(); break;
+    switch (static_cast<Stage01Tag>(itemTag)) {
+        case Stage01Tag::Box: tapBox(); break;
+        case Stage01Tag::Bag: tapBag(); break;
+        case Stage01Tag::BoxCloseUp: openBarnBoxCloseUp(_quorvaneTaken ? "GetQuorvaneAfter" : nullptr); break;
+        case Stage01Tag::Ziru: tapCharacter(); break;
+        case Stage01Tag::Mouse: tapMouse(); break;
         default: break;
     }
 }
@@ -85,12 +78,12 @@ void GamePlayStage01Layer::tapBag() {
 }
 
 void GamePlayStage01Layer::tapCharacter() {
-    if (_step != 1) return;
+    if (step() != Stage01Step::Start) return;
     if (_bagTaken && _quorvaneTaken) {
         common::GameEvents::postNotification("S01BarnAfterTimeline");
         removeKeyItem(kBag);
         removeKeyItem(kQuorvane);
-        _step = 4;
+        setStep(Stage01Step::ZiruGotThings);
         _talkNext = true;
         loadStageText("t002");
     } else {
@@ -99,9 +92,9 @@ void GamePlayStage01Layer::tapCharacter() {
 }
 
 void GamePlayStage01Layer::tapMouse() {
-    if (_step != 4 || _nezumiFound) return;
+    if (step() != Stage01Step::ZiruGotThings || _nezumiFound) return;
     _nezumiFound = true;
-    _step = 5;
+    setStep(Stage01Step::MouseFound);
     _talkNext = true;
     // The first mouse is told of in the stage's own words, under the talks.
     showNezumiProfile(kMouse, getStageTextFileName(), "BarnGetNezumi01", kProfileTag,
@@ -111,8 +104,8 @@ void GamePlayStage01Layer::tapMouse() {
 }
 
 void GamePlayStage01Layer::__callBackNezumiClose(engine::Node*) {
-    if (_step != 5) return;
-    _step = 7;
+    if (step() != Stage01Step::MouseFound) return;
+    setStep(Stage01Step::Farewell);
     _talkNext = true;
     _stageEnd = true;
     loadStageText("t003");
@@ -122,7 +115,7 @@ void GamePlayStage01Layer::textAllLoadEnd() {
     if (!_talkNext) return;
     _talkNext = false;
     _firstTalk = false;
-    if (_step == 4) common::GameEvents::postNotification("S01BarnMouseTimeline");
+    if (step() == Stage01Step::ZiruGotThings) common::GameEvents::postNotification("S01BarnMouseTimeline");
     if (_stageEnd) fadeInLayer();
 }
 

@@ -8,6 +8,7 @@
 // hides in the Barn, mouse 5 at the castle.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage02Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -47,6 +48,8 @@ protected:
     GamePlayStage02Layer() = default;
 
 private:
+    Stage02Step step() const { return static_cast<Stage02Step>(_step); }
+    void setStep(Stage02Step next) { _step = static_cast<int>(next); }
     // Screen black: what changes behind the cover at each step.
     void swapBehindCover();
     void openBarnRoom();
