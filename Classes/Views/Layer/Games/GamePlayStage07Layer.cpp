@@ -44,11 +44,11 @@ void GamePlayStage07Layer::talkOn(Stage07Step nextStep, const char* key) {
 
 void GamePlayStage07Layer::__updateBranch() {
     if (!(_shoesTaken && _outfitTaken)) {
-        _branch = 0;
+        setBranch(Stage07Branch::WithoutOutfit);
     } else if (!_perfumeTaken) {
-        _branch = 1;
+        setBranch(Stage07Branch::Outfit);
     } else {
-        _branch = _mayorVisited ? 3 : 2;
+        setBranch(_mayorVisited ? Stage07Branch::OutfitPerfumeAndMayor : Stage07Branch::OutfitAndPerfume);
     }
 }
 
@@ -86,7 +86,7 @@ void GamePlayStage07Layer::textAllLoadEnd() {
             }
             break;
         case Stage07Step::ChestOpened:
-            if (_branch != 0) {
+            if (branch() != Stage07Branch::WithoutOutfit) {
                 talkOn(Stage07Step::OutfitShown, "t005-2");
                 removeKeyItem(kOutfit);
                 removeKeyItem(kShoes);
@@ -95,7 +95,7 @@ void GamePlayStage07Layer::textAllLoadEnd() {
             }
             break;
         case Stage07Step::OutfitShown:
-            if (_branch == 1) {
+            if (branch() == Stage07Branch::Outfit) {
                 _moveOn = true;
             } else {
                 talkOn(Stage07Step::PerfumeShown, "t005-3");
@@ -106,7 +106,7 @@ void GamePlayStage07Layer::textAllLoadEnd() {
         case Stage07Step::BackInVillage: fadeInLayer(); break;
         case Stage07Step::VillageVerdict:
             _stageEnd = true;
-            talkOn(Stage07Step::Farewell, _branch == 3 ? "t007-a" : "t007-b");
+            talkOn(Stage07Step::Farewell, branch() == Stage07Branch::OutfitPerfumeAndMayor ? "t007-a" : "t007-b");
             break;
         default: break;
     }
@@ -132,10 +132,10 @@ void GamePlayStage07Layer::callBackFadeOutLayer() {
         _step = static_cast<int>(Stage07Step::VillageVerdict);
         _talkNext = true;
         _stageEnd = true;
-        switch (_branch) {
-            case 1: loadStageText("t006-2-c"); break;
-            case 2:
-            case 3:
+        switch (branch()) {
+            case Stage07Branch::Outfit: loadStageText("t006-2-c"); break;
+            case Stage07Branch::OutfitAndPerfume:
+            case Stage07Branch::OutfitPerfumeAndMayor:
                 // The good endings have one more talk before the black.
                 _stageEnd = false;
                 loadStageText("t006-2-a");
@@ -147,7 +147,7 @@ void GamePlayStage07Layer::callBackFadeOutLayer() {
     }
     if (_moveOn) {
         _moveOn = false;
-        talkOn(Stage07Step::BackInVillage, _branch != 0 ? "t006-1-a" : "t006-1-b");
+        talkOn(Stage07Step::BackInVillage, branch() != Stage07Branch::WithoutOutfit ? "t006-1-a" : "t006-1-b");
     }
 }
 

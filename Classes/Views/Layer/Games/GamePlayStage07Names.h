@@ -56,4 +56,12 @@ enum class Stage07Step : int {
     Farewell = 16,            // the last talk
 };
 
+// How far the player got before the chest, which chooses the ending.
+enum class Stage07Branch : int {
+    WithoutOutfit = 0,          // the outfit and shoes not both found
+    Outfit = 1,                 // the outfit and shoes, no perfume
+    OutfitAndPerfume = 2,
+    OutfitPerfumeAndMayor = 3,  // all found, and the mayor heard
+};
+
 }  // namespace GamePlay
