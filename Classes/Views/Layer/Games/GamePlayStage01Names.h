@@ -1,8 +1,7 @@
 #pragma once
 
-// Stage 1's names for the tags of the objects in the Barn's room (a tap
-// reports its object's tag) and for the steps of its script (each named
-// for the talk that moved the script there).
+// Stage 1 is played in the Barn's room: the tags its objects report when
+// tapped, and the steps from the first talk to the mouse and the last.
 
 namespace GamePlay {
 

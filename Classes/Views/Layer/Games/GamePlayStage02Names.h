@@ -1,8 +1,8 @@
 #pragma once
 
-// Stage 2's names for the tags of the objects its places' scene files give
-// (a tap reports its object's tag, by place) and for the steps of its
-// script (each named for the talk that moved the script there).
+// Stage 2, the rabbit for the king: the tags the Barn's, the forest's and
+// the castle's objects report when tapped, and the script's steps from the
+// flashback to the throne room.
 
 namespace GamePlay {
 

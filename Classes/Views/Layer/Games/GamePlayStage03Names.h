@@ -1,8 +1,8 @@
 #pragma once
 
-// Stage 3's names for the tags of the objects its places' scene files give
-// (a tap reports its object's tag, by place) and for the steps of its
-// script (each named for the talk that moved the script there).
+// Stage 3, the bird for the princess: what each place's objects report
+// when tapped, and the steps of the errands from the baker to the pawn,
+// the cat and back.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 
@@ -20,10 +20,7 @@ enum class Stage03Tag : int {
     ForestZiru = 1,
     ForestDeep = 2,
     ForestTree = 3,
-    ForestStump1 = 20,
-    ForestStump2 = 21,
-    ForestStump3 = 22,
-    ForestStump4 = 23,
+    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
     ForestHollowTree = 24,
     // The king's castle and its throne room.
     CastleThroneRoom = static_cast<int>(CastleOfKingTag::ThroneRoom),

@@ -1,8 +1,7 @@
 #pragma once
 
-// Stage 4's names for the tags of the objects its places' scene files give
-// (a tap reports its object's tag, by place) and for the steps of its
-// script (each named for the talk that moved the script there).
+// Stage 4, the mayor's letter: what each place's objects report when
+// tapped, and the steps from the letter to the burnt papers' map.
 
 namespace GamePlay {
 
@@ -17,10 +16,7 @@ enum class Stage04Tag : int {
     BarnPapers = 34,
     // The phantom forest and its deep forest.
     ForestDeep = 2,
-    ForestStump1 = 20,
-    ForestStump2 = 21,
-    ForestStump3 = 22,
-    ForestStump4 = 23,
+    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
     ForestHollowTree = 24,
     // The frog village and its bakery.
     VillageBakery = 1,

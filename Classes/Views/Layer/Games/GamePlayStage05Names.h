@@ -1,8 +1,7 @@
 #pragma once
 
-// Stage 5's names for the tags of the objects its places' scene files give
-// (a tap reports its object's tag, by place) and for the steps of its
-// script (each named for the talk that moved the script there).
+// Stage 5, the way into the witch's castle: what each place's objects
+// report when tapped, and the steps from the stumps to the two snakes.
 
 namespace GamePlay {
 
@@ -16,10 +15,7 @@ enum class Stage05Tag : int {
     // The phantom forest and its deep forest.
     ForestMouse = 1,
     ForestDeep = 2,
-    ForestStump1 = 20,
-    ForestStump2 = 21,
-    ForestStump3 = 22,
-    ForestStump4 = 23,
+    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
     ForestHollowTree = 24,
     ForestPathToWitch = 25,
     ForestZiru = 40,

@@ -1,9 +1,8 @@
 #pragma once
 
-// Stage 6's names for the tags of the objects its scene files give (a tap
-// reports its object's tag) and for the steps of its script: the quiz's,
-// each question asked at one step, its right answer moving the quiz on to
-// the next question's.
+// Stage 6, the servant's quiz: what the hall's and its rooms' objects
+// report when tapped, and the steps of the quiz, each question asked at one
+// step and its right answer moving on to the next question's.
 
 namespace GamePlay {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Stage 7's names for the tags of the objects its places' scene files give
-// (a tap reports its object's tag, by place) and for the steps of its
-// script (each named for the talk that moved the script there).
+// Stage 7, the chest in the Barn: what each place's objects report when
+// tapped, the steps from the hall to the verdict, and the branch the finds
+// choose the ending by.
 
 namespace GamePlay {
 
@@ -33,10 +33,7 @@ enum class Stage07Tag : int {
     VillageMayor = 3,
     // The phantom forest and its deep forest.
     ForestDeep = 2,
-    ForestStump1 = 20,
-    ForestStump2 = 21,
-    ForestStump3 = 22,
-    ForestStump4 = 23,
+    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
     ForestHollowTree = 24,
     ForestPathToWitch = 25,
 };
