@@ -202,7 +202,6 @@ protected:
     // The box's lid tapped: it opens once, the close-up hearing the stage's
     // "S0NBarnTapFuta". True when it opened now.
     bool openBarnBoxLid();
-    bool isBarnBoxLidOpen() const { return _barnBoxLidOpen; }
     // A stump of the phantom forest up close (number 1 to 4), only to be
     // looked at: its thing cannot be taken (z and tag 12 unless given).
     void openStumpCloseUp(int number, int zAndTag = 12);

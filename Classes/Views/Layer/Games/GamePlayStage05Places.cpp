@@ -154,9 +154,8 @@ void GamePlayStage05Layer::__frogVillageItemEvents(int itemTag) {
     }
 }
 
-// The witch's hall: on each side a place under a candle (2 left, 3 right)
-// and the ladder standing there (4 left, 5 right); the levers (6) and the
-// pictures (7).
+// The witch's hall: on each side a place under a candle and the ladder
+// standing there; the levers and the pictures.
 void GamePlayStage05Layer::__castleOfWitchItemEvents(int itemTag) {
     switch (static_cast<Stage05Tag>(itemTag)) {
         case Stage05Tag::WitchUnderLeftCandle: tapUnderCandle(_left); break;
