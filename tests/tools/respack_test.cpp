@@ -218,6 +218,54 @@ TEST_F(Respack, UnchangedFilesAreLeftAloneAndUndescribedOnesRemoved) {
     EXPECT_TRUE(fs::exists(dir / "out/Image/a.png"));
 }
 
+// A scene written "like" another with its changes packs to the same bytes
+// as the same scene written out in full: nodes changed, added (also into a
+// menu), and removed by name, keys dropped with null, timelines changed,
+// added and removed, through a chain of two likes.
+TEST_F(Respack, ALikeSceneIsTheSceneWrittenOut) {
+    const std::string base =
+        R"({"file": "a.ccbi", "root": "stageLayer", "backdrop": {"fill": "#204060", "title": "Box"},
+            "nodes": [{"menu": "objects", "items": [{"item": "box", "tag": 31, "x": 100, "y": 100, "w": 80, "h": 60}]},
+                      {"sprite": "lid", "x": 100, "y": 80, "w": 90, "h": 20, "fill": "#806040"},
+                      {"sprite": "hollow", "x": 100, "y": 100, "w": 60, "h": 40, "label": "", "visible": false},
+                      {"label": "hint", "x": 100, "y": 200, "text": "Tap the box"}],
+            "timelines": [{"name": "Open", "duration": 0.3, "hide": ["lid"], "show": ["hollow"]},
+                          {"name": "OpenAfter", "from": "Open", "duration": 0}]})";
+    write("family.json", R"({"scenes": [)" + base + R"(,
+        {"file": "b.ccbi", "root": "stageLayer", "backdrop": {"fill": "#204060", "title": "Box"},
+         "nodes": [{"menu": "objects", "items": [{"item": "box", "tag": 31, "x": 100, "y": 100, "w": 80, "h": 60},
+                                                 {"item": "key", "tag": 32, "x": 150, "y": 100, "w": 20, "h": 20}]},
+                   {"sprite": "lid", "x": 100, "y": 80, "w": 90, "h": 20},
+                   {"sprite": "hollow", "x": 100, "y": 100, "w": 60, "h": 40, "label": "", "visible": false},
+                   {"sprite": "coin", "x": 100, "y": 100, "w": 30, "h": 30, "visible": false},
+                   {"label": "hint", "x": 100, "y": 210, "text": "Tap the box"}],
+         "timelines": [{"name": "Open", "duration": 0.3, "hide": ["lid"], "show": ["hollow", "coin"]},
+                       {"name": "Take", "from": "Open", "duration": 0.3, "hide": ["coin"]}]},
+        {"file": "c.ccbi", "root": "stageLayer", "backdrop": {"fill": "#204060", "title": "Box"},
+         "nodes": [{"menu": "objects", "items": [{"item": "box", "tag": 31, "x": 100, "y": 100, "w": 80, "h": 60},
+                                                 {"item": "key", "tag": 32, "x": 150, "y": 100, "w": 20, "h": 20}]},
+                   {"sprite": "lid", "x": 100, "y": 80, "w": 90, "h": 20},
+                   {"sprite": "hollow", "x": 100, "y": 100, "w": 60, "h": 40, "label": "", "visible": false},
+                   {"sprite": "coin", "x": 100, "y": 100, "w": 30, "h": 30, "visible": false}],
+         "timelines": [{"name": "Open", "duration": 0.3, "hide": ["lid"], "show": ["hollow", "coin"]},
+                       {"name": "Take", "from": "Open", "duration": 0.3, "hide": ["coin"]}]}]})");
+    const respack::PackResult written = pack();
+    ASSERT_GT(written.files, 3);
+    write("family.json", R"({"scenes": [)" + base + R"(,
+        {"file": "b.ccbi", "like": "a.ccbi",
+         "nodes": [{"item": "key", "tag": 32, "x": 150, "y": 100, "w": 20, "h": 20, "after": "box"},
+                   {"sprite": "lid", "fill": null},
+                   {"sprite": "coin", "x": 100, "y": 100, "w": 30, "h": 30, "visible": false, "after": "hollow"},
+                   {"label": "hint", "y": 210}],
+         "timelines": [{"name": "Open", "show": ["hollow", "coin"]}, {"name": "OpenAfter", "remove": true},
+                       {"name": "Take", "from": "Open", "duration": 0.3, "hide": ["coin"]}]},
+        {"file": "c.ccbi", "like": "b.ccbi", "nodes": [{"label": "hint", "remove": true}]}]})");
+    const respack::PackResult liked = pack();
+    EXPECT_EQ(liked.files, written.files);
+    EXPECT_EQ(liked.changed, 0) << "a like scene packs to other bytes than the scene written out";
+    EXPECT_EQ(liked.removed, 0);
+}
+
 TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
     struct Case {
         const char* description;
@@ -241,6 +289,11 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
         {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "timelines": [{"name": "T", "from": "T"}]}]})",
          "starts from itself"},
         {R"({"sounds": [{"file": "a.mp3", "notes": [0], "seconds": 0}]})", "\"seconds\""},
+        {R"({"scenes": [{"file": "a.ccbi", "like": "base.ccbi"}]})", "\"like\" names \"base.ccbi\""},
+        {R"({"scenes": [{"file": "a.ccbi", "like": "b.ccbi"}, {"file": "b.ccbi", "like": "a.ccbi"}]})",
+         "cycle: a.ccbi -> b.ccbi -> a.ccbi"},
+        {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer"}, {"file": "b.ccbi", "like": "a.ccbi", "nodes": [{"sprite": "s", "remove": true}]}]})",
+         "removes node \"s\""},
         {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "figure": "item.teapot"}]})", "unknown figure 'item.teapot'"},
         {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"sprite": "s", "w": 8, "h": 8, "figure": "zirru"}]}]})",
          "unknown figure 'zirru'"},

@@ -16,6 +16,7 @@
 #include "engine/core/Value.h"
 #include "tools/respack/Colour.h"
 #include "tools/respack/Jpeg.h"
+#include "tools/respack/Like.h"
 #include "tools/respack/Output.h"
 #include "tools/respack/Picture.h"
 #include "tools/respack/Scene.h"
@@ -188,7 +189,7 @@ public:
             }
             for (const json& plist : doc.value("plists", json::array())) writePlist(plist, where);
             for (const json& sound : doc.value("sounds", json::array())) writeSound(sound, where);
-            for (const json& scene : doc.value("scenes", json::array())) writeScene(scene, where);
+            for (const json& scene : resolveLikes(doc.value("scenes", json::array()))) writeScene(scene, where);
         } catch (const std::exception& e) {
             // Every fault names the description it comes from.
             const std::string what = e.what();

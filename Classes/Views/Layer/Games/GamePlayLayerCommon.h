@@ -7,8 +7,10 @@
 // the script through thirteen callbacks and offers it the operations the
 // scripts are written in.
 
+#include <set>
 #include <string>
 
+#include "Classes/Common/Handler.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Types.h"
 
@@ -46,6 +48,15 @@ constexpr int kCoverTag = 300;
 constexpr int kNezumiProfileTag = 300;  // also its z
 constexpr int kNoTag = -1;  // a node's tag until it is given one
 constexpr int kNewLocationTag = 301;
+
+// The king's castle's objects that talk in every stage, by their tags in
+// its scene files.
+enum class CastleOfKingTag : int {
+    ThroneRoom = 1,
+    King = 21,
+    Princess = 22,
+    Pawn = 23,
+};
 
 class GamePlayLayerCommon : public engine::Layer {
 public:
@@ -171,12 +182,26 @@ protected:
     void startScript(const char* logLine);
 
     // The profile of a mouse just found, typing its common text, over the
-    // talks (z and tag 300).
-    void showNezumiProfile(int collection);
-    // A mouse of the stage tapped: saved as found, its common line, and
-    // showProfile set so its profile follows when the line ends. False
-    // when it was found before.
-    bool findMouse(int collection, bool& known, bool& showProfile);
+    // talks (z and tag 300); or, for a stage that tells of its mouse in its
+    // own words, typing the text given at the z and tag given, and calling
+    // onClose as it closes.
+    void showNezumiProfile(int collection, const std::string& file = "Common/KeyItemText.plist",
+                           const std::string& key = "GetNezumi02", int zAndTag = kNezumiProfileTag,
+                           const common::NodeHandler& onClose = {});
+    // A mouse of the stage tapped: saved as found and its common line; its
+    // profile follows when a line ends with no talk to go on with
+    // (showFoundMouseProfile). False when it was found before.
+    bool findMouse(int collection, bool& known);
+    // At the end of a line: the profile of a mouse found, the lowest
+    // number first, one a line. True when one was shown.
+    bool showFoundMouseProfile();
+    // The Barn's lidded box up close (z and tag 11): its lid as the player
+    // left it, and the "...After" timeline given (the thing the box held
+    // gone) in place of the open lid's, where the stage's box held one.
+    void openBarnBoxCloseUp(const char* lidOpenTimeline = nullptr);
+    // The box's lid tapped: it opens once, the close-up hearing the stage's
+    // "S0NBarnTapFuta". True when it opened now.
+    bool openBarnBoxLid();
     // A stump of the phantom forest up close (number 1 to 4), only to be
     // looked at: its thing cannot be taken (z and tag 12 unless given).
     void openStumpCloseUp(int number, int zAndTag = 12);
@@ -226,6 +251,9 @@ private:
     // Written only through setTouchFlag, which turns the footer's arrows
     // with it.
     bool _touchFlag = true;
+    // Mice found whose profile waits for the end of their line.
+    std::set<int> _mouseProfilesDue;
+    bool _barnBoxLidOpen = false;
 };
 
 }  // namespace GamePlay

@@ -139,13 +139,13 @@ void GamePlayLayerCommon::openStumpCloseUp(int number, int zAndTag) {
 }
 
 void GamePlayLayerCommon::talkInCastleOfKing(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<CastleOfKingTag>(itemTag)) {
+        case CastleOfKingTag::ThroneRoom:
             if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) room->show();
             break;
-        case 21: loadStageText("CastleOfKingKing01"); break;
-        case 22: loadStageText("CastleOfKingPrincess01"); break;
-        case 23: loadStageText("CastleOfKingPawn01"); break;
+        case CastleOfKingTag::King: loadStageText("CastleOfKingKing01"); break;
+        case CastleOfKingTag::Princess: loadStageText("CastleOfKingPrincess01"); break;
+        case CastleOfKingTag::Pawn: loadStageText("CastleOfKingPawn01"); break;
         default: break;
     }
 }

@@ -3,9 +3,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Views/CCBI/Common/HelpArrow.h"
-#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "engine/core/Log.h"
 
 namespace GamePlay {
@@ -17,16 +15,7 @@ constexpr int kQuorvane = 2;
 constexpr int kMouse = 1;
 constexpr int kHelpArrowTag = 15;
 constexpr int kHelpArrowZ = 10;
-constexpr int kBoxCloseUpTag = 11;
-constexpr int kBoxCloseUpPriority = -132;
 constexpr int kProfileTag = 31;
-
-// The Barn's objects in stage 1.
-constexpr int kTagCharacter = 20;
-constexpr int kTagBag = 21;
-constexpr int kTagBoxCloseUp = 22;
-constexpr int kTagMouse = 23;
-constexpr int kTagBox = 31;
 }  // namespace
 
 bool GamePlayStage01Layer::init() {
@@ -62,21 +51,19 @@ void GamePlayStage01Layer::callBackLayerItems(int locationTag, int itemTag) {
 }
 
 void GamePlayStage01Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case kTagBox: tapBox(); break;
-        case kTagBag: tapBag(); break;
-        case kTagBoxCloseUp: openBoxCloseUp(); break;
-        case kTagCharacter: tapCharacter(); break;
-        case kTagMouse: tapMouse(); break;
+    switch (static_cast<Stage01Tag>(itemTag)) {
+        case Stage01Tag::Box: tapBox(); break;
+        case Stage01Tag::Bag: tapBag(); break;
+        case Stage01Tag::BoxCloseUp: openBarnBoxCloseUp(_quorvaneTaken ? "GetQuorvaneAfter" : nullptr); break;
+        case Stage01Tag::Ziru: tapCharacter(); break;
+        case Stage01Tag::Mouse: tapMouse(); break;
         default: break;
     }
 }
 
 void GamePlayStage01Layer::tapBox() {
-    if (!_lidOpen) {
-        _lidOpen = true;
-        common::GameEvents::postNotification("S01BarnTapFuta");
-    } else if (!_quorvaneTaken) {
+    if (openBarnBoxLid()) return;
+    if (!_quorvaneTaken) {
         _quorvaneTaken = true;
         common::GameEvents::postNotification("S01BarnGetQuorvane");
         addKeyItemWithText(kQuorvane, getStageTextFileName(), "BarnGetItem01");
@@ -90,20 +77,13 @@ void GamePlayStage01Layer::tapBag() {
     addKeyItemWithText(kBag, getStageTextFileName(), "BarnGetItem02");
 }
 
-void GamePlayStage01Layer::openBoxCloseUp() {
-    auto* closeUp = addScriptLayer(Barn::BarnSubPopup01Layer::create(kBoxCloseUpPriority), kBoxCloseUpTag);
-    if (closeUp == nullptr) return;
-    if (_lidOpen) closeUp->runTimeline(_quorvaneTaken ? "GetQuorvaneAfter" : "TapFutaAfter");
-    closeUp->show();
-}
-
 void GamePlayStage01Layer::tapCharacter() {
-    if (_step != 1) return;
+    if (step() != Stage01Step::Start) return;
     if (_bagTaken && _quorvaneTaken) {
         common::GameEvents::postNotification("S01BarnAfterTimeline");
         removeKeyItem(kBag);
         removeKeyItem(kQuorvane);
-        _step = 4;
+        setStep(Stage01Step::ZiruGotThings);
         _talkNext = true;
         loadStageText("t002");
     } else {
@@ -112,24 +92,20 @@ void GamePlayStage01Layer::tapCharacter() {
 }
 
 void GamePlayStage01Layer::tapMouse() {
-    if (_step != 4 || _nezumiFound) return;
+    if (step() != Stage01Step::ZiruGotThings || _nezumiFound) return;
     _nezumiFound = true;
-    _step = 5;
+    setStep(Stage01Step::MouseFound);
     _talkNext = true;
-    if (auto* profile = Thumbnail::nezumiLayer::create(kMouse)) {
-        profile->setCallBackClose(this, &GamePlayStage01Layer::__callBackNezumiClose);
-        addChild(profile, kProfileTag, kProfileTag);
-        profile->showWithText(getStageTextFileName(), "BarnGetNezumi01");
-    } else {
-        logMissingLayer(kProfileTag);
-    }
+    // The first mouse is told of in the stage's own words, under the talks.
+    showNezumiProfile(kMouse, getStageTextFileName(), "BarnGetNezumi01", kProfileTag,
+                      common::NodeHandler(this, &GamePlayStage01Layer::__callBackNezumiClose));
     common::GameEvents::postNotification("S01BarnAfterTimeline");
     common::DataManager::getInstance()->setCollectionFlag(kMouse, true);
 }
 
 void GamePlayStage01Layer::__callBackNezumiClose(engine::Node*) {
-    if (_step != 5) return;
-    _step = 7;
+    if (step() != Stage01Step::MouseFound) return;
+    setStep(Stage01Step::Farewell);
     _talkNext = true;
     _stageEnd = true;
     loadStageText("t003");
@@ -139,7 +115,7 @@ void GamePlayStage01Layer::textAllLoadEnd() {
     if (!_talkNext) return;
     _talkNext = false;
     _firstTalk = false;
-    if (_step == 4) common::GameEvents::postNotification("S01BarnMouseTimeline");
+    if (step() == Stage01Step::ZiruGotThings) common::GameEvents::postNotification("S01BarnMouseTimeline");
     if (_stageEnd) fadeInLayer();
 }
 

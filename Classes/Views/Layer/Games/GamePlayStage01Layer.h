@@ -4,6 +4,7 @@
 // the box, hands both to the character, finds the mouse, and the stage ends.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage01Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -40,13 +41,13 @@ protected:
     GamePlayStage01Layer() = default;
 
 private:
+    Stage01Step step() const { return static_cast<Stage01Step>(_step); }
+    void setStep(Stage01Step next) { _step = static_cast<int>(next); }
     void tapBox();
     void tapBag();
-    void openBoxCloseUp();
     void tapCharacter();
     void tapMouse();
 
-    bool _lidOpen = false;
     bool _quorvaneTaken = false;
     bool _bagTaken = false;
     bool _nezumiFound = false;

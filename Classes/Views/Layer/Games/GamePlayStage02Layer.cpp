@@ -8,7 +8,6 @@
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
@@ -29,28 +28,7 @@ constexpr int kCastleMouse = 5;
 constexpr int kCloseUpZAndTag = 11;
 constexpr int kCloseUpPriority = -132;
 constexpr int kBurrowPriority = -130;
-constexpr int kFirstStumpTag = 20;
-constexpr int kLastStumpTag = 23;
 constexpr const char* kCartFile = "CCB/Games/Location/Barn/sub001Stage02Popup02.ccbi";
-
-// The Barn: its main file, its room and the room's two close-ups.
-constexpr int kTagEdy = 1;
-constexpr int kTagBarnRoom = 2;
-constexpr int kTagBarnMouse = 3;
-constexpr int kTagCart = 20;
-constexpr int kTagBoxCloseUp = 22;
-constexpr int kTagBox = 31;
-constexpr int kTagCarrot = 41;
-
-// The phantom forest: its main file, its deep forest and the burrow.
-constexpr int kTagBush = 1;
-constexpr int kTagDeepForest = 2;
-constexpr int kTagHollowTree = 24;
-constexpr int kTagBurrow = 31;
-
-// The king's castle.
-constexpr int kTagGate = 1;
-constexpr int kTagCastleMouse = 2;
 }  // namespace
 
 bool GamePlayStage02Layer::init() {
@@ -94,10 +72,10 @@ void GamePlayStage02Layer::callBackOnEnterFinish() {
 }
 
 void GamePlayStage02Layer::callBackLayerAnime(int, int tag) {
-    if (_step != 0 || tag != kNewLocationTag) return;
+    if (step() != Stage02Step::BeforeStart || tag != kNewLocationTag) return;
     Sounds::playBgmCurrent();
     Sounds::setBgmVolumeFull();
-    _step = 1;
+    setStep(Stage02Step::Start);
     _firstTalk = true;
     _talkNext = true;
     loadStageText("t001-1");
@@ -111,24 +89,20 @@ void GamePlayStage02Layer::textAllLoadEnd() {
             fadeInLayer();
         } else if (_stageEnd) {
             fadeInLayer();
-        } else if (_step == 2 || _step == 7) {
+        } else if (step() == Stage02Step::Flashback || step() == Stage02Step::AtCastleGate) {
             fadeInLayer();
-        } else if (_step == 3) {
+        } else if (step() == Stage02Step::BackInBarn) {
             setRoomNameVisible(true);
             if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
                                                                      "GamePlayStage02Layer::textAllLoadEnd")) {
                 room->__setArrowVisible(true);
             }
             setTouchFlag(true);
-        } else if (_step == 5) {
+        } else if (step() == Stage02Step::RabbitCaught) {
             addKeyItemWithText(kRabbit, getStageTextFileName(), "PhantomForestGetItem01");
         }
-    } else if (_showNezumi2) {
-        _showNezumi2 = false;
-        showNezumiProfile(kBarnMouse);
-    } else if (_showNezumi5) {
-        _showNezumi5 = false;
-        showNezumiProfile(kCastleMouse);
+    } else {
+        showFoundMouseProfile();
     }
 }
 
@@ -142,8 +116,8 @@ void GamePlayStage02Layer::callBackFadeInLayer() {
 }
 
 void GamePlayStage02Layer::swapBehindCover() {
-    switch (_step) {
-        case 1: {
+    switch (step()) {
+        case Stage02Step::Start: {
             // The backdrop goes for good: the room opened at the next step
             // takes its tag, and two rooms under one tag would leave the
             // lookups after the flashback to chance.
@@ -160,7 +134,7 @@ void GamePlayStage02Layer::swapBehindCover() {
             }
             break;
         }
-        case 2: {
+        case Stage02Step::Flashback: {
             Sounds::stopBgm();
             if (common::childOfClass<FrogVillage::sFrogVillageLayer>(this, kLocationFrogVillage,
                                                                      "GamePlayStage02Layer::callBackFadeInLayer")) {
@@ -172,7 +146,7 @@ void GamePlayStage02Layer::swapBehindCover() {
             }
             break;
         }
-        case 7: {
+        case Stage02Step::AtCastleGate: {
             // The throne room, only to be looked at during the last talk.
             if (auto* throneRoom = CastleOfKing::CastleOfKingSub01Layer::create()) {
                 addChild(throneRoom, kSubRoomZ, kSubRoomTag);
@@ -188,23 +162,23 @@ void GamePlayStage02Layer::swapBehindCover() {
 }
 
 void GamePlayStage02Layer::callBackFadeOutLayer() {
-    switch (_step) {
-        case 1:
+    switch (step()) {
+        case Stage02Step::Start:
             Sounds::playBgmLocationFrogVillage02();
             Sounds::setBgmVolumeFull();
-            _step = 2;
+            setStep(Stage02Step::Flashback);
             _talkNext = true;
             loadStageText("t001-2");
             break;
-        case 2:
+        case Stage02Step::Flashback:
             Sounds::playBgmLocation(kLocationBarn);
             Sounds::setBgmVolumeFull();
-            _step = 3;
+            setStep(Stage02Step::BackInBarn);
             _talkNext = true;
             loadStageText("t001-3");
             break;
-        case 7:
-            _step = 9;
+        case Stage02Step::AtCastleGate:
+            setStep(Stage02Step::Farewell);
             _talkNext = true;
             _stageEnd = true;
             loadStageText("t004");
@@ -216,7 +190,7 @@ void GamePlayStage02Layer::callBackFadeOutLayer() {
 void GamePlayStage02Layer::callBackItemsClose(int) {
     if (_stageEnd) fadeInLayer();
     // The rabbit's close-up has closed: the way to the castle is open.
-    if (_castleNoticeShown || _step != 5) return;
+    if (_castleNoticeShown || step() != Stage02Step::RabbitCaught) return;
     _castleNoticeShown = true;
     if (auto* notice = common::NewLocationLayer::create(kLocationCastleOfKing)) {
         addChild(notice, kNewLocationTag, kNewLocationTag);
@@ -241,21 +215,17 @@ void GamePlayStage02Layer::callBackLayerItems(int locationTag, int itemTag) {
 }
 
 void GamePlayStage02Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case kTagEdy:
+    switch (static_cast<Stage02Tag>(itemTag)) {
+        case Stage02Tag::BarnEdy:
             // Edy's chatter: one of two lines, an even chance each.
             loadStageText(common::gameRandom()() % 6 < 3 ? "BarnEdy02" : "BarnEdy01");
             break;
-        case kTagBarnRoom: openBarnRoom(); break;
-        case kTagBarnMouse: findNezumi(kBarnMouse, _nezumi2Known, _showNezumi2, "S02BarnAfterTimeline"); break;
-        case kTagCart: openCartCloseUp(); break;
-        case kTagBoxCloseUp: openBoxCloseUp(); break;
-        case kTagBox:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            common::GameEvents::postNotification("S02BarnTapFuta");
-            break;
-        case kTagCarrot: takeCarrot(); break;
+        case Stage02Tag::BarnRoom: openBarnRoom(); break;
+        case Stage02Tag::BarnMouse: findNezumi(kBarnMouse, _nezumi2Known, "S02BarnAfterTimeline"); break;
+        case Stage02Tag::BarnCart: openCartCloseUp(); break;
+        case Stage02Tag::BarnBoxCloseUp: openBarnBoxCloseUp(); break;
+        case Stage02Tag::BarnBox: openBarnBoxLid(); break;
+        case Stage02Tag::BarnCarrot: takeCarrot(); break;
         default: break;
     }
 }
@@ -288,13 +258,6 @@ void GamePlayStage02Layer::__callBackCartMoved(bool) {
     common::GameEvents::postNotification("S02BarnAfterTimelineNezumi");
 }
 
-void GamePlayStage02Layer::openBoxCloseUp() {
-    auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kCloseUpZAndTag);
-    if (box == nullptr) return;
-    if (_lidOpen) box->__callTapFutaAfterTimeline();
-    box->show();
-}
-
 void GamePlayStage02Layer::takeCarrot() {
     if (!_cartMoved || _carrotTaken) return;
     _carrotTaken = true;
@@ -303,14 +266,15 @@ void GamePlayStage02Layer::takeCarrot() {
 }
 
 void GamePlayStage02Layer::__phantomForestItemEvents(int itemTag) {
-    if (itemTag >= kFirstStumpTag && itemTag <= kLastStumpTag) {
+    constexpr int kFirstStumpTag = static_cast<int>(Stage02Tag::ForestStump1);
+    if (itemTag >= kFirstStumpTag && itemTag <= static_cast<int>(Stage02Tag::ForestStump4)) {
         openStumpCloseUp(itemTag - kFirstStumpTag + 1);
         return;
     }
-    switch (itemTag) {
-        case kTagBush:
-            if (_step == 3) {
-                _step = 4;
+    switch (static_cast<Stage02Tag>(itemTag)) {
+        case Stage02Tag::ForestBush:
+            if (step() == Stage02Step::BackInBarn) {
+                setStep(Stage02Step::RabbitTracked);
                 _talkNext = true;
                 loadStageText("t002-1");
                 common::GameEvents::postNotification("S02PFAfterTimeline");
@@ -318,9 +282,9 @@ void GamePlayStage02Layer::__phantomForestItemEvents(int itemTag) {
                 openBurrowCloseUp();
             }
             break;
-        case kTagDeepForest: openDeepForest(); break;
-        case kTagHollowTree: openHollowTree(); break;
-        case kTagBurrow: tapBurrow(); break;
+        case Stage02Tag::ForestDeep: openDeepForest(); break;
+        case Stage02Tag::ForestHollowTree: openHollowTree(); break;
+        case Stage02Tag::ForestBurrow: tapBurrow(); break;
         default: break;
     }
 }
@@ -361,7 +325,7 @@ void GamePlayStage02Layer::tapBurrow() {
     }
     if (!isKeyItemToggled(kBag)) return;
     _rabbitCaught = true;
-    _step = 5;
+    setStep(Stage02Step::RabbitCaught);
     _talkNext = true;
     removeKeyItem(kBag);
     loadStageText("t002-2");
@@ -369,11 +333,11 @@ void GamePlayStage02Layer::tapBurrow() {
 }
 
 void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
-    switch (itemTag) {
-        case kTagCastleMouse: findNezumi(kCastleMouse, _nezumi5Known, _showNezumi5, "S02COKAfterTimeline"); break;
-        case kTagGate:
-            if (_step != 5) break;
-            _step = 7;
+    switch (static_cast<Stage02Tag>(itemTag)) {
+        case Stage02Tag::CastleMouse: findNezumi(kCastleMouse, _nezumi5Known, "S02COKAfterTimeline"); break;
+        case Stage02Tag::CastleGate:
+            if (step() != Stage02Step::RabbitCaught) break;
+            setStep(Stage02Step::AtCastleGate);
             _talkNext = true;
             loadStageText("t003");
             break;
@@ -381,8 +345,8 @@ void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
     }
 }
 
-void GamePlayStage02Layer::findNezumi(int number, bool& known, bool& showProfile, const char* notification) {
-    if (findMouse(number, known, showProfile)) common::GameEvents::postNotification(notification);
+void GamePlayStage02Layer::findNezumi(int number, bool& known, const char* notification) {
+    if (findMouse(number, known)) common::GameEvents::postNotification(notification);
 }
 
 }  // namespace GamePlay

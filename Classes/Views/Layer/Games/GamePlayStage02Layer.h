@@ -8,6 +8,7 @@
 // hides in the Barn, mouse 5 at the castle.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage02Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -47,11 +48,12 @@ protected:
     GamePlayStage02Layer() = default;
 
 private:
+    Stage02Step step() const { return static_cast<Stage02Step>(_step); }
+    void setStep(Stage02Step next) { _step = static_cast<int>(next); }
     // Screen black: what changes behind the cover at each step.
     void swapBehindCover();
     void openBarnRoom();
     void openCartCloseUp();
-    void openBoxCloseUp();
     void takeCarrot();
     void openBurrowCloseUp();
     void openDeepForest();
@@ -59,13 +61,10 @@ private:
     void tapBurrow();
     // A mouse tapped for the first time in any play: it is saved, the
     // common talk starts, and its profile follows when the talk ends.
-    void findNezumi(int number, bool& known, bool& showProfile, const char* notification);
+    void findNezumi(int number, bool& known, const char* notification);
 
-    bool _showNezumi2 = false;
-    bool _showNezumi5 = false;
     bool _nezumi2Known = false;
     bool _nezumi5Known = false;
-    bool _lidOpen = false;
     bool _carrotTaken = false;
     bool _cartMoved = false;
     bool _carrotSet = false;

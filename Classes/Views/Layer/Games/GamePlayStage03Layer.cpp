@@ -43,8 +43,8 @@ bool GamePlayStage03Layer::init() {
 
 void GamePlayStage03Layer::callBackOnEnterFinish() { startScript("GamePlayStage03Layer::callBackOnEnterFinish"); }
 
-void GamePlayStage03Layer::talkOn(int nextStep, const char* key) {
-    _step = nextStep;
+void GamePlayStage03Layer::talkOn(Stage03Step nextStep, const char* key) {
+    _step = static_cast<int>(nextStep);
     _talkNext = true;
     loadStageText(key);
 }
@@ -52,20 +52,14 @@ void GamePlayStage03Layer::talkOn(int nextStep, const char* key) {
 void GamePlayStage03Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // A mouse's line has ended: its profile follows.
-        if (_showNezumi3) {
-            _showNezumi3 = false;
-            showNezumiProfile(kVillageMouse);
-        } else if (_showNezumi6) {
-            _showNezumi6 = false;
-            showNezumiProfile(kCastleMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;
     _firstTalk = false;
     if (_stageEnd) fadeInLayer();
-    switch (_step) {
-        case 1:
+    switch (step()) {
+        case Stage03Step::Start:
             Sounds::stopBgm();
             if (auto* notice = common::NewLocationLayer::create(kLocationFrogVillage)) {
                 notice->setCallBackEnd(this, &GamePlayLayerCommon::__callBackLayerAnime);
@@ -74,18 +68,18 @@ void GamePlayStage03Layer::textAllLoadEnd() {
                 logMissingLayer(kNoticeTag);
             }
             break;
-        case 14: addKeyItemWithText(kHelmet, getStageTextFileName(), "FrogVillageGetItem01"); break;
-        case 16: addKeyItemWithText(kWheat, getStageTextFileName(), "FrogVillageGetItem02"); break;
-        case 18:
+        case Stage03Step::CatGaveHelmet: addKeyItemWithText(kHelmet, getStageTextFileName(), "FrogVillageGetItem01"); break;
+        case Stage03Step::PawnGaveWheat: addKeyItemWithText(kWheat, getStageTextFileName(), "FrogVillageGetItem02"); break;
+        case Stage03Step::BakerGaveBread:
             _item9Given = true;
             addKeyItemWithText(kBread, getStageTextFileName(), "FrogVillageGetItem03");
             postVillageWithoutPawn();
             break;
-        case 26: fadeInLayer(); break;
-        case 28:
+        case Stage03Step::PrincessGotBird: fadeInLayer(); break;
+        case Stage03Step::HomeInBarn:
             _stageEnd = true;
             common::GameEvents::postNotification("S03BarnAfterTimeline");
-            talkOn(30, "t014");
+            talkOn(Stage03Step::Farewell, "t014");
             break;
         default: break;
     }
@@ -101,7 +95,7 @@ void GamePlayStage03Layer::setSubRoomBackButton(bool visible, const char* caller
 
 void GamePlayStage03Layer::callBackLayerAnime(int, int tag) {
     // The village's notice has ended: the throne room may be left now.
-    if (_step != 1 || tag != kNoticeTag) return;
+    if (step() != Stage03Step::Start || tag != kNoticeTag) return;
     Sounds::playBgmLocation(kLocationCastleOfKing);
     setSubRoomBackButton(true, "GamePlayStage03Layer::callBackLayerAnime");
 }
@@ -111,7 +105,7 @@ void GamePlayStage03Layer::callBackFadeInLayer() {
         __endStage();
         return;
     }
-    if (_step == 26) {
+    if (step() == Stage03Step::PrincessGotBird) {
         // Home to the Barn behind the black.
         moveLocation(kLocationBarn, 0);
         Sounds::playBgmLocationBarn02();
@@ -124,7 +118,7 @@ void GamePlayStage03Layer::callBackFadeInLayer() {
             logMissingLayer(kSubRoomTag);
         }
         setTouchFlag(true);
-    } else if (_step == 18 && _item9Given) {
+    } else if (step() == Stage03Step::BakerGaveBread && _item9Given) {
         // The bakery closes behind the black.
         if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
                                                                  "GamePlayStage03Layer::callBackFadeInLayer")) {
@@ -135,10 +129,10 @@ void GamePlayStage03Layer::callBackFadeInLayer() {
 }
 
 void GamePlayStage03Layer::callBackFadeOutLayer() {
-    if (_step == 26) {
-        talkOn(28, "t013");
-    } else if (_step == 18 && _item9Given) {
-        talkOn(20, "t009");
+    if (step() == Stage03Step::PrincessGotBird) {
+        talkOn(Stage03Step::HomeInBarn, "t013");
+    } else if (step() == Stage03Step::BakerGaveBread && _item9Given) {
+        talkOn(Stage03Step::BreadTaken, "t009");
     }
 }
 
@@ -148,10 +142,10 @@ void GamePlayStage03Layer::callBackItemsClose(int tag) {
         fadeInLayer();
         return;
     }
-    if (_step == 18 && _item9Given) {
+    if (step() == Stage03Step::BakerGaveBread && _item9Given) {
         fadeInLayer();
-    } else if (_step == 22 && _birdCaught) {
-        talkOn(24, "t011");
+    } else if (step() == Stage03Step::BirdInTheTree && _birdCaught) {
+        talkOn(Stage03Step::BirdCaught, "t011");
     }
 }
 
@@ -161,7 +155,7 @@ void GamePlayStage03Layer::callBackLayerClose(int locationTag, int tag) {
 }
 
 void GamePlayStage03Layer::callBackLocationChange(int locationTag) {
-    if (locationTag == kLocationPhantomForest && _step == 20) talkOn(22, "t010");
+    if (locationTag == kLocationPhantomForest && step() == Stage03Step::BreadTaken) talkOn(Stage03Step::BirdInTheTree, "t010");
 }
 
 void GamePlayStage03Layer::callBackLayerItems(int locationTag, int itemTag) {

@@ -7,6 +7,7 @@
 // mice hide here, one in the village and one in the throne room.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage03Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -56,8 +57,8 @@ protected:
 
 private:
     // What the script does in steps that take more than a line.
-    void talkOn(int nextStep, const char* key);
-    void openBarnBoxCloseUp();
+    Stage03Step step() const { return static_cast<Stage03Step>(_step); }
+    void talkOn(Stage03Step nextStep, const char* key);
     void openBarnCupboardCloseUp();
     void tapBarnBox();
     void tapBarnSocket();
@@ -73,11 +74,8 @@ private:
     void postVillageWithoutPawn();
     void setSubRoomBackButton(bool visible, const char* caller);
 
-    bool _showNezumi3 = false;
-    bool _showNezumi6 = false;
     bool _nezumi3Known = false;
     bool _nezumi6Known = false;
-    bool _lidOpen = false;
     bool _handleTaken = false;
     bool _handleSet = false;
     bool _toyTaken = false;

@@ -23,15 +23,15 @@ void post(const char* name) { common::GameEvents::postNotification(name); }
 // The Barn: Edy, the stall, and in the stall the box with the handle and the
 // cupboard whose socket takes it.
 void GamePlayStage03Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1: loadStageText("BarnEdy01"); break;
-        case 2:
+    switch (static_cast<Stage03Tag>(itemTag)) {
+        case Stage03Tag::BarnEdy: loadStageText("BarnEdy01"); break;
+        case Stage03Tag::BarnStall:
             if (auto* room = addPlainScriptLayer(Barn::BarnSub01Layer::create())) room->show();
             break;
-        case 20: openBarnCupboardCloseUp(); break;
-        case 22: openBarnBoxCloseUp(); break;
-        case 31: tapBarnBox(); break;
-        case 32: tapBarnSocket(); break;
+        case Stage03Tag::BarnCupboard: openBarnCupboardCloseUp(); break;
+        case Stage03Tag::BarnBoxCloseUp: openBarnBoxCloseUp(_handleTaken ? "GetTotteAfter" : nullptr); break;
+        case Stage03Tag::BarnBox: tapBarnBox(); break;
+        case Stage03Tag::BarnSocket: tapBarnSocket(); break;
         default: break;
     }
 }
@@ -44,24 +44,9 @@ void GamePlayStage03Layer::openBarnCupboardCloseUp() {
     closeUp->show();
 }
 
-void GamePlayStage03Layer::openBarnBoxCloseUp() {
-    auto* closeUp = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag);
-    if (closeUp == nullptr) return;
-    if (_lidOpen) {
-        if (_handleTaken) {
-            closeUp->__callGetTotteAfterTimeline();
-        } else {
-            closeUp->__callTapFutaAfterTimeline();
-        }
-    }
-    closeUp->show();
-}
-
 void GamePlayStage03Layer::tapBarnBox() {
-    if (!_lidOpen) {
-        _lidOpen = true;
-        post("S03BarnTapFuta");
-    } else if (!_handleTaken) {
+    if (openBarnBoxLid()) return;
+    if (!_handleTaken) {
         _handleTaken = true;
         post("S03BarnGetTotte");
         addKeyItemWithText(kHandle, getStageTextFileName(), "BarnGetItem01");
@@ -84,26 +69,26 @@ void GamePlayStage03Layer::tapBarnSocket() {
 // The phantom forest: Ziru, the deep forest with its stumps and hollow
 // tree, and the tall tree where the bird sits.
 void GamePlayStage03Layer::__phantomForestItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
-            if (_step == 1) {
-                talkOn(4, "t002");
-            } else if (_step <= 23) {
+    switch (static_cast<Stage03Tag>(itemTag)) {
+        case Stage03Tag::ForestZiru:
+            if (step() == Stage03Step::Start) {
+                talkOn(Stage03Step::ZiruSentToBaker, "t002");
+            } else if (step() < Stage03Step::BirdCaught) {
                 loadStageText("PhantomForestZiru01");
             }
             break;
-        case 2:
+        case Stage03Tag::ForestDeep:
             Sounds::playBgmLocationFrogVillage02();
             if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) room->show();
             break;
-        case 3: tapForestTree(); break;
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-            openStumpCloseUp(itemTag - 19);
+        case Stage03Tag::ForestTree: tapForestTree(); break;
+        case Stage03Tag::ForestStump1:
+        case Stage03Tag::ForestStump2:
+        case Stage03Tag::ForestStump3:
+        case Stage03Tag::ForestStump4:
+            openStumpCloseUp(itemTag - static_cast<int>(Stage03Tag::ForestStump1) + 1);
             break;
-        case 24:
+        case Stage03Tag::ForestHollowTree:
             // The hollow tree is a look only: it tells nobody it opened or closed.
             if (auto* hollow = PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority)) {
                 hollow->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
@@ -119,7 +104,7 @@ void GamePlayStage03Layer::__phantomForestItemEvents(int itemTag) {
 }
 
 void GamePlayStage03Layer::tapForestTree() {
-    if (_step != 22 || _birdCaught) return;
+    if (step() != Stage03Step::BirdInTheTree || _birdCaught) return;
     if (!_panSet) {
         if (!isKeyItemToggled(kBread)) return;
         _panSet = true;
@@ -136,19 +121,19 @@ void GamePlayStage03Layer::tapForestTree() {
 // The king's castle: its gate leads to the throne room with the king, the
 // princess, the pawn and a mouse.
 void GamePlayStage03Layer::__castleOfKingItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1: openThroneRoom(); break;
-        case 21: loadStageText("CastleOfKingKing01"); break;
-        case 22:
-            if (_step == 24 && isKeyItemToggled(kBird)) {
-                talkOn(26, "t012");
+    switch (static_cast<Stage03Tag>(itemTag)) {
+        case Stage03Tag::CastleThroneRoom: openThroneRoom(); break;
+        case Stage03Tag::CastleKing: loadStageText("CastleOfKingKing01"); break;
+        case Stage03Tag::CastlePrincess:
+            if (step() == Stage03Step::BirdCaught && isKeyItemToggled(kBird)) {
+                talkOn(Stage03Step::PrincessGotBird, "t012");
                 removeKeyItem(kBird);
             } else {
                 loadStageText("CastleOfKingPrincess01");
             }
             break;
-        case 23: tapPawnInCastle(); break;
-        case 24: tapMouseInCastle(); break;
+        case Stage03Tag::CastlePawn: tapPawnInCastle(); break;
+        case Stage03Tag::CastleMouse: tapMouseInCastle(); break;
         default: break;
     }
 }
@@ -158,7 +143,7 @@ void GamePlayStage03Layer::openThroneRoom() {
     if (room == nullptr) return;
     // The pawn is out from sending the player to the cat until he has his
     // helmet back.
-    if (_step >= 14 && _step <= 16) {
+    if (step() >= Stage03Step::CatGaveHelmet && step() <= Stage03Step::PawnGaveWheat) {
         if (_nezumi6Known) {
             room->__callNonePawnAfterTimeline();
         } else {
@@ -173,56 +158,58 @@ void GamePlayStage03Layer::openThroneRoom() {
 }
 
 void GamePlayStage03Layer::tapPawnInCastle() {
-    if (_step == 7) {
-        talkOn(9, "t004");
+    if (step() == Stage03Step::BakerSentToPawn) {
+        talkOn(Stage03Step::PawnSentToCat, "t004");
         _catShown = true;
         _pawnShown = false;
         post(_nezumi3Known ? "S03FVCatAfterTimeline" : "S03FVCatTimeline");
-    } else if (_step >= 9 && _step <= 11) {
+    } else if (step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy) {
         loadStageText("CastleOfKingPawn02");
-    } else if (_step < 7 || _step > 19) {
+    } else if (step() < Stage03Step::BakerSentToPawn || step() >= Stage03Step::BreadTaken) {
         loadStageText("CastleOfKingPawn01");
     }
 }
 
 void GamePlayStage03Layer::tapMouseInCastle() {
-    if (!findMouse(kCastleMouse, _nezumi6Known, _showNezumi6)) return;
+    if (!findMouse(kCastleMouse, _nezumi6Known)) return;
     // The pawn counts as away from his errand for the cat until the bread
     // is given away, whatever the room showed on opening.
-    const bool pawnHome = _step <= 7 || (_step >= 9 && _step <= 11) || _step > 19;
+    const bool pawnHome = step() <= Stage03Step::BakerSentToPawn ||
+                          (step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy) ||
+                          step() >= Stage03Step::BreadTaken;
     post(pawnHome ? "S03COKAfterTimeline" : "S03COKNonePawnAfterTimeline");
 }
 
 // The frog village: the bakery with the baker, and by the pond the pawn,
 // the cat and a mouse.
 void GamePlayStage03Layer::__frogVillageItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<Stage03Tag>(itemTag)) {
+        case Stage03Tag::VillageBakery:
             if (auto* room = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag)) {
                 if (_item9Given) room->__callAfterTimeline();
                 room->show();
             }
             break;
-        case 2:
-            if (!_pawnShown || _step != 14) break;
-            talkOn(16, "t007");
+        case Stage03Tag::VillagePawn:
+            if (!_pawnShown || step() != Stage03Step::CatGaveHelmet) break;
+            talkOn(Stage03Step::PawnGaveWheat, "t007");
             _pawnShown = false;
             removeKeyItem(kHelmet);
             postVillageWithoutPawn();
             break;
-        case 3: tapCatInVillage(); break;
-        case 4: tapMouseInVillage(); break;
-        case 20: tapBaker(); break;
+        case Stage03Tag::VillageCat: tapCatInVillage(); break;
+        case Stage03Tag::VillageMouse: tapMouseInVillage(); break;
+        case Stage03Tag::VillageBaker: tapBaker(); break;
         default: break;
     }
 }
 
 void GamePlayStage03Layer::tapCatInVillage() {
     if (!_catShown) return;
-    if (_step == 9) {
-        talkOn(11, "t005");
-    } else if (_step == 11 && isKeyItemToggled(kToy)) {
-        talkOn(14, "t006");
+    if (step() == Stage03Step::PawnSentToCat) {
+        talkOn(Stage03Step::CatAskedForToy, "t005");
+    } else if (step() == Stage03Step::CatAskedForToy && isKeyItemToggled(kToy)) {
+        talkOn(Stage03Step::CatGaveHelmet, "t006");
         _catShown = false;
         _pawnShown = true;
         removeKeyItem(kToy);
@@ -233,7 +220,7 @@ void GamePlayStage03Layer::tapCatInVillage() {
 }
 
 void GamePlayStage03Layer::tapMouseInVillage() {
-    if (!findMouse(kVillageMouse, _nezumi3Known, _showNezumi3)) return;
+    if (!findMouse(kVillageMouse, _nezumi3Known)) return;
     // The village as it is now, without the mouse.
     if (_catShown && !_pawnShown) {
         post("S03FVCatAfterTimeline");
@@ -245,20 +232,20 @@ void GamePlayStage03Layer::tapMouseInVillage() {
 }
 
 void GamePlayStage03Layer::tapBaker() {
-    if (_step <= 3) {
+    if (step() <= Stage03Step::Start) {
         loadStageText("FrogVillageBaker01");
-    } else if (_step == 4) {
-        talkOn(7, "t003");
-    } else if (_step >= 7 && _step <= 16) {
+    } else if (step() == Stage03Step::ZiruSentToBaker) {
+        talkOn(Stage03Step::BakerSentToPawn, "t003");
+    } else if (step() >= Stage03Step::BakerSentToPawn && step() <= Stage03Step::PawnGaveWheat) {
         if (isKeyItemToggled(kWheat)) {
-            talkOn(18, "t008");
+            talkOn(Stage03Step::BakerGaveBread, "t008");
             removeKeyItem(kWheat);
             // The player stays in the bakery until the bread is handed over.
             setSubRoomBackButton(false, "GamePlayStage03Layer::tapBaker");
         } else {
             loadStageText("FrogVillageBaker02");
         }
-    } else if (_step > 18) {
+    } else if (step() > Stage03Step::BakerGaveBread) {
         loadStageText("FrogVillageBaker03");
     }
 }

@@ -35,8 +35,8 @@ bool GamePlayStage04Layer::init() {
 
 void GamePlayStage04Layer::callBackOnEnterFinish() { startScript("GamePlayStage04Layer::callBackOnEnterFinish"); }
 
-void GamePlayStage04Layer::talkOn(int nextStep, const char* key) {
-    _step = nextStep;
+void GamePlayStage04Layer::talkOn(Stage04Step nextStep, const char* key) {
+    _step = static_cast<int>(nextStep);
     _talkNext = true;
     loadStageText(key);
 }
@@ -44,18 +44,15 @@ void GamePlayStage04Layer::talkOn(int nextStep, const char* key) {
 void GamePlayStage04Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // The mouse's line has ended: its profile follows.
-        if (_showNezumi4) {
-            _showNezumi4 = false;
-            showNezumiProfile(kVillageMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;
     _firstTalk = false;
-    switch (_step) {
-        case 4: addKeyItemWithText(kLetter, getStageTextFileName(), "FrogVillageGetItem01"); break;
-        case 9: Sounds::playBgmLocation(kLocationBarn); break;
-        case 11: addKeyItemWithText(kMap, getStageTextFileName(), "BarnGetItem03"); break;
+    switch (step()) {
+        case Stage04Step::MayorGaveLetter: addKeyItemWithText(kLetter, getStageTextFileName(), "FrogVillageGetItem01"); break;
+        case Stage04Step::EdySawPhoto: Sounds::playBgmLocation(kLocationBarn); break;
+        case Stage04Step::PapersBurnt: addKeyItemWithText(kMap, getStageTextFileName(), "BarnGetItem03"); break;
         default: break;
     }
     if (_stageEnd) fadeInLayer();
@@ -81,8 +78,8 @@ void GamePlayStage04Layer::callBackLayerClose(int locationTag, int tag) {
 // Each burnt paper's timeline reports here; the third one moves on.
 void GamePlayStage04Layer::callBackLayerAnime(int locationTag, int tag) {
     engine::log("GamePlayStage04Layer::callBackLayerAnime layerTag[%d], tag[%d]", locationTag, tag);
-    if (_step != 9 || _paperCount <= 2) return;
-    talkOn(11, "t005");
+    if (step() != Stage04Step::EdySawPhoto || _paperCount <= 2) return;
+    talkOn(Stage04Step::PapersBurnt, "t005");
     if (auto* papers = common::childOfClass<Barn::BarnSubPopup04Layer>(this, kCloseUpZAndTag,
                                                                        "GamePlayStage04Layer::callBackLayerAnime")) {
         papers->hide();
@@ -102,28 +99,19 @@ void GamePlayStage04Layer::callBackLayerItems(int locationTag, int itemTag) {
 // The Barn: the stall with Edy once the letter is given, the box, the
 // cupboard holding the puzzle box, and the papers.
 void GamePlayStage04Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 2: openBarnStall(); break;
-        case 21:
+    switch (static_cast<Stage04Tag>(itemTag)) {
+        case Stage04Tag::BarnStall: openBarnStall(); break;
+        case Stage04Tag::BarnCupboard:
             if (auto* cupboard = addScriptLayer(Barn::BarnSubPopup02Layer::create(kCupboardFile, kCloseUpPriority),
                                                 kCloseUpZAndTag)) {
                 cupboard->show();
             }
             break;
-        case 22:
-            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kCloseUpZAndTag)) {
-                if (_lidOpen) box->__callTapFutaAfterTimeline();
-                box->show();
-            }
-            break;
-        case 24: tapEdy(); break;
-        case 31:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            post("S04BarnTapFuta");
-            break;
-        case 32: openPuzzleBox(); break;
-        case 34: tapPapers(); break;
+        case Stage04Tag::BarnBoxCloseUp: openBarnBoxCloseUp(); break;
+        case Stage04Tag::BarnEdy: tapEdy(); break;
+        case Stage04Tag::BarnBox: openBarnBoxLid(); break;
+        case Stage04Tag::BarnPuzzleBox: openPuzzleBox(); break;
+        case Stage04Tag::BarnPapers: tapPapers(); break;
         default: break;
     }
 }
@@ -132,21 +120,21 @@ void GamePlayStage04Layer::openBarnStall() {
     auto* stall = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag);
     if (stall == nullptr) return;
     // Edy stands in the stall once he has come for the letter.
-    if (_step > 3) stall->__callAfterTimeline();
+    if (step() >= Stage04Step::MayorGaveLetter) stall->__callAfterTimeline();
     stall->show();
 }
 
 void GamePlayStage04Layer::tapEdy() {
-    if (_step == 4) {
-        talkOn(7, "t003");
+    if (step() == Stage04Step::MayorGaveLetter) {
+        talkOn(Stage04Step::EdyReadLetter, "t003");
         removeKeyItem(kLetter);
-    } else if (_step == 7 && isKeyItemToggled(kPhoto)) {
-        talkOn(9, "t004");
+    } else if (step() == Stage04Step::EdyReadLetter && isKeyItemToggled(kPhoto)) {
+        talkOn(Stage04Step::EdySawPhoto, "t004");
         removeKeyItem(kPhoto);
-    } else if (_step == 7 || _step == 9) {
+    } else if (step() == Stage04Step::EdyReadLetter || step() == Stage04Step::EdySawPhoto) {
         engine::log("GamePlayStage04Layer::popup (4)");
         openPapersCloseUp();
-    } else if (_step > 10) {
+    } else if (step() >= Stage04Step::PapersBurnt) {
         loadStageText("BarnEdy02");
     }
 }
@@ -211,7 +199,7 @@ void GamePlayStage04Layer::__callBackMatch() {
 void GamePlayStage04Layer::__callBackGimmick() { _boxOpened = true; }
 
 void GamePlayStage04Layer::tapPapers() {
-    if (_step != 9 || !isKeyItemToggled(kMatch)) {
+    if (step() != Stage04Step::EdySawPhoto || !isKeyItemToggled(kMatch)) {
         loadStageText("BarnEdy01");
         return;
     }
@@ -228,16 +216,16 @@ void GamePlayStage04Layer::tapPapers() {
 // The phantom forest: the deep forest, its stumps and its hollow tree, only
 // to be looked at.
 void GamePlayStage04Layer::__phantomForestItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 2:
+    switch (static_cast<Stage04Tag>(itemTag)) {
+        case Stage04Tag::ForestDeep:
             Sounds::playBgmLocationFrogVillage02();
             if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) room->show();
             break;
-        case 20:
-        case 21:
-        case 22:
-        case 23: openStumpCloseUp(itemTag - 19); break;
-        case 24:
+        case Stage04Tag::ForestStump1:
+        case Stage04Tag::ForestStump2:
+        case Stage04Tag::ForestStump3:
+        case Stage04Tag::ForestStump4: openStumpCloseUp(itemTag - static_cast<int>(Stage04Tag::ForestStump1) + 1); break;
+        case Stage04Tag::ForestHollowTree:
             if (auto* hollow = addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kCloseUpZAndTag)) {
                 hollow->show();
             }
@@ -253,27 +241,27 @@ void GamePlayStage04Layer::__castleOfKingItemEvents(int itemTag) {
 
 // The frog village: the mayor, and the bakery with the baker and a mouse.
 void GamePlayStage04Layer::__frogVillageItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<Stage04Tag>(itemTag)) {
+        case Stage04Tag::VillageBakery:
             if (auto* bakery = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag)) {
                 if (_nezumi4Known) bakery->__callAfterTimeline();
                 bakery->show();
             }
             break;
-        case 2: tapMayor(); break;
-        case 20: loadStageText("FrogVillageBaker01"); break;
-        case 21:
-            if (findMouse(kVillageMouse, _nezumi4Known, _showNezumi4)) post("S04FVSubAfterTimeline");
+        case Stage04Tag::VillageMayor: tapMayor(); break;
+        case Stage04Tag::VillageBaker: loadStageText("FrogVillageBaker01"); break;
+        case Stage04Tag::VillageMouse:
+            if (findMouse(kVillageMouse, _nezumi4Known)) post("S04FVSubAfterTimeline");
             break;
         default: break;
     }
 }
 
 void GamePlayStage04Layer::tapMayor() {
-    if (_step == 1) {
-        talkOn(4, "t002");
-    } else if (_step == 11 && isKeyItemToggled(kMap)) {
-        talkOn(14, "t006");
+    if (step() == Stage04Step::Start) {
+        talkOn(Stage04Step::MayorGaveLetter, "t002");
+    } else if (step() == Stage04Step::PapersBurnt && isKeyItemToggled(kMap)) {
+        talkOn(Stage04Step::MayorGotMap, "t006");
         _stageEnd = true;
         removeKeyItem(kMap);
     } else {

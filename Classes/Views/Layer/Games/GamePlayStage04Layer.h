@@ -7,6 +7,7 @@
 // village's bakery.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage04Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -56,7 +57,8 @@ protected:
     GamePlayStage04Layer() = default;
 
 private:
-    void talkOn(int nextStep, const char* key);
+    Stage04Step step() const { return static_cast<Stage04Step>(_step); }
+    void talkOn(Stage04Step nextStep, const char* key);
     void openBarnStall();
     void tapEdy();
     void openPapersCloseUp();
@@ -64,9 +66,7 @@ private:
     void tapPapers();
     void tapMayor();
 
-    bool _showNezumi4 = false;
     bool _nezumi4Known = false;
-    bool _lidOpen = false;
     bool _photoTaken = false;
     bool _matchTaken = false;
     bool _boxOpened = false;

@@ -44,8 +44,8 @@ void GamePlayStage05Layer::callBackOnEnterFinish() {
     startScript("GamePlayStage05Layer::callBackOnEnterFinish");
 }
 
-void GamePlayStage05Layer::talkOn(int nextStep, const char* key) {
-    _step = nextStep;
+void GamePlayStage05Layer::talkOn(Stage05Step nextStep, const char* key) {
+    _step = static_cast<int>(nextStep);
     _talkNext = true;
     loadStageText(key);
 }
@@ -53,22 +53,19 @@ void GamePlayStage05Layer::talkOn(int nextStep, const char* key) {
 void GamePlayStage05Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // The mouse's line has ended: its profile follows.
-        if (_showNezumi7) {
-            _showNezumi7 = false;
-            showNezumiProfile(kForestMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;
     _firstTalk = false;
-    switch (_step) {
-        case 7:
+    switch (step()) {
+        case Stage05Step::ZiruOpensHollow:
             _uroOpened = true;
             post("S05PFtapUro");
             post("S05PFOpenKinokawaAfter");
-            talkOn(9, "t004");
+            talkOn(Stage05Step::HollowOpened, "t004");
             break;
-        case 11:
+        case Stage05Step::PathOpened:
             Sounds::stopBgm();
             if (auto* notice = common::NewLocationLayer::create(kLocationCastleOfWitch)) {
                 notice->setCallBackEnd(this, &GamePlayLayerCommon::__callBackLayerAnime);
@@ -77,7 +74,7 @@ void GamePlayStage05Layer::textAllLoadEnd() {
                 logMissingLayer(kNewLocationTag);
             }
             break;
-        case 14: resetLayerOpen(1); break;
+        case Stage05Step::InWitchCastle: resetLayerOpen(1); break;
         default: break;
     }
     if (_stageEnd) fadeInLayer();
@@ -88,7 +85,7 @@ void GamePlayStage05Layer::callBackFadeInLayer() {
         __endStage();
         return;
     }
-    if (_step == 11 && _gimmickOpened) {
+    if (step() == Stage05Step::PathOpened && _gimmickOpened) {
         // Behind the black the deep forest gives way to the witch's castle.
         if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
                                                                  "GamePlayStage05Layer::callBackFadeInLayer")) {
@@ -100,7 +97,7 @@ void GamePlayStage05Layer::callBackFadeInLayer() {
 }
 
 void GamePlayStage05Layer::callBackFadeOutLayer() {
-    if (_step == 11) talkOn(14, "t006");
+    if (step() == Stage05Step::PathOpened) talkOn(Stage05Step::InWitchCastle, "t006");
 }
 
 void GamePlayStage05Layer::callBackItemsClose(int) {
@@ -109,14 +106,14 @@ void GamePlayStage05Layer::callBackItemsClose(int) {
 
 void GamePlayStage05Layer::callBackLayerAnime(int locationTag, int tag) {
     engine::log("GamePlayStage05Layer::callBackLayerAnime layerTag:%d tag:%d", locationTag, tag);
-    if (locationTag == kLocationPhantomForest && tag == kNewLocationTag && _step == 11 && !_gimmickOpened) {
+    if (locationTag == kLocationPhantomForest && tag == kNewLocationTag && step() == Stage05Step::PathOpened && !_gimmickOpened) {
         _gimmickOpened = true;
         fadeInLayer();
-    } else if (locationTag == kLocationPhantomForest && tag == kSubRoomTag && _step == 9) {
-        talkOn(11, "t005");
-    } else if (locationTag == kLocationCastleOfWitch && tag == kSnakesTag && _step == 14) {
+    } else if (locationTag == kLocationPhantomForest && tag == kSubRoomTag && step() == Stage05Step::HollowOpened) {
+        talkOn(Stage05Step::PathOpened, "t005");
+    } else if (locationTag == kLocationCastleOfWitch && tag == kSnakesTag && step() == Stage05Step::InWitchCastle) {
         _stageEnd = true;
-        talkOn(16, "t007");
+        talkOn(Stage05Step::SnakesOut, "t007");
     }
 }
 

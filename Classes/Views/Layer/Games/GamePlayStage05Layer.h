@@ -11,6 +11,7 @@
 #include <array>
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage05Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -72,7 +73,8 @@ private:
         char letter = 'L';
     };
 
-    void talkOn(int nextStep, const char* key);
+    Stage05Step step() const { return static_cast<Stage05Step>(_step); }
+    void talkOn(Stage05Step nextStep, const char* key);
     // The stumps' things are compared with the carving as a close-up closes.
     void checkStumps();
     void openStumpCloseUp(int closeUpNumber);
@@ -86,8 +88,6 @@ private:
     void snakeOut(bool& solved, bool otherSolved, const char* firstName, const char* secondName);
     void setSubRoomBackButton(bool visible, const char* caller);
 
-    bool _lidOpen = false;
-    bool _showNezumi7 = false;
     bool _nezumi7Known = false;
     bool _ladderGiven = false;
     bool _closeUpSeen = false;

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "Classes/Common/ChildOfClass.h"
-#include "Classes/Common/DataManager.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
-#include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/COWLeverGimmick.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
@@ -25,7 +23,6 @@ constexpr int kCloseUpPriority = -132;
 constexpr int kGimmickPriority = -130;
 constexpr int kPlaceCloseUpTag = 11;  // also its z
 constexpr int kStumpCloseUpTag = 12;  // also its z
-constexpr int kFirstStumpTag = 20;
 
 void post(const std::string& name) { common::GameEvents::postNotification(name.c_str()); }
 
@@ -46,28 +43,19 @@ CloseUp* addGimmick(GamePlayLayerCommon* stage, CloseUp* closeUp) {
 
 // The Barn: Edy, the ladder, and the stall with the box.
 void GamePlayStage05Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<Stage05Tag>(itemTag)) {
+        case Stage05Tag::BarnLadder:
             if (_ladderGiven) break;
             _ladderGiven = true;
             addKeyItemWithText(kLadder, getStageTextFileName(), "BarnGetItem01");
             post("S05BarnAfterTimeline");
             break;
-        case 2:
+        case Stage05Tag::BarnStall:
             if (auto* room = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) room->show();
             break;
-        case 22:
-            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
-                if (_lidOpen) box->__callTapFutaAfterTimeline();
-                box->show();
-            }
-            break;
-        case 24: loadStageText("BarnEdy01"); break;
-        case 31:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            post("S05BarnTapFuta");
-            break;
+        case Stage05Tag::BarnBoxCloseUp: openBarnBoxCloseUp(); break;
+        case Stage05Tag::BarnEdy: loadStageText("BarnEdy01"); break;
+        case Stage05Tag::BarnBox: openBarnBoxLid(); break;
         default: break;
     }
 }
@@ -75,27 +63,22 @@ void GamePlayStage05Layer::__barnItemEvents(int itemTag) {
 // The phantom forest: the mouse, Ziru, and the deep forest with its four
 // stumps, the hollow tree and, once open, the path to the witch's castle.
 void GamePlayStage05Layer::__phantomForestItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1: tapMouse(); break;
-        case 2: openDeepForest(); break;
-        case 20:
-        case 21:
-        case 22:
-        case 23: openStumpCloseUp(itemTag - kFirstStumpTag + 1); break;
-        case 24: openHollowTree(); break;
-        case 25: leaveForWitchCastle(); break;
-        case 40: tapZiru(); break;
+    switch (static_cast<Stage05Tag>(itemTag)) {
+        case Stage05Tag::ForestMouse: tapMouse(); break;
+        case Stage05Tag::ForestDeep: openDeepForest(); break;
+        case Stage05Tag::ForestStump1:
+        case Stage05Tag::ForestStump2:
+        case Stage05Tag::ForestStump3:
+        case Stage05Tag::ForestStump4: openStumpCloseUp(itemTag - static_cast<int>(Stage05Tag::ForestStump1) + 1); break;
+        case Stage05Tag::ForestHollowTree: openHollowTree(); break;
+        case Stage05Tag::ForestPathToWitch: leaveForWitchCastle(); break;
+        case Stage05Tag::ForestZiru: tapZiru(); break;
         default: break;
     }
 }
 
 void GamePlayStage05Layer::tapMouse() {
-    if (_nezumi7Known) return;
-    _nezumi7Known = true;
-    common::DataManager::getInstance()->setCollectionFlag(kForestMouse, true);
-    _showNezumi7 = true;
-    loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
-    post("S05PFAfterTimeline");
+    if (findMouse(kForestMouse, _nezumi7Known)) post("S05PFAfterTimeline");
 }
 
 void GamePlayStage05Layer::openDeepForest() {
@@ -119,12 +102,12 @@ void GamePlayStage05Layer::openStumpCloseUp(int closeUpNumber) {
     stump->setCallBackItemCount(this, &GamePlayStage05Layer::__callBackItemCount);
     // The things turn only once Ziru has opened the hollow tree, and no more
     // once the path is open.
-    stump->setEnabled(!_gimmickOpened && _step > 6);
+    stump->setEnabled(!_gimmickOpened && step() >= Stage05Step::ZiruOpensHollow);
     addChild(stump, kStumpCloseUpTag, kStumpCloseUpTag);
     stump->show();
-    if (_step == 1 && !_closeUpSeen) {
+    if (step() == Stage05Step::Start && !_closeUpSeen) {
         _closeUpSeen = true;
-        talkOn(4, "t002");
+        talkOn(Stage05Step::StumpSeen, "t002");
     }
 }
 
@@ -146,9 +129,9 @@ void GamePlayStage05Layer::leaveForWitchCastle() {
 }
 
 void GamePlayStage05Layer::tapZiru() {
-    if (_step == 4) {
-        talkOn(7, "t003");
-    } else if (_step < 8) {
+    if (step() == Stage05Step::StumpSeen) {
+        talkOn(Stage05Step::ZiruOpensHollow, "t003");
+    } else if (step() <= Stage05Step::ZiruOpensHollow) {
         loadStageText("PhantomForestZiru01");
     } else {
         loadStageText("PhantomForestZiru02");
@@ -161,26 +144,25 @@ void GamePlayStage05Layer::__castleOfKingItemEvents(int itemTag) {
 }
 
 void GamePlayStage05Layer::__frogVillageItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<Stage05Tag>(itemTag)) {
+        case Stage05Tag::VillageBakery:
             if (auto* room = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag)) room->show();
             break;
-        case 2: loadStageText("FrogVillageMayor01"); break;
-        case 20: loadStageText("FrogVillageBaker01"); break;
+        case Stage05Tag::VillageMayor: loadStageText("FrogVillageMayor01"); break;
+        case Stage05Tag::VillageBaker: loadStageText("FrogVillageBaker01"); break;
         default: break;
     }
 }
 
-// The witch's hall: on each side a place under a candle (2 left, 3 right)
-// and the ladder standing there (4 left, 5 right); the levers (6) and the
-// pictures (7).
+// The witch's hall: on each side a place under a candle and the ladder
+// standing there; the levers and the pictures.
 void GamePlayStage05Layer::__castleOfWitchItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 2: tapUnderCandle(_left); break;
-        case 3: tapUnderCandle(_right); break;
-        case 4: tapLadder(_left); break;
-        case 5: tapLadder(_right); break;
-        case 6:
+    switch (static_cast<Stage05Tag>(itemTag)) {
+        case Stage05Tag::WitchUnderLeftCandle: tapUnderCandle(_left); break;
+        case Stage05Tag::WitchUnderRightCandle: tapUnderCandle(_right); break;
+        case Stage05Tag::WitchLeftLadder: tapLadder(_left); break;
+        case Stage05Tag::WitchRightLadder: tapLadder(_right); break;
+        case Stage05Tag::WitchLevers:
             if (auto* levers = addGimmick(this, CastleOfWitch::COWLeverGimmick::create(kGimmickPriority))) {
                 levers->setCallBackGimmick(this, &GamePlayStage05Layer::__callBackTopSnake);
                 if (_topSnake) {
@@ -191,7 +173,7 @@ void GamePlayStage05Layer::__castleOfWitchItemEvents(int itemTag) {
                 levers->show();
             }
             break;
-        case 7:
+        case Stage05Tag::WitchPictures:
             if (auto* pictures = addGimmick(this, CastleOfWitch::CastleOfWitchPopup02Layer::create())) {
                 pictures->setCallBackGimmick(this, &GamePlayStage05Layer::__callBackBottomSnake);
                 if (_bottomSnake) {

@@ -24,17 +24,6 @@ constexpr float kQuizHeaderDrop = 220;
 constexpr const char* kRightSound = "Sounds/SE/se_seikai.mp3";
 constexpr const char* kMissSound = "Sounds/SE/se_hazure.mp3";
 
-// The quiz's steps: each question is asked at one step, and its right
-// answer moves the quiz to the next question's.
-constexpr int kServantAsked = 2;
-constexpr int kQuestion1 = 3;
-constexpr int kQuestion2 = 4;
-constexpr int kQuestion3 = 7;
-constexpr int kQuestion4 = 9;
-constexpr int kQuestion5 = 11;
-constexpr int kAllAnswered = 14;
-constexpr int kFarewell = 16;
-
 void post(const char* name) { common::GameEvents::postNotification(name); }
 }  // namespace
 
@@ -83,23 +72,19 @@ void GamePlayStage06Layer::textAllLoadEnd() {
         _firstTalk = false;
         if (_stageEnd) {
             fadeInLayer();
-        } else if (_step == kAllAnswered) {
-            _step = kFarewell;
+        } else if (step() == Stage06Step::AllAnswered) {
+            setStep(Stage06Step::Farewell);
             _talkNext = true;
             _stageEnd = true;
             loadStageText("t007");
             Sounds::playBgmLocation(kLocationCastleOfWitch);
             _quizActive = false;
             setTouchFlag(false);
-        } else if (_step == kServantAsked) {
+        } else if (step() == Stage06Step::ServantAsked) {
             offerQuiz();
         }
-    } else if (_showNezumi8) {
-        _showNezumi8 = false;
-        showNezumiProfile(kHallMouse);
-    } else if (_showNezumi10) {
-        _showNezumi10 = false;
-        showNezumiProfile(kRightRoomMouse);
+    } else {
+        showFoundMouseProfile();
     }
 }
 
@@ -115,7 +100,7 @@ void GamePlayStage06Layer::offerQuiz() {
 }
 
 void GamePlayStage06Layer::__callBackQuizStart(engine::Ref*) {
-    _step = kQuestion1;
+    setStep(Stage06Step::Question1);
     fadeInLayer();
 }
 
@@ -129,7 +114,7 @@ void GamePlayStage06Layer::callBackFadeInLayer() {
         }
         return;
     }
-    if (_step == kQuestion1) __setQuiz();
+    if (step() == Stage06Step::Question1) __setQuiz();
     fadeOutLayer();
 }
 
@@ -148,7 +133,7 @@ void GamePlayStage06Layer::__setQuiz() {
 void GamePlayStage06Layer::callBackFadeOutLayer() {
     engine::logTrace("GamePlayStage06Layer::callBackFadeOutLayer");
     setArrowVisible(false);
-    if (_step == kQuestion1) _quizActive = true;
+    if (step() == Stage06Step::Question1) _quizActive = true;
 }
 
 void GamePlayStage06Layer::callBackItemsClose(int) {
@@ -158,10 +143,10 @@ void GamePlayStage06Layer::callBackItemsClose(int) {
 void GamePlayStage06Layer::openLeftRoom() {
     auto* room = addQuizRoom(CastleOfWitch::CastleOfWitchSub02Layer::create(), kLeftRoomTag);
     if (room == nullptr) return;
-    switch (_step) {
-        case kQuestion1: room->__callSetQuizu01Timeline(); break;
-        case kQuestion3: room->__callSetQuizu02Timeline(); break;
-        case kQuestion5: room->__callSetQuizu03Timeline(); break;
+    switch (step()) {
+        case Stage06Step::Question1: room->__callSetQuizu01Timeline(); break;
+        case Stage06Step::Question3: room->__callSetQuizu02Timeline(); break;
+        case Stage06Step::Question5: room->__callSetQuizu03Timeline(); break;
         default: break;
     }
     room->show();
@@ -170,7 +155,7 @@ void GamePlayStage06Layer::openLeftRoom() {
 void GamePlayStage06Layer::openRightRoom() {
     auto* room = addQuizRoom(CastleOfWitch::CastleOfWitchSub03Layer::create(), kRightRoomTag);
     if (room == nullptr) return;
-    if (_step == kQuestion4) {
+    if (step() == Stage06Step::Question4) {
         if (_nezumi10Known) {
             room->__callSetQuizuNotNezumiTimeline();
         } else {
@@ -182,12 +167,12 @@ void GamePlayStage06Layer::openRightRoom() {
     room->show();
 }
 
-bool GamePlayStage06Layer::answer(int askedAt, int nextStep, const char* talk) {
-    if (_step != askedAt) {
+bool GamePlayStage06Layer::answer(Stage06Step askedAt, Stage06Step nextStep, const char* talk) {
+    if (step() != askedAt) {
         __callBackMiss();
         return false;
     }
-    _step = nextStep;
+    setStep(nextStep);
     _talkNext = true;
     loadStageText(talk);
     Sounds::playSE(kRightSound);
@@ -195,10 +180,10 @@ bool GamePlayStage06Layer::answer(int askedAt, int nextStep, const char* talk) {
 }
 
 void GamePlayStage06Layer::findHallMouse() {
-    if (!findMouse(kHallMouse, _nezumi8Known, _showNezumi8)) return;
-    if (_step <= kServantAsked) {
+    if (!findMouse(kHallMouse, _nezumi8Known)) return;
+    if (step() <= Stage06Step::ServantAsked) {
         post("S06COWS01DefaultTimelineNotNezumi");
-    } else if (_step == kQuestion2) {
+    } else if (step() == Stage06Step::Question2) {
         post("S06COWS01SetQuizuNotNezumi");
     } else {
         post("S06COWS01AfterTimelineNotNezumi");
@@ -206,48 +191,48 @@ void GamePlayStage06Layer::findHallMouse() {
 }
 
 void GamePlayStage06Layer::findRightRoomMouse() {
-    if (!findMouse(kRightRoomMouse, _nezumi10Known, _showNezumi10)) return;
-    post(_step == kQuestion4 ? "S06COWS03SetQuizuNotNezumi" : "S06COWS03DefaultTimelineNotNezumi");
+    if (!findMouse(kRightRoomMouse, _nezumi10Known)) return;
+    post(step() == Stage06Step::Question4 ? "S06COWS03SetQuizuNotNezumi" : "S06COWS03DefaultTimelineNotNezumi");
 }
 
 void GamePlayStage06Layer::callBackLayerItems(int locationTag, int itemTag) {
     if (locationTag != kLocationCastleOfWitch) return;
-    switch (itemTag) {
-        case 20: openLeftRoom(); break;
-        case 30: openRightRoom(); break;
-        case 21:
-            if (_step <= kServantAsked) {
-                _step = kServantAsked;
+    switch (static_cast<Stage06Tag>(itemTag)) {
+        case Stage06Tag::HallLeftDoor: openLeftRoom(); break;
+        case Stage06Tag::HallRightDoor: openRightRoom(); break;
+        case Stage06Tag::HallServant:
+            if (step() <= Stage06Step::ServantAsked) {
+                setStep(Stage06Step::ServantAsked);
                 _talkNext = true;
                 loadStageText("CastleOfWitchOga01");
             }
             break;
-        case 31:
-            if (answer(kQuestion1, kQuestion2, "t002")) {
+        case Stage06Tag::LeftRoomClock:
+            if (answer(Stage06Step::Question1, Stage06Step::Question2, "t002")) {
                 post("S06COWS02TapQuizu01");
                 post(_nezumi8Known ? "S06COWS01SetQuizuNotNezumi" : "S06COWS01SetQuizu");
             }
             break;
-        case 22:
-            if (answer(kQuestion2, kQuestion3, "t003")) {
+        case Stage06Tag::HallHat:
+            if (answer(Stage06Step::Question2, Stage06Step::Question3, "t003")) {
                 post(_nezumi8Known ? "S06COWS01TapQuizuNotNezumi" : "S06COWS01TapQuizu");
             }
             break;
-        case 32:
-            if (answer(kQuestion3, kQuestion4, "t004")) post("S06COWS02TapQuizu02");
+        case Stage06Tag::LeftRoomMirror:
+            if (answer(Stage06Step::Question3, Stage06Step::Question4, "t004")) post("S06COWS02TapQuizu02");
             break;
-        case 40:
-            if (answer(kQuestion4, kQuestion5, "t005")) {
+        case Stage06Tag::RightRoomCauldron:
+            if (answer(Stage06Step::Question4, Stage06Step::Question5, "t005")) {
                 post("S06COWS02SetQuizu03");
                 post(_nezumi10Known ? "S06COWS03TapQuizuNotNezumi" : "S06COWS03TapQuizu");
             }
             break;
-        case 33:
-            if (answer(kQuestion5, kAllAnswered, "t006")) post("S06COWS02TapQuizu03");
+        case Stage06Tag::LeftRoomTeapot:
+            if (answer(Stage06Step::Question5, Stage06Step::AllAnswered, "t006")) post("S06COWS02TapQuizu03");
             break;
-        case 23: findHallMouse(); break;
-        case 41: findRightRoomMouse(); break;
-        case 42: loadStageText("CastleOfWitchZiru02"); break;
+        case Stage06Tag::HallMouse: findHallMouse(); break;
+        case Stage06Tag::RightRoomMouse: findRightRoomMouse(); break;
+        case Stage06Tag::RightRoomZiru: loadStageText("CastleOfWitchZiru02"); break;
         default: break;
     }
 }

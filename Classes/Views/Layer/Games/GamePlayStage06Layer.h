@@ -8,6 +8,7 @@
 // more mice hide in the hall and the right room.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage06Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -76,12 +77,12 @@ private:
     void offerQuiz();
     // A question's object tapped: right when the quiz stands at `askedAt`
     // (the script goes on to `nextStep` with that talk), a miss otherwise.
-    bool answer(int askedAt, int nextStep, const char* talk);
+    bool answer(Stage06Step askedAt, Stage06Step nextStep, const char* talk);
+    Stage06Step step() const { return static_cast<Stage06Step>(_step); }
+    void setStep(Stage06Step next) { _step = static_cast<int>(next); }
     void findHallMouse();
     void findRightRoomMouse();
 
-    bool _showNezumi8 = false;
-    bool _showNezumi10 = false;
     bool _nezumi8Known = false;
     bool _nezumi10Known = false;
     int _misses = 0;

@@ -36,19 +36,19 @@ bool GamePlayStage07Layer::init() {
 
 void GamePlayStage07Layer::callBackOnEnterFinish() { startScript("GamePlayStage07Layer::callBackOnEnterFinish"); }
 
-void GamePlayStage07Layer::talkOn(int nextStep, const char* key) {
-    _step = nextStep;
+void GamePlayStage07Layer::talkOn(Stage07Step nextStep, const char* key) {
+    _step = static_cast<int>(nextStep);
     _talkNext = true;
     loadStageText(key);
 }
 
 void GamePlayStage07Layer::__updateBranch() {
     if (!(_shoesTaken && _outfitTaken)) {
-        _branch = 0;
+        setBranch(Stage07Branch::WithoutOutfit);
     } else if (!_perfumeTaken) {
-        _branch = 1;
+        setBranch(Stage07Branch::Outfit);
     } else {
-        _branch = _mayorVisited ? 3 : 2;
+        setBranch(_mayorVisited ? Stage07Branch::OutfitPerfumeAndMayor : Stage07Branch::OutfitAndPerfume);
     }
 }
 
@@ -59,13 +59,7 @@ void GamePlayStage07Layer::setSubRoomBackButton(bool visible, const char* caller
 void GamePlayStage07Layer::textAllLoadEnd() {
     if (!_talkNext) {
         // A mouse's line has ended: its profile follows.
-        if (_showNezumi9) {
-            _showNezumi9 = false;
-            showNezumiProfile(kPerfumeRoomMouse);
-        } else if (_showNezumi11) {
-            _showNezumi11 = false;
-            showNezumiProfile(kClosetRoomMouse);
-        }
+        showFoundMouseProfile();
         return;
     }
     _talkNext = false;
@@ -75,44 +69,44 @@ void GamePlayStage07Layer::textAllLoadEnd() {
         return;
     }
     constexpr const char* kCaller = "GamePlayStage07Layer::textAllLoadEnd";
-    switch (_step) {
-        case 1: setSubRoomBackButton(true, kCaller); break;
-        case 5: fadeInLayerWithTime(kSlowFade); break;
-        case 7:
+    switch (step()) {
+        case Stage07Step::Start: setSubRoomBackButton(true, kCaller); break;
+        case Stage07Step::MayorTold: fadeInLayerWithTime(kSlowFade); break;
+        case Stage07Step::EdyAskedForKey:
             // The stall keeps the player until the padlock's key is out.
             if (auto* stall = common::childOfClass<Barn::BarnSub01Layer>(this, kSubRoomTag, kCaller)) {
                 stall->__setArrowVisible(false);
                 stall->__callAfterTimeline();
             }
             break;
-        case 9:
+        case Stage07Step::PadlockKeyOut:
             if (auto* stall = common::childOfClass<Barn::BarnSub01Layer>(this, kSubRoomTag, kCaller)) {
                 stall->__setArrowVisible(true);
                 stall->__callDefaultTimeline();
             }
             break;
-        case 11:
-            if (_branch != 0) {
-                talkOn(12, "t005-2");
+        case Stage07Step::ChestOpened:
+            if (branch() != Stage07Branch::WithoutOutfit) {
+                talkOn(Stage07Step::OutfitShown, "t005-2");
                 removeKeyItem(kOutfit);
                 removeKeyItem(kShoes);
             } else {
                 _moveOn = true;
             }
             break;
-        case 12:
-            if (_branch == 1) {
+        case Stage07Step::OutfitShown:
+            if (branch() == Stage07Branch::Outfit) {
                 _moveOn = true;
             } else {
-                talkOn(13, "t005-3");
+                talkOn(Stage07Step::PerfumeShown, "t005-3");
                 removeKeyItem(kPerfume);
             }
             break;
-        case 13: _moveOn = true; break;
-        case 14: fadeInLayer(); break;
-        case 15:
+        case Stage07Step::PerfumeShown: _moveOn = true; break;
+        case Stage07Step::BackInVillage: fadeInLayer(); break;
+        case Stage07Step::VillageVerdict:
             _stageEnd = true;
-            talkOn(16, _branch == 3 ? "t007-a" : "t007-b");
+            talkOn(Stage07Step::Farewell, branch() == Stage07Branch::OutfitPerfumeAndMayor ? "t007-a" : "t007-b");
             break;
         default: break;
     }
@@ -126,7 +120,7 @@ void GamePlayStage07Layer::callBackFadeInLayer() {
         return;
     }
     if (_moveOn) moveLocation(kLocationFrogVillage, 0);
-    if (_step == 5) {
+    if (step() == Stage07Step::MayorTold) {
         fadeOutLayerWithTime(kSlowFade);
     } else {
         fadeOutLayer();
@@ -134,32 +128,32 @@ void GamePlayStage07Layer::callBackFadeInLayer() {
 }
 
 void GamePlayStage07Layer::callBackFadeOutLayer() {
-    if (_step == 14) {
-        _step = 15;
+    if (step() == Stage07Step::BackInVillage) {
+        _step = static_cast<int>(Stage07Step::VillageVerdict);
         _talkNext = true;
         _stageEnd = true;
-        switch (_branch) {
-            case 1: loadStageText("t006-2-c"); break;
-            case 2:
-            case 3:
+        switch (branch()) {
+            case Stage07Branch::Outfit: loadStageText("t006-2-c"); break;
+            case Stage07Branch::OutfitAndPerfume:
+            case Stage07Branch::OutfitPerfumeAndMayor:
                 // The good endings have one more talk before the black.
                 _stageEnd = false;
                 loadStageText("t006-2-a");
                 break;
             default: loadStageText("t006-2-b"); break;
         }
-    } else if (_step == 5) {
-        talkOn(6, "t002-3");
+    } else if (step() == Stage07Step::MayorTold) {
+        talkOn(Stage07Step::WalkedToBarn, "t002-3");
     }
     if (_moveOn) {
         _moveOn = false;
-        talkOn(14, _branch != 0 ? "t006-1-a" : "t006-1-b");
+        talkOn(Stage07Step::BackInVillage, branch() != Stage07Branch::WithoutOutfit ? "t006-1-a" : "t006-1-b");
     }
 }
 
 void GamePlayStage07Layer::callBackItemsClose(int) {
     if (_stageEnd) fadeInLayer();
-    if (_step == 7 && _keyTaken) talkOn(9, "t004");
+    if (step() == Stage07Step::EdyAskedForKey && _keyTaken) talkOn(Stage07Step::PadlockKeyOut, "t004");
 }
 
 void GamePlayStage07Layer::callBackLayerAnime(int, int) { engine::logTrace("GamePlayStage07Layer::callBackLayerAnime"); }
@@ -168,11 +162,11 @@ void GamePlayStage07Layer::callBackLayerClose(int locationTag, int tag) {
     if (locationTag == kLocationPhantomForest && tag == kSubRoomTag) Sounds::playBgmLocation(kLocationPhantomForest);
     // Once the padlock's key is out, the Barn's rooms close onto no arrows:
     // the stall's box is the way on.
-    if (locationTag == kLocationBarn && _step > 8) setArrowVisible(false);
+    if (locationTag == kLocationBarn && step() >= Stage07Step::PadlockKeyOut) setArrowVisible(false);
 }
 
 void GamePlayStage07Layer::callBackLocationChange(int locationTag) {
-    if (locationTag == kLocationFrogVillage && _step == 1) talkOn(4, "t002-1");
+    if (locationTag == kLocationFrogVillage && step() == Stage07Step::Start) talkOn(Stage07Step::ArrivedInVillage, "t002-1");
 }
 
 void GamePlayStage07Layer::callBackLayerItems(int locationTag, int itemTag) {

@@ -7,6 +7,7 @@
 // ending. Two mice hide in the witch's castle.
 
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Names.h"
 #include "engine/core/Macros.h"
 
 namespace GamePlay {
@@ -65,7 +66,10 @@ protected:
     GamePlayStage07Layer() = default;
 
 private:
-    void talkOn(int nextStep, const char* key);
+    Stage07Step step() const { return static_cast<Stage07Step>(_step); }
+    Stage07Branch branch() const { return static_cast<Stage07Branch>(_branch); }
+    void setBranch(Stage07Branch branch) { _branch = static_cast<int>(branch); }
+    void talkOn(Stage07Step nextStep, const char* key);
     void setSubRoomBackButton(bool visible, const char* caller);
     void openPadlock();
     void openClosetOrTryIt();
@@ -74,9 +78,6 @@ private:
     void tapBarnEdy();
     void tapMayor();
 
-    bool _lidOpen = false;
-    bool _showNezumi9 = false;
-    bool _showNezumi11 = false;
     bool _nezumi9Known = false;
     bool _nezumi11Known = false;
     bool _moveOn = false;

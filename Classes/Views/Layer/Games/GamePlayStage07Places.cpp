@@ -22,7 +22,10 @@ constexpr int kCloseUpPriority = -132;
 constexpr int kClosetPriority = -133;
 constexpr int kTiltPriority = -134;
 constexpr int kPlaceCloseUpTag = 11;   // also its z
-constexpr int kTiltTag = 12;      // also its z
+// The tilted picture and the perfume room share 12 as z and tag: they never
+// meet, one hanging in the Barn's stall and the other in the witch's castle,
+// and nothing looks either up by its tag.
+constexpr int kTiltTag = 12;         // also its z
 constexpr int kPerfumeRoomTag = 12;  // also its z
 constexpr int kClosetTag = 13;    // also its z
 constexpr const char* kShelfFile = "CCB/Games/Location/Barn/sub001Stage07Popup03.ccbi";
@@ -41,36 +44,31 @@ void giveOpenAndClose(CloseUp* closeUp, GamePlayLayerCommon* owner) {
 // The Barn: Edy, Ziru, and the stall with its padlocked box, shelf, lidded
 // box and cart.
 void GamePlayStage07Layer::__barnItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
-            if (_step != 9 || !isKeyItemToggled(kPadlockKey)) break;
-            talkOn(11, "t005-1");
+    switch (static_cast<Stage07Tag>(itemTag)) {
+        case Stage07Tag::BarnChest:
+            if (step() != Stage07Step::PadlockKeyOut || !isKeyItemToggled(kPadlockKey)) break;
+            talkOn(Stage07Step::ChestOpened, "t005-1");
             post("S07BarnAfterTimeline");
             removeKeyItem(kPadlockKey);
             break;
-        case 2:
+        case Stage07Tag::BarnStall:
             if (auto* stall = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) stall->show();
             break;
-        case 20:
-            if (_step == 7) openPadlock();
+        case Stage07Tag::BarnPadlockedBox:
+            if (step() == Stage07Step::EdyAskedForKey) openPadlock();
             break;
-        case 21:
-            if (_step != 7) break;
+        case Stage07Tag::BarnShelf:
+            if (step() != Stage07Step::EdyAskedForKey) break;
             if (auto* shelf = addScriptLayer(Barn::BarnSubPopup02Layer::create(kShelfFile, kCloseUpPriority), kPlaceCloseUpTag)) {
                 shelf->show();
             }
             break;
-        case 22:
-            if (auto* box = addScriptLayer(Barn::BarnSubPopup01Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
-                if (_lidOpen) box->__callTapFutaAfterTimeline();
-                box->show();
-            }
+        case Stage07Tag::BarnBoxCloseUp: openBarnBoxCloseUp(); break;
+        case Stage07Tag::BarnZiru:
+            if (step() == Stage07Step::EdyAskedForKey) loadStageText("BarnZiru01");
             break;
-        case 23:
-            if (_step == 7) loadStageText("BarnZiru01");
-            break;
-        case 24: tapBarnEdy(); break;
-        case 30:
+        case Stage07Tag::BarnEdy: tapBarnEdy(); break;
+        case Stage07Tag::BarnPicture:
             if (auto* cart = Barn::BarnSubAccelerometerLayer::create(kTiltFile, kTiltPriority)) {
                 giveOpenAndClose(cart, this);
                 cart->setCallBackItems(this, &GamePlayLayerCommon::__callBackLayerItems);
@@ -80,23 +78,19 @@ void GamePlayStage07Layer::__barnItemEvents(int itemTag) {
                 logMissingLayer(kTiltTag);
             }
             break;
-        case 31:
-            if (_lidOpen) break;
-            _lidOpen = true;
-            post("S07BarnTapFuta");
-            break;
+        case Stage07Tag::BarnBox: openBarnBoxLid(); break;
         default: break;
     }
 }
 
 void GamePlayStage07Layer::tapBarnEdy() {
-    if (_step >= 4 && _step <= 6) {
+    if (step() >= Stage07Step::ArrivedInVillage && step() <= Stage07Step::WalkedToBarn) {
         Sounds::playBgmLocationBarn03();
         Sounds::setBgmVolumeFull();
-        talkOn(7, "t003");
+        talkOn(Stage07Step::EdyAskedForKey, "t003");
         setSubRoomBackButton(false, "GamePlayStage07Layer::tapBarnEdy");
     } else {
-        loadStageText(_step == 1 ? "BarnEdy01" : "BarnEdy02");
+        loadStageText(step() == Stage07Step::Start ? "BarnEdy01" : "BarnEdy02");
     }
 }
 
@@ -118,33 +112,33 @@ void GamePlayStage07Layer::openPadlock() {
 // The witch's castle: the hall, the left room with the closet key, the
 // closet and a mouse, the right room with the perfume and a mouse.
 void GamePlayStage07Layer::__castleOfWitchItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<Stage07Tag>(itemTag)) {
+        case Stage07Tag::WitchHall:
             if (auto* hall = addScriptLayer(CastleOfWitch::CastleOfWitchSub01Layer::create(), kSubRoomTag)) hall->show();
             break;
-        case 20: openClosetKeyRoom(); break;
-        case 30: openPerfumeRoom(); break;
-        case 31:
-            if (findMouse(kClosetRoomMouse, _nezumi11Known, _showNezumi11)) {
+        case Stage07Tag::WitchLeftRoom: openClosetKeyRoom(); break;
+        case Stage07Tag::WitchRightRoom: openPerfumeRoom(); break;
+        case Stage07Tag::WitchLeftRoomMouse:
+            if (findMouse(kClosetRoomMouse, _nezumi11Known)) {
                 post(_closetKeyTaken ? "S07COWS02AfterTimeline" : "S07COWS02GetNezumiTimeline");
             }
             break;
-        case 32:
+        case Stage07Tag::WitchClosetKey:
             if (_closetKeyTaken) break;
             _closetKeyTaken = true;
             addKeyItemWithText(kClosetKey, getStageTextFileName(), "CastleOfWitchGetItem01");
             post(_nezumi11Known ? "S07COWS02AfterTimeline" : "S07COWS02GetKeyTimeline");
             break;
-        case 40: openClosetOrTryIt(); break;
-        case 41:
+        case Stage07Tag::WitchCloset: openClosetOrTryIt(); break;
+        case Stage07Tag::WitchPerfume:
             if (_perfumeTaken) break;
             _perfumeTaken = true;
             __updateBranch();
             addKeyItemWithText(kPerfume, getStageTextFileName(), "CastleOfWitchGetItem04");
             post(_nezumi9Known ? "S07COWS03AfterTimeline" : "S07COWS03GetPerfume");
             break;
-        case 42:
-            if (findMouse(kPerfumeRoomMouse, _nezumi9Known, _showNezumi9)) {
+        case Stage07Tag::WitchRightRoomMouse:
+            if (findMouse(kPerfumeRoomMouse, _nezumi9Known)) {
                 post(_perfumeTaken ? "S07COWS03AfterTimeline" : "S07COWS03GetNezumi");
             }
             break;
@@ -217,12 +211,12 @@ void GamePlayStage07Layer::openClosetOrTryIt() {
 
 // The frog village: the bakery, and the mayor the stage sends the player to.
 void GamePlayStage07Layer::__frogVillageItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 1:
+    switch (static_cast<Stage07Tag>(itemTag)) {
+        case Stage07Tag::VillageBakery:
             if (auto* bakery = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag)) bakery->show();
             break;
-        case 2: loadStageText(_mayorVisited ? "FrogVillageBaker02" : "FrogVillageBaker01"); break;
-        case 3: tapMayor(); break;
+        case Stage07Tag::VillageBaker: loadStageText(_mayorVisited ? "FrogVillageBaker02" : "FrogVillageBaker01"); break;
+        case Stage07Tag::VillageMayor: tapMayor(); break;
         default: break;
     }
 }
@@ -230,10 +224,10 @@ void GamePlayStage07Layer::__frogVillageItemEvents(int itemTag) {
 void GamePlayStage07Layer::tapMayor() {
     if (_mayorVisited) {
         loadStageText("FrogVillageMayor02");
-    } else if (_step == 4) {
+    } else if (step() == Stage07Step::ArrivedInVillage) {
         _mayorVisited = true;
         __updateBranch();
-        talkOn(5, "t002-2");
+        talkOn(Stage07Step::MayorTold, "t002-2");
     } else {
         loadStageText("FrogVillageMayor01");
     }
@@ -242,25 +236,25 @@ void GamePlayStage07Layer::tapMayor() {
 // The phantom forest: the deep forest, its stumps and hollow tree, and the
 // path that leads back to the witch's castle.
 void GamePlayStage07Layer::__phantomForestItemEvents(int itemTag) {
-    switch (itemTag) {
-        case 2:
+    switch (static_cast<Stage07Tag>(itemTag)) {
+        case Stage07Tag::ForestDeep:
             Sounds::playBgmLocationFrogVillage02();
             if (auto* deep = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) deep->show();
             break;
-        case 20:
-        case 21:
-        case 22:
-        case 23:
+        case Stage07Tag::ForestStump1:
+        case Stage07Tag::ForestStump2:
+        case Stage07Tag::ForestStump3:
+        case Stage07Tag::ForestStump4:
             // The stumps are only looked at in this stage.
-            openStumpCloseUp(itemTag - 19, kPlaceCloseUpTag);
+            openStumpCloseUp(itemTag - static_cast<int>(Stage07Tag::ForestStump1) + 1, kPlaceCloseUpTag);
             break;
-        case 24:
+        case Stage07Tag::ForestHollowTree:
             if (auto* hollow = addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
                 hollow->__callAfterTimeline();
                 hollow->show();
             }
             break;
-        case 25:
+        case Stage07Tag::ForestPathToWitch:
             // The path out of the deep forest comes out at the witch's castle.
             if (auto* deep = common::childOfClass<common::subLayer>(this, kSubRoomTag,
                                                                      "GamePlayStage07Layer::__phantomForestItemEvents")) {

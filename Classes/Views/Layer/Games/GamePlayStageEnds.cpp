@@ -8,6 +8,7 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Names.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
@@ -52,11 +53,11 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
     trackStageEnd(kLastStage);
     engine::log("GamePlayLayerCommon::callEnding branchStatusTag[%d]", branchStatus);
     int endingStatus = 0;
-    switch (branchStatus) {
-        case 1:
-        case 2: endingStatus = 0; break;
-        case 0: endingStatus = 1; break;
-        case 3: endingStatus = data->getCollectionCompFlag() ? 3 : 2; break;
+    switch (static_cast<Stage07Branch>(branchStatus)) {
+        case Stage07Branch::Outfit:
+        case Stage07Branch::OutfitAndPerfume: endingStatus = 0; break;
+        case Stage07Branch::WithoutOutfit: endingStatus = 1; break;
+        case Stage07Branch::OutfitPerfumeAndMayor: endingStatus = data->getCollectionCompFlag() ? 3 : 2; break;
         default: return;
     }
     common::fadeToScene(kEndingFade, endingScene(endingStatus));

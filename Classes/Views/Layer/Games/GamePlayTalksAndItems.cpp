@@ -127,22 +127,32 @@ void GamePlayLayerCommon::removeKeyItem(int itemTag) {
     }
 }
 
-void GamePlayLayerCommon::showNezumiProfile(int collection) {
+void GamePlayLayerCommon::showNezumiProfile(int collection, const std::string& file, const std::string& key,
+                                            int zAndTag, const common::NodeHandler& onClose) {
     auto* profile = Thumbnail::nezumiLayer::create(collection);
     if (profile == nullptr) {
-        logMissingLayer(kNezumiProfileTag);
+        logMissingLayer(zAndTag);
         return;
     }
-    addChild(profile, kNezumiProfileTag, kNezumiProfileTag);
-    profile->showWithText("Common/KeyItemText.plist", "GetNezumi02");
+    if (onClose) profile->setCallBackClose(onClose);
+    addChild(profile, zAndTag, zAndTag);
+    profile->showWithText(file, key);
 }
 
-bool GamePlayLayerCommon::findMouse(int collection, bool& known, bool& showProfile) {
+bool GamePlayLayerCommon::findMouse(int collection, bool& known) {
     if (known) return false;
     known = true;
     common::DataManager::getInstance()->setCollectionFlag(collection, true);
-    showProfile = true;
+    _mouseProfilesDue.insert(collection);
     loadTextFile("Common/KeyItemText.plist", "GetNezumi01");
+    return true;
+}
+
+bool GamePlayLayerCommon::showFoundMouseProfile() {
+    if (_mouseProfilesDue.empty()) return false;
+    const int collection = *_mouseProfilesDue.begin();
+    _mouseProfilesDue.erase(_mouseProfilesDue.begin());
+    showNezumiProfile(collection);
     return true;
 }
 
