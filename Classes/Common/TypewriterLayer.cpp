@@ -3,7 +3,6 @@
 #include <new>
 #include <vector>
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TypewriterBox.h"
@@ -17,6 +16,7 @@
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Typewriter {
@@ -133,7 +133,7 @@ common::Character* TypewriterLayer::getCharacterPicture(int characterType) const
 
 void TypewriterLayer::show() {
     engine::logTrace("TypewriterLayer::show");
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _tapEnabled = false;
     if (_dimLayer->getParent() == nullptr) addChild(_dimLayer);
     common::PopupBase::show();
@@ -150,7 +150,7 @@ void TypewriterLayer::show() {
 void TypewriterLayer::hide() { common::PopupBase::hide(); }
 
 void TypewriterLayer::finishTalk() {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _talkEnd.callOrLog(this, "_textAllLoad:: non _handler");
     // The owner may have taken the box down itself.
     if (getParent() != nullptr) hide();
@@ -258,7 +258,7 @@ bool TypewriterLayer::runRecordActions(bool start) {
 }
 
 void TypewriterLayer::_textLoadStart(engine::Node*) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _tapEnabled = true;
     engine::log("_textLoadStart::テキストの読み込み開始。返します");
     _lineStart.callOrLog(this, "_textLoadStart:: non _handler");
@@ -271,7 +271,7 @@ void TypewriterLayer::__textEndAction(engine::Node*) {
         engine::log("TypewriterLayer::__textEndAction: the box was taken down; the line's end is dropped");
         return;
     }
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     __playSoundBgm(_endCue.bgmFlag, _endCue.bgmType);
     __playSoundSE(_endCue.se);
     const bool acted = !_visibleFlag && runRecordActions(false);
@@ -290,7 +290,7 @@ void TypewriterLayer::continueAfterActions(bool acted, void (TypewriterLayer::*n
 }
 
 void TypewriterLayer::_textLoadEnd() {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _tapEnabled = true;
     engine::log("_textLoadEnd::テキストの読み込みが終了。返します");
     _lineEnd.callOrLog(this, "_textLoadEnd:: non _handler");

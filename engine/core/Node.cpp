@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
 #include "engine/core/PhysicsBody.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/ScriptEngineManager.h"
 #include "engine/core/StringFormat.h"
@@ -32,19 +33,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.0174532924f;
 
 ScriptEngineProtocol* installedScriptEngine() { return ScriptEngineManager::getInstance()->getScriptEngine(); }
-
-// Keeps a node alive for a scope in which callbacks (or a throwing
-// expression) may drop the tree's reference to it.
-class Hold {
-public:
-    explicit Hold(Node* node) : _node(node) { _node->retain(); }
-    ~Hold() { _node->release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    Node* _node;
-};
 
 bool siblingOrderLess(Node* a, Node* b) {
     int za = a->getLocalZOrder();
@@ -419,7 +407,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
     if (_running) {
         // The child's onEnter may take it out again.
-        Hold hold(child);
+        const RefPtr<Node> hold(child);
         child->onEnter();
         if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
     }
@@ -480,7 +468,7 @@ bool Node::doEnumerateRecursive(const Node* node, const std::string& path,
     // Indexed, with each child held: the callback may change the tree.
     for (std::size_t i = 0; i < node->_children.size(); ++i) {
         Node* child = node->_children.at(i);
-        Hold hold(child);
+        const RefPtr<Node> hold(child);
         if (doEnumerateRecursive(child, path, callback)) return true;
     }
     return false;
@@ -501,7 +489,7 @@ bool Node::doEnumerate(std::string path, const std::function<bool(Node*)>& callb
     for (std::size_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
         if (!std::regex_match(child->_name, matcher)) continue;
-        Hold hold(child);
+        const RefPtr<Node> hold(child);  // callbacks may drop the tree's reference
         if (hasRemaining ? child->doEnumerate(remaining, callback) : callback(child)) return true;
     }
     return false;
@@ -541,7 +529,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
-    Hold hold(child);
+    const RefPtr<Node> hold(child);  // callbacks may drop the tree's reference
     // An entry already unlinked (by a remove-all that is still running) only
     // leaves the list: it has had its exit already. A child exits when it is
     // running, which is also true while this node's own exit walk has not

@@ -1,9 +1,9 @@
 #include "Classes/Views/CCBI/Common/SubLayer.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/Menu.h"
@@ -30,7 +30,7 @@ bool subLayer::init(int priority) {
         return true;
     }
     auto* button = engine::MenuItemSprite::create(normal, selected, [this](engine::Ref*) {
-        RetainGuard keep(this);
+        const engine::RefPtr keep(this);
         hide();
     });
     button->setScale(kBackButtonScale);

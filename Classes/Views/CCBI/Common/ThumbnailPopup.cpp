@@ -1,6 +1,5 @@
 #include "Classes/Views/CCBI/Common/ThumbnailPopup.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
@@ -8,6 +7,7 @@
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Thumbnail {
@@ -49,7 +49,7 @@ bool ThumbnailPopup::initWithPicture(const char* logText, const std::function<vo
 }
 
 void ThumbnailPopup::showWithText(const std::string& plistFile, const std::string& key) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     if (_closeOnShow) {
         engine::log("%s::showWithText: there is no picture to show; the close-up closes", _logName);
         hide();
@@ -68,7 +68,7 @@ void ThumbnailPopup::closeWithoutPicture() {
         return;
     }
     engine::log("%s: there is no picture to show; the close-up closes", _logName);
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     hide();
 }
 
@@ -128,7 +128,7 @@ void ThumbnailPopup::__callbackShow(engine::Node*) {
 
 void ThumbnailPopup::__callbackClose(engine::Node*) {
     engine::log("%s::__callbackClose", _logName);
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     hide();
 }
 
