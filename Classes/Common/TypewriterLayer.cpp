@@ -15,7 +15,6 @@
 #include "engine/core/Layer.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
@@ -45,10 +44,7 @@ TypewriterLayer* TypewriterLayer::create(engine::Ref* owner, const std::string& 
     return nullptr;
 }
 
-TypewriterLayer::~TypewriterLayer() {
-    ENGINE_SAFE_RELEASE(_dimLayer);
-    ENGINE_SAFE_RELEASE(_text);
-}
+TypewriterLayer::~TypewriterLayer() = default;
 
 bool TypewriterLayer::initAsTypewriterLayer(engine::Ref* owner, const std::string& plistFile, const std::string& key,
                                             bool dim) {
@@ -67,7 +63,6 @@ bool TypewriterLayer::init(engine::Ref* owner, bool dim) {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     _dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, dim ? kDimOpacity : 0), window.width,
                                            window.height);
-    _dimLayer->retain();
     _dimLayer->setIgnoreAnchorPointForPosition(false);
     _dimLayer->setPosition(engine::Vec2(window.width * 0.5f, window.height * 0.5f));
 
@@ -117,11 +112,10 @@ void TypewriterLayer::addText() {
     }
     _text = TypewriterSprite::create(std::move(lines));
     if (_text == nullptr) return;
-    _text->retain();
     _text->setCallBackLineStart(common::NodeHandler(this, &TypewriterLayer::_textLoadStart));
     _text->setCallBackLineEnd(common::NodeHandler(this, &TypewriterLayer::__textEndAction));
     if (_box->LabelLayer == nullptr) return;
-    _box->LabelLayer->addChild(_text, kTextZOrder, kTextTag);
+    _box->LabelLayer->addChild(_text.get(), kTextZOrder, kTextTag);
     _text->setAnchorPoint(engine::Vec2(0, 1));
     _text->setPosition(engine::Vec2(0, _box->LabelLayer->getContentSize().height));
 }
@@ -135,7 +129,7 @@ void TypewriterLayer::show() {
     engine::logTrace("TypewriterLayer::show");
     const engine::RefPtr keep(this);
     _tapEnabled = false;
-    if (_dimLayer->getParent() == nullptr) addChild(_dimLayer);
+    if (_dimLayer->getParent() == nullptr) addChild(_dimLayer.get());
     common::PopupBase::show();
     if (!_talk || _talk->lines.empty() || _text == nullptr) {
         engine::log("TypewriterLayer::show: %s gives this talk no lines; it ends at once", _plistFile.c_str());

@@ -6,7 +6,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
@@ -18,13 +17,12 @@ constexpr const char* kBoxFile = "CCB/Common/itemPopupbox.ccbi";
 constexpr float kBoxDrop = 125;
 }  // namespace
 
-ThumbnailPopup::~ThumbnailPopup() { ENGINE_SAFE_RELEASE(_veil); }
+ThumbnailPopup::~ThumbnailPopup() = default;
 
 bool ThumbnailPopup::initPopup(int priority) {
     if (!subLayer::init(priority)) return false;
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     _veil = engine::LayerColor::create(engine::Color4B(125, 125, 125, 125), window.width, window.height);
-    _veil->retain();
     _veil->setIgnoreAnchorPointForPosition(false);
     _veil->setAnchorPoint(engine::Vec2(0, 1));
     _veil->setPosition(engine::Vec2(0, window.height));
@@ -56,7 +54,7 @@ void ThumbnailPopup::showWithText(const std::string& plistFile, const std::strin
         return;
     }
     _boxShown = false;
-    if (_veil->getParent() == nullptr) addChild(_veil);
+    if (_veil->getParent() == nullptr) addChild(_veil.get());
     _box->runTimeline("showBox");
     show();
     if (!plistFile.empty() && !key.empty()) __loadText(plistFile, key);
