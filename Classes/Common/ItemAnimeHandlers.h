@@ -6,7 +6,7 @@
 // handler is logged and dropped.
 
 #include "Classes/Common/Handler.h"
-#include "Classes/Common/RetainGuard.h"
+#include "engine/core/RefPtr.h"
 
 namespace common {
 
@@ -27,11 +27,11 @@ protected:
     // The owner may remove the reporter in its answer: the reporter is kept
     // alive until the call is over.
     void reportItem(engine::Ref* reporter, engine::Ref* sender) const {
-        RetainGuard keep(reporter);
+        const engine::RefPtr keep(reporter);
         _items.callOrLog(sender, "__callBackItems:: non _handler");
     }
     void reportAnime(engine::Ref* reporter, engine::Node* node) const {
-        RetainGuard keep(reporter);
+        const engine::RefPtr keep(reporter);
         _anime.callOrLog(node, "__callBackAnime:: non _handler");
     }
 

@@ -20,6 +20,7 @@
 #include "Classes/Common/Handler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"
 #include "engine/scenefile/CCBSelectorResolver.h"
@@ -83,13 +84,11 @@ public:
 
     // The file's timeline player; retained. Null until given.
     void setAnimationManager(engine::scenefile::CCBAnimationManager* manager) {
-        ENGINE_SAFE_RETAIN(manager);
-        ENGINE_SAFE_RELEASE(mAnimationManager);
         mAnimationManager = manager;
     }
-    engine::scenefile::CCBAnimationManager* getAnimationManager() const { return mAnimationManager; }
+    engine::scenefile::CCBAnimationManager* getAnimationManager() const { return mAnimationManager.get(); }
     // Runs one of the file's timelines by name; an unknown name is logged.
-    bool runTimeline(const std::string& name) { return GameEvents::runTimeline(mAnimationManager, name); }
+    bool runTimeline(const std::string& name) { return GameEvents::runTimeline(mAnimationManager.get(), name); }
 
     // The handler of the file's "menuSelector" items (in the roots that
     // offer that name).
@@ -105,7 +104,7 @@ public:
 
 protected:
     explicit SceneFileRoot(const char* className) : _className(className) {}
-    ~SceneFileRoot() override { ENGINE_SAFE_RELEASE(mAnimationManager); }
+    ~SceneFileRoot() override = default;
 
     template <class T>
     void bindMember(const std::string& name, T** slot) {
@@ -129,7 +128,7 @@ protected:
     // in words of their own).
     void setMenuMissingText(const char* text) { _menuMissingText = text; }
 
-    engine::scenefile::CCBAnimationManager* mAnimationManager = nullptr;
+    engine::RefPtr<engine::scenefile::CCBAnimationManager> mAnimationManager;
 
 private:
     const char* _className;

@@ -3,7 +3,6 @@
 #include <new>
 #include <vector>
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TypewriterBox.h"
@@ -16,7 +15,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Typewriter {
@@ -45,10 +44,7 @@ TypewriterLayer* TypewriterLayer::create(engine::Ref* owner, const std::string& 
     return nullptr;
 }
 
-TypewriterLayer::~TypewriterLayer() {
-    ENGINE_SAFE_RELEASE(_dimLayer);
-    ENGINE_SAFE_RELEASE(_text);
-}
+TypewriterLayer::~TypewriterLayer() = default;
 
 bool TypewriterLayer::initAsTypewriterLayer(engine::Ref* owner, const std::string& plistFile, const std::string& key,
                                             bool dim) {
@@ -67,7 +63,6 @@ bool TypewriterLayer::init(engine::Ref* owner, bool dim) {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     _dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, dim ? kDimOpacity : 0), window.width,
                                            window.height);
-    _dimLayer->retain();
     _dimLayer->setIgnoreAnchorPointForPosition(false);
     _dimLayer->setPosition(engine::Vec2(window.width * 0.5f, window.height * 0.5f));
 
@@ -117,11 +112,10 @@ void TypewriterLayer::addText() {
     }
     _text = TypewriterSprite::create(std::move(lines));
     if (_text == nullptr) return;
-    _text->retain();
     _text->setCallBackLineStart(common::NodeHandler(this, &TypewriterLayer::_textLoadStart));
     _text->setCallBackLineEnd(common::NodeHandler(this, &TypewriterLayer::__textEndAction));
     if (_box->LabelLayer == nullptr) return;
-    _box->LabelLayer->addChild(_text, kTextZOrder, kTextTag);
+    _box->LabelLayer->addChild(_text.get(), kTextZOrder, kTextTag);
     _text->setAnchorPoint(engine::Vec2(0, 1));
     _text->setPosition(engine::Vec2(0, _box->LabelLayer->getContentSize().height));
 }
@@ -133,9 +127,9 @@ common::Character* TypewriterLayer::getCharacterPicture(int characterType) const
 
 void TypewriterLayer::show() {
     engine::logTrace("TypewriterLayer::show");
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _tapEnabled = false;
-    if (_dimLayer->getParent() == nullptr) addChild(_dimLayer);
+    if (_dimLayer->getParent() == nullptr) addChild(_dimLayer.get());
     common::PopupBase::show();
     if (!_talk || _talk->lines.empty() || _text == nullptr) {
         engine::log("TypewriterLayer::show: %s gives this talk no lines; it ends at once", _plistFile.c_str());
@@ -150,7 +144,7 @@ void TypewriterLayer::show() {
 void TypewriterLayer::hide() { common::PopupBase::hide(); }
 
 void TypewriterLayer::finishTalk() {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _talkEnd.callOrLog(this, "_textAllLoad:: non _handler");
     // The owner may have taken the box down itself.
     if (getParent() != nullptr) hide();
@@ -258,7 +252,7 @@ bool TypewriterLayer::runRecordActions(bool start) {
 }
 
 void TypewriterLayer::_textLoadStart(engine::Node*) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _tapEnabled = true;
     engine::log("_textLoadStart::テキストの読み込み開始。返します");
     _lineStart.callOrLog(this, "_textLoadStart:: non _handler");
@@ -271,7 +265,7 @@ void TypewriterLayer::__textEndAction(engine::Node*) {
         engine::log("TypewriterLayer::__textEndAction: the box was taken down; the line's end is dropped");
         return;
     }
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     __playSoundBgm(_endCue.bgmFlag, _endCue.bgmType);
     __playSoundSE(_endCue.se);
     const bool acted = !_visibleFlag && runRecordActions(false);
@@ -290,7 +284,7 @@ void TypewriterLayer::continueAfterActions(bool acted, void (TypewriterLayer::*n
 }
 
 void TypewriterLayer::_textLoadEnd() {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _tapEnabled = true;
     engine::log("_textLoadEnd::テキストの読み込みが終了。返します");
     _lineEnd.callOrLog(this, "_textLoadEnd:: non _handler");

@@ -23,6 +23,7 @@
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/TypewriterTalk.h"
 #include "Classes/Views/CCBI/Common/PopupBase.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -103,7 +104,7 @@ public:
     void __tapTextBox(engine::Ref* sender);
 
     CCBTypewriter* getBox() const { return _box; }
-    TypewriterSprite* getTextSprite() const { return _text; }
+    TypewriterSprite* getTextSprite() const { return _text.get(); }
     engine::Ref* getOwner() const { return _owner; }
     bool isTapEnabled() const { return _tapEnabled; }
     // The line being shown, from 1.
@@ -147,9 +148,9 @@ private:
     void __textEndAction(engine::Node* sprite);
     void _textLoadEnd();
 
-    engine::LayerColor* _dimLayer = nullptr;  // retained until show adds it
-    CCBTypewriter* _box = nullptr;            // a child of the dim layer
-    TypewriterSprite* _text = nullptr;        // retained
+    engine::RefPtr<engine::LayerColor> _dimLayer;  // made by init, a child from show on
+    CCBTypewriter* _box = nullptr;  // a child of the dim layer
+    engine::RefPtr<TypewriterSprite> _text;
     bool _tapEnabled = true;
     engine::Ref* _owner = nullptr;  // not retained
     common::NodeHandler _lineStart;

@@ -3,9 +3,9 @@
 #include <new>
 #include <utility>
 
-#include "Classes/Common/RetainGuard.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/text/Label.h"
 
 namespace Typewriter {
@@ -37,7 +37,7 @@ void TypewriterSprite::loadText() {
         _inLine = true;
     }
     // The line start may make the box's owner take the box down.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     if (_lineIndex >= 2) removeChildByTag(kLabelTagBase + _lineIndex - 1, true);
     const std::string& text = _lines[static_cast<std::size_t>(_lineIndex - 1)];
     _lineStart.callOrLog(this, "TypewriterSprite::_lineStart:: non _handler");

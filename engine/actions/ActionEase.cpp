@@ -32,15 +32,11 @@ bool ActionEase::initWithAction(ActionInterval* action) {
         return false;
     }
     ActionInterval::initWithDuration(action->getDuration());
-    action->retain();
-    if (_inner != nullptr) _inner->release();
     _inner = action;
     return true;
 }
 
-ActionEase::~ActionEase() {
-    if (_inner != nullptr) _inner->release();
-}
+ActionEase::~ActionEase() = default;
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -52,7 +48,7 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-ActionInterval* ActionEase::getInnerAction() { return _inner; }
+ActionInterval* ActionEase::getInnerAction() { return _inner.get(); }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
     if (!ActionEase::initWithAction(action)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/actions/ActionInterval.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ public:
 protected:
     ActionEase() = default;
 
-    ActionInterval* _inner = nullptr;  // retained
+    RefPtr<ActionInterval> _inner;
 };
 
 // An ease with a rate: the power curves.

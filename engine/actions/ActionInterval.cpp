@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -122,21 +123,16 @@ Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
     ActionInterval::initWithDuration(first->getDuration() + second->getDuration());
-    first->retain();
-    second->retain();
-    // Release after retaining: re-initialising with the same parts must not
-    // drop their last reference.
-    if (_actions[0] != nullptr) _actions[0]->release();
-    if (_actions[1] != nullptr) _actions[1]->release();
-    _actions[0] = first;
-    _actions[1] = second;
+    // Both held before either old part goes: re-initialising with the same
+    // parts must not drop their last reference.
+    RefPtr<FiniteTimeAction> heldFirst(first);
+    RefPtr<FiniteTimeAction> heldSecond(second);
+    _actions[0] = std::move(heldFirst);
+    _actions[1] = std::move(heldSecond);
     return true;
 }
 
-Sequence::~Sequence() {
-    if (_actions[0] != nullptr) _actions[0]->release();
-    if (_actions[1] != nullptr) _actions[1]->release();
-}
+Sequence::~Sequence() = default;
 
 Sequence* Sequence::clone() const {
     return createWithTwoActions(_actions[0]->clone(), _actions[1]->clone());
@@ -422,9 +418,7 @@ bool FadeTo::initWithDuration(float duration, std::uint8_t opacity) {
     return true;
 }
 
-FadeTo::~FadeTo() {
-    if (_reverseAction != nullptr) _reverseAction->release();
-}
+FadeTo::~FadeTo() = default;
 
 FadeTo* FadeTo::clone() const { return FadeTo::create(_duration, _toOpacity); }
 FadeTo* FadeTo::reverse() const { return nullptr; }
@@ -441,8 +435,6 @@ void FadeTo::update(float t) {
 }
 
 void FadeTo::setReverseAction(FadeTo* action) {
-    if (action != nullptr) action->retain();
-    if (_reverseAction != nullptr) _reverseAction->release();
     _reverseAction = action;
 }
 

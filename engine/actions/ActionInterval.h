@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/actions/Action.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
@@ -83,7 +84,7 @@ public:
 protected:
     Sequence() = default;
 
-    FiniteTimeAction* _actions[2] = {nullptr, nullptr};  // retained
+    RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;  // share of the first action in the whole duration
     int _last = -1;       // -1 nothing run yet, else the part that ran last
 };
@@ -260,7 +261,7 @@ protected:
 
     std::uint8_t _toOpacity = 0;
     std::uint8_t _fromOpacity = 0;
-    FadeTo* _reverseAction = nullptr;
+    RefPtr<FadeTo> _reverseAction;
 };
 
 // Fades to full opacity, or back to where the linked fade began.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -52,14 +53,13 @@ void ComponentContainer::removeAll() {
 
 void ComponentContainer::visit(float delta) {
     if (_components == nullptr) return;
-    _owner->retain();
+    const RefPtr<Node> keep(_owner);
     // An update may add or remove components: walk a copy, skipping the
     // ones removed meanwhile.
     Map<std::string, Component*> walk(*_components);
     for (auto& entry : walk) {
         if (entry.second->getOwner() == _owner) entry.second->update(delta);
     }
-    _owner->release();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 // The standard regular-expression engine trips a false "maybe uninitialized"
 // inside its own headers when built with optimisation and sanitizers.
@@ -16,8 +17,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/core/PhysicsBody.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/ScriptEngineManager.h"
 #include "engine/core/StringFormat.h"
@@ -32,19 +33,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.0174532924f;
 
 ScriptEngineProtocol* installedScriptEngine() { return ScriptEngineManager::getInstance()->getScriptEngine(); }
-
-// Keeps a node alive for a scope in which callbacks (or a throwing
-// expression) may drop the tree's reference to it.
-class Hold {
-public:
-    explicit Hold(Node* node) : _node(node) { _node->retain(); }
-    ~Hold() { _node->release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    Node* _node;
-};
 
 bool siblingOrderLess(Node* a, Node* b) {
     int za = a->getLocalZOrder();
@@ -69,11 +57,8 @@ Node* Node::create() {
 Node::Node() {
     Director* director = Director::getInstance();
     _scheduler = director->getScheduler();
-    ENGINE_SAFE_RETAIN(_scheduler);
     _actionManager = director->getActionManager();
-    ENGINE_SAFE_RETAIN(_actionManager);
     _eventDispatcher = director->getEventDispatcher();
-    ENGINE_SAFE_RETAIN(_eventDispatcher);
 
     ScriptEngineProtocol* engine = installedScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
@@ -84,8 +69,11 @@ Node::~Node() {
         if (ScriptEngineProtocol* engine = installedScriptEngine()) engine->removeScriptHandler(_updateScriptHandler);
     }
 
-    ENGINE_SAFE_RELEASE(_userObject);
-    ENGINE_SAFE_RELEASE(_glProgramState);
+    // Released here rather than with the members, in the order the node has
+    // always let go of them: the user object and program state before the
+    // children are unlinked, the director's services last.
+    _userObject.reset();
+    _glProgramState.reset();
 
     // Children that outlive this node (someone else holds them) must not
     // keep a pointer to it.
@@ -102,12 +90,12 @@ Node::~Node() {
     // leave timers behind that a later node at the same address inherits.
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
 
-    ENGINE_SAFE_RELEASE(_actionManager);
-    ENGINE_SAFE_RELEASE(_scheduler);
+    _actionManager.reset();
+    _scheduler.reset();
 
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForNode(this, false);
-        _eventDispatcher->release();
+        _eventDispatcher.reset();
     }
 }
 
@@ -419,7 +407,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
     if (_running) {
         // The child's onEnter may take it out again.
-        Hold hold(child);
+        const RefPtr<Node> hold(child);
         child->onEnter();
         if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
     }
@@ -480,7 +468,7 @@ bool Node::doEnumerateRecursive(const Node* node, const std::string& path,
     // Indexed, with each child held: the callback may change the tree.
     for (std::size_t i = 0; i < node->_children.size(); ++i) {
         Node* child = node->_children.at(i);
-        Hold hold(child);
+        const RefPtr<Node> hold(child);
         if (doEnumerateRecursive(child, path, callback)) return true;
     }
     return false;
@@ -501,7 +489,7 @@ bool Node::doEnumerate(std::string path, const std::function<bool(Node*)>& callb
     for (std::size_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
         if (!std::regex_match(child->_name, matcher)) continue;
-        Hold hold(child);
+        const RefPtr<Node> hold(child);  // callbacks may drop the tree's reference
         if (hasRemaining ? child->doEnumerate(remaining, callback) : callback(child)) return true;
     }
     return false;
@@ -541,7 +529,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
-    Hold hold(child);
+    const RefPtr<Node> hold(child);  // callbacks may drop the tree's reference
     // An entry already unlinked (by a remove-all that is still running) only
     // leaves the list: it has had its exit already. A child exits when it is
     // running, which is also true while this node's own exit walk has not
@@ -616,12 +604,10 @@ void Node::setName(const std::string& name) {
 void* Node::getUserData() { return _userData; }
 const void* Node::getUserData() const { return _userData; }
 void Node::setUserData(void* userData) { _userData = userData; }
-Ref* Node::getUserObject() { return _userObject; }
-const Ref* Node::getUserObject() const { return _userObject; }
+Ref* Node::getUserObject() { return _userObject.get(); }
+const Ref* Node::getUserObject() const { return _userObject.get(); }
 
 void Node::setUserObject(Ref* userObject) {
-    ENGINE_SAFE_RETAIN(userObject);
-    ENGINE_SAFE_RELEASE(_userObject);
     _userObject = userObject;
 }
 
@@ -813,34 +799,28 @@ Rect Node::boundingBox() const { return getBoundingBox(); }
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == _eventDispatcher) return;
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForNode(this, false);
-    ENGINE_SAFE_RETAIN(dispatcher);
-    ENGINE_SAFE_RELEASE(_eventDispatcher);
     _eventDispatcher = dispatcher;
 }
 
-EventDispatcher* Node::getEventDispatcher() const { return _eventDispatcher; }
+EventDispatcher* Node::getEventDispatcher() const { return _eventDispatcher.get(); }
 
 void Node::setActionManager(ActionManager* actionManager) {
     if (actionManager == _actionManager) return;
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    ENGINE_SAFE_RETAIN(actionManager);
-    ENGINE_SAFE_RELEASE(_actionManager);
     _actionManager = actionManager;
 }
 
-ActionManager* Node::getActionManager() { return _actionManager; }
-const ActionManager* Node::getActionManager() const { return _actionManager; }
+ActionManager* Node::getActionManager() { return _actionManager.get(); }
+const ActionManager* Node::getActionManager() const { return _actionManager.get(); }
 
 void Node::setScheduler(Scheduler* scheduler) {
     if (scheduler == _scheduler) return;
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    ENGINE_SAFE_RETAIN(scheduler);
-    ENGINE_SAFE_RELEASE(_scheduler);
     _scheduler = scheduler;
 }
 
-Scheduler* Node::getScheduler() { return _scheduler; }
-const Scheduler* Node::getScheduler() const { return _scheduler; }
+Scheduler* Node::getScheduler() { return _scheduler.get(); }
+const Scheduler* Node::getScheduler() const { return _scheduler.get(); }
 
 void Node::update(float delta) {
     if (_updateScriptHandler) {
@@ -1200,9 +1180,7 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) return;
-    ENGINE_SAFE_RELEASE(_glProgramState);
     _glProgramState = glProgramState;
-    ENGINE_SAFE_RETAIN(_glProgramState);
 }
 
 GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
@@ -1212,9 +1190,9 @@ GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState
 void Node::setPhysicsBody(PhysicsBody* body) {
     if (body == _physicsBody) return;
 
+    // Held first: the previous owner may hold the only other reference.
+    RefPtr<PhysicsBody> held(body);
     if (body) {
-        // Held first: the previous owner may hold the only other reference.
-        body->retain();
         if (Node* previousOwner = body->getNode()) previousOwner->setPhysicsBody(nullptr);
         body->setNode(this);
         if (!_anchorPoint.equals(Vec2::ANCHOR_MIDDLE)) setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -1225,10 +1203,9 @@ void Node::setPhysicsBody(PhysicsBody* body) {
         oldWorld = _physicsBody->getWorld();
         _physicsBody->removeFromWorld();
         _physicsBody->setNode(nullptr);
-        _physicsBody->release();
     }
-    _physicsBody = body;
-    if (_physicsBody && oldWorld) oldWorld->addBody(_physicsBody);
+    _physicsBody = std::move(held);
+    if (_physicsBody && oldWorld) oldWorld->addBody(_physicsBody.get());
 
     _physicsScaleStartX = _scaleX;
     _physicsScaleStartY = _scaleY;
@@ -1242,7 +1219,7 @@ void Node::setPhysicsBody(PhysicsBody* body) {
                 break;
             }
         }
-        if (worldScene) worldScene->getPhysicsWorld()->addBody(_physicsBody);
+        if (worldScene) worldScene->getPhysicsWorld()->addBody(_physicsBody.get());
         updatePhysicsBodyScale(worldScene);
         updatePhysicsBodyPosition(worldScene);
         updatePhysicsBodyRotation(worldScene);

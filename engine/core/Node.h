@@ -8,6 +8,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
@@ -347,13 +348,13 @@ public:
 
     Component* getComponent(const std::string& name) const;
 
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
     // Retained; null clears it.
     void setGLProgramState(GLProgramState* glProgramState);
     // The program of the program state, or null without one.
     GLProgram* getGLProgram() const;
 
-    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    PhysicsBody* getPhysicsBody() const { return _physicsBody.get(); }
     // Attaching a body forces the anchor point to the middle.
     void setPhysicsBody(PhysicsBody* body);
 
@@ -451,14 +452,14 @@ protected:
     std::size_t _hashOfName = 0;
 
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
+    RefPtr<Ref> _userObject;
+    RefPtr<GLProgramState> _glProgramState;
 
     std::int32_t _orderOfArrival = 0;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
     bool _running = false;
     bool _visible = true;
@@ -471,7 +472,7 @@ protected:
 
     ComponentContainer* _componentContainer = nullptr;
 
-    PhysicsBody* _physicsBody = nullptr;
+    RefPtr<PhysicsBody> _physicsBody;
     float _physicsScaleStartX = 1.0f;
     float _physicsScaleStartY = 1.0f;
 

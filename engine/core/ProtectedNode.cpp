@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/PhysicsBody.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -96,10 +97,9 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
 
     if (_running) {
         // The child's onEnter may take it out again.
-        child->retain();
+        const RefPtr<Node> hold(child);
         child->onEnter();
         if (_isTransitionFinished && child->getParent() == this) child->onEnterTransitionDidFinish();
-        child->release();
     }
 
     cascadeToNewChild(!_protectedChildren.empty() && _protectedChildren.back() == child ? child : nullptr);
@@ -117,7 +117,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     std::ptrdiff_t index = _protectedChildren.getIndex(child);
     if (index < 0) return;
 
-    child->retain();
+    const RefPtr<Node> hold(child);
     // An entry already unlinked by a remove-all that is still running only
     // leaves the list.
     if (child->getParent() == this) {
@@ -136,7 +136,6 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     } else {
         _protectedChildren.eraseObject(child);
     }
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {

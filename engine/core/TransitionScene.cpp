@@ -3,14 +3,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 
 namespace engine {
 
-TransitionScene::~TransitionScene() {
-    ENGINE_SAFE_RELEASE(_inScene);
-    ENGINE_SAFE_RELEASE(_outScene);
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::canTransitionTo(Scene* scene) {
     if (scene == nullptr) {
@@ -32,14 +28,10 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 
     // Taken before the old ones go, in case init runs twice with the same
     // scenes.
-    scene->retain();
-    ENGINE_SAFE_RELEASE(_inScene);
     _inScene = scene;
 
     Scene* outScene = Director::getInstance()->getRunningScene();
     if (outScene == nullptr) outScene = Scene::create();
-    ENGINE_SAFE_RETAIN(outScene);
-    ENGINE_SAFE_RELEASE(_outScene);
     _outScene = outScene;
 
     sceneOrder();
@@ -48,8 +40,6 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 
 bool TransitionScene::startFrom(Scene* scene) {
     if (scene == nullptr || scene == _inScene) return false;
-    scene->retain();
-    ENGINE_SAFE_RELEASE(_outScene);
     _outScene = scene;
     return true;
 }
@@ -58,8 +48,8 @@ void TransitionScene::sceneOrder() { _isInSceneOnTop = true; }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     Scene::draw(renderer, transform, flags);
-    Scene* first = _isInSceneOnTop ? _outScene : _inScene;
-    Scene* second = _isInSceneOnTop ? _inScene : _outScene;
+    Scene* first = (_isInSceneOnTop ? _outScene : _inScene).get();
+    Scene* second = (_isInSceneOnTop ? _inScene : _outScene).get();
     if (first) first->visit(renderer, transform, flags);
     if (second) second->visit(renderer, transform, flags);
 }
@@ -90,7 +80,7 @@ void TransitionScene::hideOutShowIn() {
 }
 
 void TransitionScene::finish() {
-    for (Scene* scene : {_inScene, _outScene}) {
+    for (Scene* scene : {_inScene.get(), _outScene.get()}) {
         if (scene == nullptr) continue;
         scene->setVisible(scene == _inScene);
         scene->setPosition(Vec2(0.0f, 0.0f));
@@ -109,7 +99,7 @@ void TransitionScene::setNewScene(float) {
     Director* director = Director::getInstance();
     // Read before replaceScene sets it for the transition itself.
     _isSendCleanupToScene = director->isSendCleanupToScene();
-    director->replaceScene(_inScene);
+    director->replaceScene(_inScene.get());
     if (_outScene) _outScene->setVisible(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -44,8 +45,8 @@ public:
     // Incoming scene visible, outgoing scene hidden.
     void hideOutShowIn();
 
-    Scene* getInScene() const { return _inScene; }
-    Scene* getOutScene() const { return _outScene; }
+    Scene* getInScene() const { return _inScene.get(); }
+    Scene* getOutScene() const { return _outScene.get(); }
     float getDuration() const { return _duration; }
 
 protected:
@@ -62,8 +63,8 @@ protected:
     // the incoming scene.
     bool startFrom(Scene* scene);
 
-    Scene* _inScene = nullptr;   // retained
-    Scene* _outScene = nullptr;  // retained
+    RefPtr<Scene> _inScene;
+    RefPtr<Scene> _outScene;
     float _duration = 0.0f;      // seconds
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <cmath>
-#include <memory>
 #include <new>
 
 #include "engine/actions/ActionEase.h"
@@ -11,8 +10,8 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Types.h"
 #include "engine/scenefile/CCBKeyframeActions.h"
 #include "engine/scenefile/CCBRelativePositioning.h"
@@ -134,7 +133,7 @@ CCBAnimationManager::~CCBAnimationManager() {
         root->stopAllActions();
         _rootNode = nullptr;
     }
-    ENGINE_SAFE_RELEASE(_runningSequence);
+    _runningSequence.reset();
     _nodeTimelines.clear();
     _baseValues.clear();
     _baseObjects.clear();
@@ -157,16 +156,15 @@ void CCBAnimationManager::setRootNode(Node* root) {
     if (root == nullptr) return;
     // The root holds this manager; holding it back would keep both alive.
     if (_retainedNodes.erase(root) > 0) root->release();
-    auto* watch = new (std::nothrow) CCBRootWatch(this);
+    const auto watch = RefPtr<CCBRootWatch>::adopt(new (std::nothrow) CCBRootWatch(this));
     if (watch == nullptr) return;
-    if (root->addComponent(watch)) _rootWatch = watch;
-    watch->release();
+    if (root->addComponent(watch.get())) _rootWatch = watch.get();
 }
 
 void CCBAnimationManager::rootDestroyed() {
     _rootWatch = nullptr;
     _rootNode = nullptr;
-    ENGINE_SAFE_RELEASE_NULL(_runningSequence);
+    _runningSequence.reset();
     // Everything recorded belongs to the dead root's tree.
     _nodeTimelines.clear();
     _baseValues.clear();
@@ -323,10 +321,9 @@ void CCBAnimationManager::runAnimationsForSequenceId(int sequenceId) {
     // Stopping actions releases them, and a callback action holds its
     // target: the last reference to the root (and with it this manager)
     // may go with it. Both stay alive until this start is done.
-    retain();
-    Node* root = _rootNode;
-    root->retain();
-    sequence->retain();
+    const RefPtr<CCBAnimationManager> self(this);
+    const RefPtr<Node> root(_rootNode);
+    RefPtr<CCBSequence> running(sequence);
 
     root->stopAllActions();
 
@@ -371,33 +368,26 @@ void CCBAnimationManager::runAnimationsForSequenceId(int sequenceId) {
     }
 
     ++_starts;
-    runChannelsAndCompletion(root, sequence);
+    runChannelsAndCompletion(root.get(), sequence);
 
-    ENGINE_SAFE_RELEASE(_runningSequence);
-    _runningSequence = sequence;  // keeps the reference taken above
-
-    root->release();
-    release();
+    _runningSequence = std::move(running);
 }
 
 void CCBAnimationManager::onSequenceCompleted() {
     // The delegate may drop the document (and this manager) while it hears
     // of the end.
-    retain();
-    CCBSequence* completed = _runningSequence;
-    _runningSequence = nullptr;
+    const RefPtr<CCBAnimationManager> self(this);
     std::string name;
     int chainedId = -1;
-    if (completed != nullptr) {
-        name = completed->getName();
-        chainedId = completed->getChainedSequenceId();
-        completed->release();
+    if (_runningSequence != nullptr) {
+        name = _runningSequence->getName();
+        chainedId = _runningSequence->getChainedSequenceId();
+        _runningSequence.reset();
     }
     _lastCompletedSequenceName = name;
 
     if (chainedId != -1) runAnimationsForSequenceId(chainedId);
     if (_delegate != nullptr) _delegate->completedAnimationSequenceNamed(name);
-    release();
 }
 
 void CCBAnimationManager::setFirstFrame(Node* node, CCBSequenceProperty* property) {
@@ -559,8 +549,7 @@ void CCBAnimationManager::runChannelsAndCompletion(Node* root, CCBSequence* sequ
     // stopped sequence. Each runs only while this start is the latest.
     const unsigned start = _starts;
     for (ChannelStep& step : steps) {
-        step.action->retain();
-        std::shared_ptr<FiniteTimeAction> action(step.action, [](FiniteTimeAction* held) { held->release(); });
+        const RefPtr<FiniteTimeAction> action(step.action);
         step.action = CallFuncN::create([this, start, action](Node* sender) {
             if (start != _starts) return;
             action->startWithTarget(sender);
@@ -628,8 +617,7 @@ std::vector<CCBAnimationManager::ChannelStep> CCBAnimationManager::callbackSteps
         if (handler == nullptr) continue;
 
         // The action (and every clone of it) keeps its target alive.
-        target->retain();
-        std::shared_ptr<Ref> kept(target, [](Ref* object) { object->release(); });
+        const RefPtr<Ref> kept(target);
         step.action = CallFuncN::create([kept, handler](Node* sender) { (kept.get()->*handler)(sender); });
     }
     return steps;

@@ -11,6 +11,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Map.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/core/Vector.h"
 #include "engine/scenefile/CCBAnimationManagerDelegate.h"
@@ -181,7 +182,7 @@ private:
     CCBRootWatch* _rootWatch = nullptr;
     Size _rootContainerSize;
     CCBAnimationManagerDelegate* _delegate = nullptr;
-    CCBSequence* _runningSequence = nullptr;  // retained while it runs
+    RefPtr<CCBSequence> _runningSequence;  // while it runs
     // Counts the starts: the steps of an earlier start must not act.
     unsigned _starts = 0;
 

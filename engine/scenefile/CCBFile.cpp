@@ -12,13 +12,9 @@ CCBFile* CCBFile::create() {
     return file;
 }
 
-CCBFile::~CCBFile() {
-    if (_fileNode) _fileNode->release();
-}
+CCBFile::~CCBFile() = default;
 
 void CCBFile::setFileNode(Node* node) {
-    if (node) node->retain();
-    if (_fileNode) _fileNode->release();
     _fileNode = node;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine::scenefile {
 
@@ -11,7 +12,7 @@ public:
     static CCBFile* create();
     ~CCBFile() override;
 
-    Node* getFileNode() const { return _fileNode; }
+    Node* getFileNode() const { return _fileNode.get(); }
     // Retains the new node and releases the old one.
     void setFileNode(Node* node);
 
@@ -19,7 +20,7 @@ protected:
     CCBFile() = default;
 
 private:
-    Node* _fileNode = nullptr;
+    RefPtr<Node> _fileNode;
 };
 
 }  // namespace engine::scenefile

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/core/Macros.h"
 
 namespace engine::scenefile {
 
@@ -56,11 +55,9 @@ CCBKeyframe* CCBKeyframe::create() {
     return keyframe;
 }
 
-CCBKeyframe::~CCBKeyframe() { ENGINE_SAFE_RELEASE(_object); }
+CCBKeyframe::~CCBKeyframe() = default;
 
 void CCBKeyframe::setObject(Ref* object) {
-    ENGINE_SAFE_RETAIN(object);
-    ENGINE_SAFE_RELEASE(_object);
     _object = object;
 }
 

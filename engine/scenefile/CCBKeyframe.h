@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 namespace engine::scenefile {
@@ -65,7 +66,7 @@ public:
     void setValue(const Value& value) { _value = value; }
 
     // The sprite frame of a "displayFrame" keyframe; retained.
-    Ref* getObject() const { return _object; }
+    Ref* getObject() const { return _object.get(); }
     void setObject(Ref* object);
 
     float getTime() const { return _time; }
@@ -82,7 +83,7 @@ public:
 
 private:
     Value _value;
-    Ref* _object = nullptr;
+    RefPtr<Ref> _object;
     float _time = 0.0f;
     EasingType _easingType = EasingType::Instant;
     float _easingOpt = 0.0f;

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/core/AudioFacade.h"
-#include "engine/core/Macros.h"
 #include "engine/core/Node.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
@@ -31,21 +30,19 @@ CCBSetSpriteFrame* CCBSetSpriteFrame::create(SpriteFrame* spriteFrame) {
 }
 
 bool CCBSetSpriteFrame::initWithSpriteFrame(SpriteFrame* spriteFrame) {
-    ENGINE_SAFE_RETAIN(spriteFrame);
-    ENGINE_SAFE_RELEASE(_spriteFrame);
     _spriteFrame = spriteFrame;
     return true;
 }
 
-CCBSetSpriteFrame::~CCBSetSpriteFrame() { ENGINE_SAFE_RELEASE(_spriteFrame); }
+CCBSetSpriteFrame::~CCBSetSpriteFrame() = default;
 
-CCBSetSpriteFrame* CCBSetSpriteFrame::clone() const { return CCBSetSpriteFrame::create(_spriteFrame); }
+CCBSetSpriteFrame* CCBSetSpriteFrame::clone() const { return CCBSetSpriteFrame::create(_spriteFrame.get()); }
 
 CCBSetSpriteFrame* CCBSetSpriteFrame::reverse() const { return clone(); }
 
 void CCBSetSpriteFrame::update(float) {
     if (_spriteFrame == nullptr) return;
-    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setSpriteFrame(_spriteFrame);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setSpriteFrame(_spriteFrame.get());
 }
 
 // --- sounds ------------------------------------------------------------------

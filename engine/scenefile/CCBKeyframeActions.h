@@ -9,6 +9,7 @@
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 class SpriteFrame;
@@ -32,7 +33,7 @@ public:
 protected:
     CCBSetSpriteFrame() = default;
 
-    SpriteFrame* _spriteFrame = nullptr;  // retained
+    RefPtr<SpriteFrame> _spriteFrame;
 };
 
 // Plays a sound effect once through the audio facade. The pitch, pan and

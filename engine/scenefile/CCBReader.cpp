@@ -58,8 +58,8 @@ bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-CCBAnimationManager* newAnimationManager() {
-    auto* manager = new CCBAnimationManager();
+RefPtr<CCBAnimationManager> newAnimationManager() {
+    auto manager = RefPtr<CCBAnimationManager>::adopt(new CCBAnimationManager());
     manager->init();
     if (Director* director = Director::getInstance()) manager->setRootContainerSize(director->getWinSize());
     return manager;
@@ -80,7 +80,6 @@ void abandonNode(Node* node) {
 CCBReader::CCBReader(NodeLoaderLibrary* library, CCBMemberVariableAssigner* memberAssigner,
                      CCBSelectorResolver* selectorResolver, NodeLoaderListener* listener)
     : _library(library), _listener(listener), _memberAssigner(memberAssigner), _selectorResolver(selectorResolver) {
-    if (_library) _library->retain();
     _animationManager = newAnimationManager();
 }
 
@@ -91,15 +90,10 @@ CCBReader::CCBReader(CCBReader* parent)
       _memberAssigner(parent->_memberAssigner),
       _selectorResolver(parent->_selectorResolver),
       _ccbRootPath(parent->_ccbRootPath) {
-    if (_library) _library->retain();
     _animationManager = newAnimationManager();
 }
 
-CCBReader::~CCBReader() {
-    if (_owner) _owner->release();
-    if (_library) _library->release();
-    if (_animationManager) _animationManager->release();
-}
+CCBReader::~CCBReader() = default;
 
 float CCBReader::getResolutionScale() { return kResolutionScale; }
 
@@ -144,11 +138,9 @@ Node* CCBReader::readFromData(const Data& data, Ref* owner, const Size& parentSi
     _currentByte = 0;
     _currentBit = 0;
     _failed = false;
-    if (owner) owner->retain();
-    if (_owner) _owner->release();
     _owner = owner;
     _animationManager->setRootContainerSize(parentSize);
-    _animationManager->setOwner(_owner);
+    _animationManager->setOwner(_owner.get());
     _managers = std::make_shared<NodeToManagerMap>();
     _budget = std::make_shared<ReadBudget>();
 
@@ -156,7 +148,6 @@ Node* CCBReader::readFromData(const Data& data, Ref* owner, const Size& parentSi
     if (!root) {
         if (_failed) logFailure();
         // The manager knows nodes that are about to go; hand out a clean one.
-        _animationManager->release();
         _animationManager = newAnimationManager();
         _animationManager->setRootContainerSize(parentSize);
         _managers.reset();
@@ -233,9 +224,8 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
     }
     child->_currentByte = 0;
     child->_currentBit = 0;
-    if (_owner) _owner->retain();
     child->_owner = _owner;
-    child->_animationManager->setOwner(_owner);
+    child->_animationManager->setOwner(_owner.get());
     // The child's managers join ours only when its document is whole, so a
     // broken embedded file leaves nothing behind that points into it.
     child->_managers = std::make_shared<NodeToManagerMap>();
@@ -254,7 +244,7 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
         }
         return nullptr;
     }
-    CCBAnimationManager* childManager = child->_animationManager;
+    CCBAnimationManager* childManager = child->_animationManager.get();
     if (childManager->getAutoPlaySequenceId() != -1) {
         childManager->runAnimationsForSequenceId(childManager->getAutoPlaySequenceId());
     }
@@ -648,7 +638,7 @@ Node* CCBReader::readDocument(bool cleanUp) {
     if (!readHeader() || !readStringCache() || !readSequences()) return nullptr;
     Node* root = readNodeGraph(nullptr, 0);
     if (!root || _failed) return nullptr;
-    _managers->insert(root, _animationManager);
+    _managers->insert(root, _animationManager.get());
     if (cleanUp) cleanUpNodeGraph(root);
     return root;
 }
@@ -792,7 +782,7 @@ void CCBReader::bindMember(Node* node, std::uint32_t memberType, const std::stri
     if (memberType == 1) {
         target = _animationManager->getRootNode();
     } else if (memberType == 2) {
-        target = _owner;
+        target = _owner.get();
     }
     if (!target) return;
     auto* assigner = dynamic_cast<CCBMemberVariableAssigner*>(target);

@@ -10,6 +10,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Map.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/core/Vector.h"
 
@@ -75,7 +76,7 @@ public:
     Node* readNodeGraphFromFile(const std::string& fileName, Ref* owner, const Size& parentSize);
     Node* readFromData(const Data& data, Ref* owner, const Size& parentSize);
 
-    CCBAnimationManager* getAnimationManager() const { return _animationManager; }
+    CCBAnimationManager* getAnimationManager() const { return _animationManager.get(); }
 
     // For tools that walk a file's records themselves: takes the data, reads
     // the header and the string table and stops before the sequences. False
@@ -112,7 +113,7 @@ public:
     std::size_t getBytesLeft() const;
 
     // --- state the node loaders consult ------------------------------------
-    Ref* getOwner() const { return _owner; }
+    Ref* getOwner() const { return _owner.get(); }
     std::set<std::string>& getAnimatedProperties() { return _animatedProps; }
     std::set<std::string>& getLoadedSpriteSheets() { return _loadedSpriteSheets; }
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
@@ -121,7 +122,7 @@ public:
     CCBMemberVariableAssigner* getMemberAssigner() const { return _memberAssigner; }
     CCBSelectorResolver* getSelectorResolver() const { return _selectorResolver; }
     NodeLoaderListener* getNodeLoaderListener() const { return _listener; }
-    NodeLoaderLibrary* getNodeLoaderLibrary() const { return _library; }
+    NodeLoaderLibrary* getNodeLoaderLibrary() const { return _library.get(); }
 
     // The container a node's relative values are measured in: its parent's
     // content size, or the document's root container size.
@@ -180,11 +181,11 @@ private:
     int _currentBit = -1;
     std::vector<std::string> _stringCache;
     std::set<std::string> _loadedSpriteSheets;
-    Ref* _owner = nullptr;
-    CCBAnimationManager* _animationManager = nullptr;
+    RefPtr<Ref> _owner;
+    RefPtr<CCBAnimationManager> _animationManager;
     std::shared_ptr<NodeToManagerMap> _managers;
     std::set<std::string> _animatedProps;
-    NodeLoaderLibrary* _library = nullptr;
+    RefPtr<NodeLoaderLibrary> _library;
     NodeLoaderListener* _listener = nullptr;
     CCBMemberVariableAssigner* _memberAssigner = nullptr;
     CCBSelectorResolver* _selectorResolver = nullptr;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/Macros.h"
 
 namespace engine::scenefile {
 
@@ -13,24 +12,17 @@ CCBSequence* CCBSequence::create() {
     return sequence;
 }
 
-CCBSequence::~CCBSequence() {
-    ENGINE_SAFE_RELEASE(_callbackChannel);
-    ENGINE_SAFE_RELEASE(_soundChannel);
-}
+CCBSequence::~CCBSequence() = default;
 
 void CCBSequence::setDuration(float duration) {
     _duration = (std::isfinite(duration) && duration > 0.0f) ? duration : 0.0f;
 }
 
 void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) {
-    ENGINE_SAFE_RETAIN(channel);
-    ENGINE_SAFE_RELEASE(_callbackChannel);
     _callbackChannel = channel;
 }
 
 void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) {
-    ENGINE_SAFE_RETAIN(channel);
-    ENGINE_SAFE_RELEASE(_soundChannel);
     _soundChannel = channel;
 }
 

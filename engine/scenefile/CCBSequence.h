@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scenefile/CCBSequenceProperty.h"
 
 namespace engine::scenefile {
@@ -33,9 +34,9 @@ public:
     void setChainedSequenceId(int id) { _chainedSequenceId = id; }
 
     // Retained; null when the file has no such keyframes.
-    CCBSequenceProperty* getCallbackChannel() const { return _callbackChannel; }
+    CCBSequenceProperty* getCallbackChannel() const { return _callbackChannel.get(); }
     void setCallbackChannel(CCBSequenceProperty* channel);
-    CCBSequenceProperty* getSoundChannel() const { return _soundChannel; }
+    CCBSequenceProperty* getSoundChannel() const { return _soundChannel.get(); }
     void setSoundChannel(CCBSequenceProperty* channel);
 
 private:
@@ -43,8 +44,8 @@ private:
     std::string _name;
     int _sequenceId = 0;
     int _chainedSequenceId = -1;
-    CCBSequenceProperty* _callbackChannel = nullptr;
-    CCBSequenceProperty* _soundChannel = nullptr;
+    RefPtr<CCBSequenceProperty> _callbackChannel;
+    RefPtr<CCBSequenceProperty> _soundChannel;
 };
 
 }  // namespace engine::scenefile

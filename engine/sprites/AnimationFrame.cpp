@@ -14,9 +14,7 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     return frame;
 }
 
-AnimationFrame::~AnimationFrame() {
-    if (_spriteFrame) _spriteFrame->release();
-}
+AnimationFrame::~AnimationFrame() = default;
 
 bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
     setSpriteFrame(spriteFrame);
@@ -26,8 +24,6 @@ bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUn
 }
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
-    if (frame) frame->retain();
-    if (_spriteFrame) _spriteFrame->release();
     _spriteFrame = frame;
 }
 

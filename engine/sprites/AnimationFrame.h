@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 namespace engine {
@@ -21,13 +22,13 @@ public:
     // A new autoreleased frame holding a clone of the sprite frame.
     AnimationFrame* clone() const override;
 
-    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame.get(); }
     void setSpriteFrame(SpriteFrame* frame);
     float getDelayUnits() const { return _delayUnits; }
     const ValueMap& getUserInfo() const { return _userInfo; }
 
 private:
-    SpriteFrame* _spriteFrame = nullptr;
+    RefPtr<SpriteFrame> _spriteFrame;
     float _delayUnits = 0;
     ValueMap _userInfo;
 };

@@ -44,9 +44,7 @@ SpriteFrame* SpriteFrame::createWithTextureFilename(const std::string& filename,
                                                                              offsetInPixels, originalSizeInPixels));
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture) _texture->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect) {
     const float scale = contentScale();
@@ -87,13 +85,13 @@ SpriteFrame* SpriteFrame::clone() const {
     if (copy == nullptr) return nullptr;
     copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
                                   _originalSizeInPixels);
-    copy->setTexture(_texture);
+    copy->setTexture(_texture.get());
     copy->autorelease();
     return copy;
 }
 
 Texture2D* SpriteFrame::getTexture() {
-    if (_texture) return _texture;
+    if (_texture) return _texture.get();
     if (!_textureFilename.empty()) {
         TextureCache* cache = Director::getInstance()->getTextureCache();
         if (cache) return cache->addImage(_textureFilename);
@@ -103,8 +101,6 @@ Texture2D* SpriteFrame::getTexture() {
 
 void SpriteFrame::setTexture(Texture2D* texture) {
     if (_texture == texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
     _texture = texture;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ private:
     Rect _rect;
     Vec2 _offsetInPixels;
     Size _originalSizeInPixels;
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     std::string _textureFilename;
 };
 

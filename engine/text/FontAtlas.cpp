@@ -16,8 +16,7 @@ constexpr std::size_t kPagePixels = static_cast<std::size_t>(FontAtlas::PAGE_WID
 }  // namespace
 
 FontAtlas::FontAtlas(Font& font) : _font(&font) {
-    _font->retain();
-    _trueType = dynamic_cast<FontFreeType*>(_font);
+    _trueType = dynamic_cast<FontFreeType*>(_font.get());
     if (!_trueType) return;
 
     _lineHeight = static_cast<float>(_trueType->getMaxHeight());
@@ -31,13 +30,12 @@ FontAtlas::FontAtlas(Font& font) : _font(&font) {
 
 FontAtlas::~FontAtlas() {
     for (auto& page : _pageTextures) page.second->release();
-    if (_font) _font->release();
     delete[] _pageBuffer;
 }
 
 // A new page texture from the (zeroed) page buffer, stored at _fillPage.
 bool FontAtlas::addPage() {
-    auto* texture = new Texture2D();
+    const auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
     if (_fillPage > 0) {
         if (_linearFiltering) {
             texture->setAntiAliasTexParameters();
@@ -48,8 +46,7 @@ bool FontAtlas::addPage() {
     const PixelFormat format = _bytesPerPixel == 2 ? PixelFormat::AI88 : PixelFormat::A8;
     const bool ok = texture->initWithData(_pageBuffer, static_cast<ssize_t>(_pageBufferSize), format, PAGE_WIDTH,
                                           PAGE_HEIGHT, Size(PAGE_WIDTH, PAGE_HEIGHT));
-    if (ok) setPageTexture(texture, _fillPage);
-    texture->release();
+    if (ok) setPageTexture(texture.get(), _fillPage);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -59,7 +60,7 @@ public:
 
     float getLineHeight() const { return _lineHeight; }
     void setLineHeight(float lineHeight) { _lineHeight = lineHeight; }
-    Font* getFont() const { return _font; }
+    Font* getFont() const { return _font.get(); }
 
     // Filtering of the pages created while packing, and of those that exist.
     void setAliasTexParameters();
@@ -73,7 +74,7 @@ private:
     std::unordered_map<int, Texture2D*> _pageTextures;  // each retained
     std::unordered_map<char16_t, LetterDefinition> _letterTable;
     float _lineHeight = 0;
-    Font* _font = nullptr;               // retained
+    RefPtr<Font> _font;
     FontFreeType* _trueType = nullptr;   // _font when it renders on demand
     int _fillPage = 0;
     unsigned char* _pageBuffer = nullptr;  // owned

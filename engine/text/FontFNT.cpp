@@ -428,11 +428,9 @@ void FontFNT::purgeCachedData() {
 }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
-    : _configuration(configuration), _imageOffset(imageOffset) {
-    _configuration->retain();
-}
+    : _configuration(configuration), _imageOffset(imageOffset) {}
 
-FontFNT::~FontFNT() { _configuration->release(); }
+FontFNT::~FontFNT() = default;
 
 FontAtlas* FontFNT::makeAtlas() {
     const std::set<std::uint32_t>* ids = _configuration->getCharacterIds();

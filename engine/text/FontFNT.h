@@ -9,6 +9,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/text/Font.h"
 
@@ -112,7 +113,7 @@ public:
     int* getKerningAmounts(const std::u16string& text, int& outLetterCount) const override;
     int getKerningForPair(char16_t first, char16_t second) const;
 
-    BMFontConfiguration* getConfiguration() const { return _configuration; }
+    BMFontConfiguration* getConfiguration() const { return _configuration.get(); }
     // In points.
     const Vec2& getImageOffset() const { return _imageOffset; }
 
@@ -120,7 +121,7 @@ protected:
     FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset);
 
 private:
-    BMFontConfiguration* _configuration = nullptr;  // retained
+    RefPtr<BMFontConfiguration> _configuration;
     Vec2 _imageOffset;
 };
 

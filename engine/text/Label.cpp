@@ -119,7 +119,8 @@ Label::~Label() {
     delete[] _kerningAmounts;
     _kerningAmounts = nullptr;
     releaseFontAtlas();
-    if (_quadTemplate != nullptr) _quadTemplate->release();
+    // The template names this label as its batch node: it goes first.
+    _quadTemplate.reset();
 }
 
 void Label::reset() {
@@ -136,10 +137,7 @@ void Label::reset() {
     removeAllChildrenWithCleanup(true);
     _textSprite = nullptr;
     _shadowSprite = nullptr;
-    if (_quadTemplate != nullptr) {
-        _quadTemplate->release();
-        _quadTemplate = nullptr;
-    }
+    _quadTemplate.reset();
     _useDistanceField = false;
     _useA8Shader = false;
     _textColor = Color4B(255, 255, 255, 255);
@@ -277,7 +275,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     if (_quadTemplate == nullptr) {
         _quadTemplate = Sprite::create();
         if (_quadTemplate != nullptr) {
-            _quadTemplate->retain();
             _quadTemplate->setOpacityModifyRGB(_opacityModifiesRGB);
             _quadTemplate->setAnchorPoint(Vec2(0, 1));
         }
@@ -423,7 +420,7 @@ void Label::rebuildQuads() {
         _quadTemplate->setTextureRect(_quadRect, false, _quadRect.size);
         _quadTemplate->setPosition(placement.position);
         placement.atlasIndex = static_cast<int>(atlas->getTotalQuads());
-        batch->insertQuadFromSprite(_quadTemplate, placement.atlasIndex);
+        batch->insertQuadFromSprite(_quadTemplate.get(), placement.atlasIndex);
     }
 }
 

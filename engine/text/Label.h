@@ -7,6 +7,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/render/CustomCommand.h"
@@ -212,7 +213,7 @@ protected:
     Sprite* _textSprite = nullptr;  // a child
     FontDefinition _fontDefinition;
     bool _fontDefinitionSet = false;
-    Sprite* _quadTemplate = nullptr;  // retained
+    RefPtr<Sprite> _quadTemplate;
     Rect _quadRect;
     int _letterCount = 0;
     float _lineHeight = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Texture2D.h"
@@ -181,16 +182,14 @@ void Label::makeSystemFontContent() {
 
 void Label::makeSystemFontSprite() {
     _kind = LabelKind::SYSTEM_FONT;
-    auto* texture = new (std::nothrow) Texture2D();
+    const auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
     if (texture == nullptr) return;
     if (!texture->initWithString(_utf8Text.c_str(), _fontDefinition)) {
         // Nothing to show (no text, or no font on this machine).
-        texture->release();
         Node::setContentSize(Size::ZERO);
         return;
     }
-    _textSprite = Sprite::createWithTexture(texture);
-    texture->release();
+    _textSprite = Sprite::createWithTexture(texture.get());
     if (_textSprite == nullptr) return;
     _textSprite->setAnchorPoint(Vec2::ZERO);
     Node::setContentSize(_textSprite->getContentSize());

@@ -4,7 +4,6 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelProtocol.h"
@@ -55,10 +54,7 @@ ControlButton* ControlButton::create(Scale9Sprite* backgroundSprite) {
 
 ControlButton::ControlButton() = default;
 
-ControlButton::~ControlButton() {
-    ENGINE_SAFE_RELEASE(_titleLabel);
-    ENGINE_SAFE_RELEASE(_backgroundSprite);
-}
+ControlButton::~ControlButton() = default;
 
 bool ControlButton::init() {
     return initWithLabelAndBackgroundSprite(Label::createWithSystemFont("", "Helvetica", 12), Scale9Sprite::create());
@@ -173,7 +169,7 @@ void ControlButton::updateLayout() {
     setTitleLabel(getTitleLabelForState(_state));
 
     const Vec2 middle(_contentSize.width / 2, _contentSize.height / 2);
-    if (auto* text = dynamic_cast<LabelProtocol*>(_titleLabel); text && !_currentTitle.empty()) {
+    if (auto* text = dynamic_cast<LabelProtocol*>(_titleLabel.get()); text && !_currentTitle.empty()) {
         text->setString(_currentTitle);
     }
     if (_titleLabel) {
@@ -257,7 +253,7 @@ Node* ControlButton::getTitleLabelForState(State state) const {
 
 void ControlButton::setTitleLabelForState(Node* label, State state) {
     // The new label may be the one it replaces.
-    ENGINE_SAFE_RETAIN(label);
+    const RefPtr<Node> keep(label);
     if (Node* previous = _titleLabelDispatchTable.at(key(state))) {
         removeChild(previous, true);
         _titleLabelDispatchTable.erase(key(state));
@@ -267,7 +263,6 @@ void ControlButton::setTitleLabelForState(Node* label, State state) {
         label->setVisible(false);
         label->setAnchorPoint(Vec2(0.5f, 0.5f));
         addChild(label, 1);
-        label->release();
     }
     if (getState() == state) updateLayout();
 }
@@ -314,7 +309,7 @@ Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state) const {
 }
 
 void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, State state) {
-    ENGINE_SAFE_RETAIN(sprite);
+    const RefPtr<Scale9Sprite> keep(sprite);
     if (Scale9Sprite* previous = _backgroundSpriteDispatchTable.at(key(state))) {
         removeChild(previous, true);
         _backgroundSpriteDispatchTable.erase(key(state));
@@ -325,7 +320,6 @@ void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, State stat
         sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
         addChild(sprite, sprite->getLocalZOrder());
         if (!_preferredSize.equals(Size::ZERO)) sprite->setPreferredSize(_preferredSize);
-        sprite->release();
     }
     if (getState() == state) updateLayout();
 }
@@ -350,21 +344,17 @@ void ControlButton::setMargins(int horizontal, int vertical) {
 
 const Color3B& ControlButton::getCurrentTitleColor() const { return _currentTitleColor; }
 
-Node* ControlButton::getTitleLabel() const { return _titleLabel; }
+Node* ControlButton::getTitleLabel() const { return _titleLabel.get(); }
 
 void ControlButton::setTitleLabel(Node* label) {
     if (label == _titleLabel) return;
-    ENGINE_SAFE_RETAIN(label);
-    ENGINE_SAFE_RELEASE(_titleLabel);
     _titleLabel = label;
 }
 
-Scale9Sprite* ControlButton::getBackgroundSprite() const { return _backgroundSprite; }
+Scale9Sprite* ControlButton::getBackgroundSprite() const { return _backgroundSprite.get(); }
 
 void ControlButton::setBackgroundSprite(Scale9Sprite* sprite) {
     if (sprite == _backgroundSprite) return;
-    ENGINE_SAFE_RETAIN(sprite);
-    ENGINE_SAFE_RELEASE(_backgroundSprite);
     _backgroundSprite = sprite;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/Map.h"
+#include "engine/core/RefPtr.h"
 #include "engine/widgets/Control.h"
 
 namespace engine {
@@ -114,8 +115,8 @@ protected:
     bool _doesAdjustBackgroundImage = false;
     std::string _currentTitle;
     Color3B _currentTitleColor = Color3B::WHITE;
-    Node* _titleLabel = nullptr;                 // retained
-    Scale9Sprite* _backgroundSprite = nullptr;  // retained
+    RefPtr<Node> _titleLabel;
+    RefPtr<Scale9Sprite> _backgroundSprite;
     Size _preferredSize;
     bool _zoomOnTouchDown = false;
     float _scaleRatio = 1.0f;

@@ -150,12 +150,7 @@ Layout* Layout::create() {
     return nullptr;
 }
 
-Layout::~Layout() {
-    if (_clippingStencil != nullptr) {
-        _clippingStencil->release();
-        _clippingStencil = nullptr;
-    }
-}
+Layout::~Layout() = default;
 
 bool Layout::init() {
     if (!Widget::init()) {
@@ -345,14 +340,12 @@ void Layout::setClippingEnabled(bool enabled) {
         if (isRunning()) {
             _clippingStencil->onEnter();
         }
-        _clippingStencil->retain();
         setStencilClippingSize();
     } else if (_clippingStencil != nullptr) {
         if (isRunning()) {
             _clippingStencil->onExit();
         }
-        _clippingStencil->release();
-        _clippingStencil = nullptr;
+        _clippingStencil.reset();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/GL.h"
@@ -59,7 +60,7 @@ public:
 
     void setClippingType(ClippingType type);
     ClippingType getClippingType() const { return _clippingType; }
-    DrawNode* getClippingStencil() const { return _clippingStencil; }
+    DrawNode* getClippingStencil() const { return _clippingStencil.get(); }
 
     void setBackGroundImage(const std::string& name, TextureResType type = TextureResType::LOCAL);
     void setBackGroundImageCapInsets(const Rect& capInsets);
@@ -128,7 +129,7 @@ private:
 
     bool _clippingEnabled = false;
     ClippingType _clippingType = ClippingType::STENCIL;
-    DrawNode* _clippingStencil = nullptr;
+    RefPtr<DrawNode> _clippingStencil;
     Rect _clippingRect;
     Layout* _clippingParent = nullptr;
     bool _clippingRectDirty = true;

@@ -5,32 +5,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Touch.h"
 #include "engine/widgets/MenuItem.h"
 
 namespace engine {
-
-namespace {
-
-// Keeps an object alive for a scope in which a callback may drop the last
-// other reference to it.
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* object) : _object(object) {
-        if (_object) _object->retain();
-    }
-    ~KeepAlive() {
-        if (_object) _object->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _object;
-};
-
-}  // namespace
 
 Menu* Menu::create() { return createWithItems(Vector<MenuItem*>()); }
 
@@ -155,9 +135,9 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 
 void Menu::onTouchEnded(Touch*, Event*) {
     // The callback may remove the menu, or the item, from the scene.
-    KeepAlive keepMenu(this);
+    const RefPtr<Menu> keepMenu(this);
     if (MenuItem* item = _selectedItem) {
-        KeepAlive keepItem(item);
+        const RefPtr<MenuItem> keepItem(item);
         item->unselected();
         item->activate();
     }
@@ -165,7 +145,7 @@ void Menu::onTouchEnded(Touch*, Event*) {
 }
 
 void Menu::onTouchCancelled(Touch*, Event*) {
-    KeepAlive keepMenu(this);
+    const RefPtr<Menu> keepMenu(this);
     if (_selectedItem) _selectedItem->unselected();
     _state = State::WAITING;
 }

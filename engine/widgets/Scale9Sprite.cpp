@@ -5,7 +5,6 @@
 
 #include "engine/core/AffineTransform.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/render/Texture2D.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteBatchNode.h"
@@ -58,11 +57,11 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file) {
 
 Scale9Sprite::~Scale9Sprite() {
     releaseSlices();
-    ENGINE_SAFE_RELEASE(_batchNode);
+    _batchNode.reset();
 }
 
 void Scale9Sprite::releaseSlices() {
-    for (Sprite*& slice : _slices) ENGINE_SAFE_RELEASE_NULL(slice);
+    for (RefPtr<Sprite>& slice : _slices) slice.reset();
 }
 
 bool Scale9Sprite::init() { return initWithBatchNode(nullptr, Rect::ZERO, Rect::ZERO); }
@@ -133,8 +132,6 @@ bool Scale9Sprite::updateSlices(SpriteBatchNode* batchNode, const Rect& rect, bo
     releaseSlices();
 
     if (batchNode != _batchNode) {
-        ENGINE_SAFE_RETAIN(batchNode);
-        ENGINE_SAFE_RELEASE(_batchNode);
         _batchNode = batchNode;
     }
     if (_batchNode == nullptr || _batchNode->getTexture() == nullptr) return false;
@@ -203,13 +200,12 @@ bool Scale9Sprite::updateSlices(SpriteBatchNode* batchNode, const Rect& rect, bo
     for (const Placement& p : order) {
         Sprite* slice = Sprite::createWithTexture(texture, pieces[p.slice], rotated);
         if (slice == nullptr) continue;
-        slice->retain();
         _slices[p.slice] = slice;
         addChild(slice, p.z);
     }
 
     setContentSize(whole.size);
-    addChild(_batchNode);
+    addChild(_batchNode.get());
 
     if (_spritesGenerated) {
         setOpacity(opacity);
@@ -246,7 +242,7 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
         return;
     }
     const Size contentSize = _contentSize;
-    updateSlices(_batchNode, _spriteRect, _spriteFrameRotated, capInsets);
+    updateSlices(_batchNode.get(), _spriteRect, _spriteFrameRotated, capInsets);
     setContentSize(contentSize);
 }
 
@@ -300,11 +296,11 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::u
 }
 
 void Scale9Sprite::positionSlices() {
-    Sprite* topLeft = _slices[TOP_LEFT];
-    Sprite* topRight = _slices[TOP_RIGHT];
-    Sprite* bottomLeft = _slices[BOTTOM_LEFT];
-    Sprite* bottomRight = _slices[BOTTOM_RIGHT];
-    Sprite* centre = _slices[CENTRE];
+    Sprite* topLeft = _slices[TOP_LEFT].get();
+    Sprite* topRight = _slices[TOP_RIGHT].get();
+    Sprite* bottomLeft = _slices[BOTTOM_LEFT].get();
+    Sprite* bottomRight = _slices[BOTTOM_RIGHT].get();
+    Sprite* centre = _slices[CENTRE].get();
     if (!topLeft || !topRight || !bottomLeft || !bottomRight || !centre) return;
 
     const Size centreSize = centre->getContentSize();
@@ -321,26 +317,26 @@ void Scale9Sprite::positionSlices() {
     const float leftWidth = bottomLeft->getContentSize().width;
     const float bottomHeight = bottomLeft->getContentSize().height;
 
-    for (Sprite* slice : _slices) {
+    for (const RefPtr<Sprite>& slice : _slices) {
         if (slice) slice->setAnchorPoint(Vec2(0.0f, 0.0f));
     }
     bottomLeft->setPosition(0.0f, 0.0f);
     bottomRight->setPosition(leftWidth + rescaledWidth, 0.0f);
     topLeft->setPosition(0.0f, bottomHeight + rescaledHeight);
     topRight->setPosition(leftWidth + rescaledWidth, bottomHeight + rescaledHeight);
-    if (Sprite* left = _slices[LEFT]) {
+    if (Sprite* left = _slices[LEFT].get()) {
         left->setPosition(0.0f, bottomHeight);
         left->setScaleY(verticalScale);
     }
-    if (Sprite* right = _slices[RIGHT]) {
+    if (Sprite* right = _slices[RIGHT].get()) {
         right->setPosition(leftWidth + rescaledWidth, bottomHeight);
         right->setScaleY(verticalScale);
     }
-    if (Sprite* bottom = _slices[BOTTOM]) {
+    if (Sprite* bottom = _slices[BOTTOM].get()) {
         bottom->setPosition(leftWidth, 0.0f);
         bottom->setScaleX(horizontalScale);
     }
-    if (Sprite* top = _slices[TOP]) {
+    if (Sprite* top = _slices[TOP].get()) {
         top->setPosition(leftWidth, bottomHeight + rescaledHeight);
         top->setScaleX(horizontalScale);
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 class Sprite;
@@ -85,8 +86,8 @@ public:
     // The pieces, for inspection: top-left, top, top-right, left, centre,
     // right, bottom-left, bottom, bottom-right. Null before an image is set.
     enum Slice { TOP_LEFT, TOP, TOP_RIGHT, LEFT, CENTRE, RIGHT, BOTTOM_LEFT, BOTTOM, BOTTOM_RIGHT, SLICE_COUNT };
-    Sprite* getSlice(Slice slice) const { return _slices[slice]; }
-    SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    Sprite* getSlice(Slice slice) const { return _slices[slice].get(); }
+    SpriteBatchNode* getBatchNode() const { return _batchNode.get(); }
     // The rectangle of the image in its texture, in points.
     const Rect& getSpriteRect() const { return _spriteRect; }
 
@@ -102,8 +103,8 @@ protected:
     bool _spriteFrameRotated = false;
     Rect _capInsetsInternal;
     bool _positionsAreDirty = false;
-    SpriteBatchNode* _batchNode = nullptr;  // retained; also a child, only carries the texture
-    Sprite* _slices[SLICE_COUNT] = {};      // each retained; also children
+    RefPtr<SpriteBatchNode> _batchNode;  // also a child, only carries the texture
+    RefPtr<Sprite> _slices[SLICE_COUNT];  // also children
     bool _opacityModifyRGB = false;
     Size _originalSize;
     Size _preferredSize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -58,7 +59,6 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
 
 ScrollView::~ScrollView() {
     for (Touch* touch : _touches) touch->release();
-    if (_container) _container->release();
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(200.0f, 200.0f), nullptr); }
@@ -72,8 +72,6 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     }
     container->setIgnoreAnchorPointForPosition(false);
     container->setAnchorPoint(Vec2(0.0f, 0.0f));
-    container->retain();
-    if (_container) _container->release();
     _container = container;
 
     setViewSize(viewSize);
@@ -85,7 +83,7 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     _direction = Direction::BOTH;
     _container->setPosition(0.0f, 0.0f);
     _touchLength = 0.0f;
-    Layer::addChild(_container);
+    Layer::addChild(_container.get());
     _minScale = _maxScale = 1.0f;
     return true;
 }
@@ -129,13 +127,12 @@ void ScrollView::setViewSize(const Size& size) {
 
 void ScrollView::setContainer(Node* container) {
     if (container == nullptr) return;
-    container->retain();  // it may be a child that the next line removes
+    RefPtr<Node> held(container);  // it may be a child that the next line removes
     removeAllChildrenWithCleanup(true);
-    if (_container) _container->release();
-    _container = container;
+    _container = std::move(held);
     _container->setIgnoreAnchorPointForPosition(false);
     _container->setAnchorPoint(Vec2(0.0f, 0.0f));
-    Layer::addChild(_container);
+    Layer::addChild(_container.get());
     setViewSize(_viewSize);
 }
 

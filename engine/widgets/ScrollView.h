@@ -5,6 +5,7 @@
 
 #include "engine/actions/ActionTweenDelegate.h"
 #include "engine/core/Layer.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/CustomCommand.h"
 
 namespace engine {
@@ -72,7 +73,7 @@ public:
     void setTouchEnabled(bool enabled);
 
     Direction getDirection() const { return _direction; }
-    Node* getContainer() const { return _container; }
+    Node* getContainer() const { return _container.get(); }
     // Null changes nothing. Otherwise every child of the view goes (with
     // clean-up) and the node becomes the container, placed by its
     // bottom-left corner. The bounce limits are not recomputed.
@@ -137,7 +138,7 @@ protected:
     ScrollViewDelegate* _delegate = nullptr;
     Direction _direction = Direction::BOTH;
     bool _dragging = false;
-    Node* _container = nullptr;  // retained; also a child
+    RefPtr<Node> _container;  // also a child
     bool _touchMoved = false;
     Vec2 _maxInset;
     Vec2 _minInset;

@@ -29,16 +29,12 @@ Widget* Widget::create() {
 Widget::~Widget() {
     if (_touchListener != nullptr) {
         if (auto* dispatcher = Director::getInstance()->getEventDispatcher()) {
-            dispatcher->removeEventListener(_touchListener);
+            dispatcher->removeEventListener(_touchListener.get());
         }
-        _touchListener->release();
-        _touchListener = nullptr;
+        _touchListener.reset();
     }
     if (focusedWidget == this) {
         focusedWidget = nullptr;
-    }
-    for (auto& entry : _layoutParameters) {
-        entry.second->release();
     }
     _layoutParameters.clear();
 }
@@ -110,21 +106,19 @@ void Widget::setTouchEnabled(bool enabled) {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     if (_touchEnabled) {
         _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->retain();
         _touchListener->setSwallowTouches(true);
         _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         if (dispatcher != nullptr) {
-            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener.get(), this);
         }
     } else if (_touchListener != nullptr) {
         if (dispatcher != nullptr) {
-            dispatcher->removeEventListener(_touchListener);
+            dispatcher->removeEventListener(_touchListener.get());
         }
-        _touchListener->release();
-        _touchListener = nullptr;
+        _touchListener.reset();
     }
 }
 
@@ -393,25 +387,23 @@ void Widget::setLayoutParameter(LayoutParameter* parameter) {
         return;
     }
     const int type = parameter->getParameterType();
-    parameter->retain();
     auto found = _layoutParameters.find(type);
     if (found != _layoutParameters.end()) {
-        found->second->release();
         found->second = parameter;
     } else {
-        _layoutParameters.emplace(type, parameter);
+        _layoutParameters.emplace(type, RefPtr<LayoutParameter>(parameter));
     }
     _layoutParameterType = type;
 }
 
 LayoutParameter* Widget::getLayoutParameter() const {
     auto found = _layoutParameters.find(_layoutParameterType);
-    return found == _layoutParameters.end() ? nullptr : found->second;
+    return found == _layoutParameters.end() ? nullptr : found->second.get();
 }
 
 LayoutParameter* Widget::getLayoutParameter(LayoutParameter::Type type) const {
     auto found = _layoutParameters.find(static_cast<int>(type));
-    return found == _layoutParameters.end() ? nullptr : found->second;
+    return found == _layoutParameters.end() ? nullptr : found->second.get();
 }
 
 Widget* Widget::createBlank() { return Widget::create(); }

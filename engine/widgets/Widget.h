@@ -4,11 +4,12 @@
 #include <map>
 #include <string>
 
+#include "engine/core/EventListenerTouch.h"
 #include "engine/core/ProtectedNode.h"
+#include "engine/core/RefPtr.h"
 #include "engine/widgets/LayoutParameter.h"
 
 namespace engine {
-class EventListenerTouchOneByOne;
 class Touch;
 class Event;
 }  // namespace engine
@@ -165,13 +166,13 @@ protected:
     Vec2 _sizePercent;
     Vec2 _positionPercent;
     bool _hit = false;
-    EventListenerTouchOneByOne* _touchListener = nullptr;
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
     bool _flippedX = false;
     bool _flippedY = false;
-    std::map<int, LayoutParameter*> _layoutParameters;
+    std::map<int, RefPtr<LayoutParameter>> _layoutParameters;
     int _layoutParameterType = 0;
     bool _focused = false;
     bool _focusEnabled = true;

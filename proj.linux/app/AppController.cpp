@@ -31,10 +31,7 @@ void recordLaunchOptions(const AppController::LaunchOptions& options) {
 
 AppController::~AppController() {
     services::setAdWallDelegate(nullptr);
-    if (_surface != nullptr) {
-        _surface->detach();
-        _surface->release();
-    }
+    if (_surface != nullptr) _surface->detach();
 }
 
 engine::GLView* AppController::launch(engine::GLView* view, const LaunchOptions& options) {
@@ -79,17 +76,11 @@ engine::GLView* AppController::wrapView(engine::GLView* view) {
             applicationDidBecomeActive();
         });
     // One reference for the view, one kept to detach the calls later.
-    lifecycle->retain();
+    engine::RefPtr<LifecycleSurface> kept(lifecycle);
     engine::GLView* shellView = engine::GLView::createWithEAGLView(lifecycle);
-    if (shellView == nullptr) {
-        lifecycle->release();
-        return nullptr;
-    }
-    if (_surface != nullptr) {
-        _surface->detach();
-        _surface->release();
-    }
-    _surface = lifecycle;
+    if (shellView == nullptr) return nullptr;
+    if (_surface != nullptr) _surface->detach();
+    _surface = std::move(kept);
     return shellView;
 }
 

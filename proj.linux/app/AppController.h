@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/RefPtr.h"
+#include "proj.linux/app/LifecycleSurface.h"
 #include "proj.linux/services/AdWall.h"
 #include "proj.linux/services/PushClient.h"
 
 namespace engine {
 class GLView;
 }
-
-class LifecycleSurface;
 
 // The program's application controller: it launches the game in a fixed
 // order, turns the window's focus into the application's lifecycle, follows
@@ -77,6 +77,6 @@ public:
 private:
     engine::GLView* wrapView(engine::GLView* view);
 
-    LifecycleSurface* _surface = nullptr;
+    engine::RefPtr<LifecycleSurface> _surface;
     bool _active = true;
 };

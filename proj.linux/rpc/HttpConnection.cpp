@@ -8,6 +8,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "proj.linux/services/ServiceRecorder.h"
 
@@ -167,7 +168,6 @@ public:
         if (_scheduler != current) {
             unregister();
             _scheduler = current;
-            _scheduler->retain();
             _scheduler->schedulePerFrame([this](float) { poll(); }, this, 0, false);
         }
     }
@@ -191,8 +191,7 @@ private:
     void unregister() {
         if (_scheduler == nullptr) return;
         _scheduler->unscheduleUpdate(this);
-        _scheduler->release();
-        _scheduler = nullptr;
+        _scheduler.reset();
     }
 
     void detach(HttpConnection* connection) {
@@ -234,7 +233,7 @@ private:
 
     CURLM* _multi = nullptr;
     std::vector<HttpConnection*> _connections;  // retained
-    engine::Scheduler* _scheduler = nullptr;    // retained while registered
+    engine::RefPtr<engine::Scheduler> _scheduler;  // while registered
 };
 
 HttpConnection* HttpConnection::start(HttpRequest request, Handler handler) {

@@ -64,10 +64,8 @@ bool JsonRpcClient::initWithUrl(const std::string& url, JsonRpcClientDelegate* d
     return true;
 }
 
-JsonRpcClient::~JsonRpcClient() {
-    // A request in flight keeps its client; only an idle one gets here.
-    if (_connection != nullptr) _connection->release();
-}
+// A request in flight keeps its client; only an idle one gets here.
+JsonRpcClient::~JsonRpcClient() = default;
 
 void JsonRpcClient::setAuthUser(const std::string& user, const std::string& password) {
     _authUser = user;
@@ -122,7 +120,6 @@ bool JsonRpcClient::requestWithUrl(const std::string& url, const std::string& da
     _data.clear();
     _connection = HttpConnection::start({url, std::move(headers), data, kMaxReplyBytes},
                                         [this](HttpConnection*, const HttpOutcome& outcome) { connectionDidEnd(outcome); });
-    _connection->retain();
     _inFlight = true;
     retain();  // released by the outcome's report
 
@@ -203,8 +200,7 @@ bool JsonRpcClient::endRequest() {
     _timer.stop();
     if (_connection != nullptr) {
         _connection->cancel();
-        _connection->release();
-        _connection = nullptr;
+        _connection.reset();
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "proj.linux/rpc/HttpRules.h"
 #include "proj.linux/rpc/OneShotTimer.h"
 
@@ -96,7 +97,7 @@ public:
 
     // The request in flight and the reply body received; none and empty
     // when idle.
-    HttpConnection* getConnection() const { return _connection; }
+    HttpConnection* getConnection() const { return _connection.get(); }
     const std::string& getData() const { return _data; }
     // Whether the time-out of the request in flight is pending.
     bool hasTimer() const { return _timer.isPending(); }
@@ -139,7 +140,7 @@ private:
     std::string _authPass;
     float _timeoutSeconds = kDefaultTimeoutSeconds;
 
-    HttpConnection* _connection = nullptr;       // retained while in flight
+    engine::RefPtr<HttpConnection> _connection;  // while in flight
     std::string _data;
     OneShotTimer _timer;
     bool _inFlight = false;

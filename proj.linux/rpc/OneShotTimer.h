@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 
 namespace rpc {
@@ -20,7 +21,7 @@ public:
     bool isPending() const;
 
 private:
-    engine::Scheduler* _scheduler = nullptr;  // retained while started
+    engine::RefPtr<engine::Scheduler> _scheduler;  // while started
     engine::SEL_SCHEDULE _selector = nullptr;
     engine::Ref* _target = nullptr;
 };

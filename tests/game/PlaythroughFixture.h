@@ -11,13 +11,13 @@
 #include <string>
 
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/GameFooter.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/Texture2D.h"
@@ -59,7 +59,7 @@ protected:
     int finishTalk(const std::function<void()>& onFirstLine = {}) {
         if (!driver->stepUntil([&] { return talk() != nullptr; }, 3 * kSeconds)) return -1;
         Typewriter::TypewriterLayer* box = talk();
-        common::RetainGuard keep(box);
+        const engine::RefPtr keep(box);
         driver->noteNextInput("a talk, each line tapped once it has ended");
         const auto open = [&] { return box->getParent() != nullptr; };
         int taps = 0;

@@ -1,7 +1,6 @@
 #include "Classes/Views/Scene/LoadingNode.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 
 namespace Loading {
@@ -16,7 +15,7 @@ LoadingNode* LoadingNode::create() {
     return node;
 }
 
-LoadingNode::~LoadingNode() { ENGINE_SAFE_RELEASE(mAnimationManager); }
+LoadingNode::~LoadingNode() = default;
 
 engine::scenefile::MenuHandler LoadingNode::resolveMenuItemSelector(engine::Ref*, const std::string&) {
     return nullptr;
@@ -39,8 +38,6 @@ bool LoadingNode::onAssignCCBMemberVariable(engine::Ref* target, const std::stri
 bool LoadingNode::assignCustomProperty(engine::Ref*, const std::string&, const engine::Value&) { return false; }
 
 void LoadingNode::setAnimationManager(engine::scenefile::CCBAnimationManager* manager) {
-    ENGINE_SAFE_RETAIN(manager);
-    ENGINE_SAFE_RELEASE(mAnimationManager);
     mAnimationManager = manager;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Node.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"
 #include "engine/scenefile/CCBSelectorResolver.h"
 #include "engine/scenefile/NodeLoader.h"
@@ -37,14 +38,14 @@ public:
 
     // The file's timeline player; retained. Null until given.
     void setAnimationManager(engine::scenefile::CCBAnimationManager* manager);
-    engine::scenefile::CCBAnimationManager* getAnimationManager() const { return mAnimationManager; }
+    engine::scenefile::CCBAnimationManager* getAnimationManager() const { return mAnimationManager.get(); }
 
 protected:
     LoadingNode() = default;
     ~LoadingNode() override;
 
 private:
-    engine::scenefile::CCBAnimationManager* mAnimationManager = nullptr;
+    engine::RefPtr<engine::scenefile::CCBAnimationManager> mAnimationManager;
 };
 
 // Makes a LoadingNode for each "itemNode" of the loading file.

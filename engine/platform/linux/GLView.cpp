@@ -106,7 +106,7 @@ GLView* GLView::createWindowed(const std::string& name, int width, int height) {
 
 bool GLView::initWithEAGLView(platform::GLSurface* surface) {
     if (surface == nullptr) return false;
-    _surface = surface;
+    _surface = RefPtr<platform::GLSurface>::adopt(surface);
     setFrameSize(static_cast<float>(surface->getPixelWidth()), static_cast<float>(surface->getPixelHeight()));
     platform::FrameTick::getInstance()->attachView(this);
     return true;
@@ -114,7 +114,6 @@ bool GLView::initWithEAGLView(platform::GLSurface* surface) {
 
 GLView::~GLView() {
     platform::FrameTick::getInstance()->detachView(this);
-    ENGINE_SAFE_RELEASE(_surface);
 }
 
 void GLView::end() {
@@ -123,7 +122,7 @@ void GLView::end() {
     platform::FrameTick* tick = platform::FrameTick::getInstance();
     tick->stopMainLoop();
     tick->detachView(this);
-    ENGINE_SAFE_RELEASE_NULL(_surface);
+    _surface.reset();
 }
 
 bool GLView::isOpenGLReady() { return _surface != nullptr; }

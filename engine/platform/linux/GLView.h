@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/GLViewProtocol.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -78,7 +79,7 @@ public:
     float getContentScaleFactor() const;
     bool makeCurrent();
     bool isQuitRequested() const { return _quitRequested; }
-    platform::GLSurface* getSurface() const { return _surface; }
+    platform::GLSurface* getSurface() const { return _surface.get(); }
 
 protected:
     GLView() = default;
@@ -90,7 +91,7 @@ private:
     void handleKey(const platform::SurfaceEvent& event);
     void updateTilt();
 
-    platform::GLSurface* _surface = nullptr;
+    RefPtr<platform::GLSurface> _surface;
     std::map<int, std::function<void()>> _beforePresent;
     int _nextBeforePresentId = 1;
     std::unique_ptr<platform::InputScriptPlayer> _scriptPlayer;

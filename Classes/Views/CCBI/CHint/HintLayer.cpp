@@ -1,12 +1,12 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Layer/Games/Config/GameConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/ScrollView.h"
@@ -94,7 +94,7 @@ bool sHintLayer::addScrollingText(const std::string& textFile) {
 }
 
 void sHintLayer::__callClose(engine::Ref*) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     Sounds::playSEButton();
     hide();
 }

@@ -1,10 +1,10 @@
 #include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/CharacterList/CCBCharacterList.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 
 namespace CharacterList {
@@ -40,7 +40,7 @@ bool CharacterDetailLayer::init(int mouse) {
 }
 
 void CharacterDetailLayer::__callClose(engine::Ref*) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     Sounds::playSEButton();
     hide();
 }

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -199,7 +199,7 @@ void GameHeader::__itemEvents(engine::Ref* sender) {
     if (button == nullptr) return;
     // The owner's handlers may take the header out of the scene (home leads
     // out of it); the header still has work to do after them.
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     const int tag = button->getTag();
     _lastTag = tag;
     Sounds::playSEButton();

@@ -1,8 +1,8 @@
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 
 namespace common {
 
@@ -60,7 +60,7 @@ void NewLocationLayer::runNewLocationTimeline(int locationTag) {
 }
 
 void NewLocationLayer::__callBackEnd(engine::Node*) {
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _end(this);
     hide();
 }

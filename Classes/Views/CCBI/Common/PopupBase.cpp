@@ -1,10 +1,10 @@
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 
 namespace common {
 
@@ -63,24 +63,24 @@ void PopupBase::show() {
 
 void PopupBase::hide() {
     engine::logTrace("PopupBase::hide");
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     __callBackClose();
     removeFromParentAndCleanup(true);
 }
 
 void PopupBase::__callBackOpen() {
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _open.callOrLog(this, "__callBackOpen:: non _handler");
 }
 
 void PopupBase::__callBackClose() {
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _close.callOrLog(this, "__callBackClose:: non _handler");
 }
 
 bool PopupBase::onTouchBegan(engine::Touch*, engine::Event*) {
     engine::logTrace("PopupBase::onTouchBegan");
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _touch(this);
     return true;
 }

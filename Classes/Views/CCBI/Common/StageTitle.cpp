@@ -1,11 +1,11 @@
 #include "Classes/Views/CCBI/Common/StageTitle.h"
 
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/sprites/Sprite.h"
 
@@ -77,7 +77,7 @@ void StageTitle::completedAnimationSequenceNamed(engine::Node* node) {
         engine::log("StageTitle::completedAnimationSequenceNamed non _handler");
         return;
     }
-    RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _end(node);
     hide();
 }

@@ -1,9 +1,8 @@
 #include "Classes/Views/CCBI/Common/SubLayer.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/Menu.h"
@@ -17,7 +16,7 @@ constexpr float kBackButtonScale = 1.33f;
 constexpr float kBackButtonY = 50;
 }  // namespace
 
-subLayer::~subLayer() { ENGINE_SAFE_RELEASE(_backMenu); }
+subLayer::~subLayer() = default;
 
 bool subLayer::init(int priority) {
     if (!initFullScreen(priority)) return false;
@@ -30,12 +29,11 @@ bool subLayer::init(int priority) {
         return true;
     }
     auto* button = engine::MenuItemSprite::create(normal, selected, [this](engine::Ref*) {
-        RetainGuard keep(this);
+        const engine::RefPtr keep(this);
         hide();
     });
     button->setScale(kBackButtonScale);
     _backMenu = engine::Menu::create(button);
-    _backMenu->retain();
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     _backMenu->setPosition(engine::Vec2(window.width / 2, kBackButtonY));
     return true;
@@ -43,7 +41,7 @@ bool subLayer::init(int priority) {
 
 void subLayer::show() {
     engine::logTrace("subLayer::show");
-    if (_backMenu != nullptr && _backMenu->getParent() == nullptr) addChild(_backMenu);
+    if (_backMenu != nullptr && _backMenu->getParent() == nullptr) addChild(_backMenu.get());
     PopupBase::show();
 }
 

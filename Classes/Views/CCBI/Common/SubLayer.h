@@ -5,10 +5,8 @@
 // never shown has none.
 
 #include "Classes/Views/CCBI/Common/PopupBase.h"
-
-namespace engine {
-class Menu;
-}
+#include "engine/core/RefPtr.h"
+#include "engine/widgets/Menu.h"
 
 namespace common {
 
@@ -26,14 +24,14 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
-    engine::Menu* getBackButtonMenu() const { return _backMenu; }
+    engine::Menu* getBackButtonMenu() const { return _backMenu.get(); }
 
 protected:
     subLayer() = default;
     ~subLayer() override;
 
 private:
-    engine::Menu* _backMenu = nullptr;  // retained until it becomes a child
+    engine::RefPtr<engine::Menu> _backMenu;  // made by init, a child from show on
 };
 
 }  // namespace common

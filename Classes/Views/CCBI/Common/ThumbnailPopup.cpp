@@ -1,13 +1,12 @@
 #include "Classes/Views/CCBI/Common/ThumbnailPopup.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
 #include "engine/core/Director.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Thumbnail {
@@ -18,13 +17,12 @@ constexpr const char* kBoxFile = "CCB/Common/itemPopupbox.ccbi";
 constexpr float kBoxDrop = 125;
 }  // namespace
 
-ThumbnailPopup::~ThumbnailPopup() { ENGINE_SAFE_RELEASE(_veil); }
+ThumbnailPopup::~ThumbnailPopup() = default;
 
 bool ThumbnailPopup::initPopup(int priority) {
     if (!subLayer::init(priority)) return false;
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     _veil = engine::LayerColor::create(engine::Color4B(125, 125, 125, 125), window.width, window.height);
-    _veil->retain();
     _veil->setIgnoreAnchorPointForPosition(false);
     _veil->setAnchorPoint(engine::Vec2(0, 1));
     _veil->setPosition(engine::Vec2(0, window.height));
@@ -49,14 +47,14 @@ bool ThumbnailPopup::initWithPicture(const char* logText, const std::function<vo
 }
 
 void ThumbnailPopup::showWithText(const std::string& plistFile, const std::string& key) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     if (_closeOnShow) {
         engine::log("%s::showWithText: there is no picture to show; the close-up closes", _logName);
         hide();
         return;
     }
     _boxShown = false;
-    if (_veil->getParent() == nullptr) addChild(_veil);
+    if (_veil->getParent() == nullptr) addChild(_veil.get());
     _box->runTimeline("showBox");
     show();
     if (!plistFile.empty() && !key.empty()) __loadText(plistFile, key);
@@ -68,7 +66,7 @@ void ThumbnailPopup::closeWithoutPicture() {
         return;
     }
     engine::log("%s: there is no picture to show; the close-up closes", _logName);
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     hide();
 }
 
@@ -128,7 +126,7 @@ void ThumbnailPopup::__callbackShow(engine::Node*) {
 
 void ThumbnailPopup::__callbackClose(engine::Node*) {
     engine::log("%s::__callbackClose", _logName);
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     hide();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Classes/Views/CCBI/Common/SubLayer.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 class LayerColor;
@@ -51,7 +52,7 @@ public:
 
     bool isBoxShown() const { return _boxShown; }
     CCBThumbnail* getBox() const { return _box; }
-    engine::LayerColor* getVeil() const { return _veil; }
+    engine::LayerColor* getVeil() const { return _veil.get(); }
 
 protected:
     explicit ThumbnailPopup(const char* logName) : _logName(logName) {}
@@ -78,7 +79,7 @@ protected:
 private:
     const char* _logName;
     bool _boxShown = true;
-    engine::LayerColor* _veil = nullptr;  // retained
+    engine::RefPtr<engine::LayerColor> _veil;
     CCBThumbnail* _box = nullptr;         // a child of the veil
     bool _closeOnShow = false;
 };

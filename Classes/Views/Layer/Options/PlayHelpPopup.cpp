@@ -1,11 +1,11 @@
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 
 namespace PlayHelp {
 
@@ -27,7 +27,7 @@ bool PlayHelpPopup::init() {
 }
 
 void PlayHelpPopup::__pageEvents(engine::Ref* sender) {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     Sounds::playSEButton();
     switch (common::senderTag(sender)) {
         case nextPageTag:

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "Classes/Common/Autoreleased.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "GameAnswers.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
@@ -60,7 +60,7 @@ void BarnKeyBox::__callBackEvents(engine::Ref* sender) {
     if (tag == kKeyTag) {
         _itemsEnabled = false;
         // The owner's answer and the close both drop references to the box.
-        common::RetainGuard keep(this);
+        const engine::RefPtr keep(this);
         _key.callOrLog("__callBackKey:: non _handler");
         hide();
         return;
@@ -90,7 +90,7 @@ void BarnKeyBox::turnDial(int dial) {
     engine::log("BarnKeyBox::__itemEvents : gimmick open");
     _opened = true;
     runTimeline("OpenKeyLock");
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _gimmick.callOrLog("__callBackGimmick:: non _handler");
 }
 

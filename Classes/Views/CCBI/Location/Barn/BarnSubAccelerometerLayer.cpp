@@ -3,6 +3,7 @@
 #include "Classes/Common/Autoreleased.h"
 #include "Classes/Views/Layer/Games/Accelerometer/accelerometer.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 
 namespace Barn {
 
@@ -64,7 +65,7 @@ void BarnSubAccelerometerLayer::__getAccelerometerX(bool right) {
     engine::log("BarnSubAccelerometerLayer::__getAccelerometerX <-");
     _done = true;
     runTimeline("MoveNiguruma");
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _moved(true);
 }
 

@@ -1,10 +1,10 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopup03Layer.h"
 
 #include "Classes/Common/Autoreleased.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Barn {
@@ -63,7 +63,7 @@ void BarnSubPopup03Layer::__itemEvents(engine::Ref* sender) {
     const int tag = common::senderTag(sender);
     engine::log("BarnSubPopup03Layer::__itemEvents tag[%d]", tag);
     // The owner may close the box in its answer.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     if (tag == kPhotoTag && !_photoTaken) {
         takePhoto();
         return;

@@ -1,12 +1,12 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/COWLeverGimmick.h"
 
 #include "Classes/Common/Autoreleased.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SenderTag.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 
 namespace CastleOfWitch {
 
@@ -122,7 +122,7 @@ void COWLeverGimmick::dropLevers() {
 
 void COWLeverGimmick::__callBackGimmick() {
     // The owner may close the close-up itself in its answer.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _gimmick.callOrLog("__callBackGimmick:: non _handler");
     if (getParent() != nullptr) hide();
 }

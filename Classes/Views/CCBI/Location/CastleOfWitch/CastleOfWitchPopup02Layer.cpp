@@ -3,13 +3,13 @@
 #include <string>
 
 #include "Classes/Common/Autoreleased.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
@@ -86,7 +86,7 @@ int CastleOfWitchPopup02Layer::matchedTiles() const {
 }
 
 void CastleOfWitchPopup02Layer::__callBackGimmick() {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     _gimmick.callOrLog("__callBackGimmick:: non _handler");
     hide();
 }

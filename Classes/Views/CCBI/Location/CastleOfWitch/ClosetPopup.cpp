@@ -1,9 +1,9 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/ClosetPopup.h"
 
 #include "Classes/Common/Autoreleased.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SenderTag.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 
 namespace CastleOfWitch {
 
@@ -52,7 +52,7 @@ void ClosetPopup::restoreGetBoth() {
 void ClosetPopup::__callBackEvents(engine::Ref* sender) {
     engine::logTrace("ClosetPopup::__callBackEvents");
     // The owner may close the closet in its answer.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     switch (common::senderTag(sender)) {
         case kShoesTag:
             if (!_shoesTaken) takeShoes();

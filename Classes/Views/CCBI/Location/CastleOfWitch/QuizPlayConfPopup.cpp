@@ -1,9 +1,9 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizPlayConfPopup.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 
 namespace CastleOfWitch {
 
@@ -28,7 +28,7 @@ void QuizPlayConfPopup::show() {
 
 void QuizPlayConfPopup::__itemEvents(engine::Ref* sender) {
     // The owner's answer may take the box away; it still closes itself.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     Sounds::playSEButton();
     if (common::senderTag(sender) == kAcceptTag && _play) _play(sender);
     if (getParent() != nullptr) hide();

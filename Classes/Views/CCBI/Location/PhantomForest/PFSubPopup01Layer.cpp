@@ -4,11 +4,11 @@
 
 #include "Classes/Common/Autoreleased.h"
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "engine/core/Director.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/text/Label.h"
 
@@ -76,7 +76,7 @@ void PFSubPopup01Layer::__itemEvents(engine::Ref*) {
 void PFSubPopup01Layer::__tapItem(int position) {
     engine::log("PFSubPopup01Layer::__tapItem itemCnt[%d]", position);
     // The owner may close the close-up in its answer; the move still runs.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     if (_itemCount) {
         _itemPosition = position < kPositions ? position + 1 : 1;
         engine::log("PFSubPopup01Layer::return _itemCnt[%d]", _itemPosition);

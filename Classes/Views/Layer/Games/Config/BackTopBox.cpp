@@ -1,10 +1,10 @@
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 
-#include "Classes/Common/RetainGuard.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 
 namespace GamePlay {
 
@@ -44,7 +44,7 @@ void BackTopBox::__itemEvents(engine::Ref* sender) {
     engine::log("BackTopBox::__itemEvents tag[%d]", tag);
     // The owner's handler may take the box away (the stage layer replaces
     // the whole scene); the box finishes its own work first.
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     if (tag == yesTag) {
         __menuSelector();
         return;
@@ -54,7 +54,7 @@ void BackTopBox::__itemEvents(engine::Ref* sender) {
 }
 
 void BackTopBox::__menuSelector() {
-    common::RetainGuard keep(this);
+    const engine::RefPtr keep(this);
     Sounds::playSEButton();
     _yes.callOrLog(this, "__menuSelector:: non _handler");
 }
