@@ -21,6 +21,12 @@ constexpr bool kPushDebug = true;
 constexpr const char* kPushTag = "iOS";
 // Where the game's ads would sit: this far above the bottom of the window.
 constexpr float kAdMargin = 100.0f;
+// The height of the play scene's header bar. The statistics rows, when
+// shown, stand at the left just under it: the lower-left corner, where the
+// engine puts them, holds the footer's left arrow, and no scene keeps a
+// button in that strip under the header (room-name plate and close-up
+// panels start further in).
+constexpr float kHeaderBarHeight = 100.0f;
 
 bool usableFrame(const engine::Size& frame) {
     return std::isfinite(frame.width) && std::isfinite(frame.height) && frame.width > 0.0f && frame.height > 0.0f;
@@ -62,6 +68,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, resolutionPolicyFor(frame.width, frame.height));
         const float windowWidth = director->getWinSize().width;
         if (windowWidth > 0.0f) director->setContentScaleFactor(kDesignWidth / windowWidth);
+        // The header hangs from the top of the window; the rows are placed
+        // from the visible area's corner.
+        const float headerBottom = director->getWinSize().height - kHeaderBarHeight;
+        director->setStatsPosition(engine::Vec2(0, headerBottom - view->getVisibleOrigin().y), engine::Vec2(0, 1));
     } else {
         engine::log("AppDelegate: the frame is %gx%g; the design resolution is left as it is", frame.width,
                     frame.height);

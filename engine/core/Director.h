@@ -115,6 +115,12 @@ public:
     // Rebuilds the on-screen statistics for the current window and scale.
     void createStatsLabel();
     unsigned getStatsLabelBuilds() const { return _statsLabelBuilds; }
+    // Where the statistics stand: `position` in points from the visible
+    // area's lower-left corner, and which point of the rows' dark backing
+    // is put there, from (0, 0) its lower-left corner (the default, with
+    // the visible area's corner) to (1, 1) its upper-right. A game puts
+    // them where they hide none of its controls.
+    void setStatsPosition(const Vec2& position, const Vec2& anchor = Vec2::ZERO);
     // The three rows, bottom up: frame rate, draw calls, vertices. Null
     // until a GL view is set.
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }
@@ -144,6 +150,8 @@ protected:
     // Queues the statistics labels as they stand.
     void visitStats();
     void releaseStatsLabels();
+    // Puts the rows and their backing where setStatsPosition asked.
+    void placeStats();
     void initTextureCache();
     void destroyTextureCache();
     std::deque<Mat4>* stackFor(MatrixStackType type);
@@ -173,6 +181,8 @@ protected:
     LabelAtlas* _FPSLabel = nullptr;
     LabelAtlas* _drawnBatchesLabel = nullptr;
     LabelAtlas* _drawnVerticesLabel = nullptr;
+    Vec2 _statsPosition;
+    Vec2 _statsAnchor;
     bool _paused = false;
     std::uint32_t _totalFrames = 0;
     std::uint32_t _frames = 0;

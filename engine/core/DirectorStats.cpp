@@ -1,7 +1,7 @@
 // The director's on-screen statistics: frame rate, draw calls and vertices
-// in three character-map labels at the lower-left corner of the visible
-// area, on a dark backing that keeps the white rows legible over a light
-// scene.
+// in three character-map labels, by default at the lower-left corner of the
+// visible area (a game may put them elsewhere), on a dark backing that keeps
+// the white rows legible over a light scene.
 #include <cstdio>
 
 #include "engine/core/Director.h"
@@ -31,6 +31,13 @@ LayerColor* g_statsBacking = nullptr;
 // The widest row: "GL calls:" and six digits.
 constexpr int kRowCells = 15;
 const Color4B kBackingColor(0, 0, 0, 190);
+
+// The rows' spacing and the size of the three of them, in points.
+float rowStep(float contentScale) { return static_cast<float>(static_cast<int>(22 / contentScale)); }
+float rowWidth(float contentScale) { return static_cast<float>(kRowCells * StatsFont::CELL_WIDTH) / contentScale; }
+float rowsHeight(float contentScale) {
+    return 2 * rowStep(contentScale) + static_cast<float>(StatsFont::CELL_HEIGHT) / contentScale;
+}
 
 LabelAtlas* makeStatsLabel(Texture2D* texture, const char* text, float contentScale) {
     LabelAtlas* label = LabelAtlas::create();
@@ -93,19 +100,30 @@ void Director::createStatsLabel() {
 
     Texture2D::setDefaultAlphaPixelFormat(previousFormat);
 
-    const auto unit = static_cast<float>(static_cast<int>(22 / contentScale));
-    const float rowWidth = static_cast<float>(kRowCells * StatsFont::CELL_WIDTH) / contentScale;
-    const float rowsHeight = 2 * unit + static_cast<float>(StatsFont::CELL_HEIGHT) / contentScale;
     const float margin = 4 / contentScale;
-    const Vec2 origin = _openGLView->getVisibleOrigin();
-    g_statsBacking = LayerColor::create(kBackingColor, rowWidth + margin, rowsHeight + margin);
-    if (g_statsBacking) {
-        g_statsBacking->retain();
-        g_statsBacking->setPosition(origin);
-    }
-    _drawnVerticesLabel->setPosition(origin + Vec2(0, 2 * unit));
-    _drawnBatchesLabel->setPosition(origin + Vec2(0, unit));
-    _FPSLabel->setPosition(origin);
+    g_statsBacking = LayerColor::create(kBackingColor, rowWidth(contentScale) + margin, rowsHeight(contentScale) + margin);
+    if (g_statsBacking) g_statsBacking->retain();
+    placeStats();
+}
+
+void Director::setStatsPosition(const Vec2& position, const Vec2& anchor) {
+    _statsPosition = position;
+    _statsAnchor = anchor;
+    placeStats();
+}
+
+void Director::placeStats() {
+    if (_openGLView == nullptr || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+    const float contentScale = _contentScaleFactor > 0 ? _contentScaleFactor : 1.0f;
+    const float margin = 4 / contentScale;
+    const Vec2 size(rowWidth(contentScale) + margin, rowsHeight(contentScale) + margin);
+    const Vec2 corner =
+        _openGLView->getVisibleOrigin() + _statsPosition - Vec2(size.x * _statsAnchor.x, size.y * _statsAnchor.y);
+    if (g_statsBacking) g_statsBacking->setPosition(corner);
+    const float unit = rowStep(contentScale);
+    _drawnVerticesLabel->setPosition(corner + Vec2(0, 2 * unit));
+    _drawnBatchesLabel->setPosition(corner + Vec2(0, unit));
+    _FPSLabel->setPosition(corner);
 }
 
 void Director::showStats() {

@@ -19,6 +19,7 @@
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/text/LabelAtlas.h"
 #include "proj.linux/services/PushClient.h"
 #include "proj.linux/services/ServiceHub.h"
 #include "support/game/GameDriver.h"
@@ -41,7 +42,8 @@ std::string policyName(ResolutionPolicy policy) {
 
 // Launch on frames of three devices' shapes: portrait phones keep the
 // width and get a canvas as tall as the frame's shape makes it; the tablet
-// shows the whole canvas with borders.
+// shows the whole canvas with borders. The statistics rows follow the
+// canvas's top.
 TEST(AppDelegateLaunch, FitsTheCanvasToTheFrame) {
     struct Case {
         float width, height;
@@ -66,6 +68,11 @@ TEST(AppDelegateLaunch, FitsTheCanvasToTheFrame) {
         EXPECT_EQ(driver.director()->getWinSize(), c.canvas);
         EXPECT_FLOAT_EQ(driver.director()->getContentScaleFactor(), 1.0f);
         EXPECT_FALSE(driver.director()->isDisplayStats());
+        // Shown, the statistics rows (80 points high at this scale) hang
+        // from the header bar's lower edge, clear of the footer's arrow in
+        // the lower-left corner.
+        ASSERT_NE(driver.director()->getFPSLabel(), nullptr);
+        EXPECT_EQ(driver.director()->getFPSLabel()->getPosition(), engine::Vec2(0, c.canvas.height - 100 - 80));
         EXPECT_DOUBLE_EQ(driver.director()->getAnimationInterval(), 1.0 / 60);
         EXPECT_TRUE(driver.log().contains("倍率:"));
 

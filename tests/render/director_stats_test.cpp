@@ -169,3 +169,43 @@ TEST_F(DirectorStatsTest, RowsStayLegibleOverAWhiteScene) {
     EXPECT_GT(red(200, 40), 240) << "the scene beside the backing";
     EXPECT_GT(red(100, 100), 240) << "the scene above the backing";
 }
+
+// A game moves the rows off its controls: the backing, rows and all, stands
+// with the asked point of it at the asked place, through a rebuild of the
+// rows too, and nothing is left at the lower-left corner.
+TEST_F(DirectorStatsTest, RowsStandWhereTheGamePutsThem) {
+    director->setDisplayStats(true);
+    auto* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), kWidth, kHeight));
+    show(scene);
+    const struct {
+        const char* where;
+        Vec2 position, anchor;
+        int left, bottom;  // the backing's lower-left corner, 184 x 80
+    } cases[] = {
+        {"upper-left corner", Vec2(0, kHeight), Vec2(0, 1), 0, kHeight - 80},
+        {"lower-right corner", Vec2(kWidth, 0), Vec2(1, 0), kWidth - 184, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        director->setStatsPosition(c.position, c.anchor);
+        director->createStatsLabel();
+        stepper.step(10);
+        const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+        testing_support::writePng(std::string("director_stats_") + (c.left == 0 ? "upper_left" : "lower_right") + ".png",
+                                  frame);
+        auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kHeight - 1 - y) >> 24); };
+        int bright = 0, dark = 0, darkOutside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = x >= c.left + 2 && x < c.left + 182 && y >= c.bottom + 2 && y < c.bottom + 78;
+                const bool outside = x < c.left - 1 || x > c.left + 185 || y < c.bottom - 1 || y > c.bottom + 81;
+                if (inside) (red(x, y) > 200 ? bright : dark) += 1;
+                if (outside && red(x, y) < 240) ++darkOutside;
+            }
+        }
+        EXPECT_GT(bright, 150) << "the rows' glyphs";
+        EXPECT_GT(dark, bright) << "the backing behind them";
+        EXPECT_EQ(darkOutside, 0) << "drawn outside the backing";
+    }
+}

@@ -21,6 +21,8 @@ const figures::Library& library() {
         figures::addMice(l);
         figures::addItems(l);
         figures::addPlaces(l);
+        figures::addWays(l);
+        figures::addFittings(l);
         figures::addSurfaces(l);
         figures::addIcons(l);
         return l;

@@ -62,6 +62,8 @@ void addAnimals(Library& library);
 void addMice(Library& library);
 void addItems(Library& library);
 void addPlaces(Library& library);
+void addWays(Library& library);
+void addFittings(Library& library);
 void addSurfaces(Library& library);
 void addIcons(Library& library);
 

@@ -161,25 +161,6 @@ void sign(cairo_t* cr) {
     paint(cr, wood.lighter(0.15));
 }
 
-void stoneGate(cairo_t* cr) {
-    const Rgb stone = hex(0x8f948c);
-    roundBox(cr, 4, 10, 92, 110, 4);
-    paint(cr, stone);
-    for (double y = 30; y < 120; y += 20) {
-        cairo_move_to(cr, 4, y);
-        cairo_line_to(cr, 96, y);
-    }
-    line(cr, stone.darker(0.3), 1.4);
-    cairo_move_to(cr, 24, 120);
-    cairo_line_to(cr, 24, 60);
-    cairo_arc(cr, 50, 60, 26, M_PI, 2 * M_PI);
-    cairo_line_to(cr, 76, 120);
-    cairo_close_path(cr);
-    paint(cr, hex(0x5e6258));
-    ellipse(cr, 50, 80, 8, 8);
-    paint(cr, hex(0xc99a2e), 1.4);
-}
-
 void castleGate(cairo_t* cr) {
     const Rgb wood = hex(0x7a5c3e);
     cairo_move_to(cr, 6, 120);
@@ -521,7 +502,6 @@ void addPlaces(Library& library) {
     library["place.hollowTree"] = drawing(100, 200, true, [](cairo_t* cr) { tree(cr, true); });
     library["place.stump"] = drawing(100, 72, true, stump);
     library["place.sign"] = drawing(100, 76, true, sign);
-    library["place.stoneGate"] = drawing(100, 120, true, stoneGate);
     library["place.castleGate"] = drawing(100, 120, true, castleGate);
     library["place.shop"] = drawing(100, 120, true, shop);
     library["place.clock"] = drawing(100, 100, false, clock);
