@@ -400,6 +400,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
                       1, transform);
     _quadCommand.setOpaque(paintsOpaquely());
+    // Only a sprite whose rectangle (which holds its quad) reaches the
+    // window gets here.
+    _quadCommand.setWindowChecked(true);
     renderer->addCommand(&_quadCommand);
 }
 
