@@ -297,3 +297,24 @@ TEST_F(LayerRenderTest, WhatAnOpaqueSpriteCoversIsNotDrawn) {
         expectPixels(frame("sprite_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}}, 2);
     }
 }
+
+// A sprite off the window's plane ends what a later opaque draw may hide:
+// a depth it writes could stop the cover, so what lies before it is drawn.
+TEST_F(LayerRenderTest, NothingIsHiddenAcrossADrawAtAnotherDepth) {
+    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    for (const float depth : {0.0f, 1.0f}) {
+        SCOPED_TRACE(depth);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        Sprite* between = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+        between->setPosition(10, 10);
+        between->setPositionZ(depth);
+        between->setGlobalZOrder(0.0f);  // drawn between the two, as added
+        scene->addChild(between);
+        scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+        show(scene);
+        // At depth 0 the cover hides both; at depth 1 neither.
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), depth == 0.0f ? 1 : 3);
+        expectPixels(frame("depth_between.png"), {{0, 0, 0x00FF00FF}, {10, 10, 0x00FF00FF}}, 2);
+    }
+}
