@@ -89,30 +89,49 @@ bool onWindow(const Rect& area, const Rect& window, Rect* out) {
 }  // namespace
 
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden) {
+    enum : char { kSeen = 0, kOffWindow = 1, kCovered = 2 };
     const std::size_t size = queue.size();
-    hidden->assign(size, 0);
-    std::vector<Extent> extents;
-    extents.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const RenderCommand* command = queue.at(i);
-        Extent extent;
-        if (command == nullptr || !extentOf(*command, &extent)) break;
-        extents.push_back(extent);
+    hidden->assign(size, kSeen);
+    // The leading run of plain draws, by kind alone: reading every draw's
+    // quads here would cost a cache miss a sprite.
+    std::size_t run = 0;
+    for (; run < size; ++run) {
+        const RenderCommand* command = queue.at(run);
+        if (command == nullptr) break;
+        const RenderCommand::Type type = command->getType();
+        if (type != RenderCommand::Type::QUAD && !(type == RenderCommand::Type::CUSTOM && command->hasDrawnArea())) {
+            break;
+        }
     }
     // From the last plain draw back: each is hidden when off the window or
     // inside the visible part of a later opaque one.
     std::vector<Rect> covers;
-    for (std::size_t i = extents.size(); i-- > 0;) {
+    for (std::size_t i = run; i-- > 0;) {
+        const RenderCommand* command = queue.at(i);
+        // Nothing later covers anything yet, and its node has placed it on
+        // the window: seen, whatever its quads.
+        if (covers.empty() && !command->isOpaque() && command->isWindowChecked()) continue;
+        Extent extent;
+        if (!extentOf(*command, &extent)) {
+            // Off the window's plane (a depth it writes may stop later
+            // draws): what came after it covers nothing before it, nor
+            // anything at all. Off the window stays off the window.
+            for (std::size_t j = i + 1; j < run; ++j) {
+                if ((*hidden)[j] == kCovered) (*hidden)[j] = kSeen;
+            }
+            covers.clear();
+            continue;
+        }
         Rect visible;
-        if (!onWindow(extents[i].area, window, &visible)) {
-            (*hidden)[i] = 1;
+        if (!onWindow(extent.area, window, &visible)) {
+            (*hidden)[i] = kOffWindow;
             continue;
         }
         if (std::any_of(covers.begin(), covers.end(), [&](const Rect& cover) { return contains(cover, visible); })) {
-            (*hidden)[i] = 1;
+            (*hidden)[i] = kCovered;
             continue;
         }
-        if (extents[i].exact && queue.at(i)->isOpaque()) covers.push_back(visible);
+        if (extent.exact && command->isOpaque()) covers.push_back(visible);
     }
 }
 

@@ -31,6 +31,12 @@ public:
     void setOpaque(bool opaque) { _opaque = opaque; }
     bool isOpaque() const { return _opaque; }
 
+    // Its node has already tested what the command draws against the
+    // window and found it there (sprites do, as they draw): the renderer
+    // then need not read its quads unless a later opaque draw may hide them.
+    void setWindowChecked(bool checked) { _windowChecked = checked; }
+    bool isWindowChecked() const { return _windowChecked; }
+
     // For a custom command that only draws (running it leaves no GL state
     // changed for what follows): the world-space rectangle, at z 0, that it
     // draws within. Without one the renderer takes nothing before the
@@ -47,12 +53,14 @@ protected:
     RenderCommand() = default;
     void clearDrawing() {
         _opaque = false;
+        _windowChecked = false;
         _hasDrawnArea = false;
     }
 
     Type _type = Type::NONE;
     float _globalOrder = 0.0f;
     bool _opaque = false;
+    bool _windowChecked = false;
     bool _hasDrawnArea = false;
     Rect _drawnArea;
 };

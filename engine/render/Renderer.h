@@ -43,8 +43,10 @@ private:
 // with one call. The director owns the renderer.
 class Renderer {
 public:
-    // Quads the buffer holds: every index of a full buffer fits in 16 bits.
-    static constexpr int QUAD_CAPACITY = 65536 / 6;
+    // Quads the buffer holds: as many as 16-bit indices can reach (four
+    // vertices a quad, the last vertex 65,535), so that one draw takes as
+    // many sprites as the index type allows.
+    static constexpr int QUAD_CAPACITY = 65536 / 4;
     static constexpr int INDEX_CAPACITY = QUAD_CAPACITY * 6;
 
     // Makes no GL call.

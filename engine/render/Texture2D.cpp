@@ -133,6 +133,42 @@ bool converts(PixelFormat from, PixelFormat to) {
     }
 }
 
+// Whether every one of the pixels of a level holds full alpha; the caller
+// has checked that the level is long enough.
+bool levelIsOpaque(const unsigned char* data, PixelFormat format, std::int64_t pixels) {
+    if (data == nullptr) return false;
+    auto every = [&](int stride, auto opaque) {
+        for (std::int64_t p = 0; p < pixels; ++p) {
+            if (!opaque(data + p * stride)) return false;
+        }
+        return true;
+    };
+    // GL reads the packed formats as native-order 16-bit words, alpha in
+    // the low bits.
+    auto lowBits = [](const unsigned char* in, unsigned mask) {
+        std::uint16_t v;
+        std::memcpy(&v, in, 2);
+        return (v & mask) == mask;
+    };
+    switch (format) {
+        case PixelFormat::RGB888:
+        case PixelFormat::RGB565:
+        case PixelFormat::I8:
+            return true;
+        case PixelFormat::RGBA8888:
+        case PixelFormat::BGRA8888:
+            return every(4, [](const unsigned char* in) { return in[3] == 255; });
+        case PixelFormat::AI88:
+            return every(2, [](const unsigned char* in) { return in[1] == 255; });
+        case PixelFormat::RGBA4444:
+            return every(2, [&](const unsigned char* in) { return lowBits(in, 0xF); });
+        case PixelFormat::RGB5A1:
+            return every(2, [&](const unsigned char* in) { return lowBits(in, 0x1); });
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() {
@@ -281,6 +317,14 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     _maxT = 1;
     _hasPremultipliedAlpha = false;
     _hasMipmaps = levelCount > 1;
+    _opaque = !info.compressed;
+    width = pixelsWide;
+    height = pixelsHigh;
+    for (int i = 0; i < levelCount && _opaque; ++i) {
+        _opaque = levelIsOpaque(levels[i].address, format, std::int64_t{width} * height);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
     setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
     return true;
 }
@@ -290,6 +334,9 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     auto found = g_pixelFormatInfoMap.find(_pixelFormat);
     if (found == g_pixelFormatInfoMap.end()) return false;
     bindTexture2D(_name);
+    // The new texels are not looked at: the texture may no longer hide
+    // what lies under it.
+    _opaque = false;
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type,
                     data);
     return true;

@@ -86,6 +86,10 @@ public:
     void setMaxS(float maxS) { _maxS = maxS; }
     void setMaxT(float maxT) { _maxT = maxT; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    // Every texel was uploaded with full alpha (or the format has none), so
+    // whatever part of the texture a quad samples covers what lies beneath.
+    // Compressed uploads and later partial updates are never taken as opaque.
+    bool isOpaque() const { return _opaque; }
     bool hasMipmaps() const { return _hasMipmaps; }
     bool isAntiAlias() const { return _antialiasEnabled; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -106,6 +110,7 @@ private:
     float _maxT = 0;
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
+    bool _opaque = false;
     bool _hasMipmaps = false;
     GLProgram* _glProgram = nullptr;
     bool _antialiasEnabled = true;

@@ -6,7 +6,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/render/Blending.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -397,7 +399,23 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     if (!_insideBounds) return;
     _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
                       1, transform);
+    _quadCommand.setOpaque(paintsOpaquely());
+    // Only a sprite whose rectangle (which holds its quad) reaches the
+    // window gets here.
+    _quadCommand.setWindowChecked(true);
     renderer->addCommand(&_quadCommand);
+}
+
+bool Sprite::paintsOpaquely() const {
+    if (_texture == nullptr || !_texture->isOpaque() || !blendReplacesTarget(_blendFunc, 1.0f)) return false;
+    for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
+        if (corner->color.a != 255) return false;
+    }
+    // Another program may make its own alpha. Whether the quad is upright
+    // and whole on the window's plane is the renderer's to judge.
+    const GLProgram* program = getGLProgram();
+    return program != nullptr &&
+           program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
 }
 
 void Sprite::updateTransform() {

@@ -185,6 +185,10 @@ protected:
     bool _insideBounds = true;
 
 private:
+    // Whether the quad paints every pixel it covers with the texture's own
+    // opaque texels, so that the renderer may skip draws it hides.
+    bool paintsOpaquely() const;
+
     Sprite(const Sprite&) = delete;
     Sprite& operator=(const Sprite&) = delete;
 };

@@ -252,3 +252,69 @@ TEST_F(LayerRenderTest, WhatAnOpaqueLayerCoversIsNotDrawn) {
         expectPixels(frame("layer_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}, {40, 30, 0x0000FFFF}}, 2);
     }
 }
+
+// A sprite whose texture has no see-through texel, drawn upright at full
+// opacity with a blend that replaces, hides what it covers as an opaque
+// layer does; anything less and what lies under it is drawn.
+TEST_F(LayerRenderTest, WhatAnOpaqueSpriteCoversIsNotDrawn) {
+    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    std::vector<unsigned char> blueWithAHole = blue;
+    blueWithAHole[7] = 254;  // the top-right texel
+    const struct {
+        const char* what;
+        const std::vector<unsigned char>* texels;
+        std::uint8_t opacity;
+        float rotation;
+        const BlendFactors* blend;  // null: the sprite's own
+        float inset;                // points left uncovered on each side
+        int draws;
+        std::uint32_t corner;  // the lower-left pixel
+    } cases[] = {
+        {"opaque over the window", &blue, 255, 0.0f, nullptr, 0.0f, 2, 0x0000FFFF},
+        {"one texel short of opaque", &blueWithAHole, 255, 0.0f, nullptr, 0.0f, 3, 0x0000FFFF},
+        {"opacity 254", &blue, 254, 0.0f, nullptr, 0.0f, 3, 0x0100FEFF},
+        {"turned, corners uncovered", &blue, 255, 45.0f, nullptr, 0.0f, 3, 0xFF0000FF},
+        {"added on", &blue, 255, 0.0f, &BlendFactors::ADDITIVE, 0.0f, 3, 0xFF00FFFF},
+        {"a pixel short of the backdrop's edge", &blue, 255, 0.0f, nullptr, 1.0f, 3, 0xFF0000FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        Sprite* cover = Sprite::createWithTexture(render_test::makeTexture(2, 2, *c.texels, false));
+        cover->setScale((kWidth - 2 * c.inset) / 2.0f, (kHeight - 2 * c.inset) / 2.0f);
+        cover->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        cover->setOpacity(c.opacity);
+        cover->setRotation(c.rotation);
+        if (c.blend) cover->setBlendFunc(*c.blend);
+        scene->addChild(cover);
+        // Something drawn over the cover still is.
+        LayerColor* top = LayerColor::create(Color4B(0, 255, 0, 255), 8, 8);
+        top->setPosition(20, 20);
+        scene->addChild(top);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
+        expectPixels(frame("sprite_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}}, 2);
+    }
+}
+
+// A sprite off the window's plane ends what a later opaque draw may hide:
+// a depth it writes could stop the cover, so what lies before it is drawn.
+TEST_F(LayerRenderTest, NothingIsHiddenAcrossADrawAtAnotherDepth) {
+    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    for (const float depth : {0.0f, 1.0f}) {
+        SCOPED_TRACE(depth);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        Sprite* between = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+        between->setPosition(10, 10);
+        between->setPositionZ(depth);
+        between->setGlobalZOrder(0.0f);  // drawn between the two, as added
+        scene->addChild(between);
+        scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+        show(scene);
+        // At depth 0 the cover hides both; at depth 1 neither.
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), depth == 0.0f ? 1 : 3);
+        expectPixels(frame("depth_between.png"), {{0, 0, 0x00FF00FF}, {10, 10, 0x00FF00FF}}, 2);
+    }
+}

@@ -332,6 +332,30 @@ TEST_P(RendererTest, OversizedCommandDrawsItsLastQuad) {
     EXPECT_TRUE(render_test::near(pixels.at(48, 16), 0x00FF00FF)) << render_test::hex(pixels.at(48, 16));
 }
 
+// Sixteen-bit indices reach 16,384 quads: that many go in one draw, the
+// last of them (vertices 65,532 to 65,535) drawn where it belongs.
+TEST_P(RendererTest, AsManyQuadsAsSixteenBitIndicesReachGoInOneDraw) {
+    const struct {
+        int quads;
+        int draws;
+    } cases[] = {{16384, 1}, {16385, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quads);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        storage.clear();
+        std::vector<Quad>& quads = quadsOf(c.quads, Color4B::WHITE, 0, 0, 0, 0);  // degenerate
+        quads.front() = makeQuad(-1, -1, 0, 0, Color4B::RED);
+        quads[16383] = makeQuad(0, 0, 1, 1, Color4B::GREEN);
+        renderer.addCommand(quadCommand('A', quads));
+        renderer.render();
+        EXPECT_EQ(renderer.getDrawnBatches(), c.draws);
+        const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSize, kSize);
+        EXPECT_TRUE(render_test::near(pixels.at(16, 48), 0xFF0000FF)) << render_test::hex(pixels.at(16, 48));
+        EXPECT_TRUE(render_test::near(pixels.at(48, 16), 0x00FF00FF)) << render_test::hex(pixels.at(48, 16));
+    }
+}
+
 TEST_P(RendererTest, RenderingBeforeTheGLViewDropsTheFrame) {
     Renderer fresh;
     bool ran = false;
