@@ -310,6 +310,9 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
 TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsItGo) {
     auto* textures = driver->director()->getTextureCache();
     auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
+    // A replay of the prologue: on a first play it would also have the first
+    // stage's pictures decoded, and this test counts the sheet's decodes.
+    common::DataManager::getInstance()->setGameStage(2);
     const int decodedBefore = textures->getLoaderStats().imagesDecoded;
     ASSERT_EQ(sheet(), nullptr);
 

@@ -4,7 +4,8 @@
 // every place's main room in that stage. Building the scene decodes any of
 // them not cached yet on the main thread, several frames' time in one
 // frame; the loading scene on the way to the stage has them decoded on the
-// texture cache's loader thread while it waits instead. Main thread only.
+// texture cache's loader thread while it waits instead, and so does the
+// prologue, which leads into the first stage. Main thread only.
 
 namespace GamePlay {
 
