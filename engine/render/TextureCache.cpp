@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -148,10 +149,20 @@ void TextureCache::loadImages() {
 }
 
 void TextureCache::pollLoadedImages(float /*dt*/) {
+    // Small pictures are answered together, so that a loading screen's many
+    // requests are ready before it ends; a large one takes a frame of its
+    // own, as the budget is spent after the first answer at the latest.
+    const auto start = std::chrono::steady_clock::now();
+    while (answerLoadedImage()) {
+        if (_asyncRefCount == 0 || std::chrono::steady_clock::now() - start >= _uploadBudget) break;
+    }
+}
+
+bool TextureCache::answerLoadedImage() {
     LoadedImage* loaded = nullptr;
     {
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        if (_imageInfoQueue.empty()) return;
+        if (_imageInfoQueue.empty()) return false;
         loaded = _imageInfoQueue.front();
         _imageInfoQueue.pop_front();
     }
@@ -185,6 +196,7 @@ void TextureCache::pollLoadedImages(float /*dt*/) {
         Director::getInstance()->getScheduler()->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
                                                            this);
     }
+    return true;
 }
 
 void TextureCache::unbindImageAsync(const std::string& path) {

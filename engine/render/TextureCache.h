@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,8 +21,9 @@ class Texture2D;
 // The director's textures by key: every texture loaded from a file lives
 // under the file's full path, so that everything naming one image shares one
 // GL texture. Loads synchronously, or asynchronously through a loader thread
-// that only reads and decodes files; a main-thread poll turns one decoded
-// image per frame into a texture and answers its requester.
+// that only reads and decodes files; a main-thread poll turns decoded images
+// into textures, as many as fit a small part of a frame, and answers their
+// requesters.
 //
 // All public operations run on the main thread. The loader thread never
 // reads the texture map: the poll finds textures cached in the meantime.
@@ -82,8 +84,13 @@ public:
 
     std::string dumpDebugInfo() const;
 
-    // The poll, scheduled every frame while answers are pending.
+    // The poll, scheduled every frame while answers are pending: answers the
+    // decoded images in order, until kUploadBudget of the frame is spent
+    // (always at least one).
     void pollLoadedImages(float dt);
+    static constexpr std::chrono::microseconds kUploadBudget{4000};
+    // Another budget; zero answers one image per frame.
+    void setUploadBudget(std::chrono::microseconds budget) { _uploadBudget = budget; }
 
     int getPendingRequestCount() const { return _asyncRefCount; }
 
@@ -98,6 +105,9 @@ public:
 
 private:
     void loadImages();
+    // Uploads the next decoded image and answers its requester; false when
+    // none waits.
+    bool answerLoadedImage();
     void startLoaderIfNeeded();
     void freeLeftovers();
 
@@ -110,6 +120,7 @@ private:
     std::condition_variable _sleepCondition;
     std::mutex _imageInfoMutex;
     bool _needQuit = false;
+    std::chrono::microseconds _uploadBudget = kUploadBudget;
     int _asyncRefCount = 0;
     std::atomic<int> _requestsHandled{0};
     std::atomic<int> _imagesDecoded{0};

@@ -83,6 +83,8 @@ public:
     // when the data is no scene file of this version or is broken.
     bool beginDecoding(const Data& data, const std::string& name);
     bool isAtEnd() const { return getBytesLeft() == 0; }
+    // Every string of the document's table, once beginDecoding has read it.
+    const std::vector<std::string>& getStringTable() const { return _stringCache; }
 
     // --- decoding, used by the node loaders --------------------------------
     // A packed integer; the unsigned form gives values above INT32_MAX as

@@ -103,6 +103,21 @@ bool SpriteFrameCache::init() {
     return true;
 }
 
+std::string SpriteFrameCache::texturePathOfSheet(const ValueMap& sheet, const std::string& plist) {
+    std::string texturePath;
+    auto metadata = sheet.find("metadata");
+    if (metadata != sheet.end() && metadata->second.getType() == Value::Type::MAP) {
+        const ValueMap& meta = metadata->second.asValueMap();
+        auto name = meta.find("textureFileName");
+        if (name != meta.end()) texturePath = name->second.asString();
+    }
+    if (!texturePath.empty()) return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
+    texturePath = plist;
+    const std::size_t dot = texturePath.rfind('.');
+    if (dot != std::string::npos) texturePath.erase(dot);
+    return texturePath + ".png";
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (isPlistLoaded(plist)) return;
 
@@ -112,22 +127,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (fullPath.empty()) logError("SpriteFrameCache: %s: no such sheet", plist.c_str());
     const ValueMap dictionary = files->getValueMapFromFile(fullPath);
 
-    std::string texturePath;
-    auto metadata = dictionary.find("metadata");
-    if (metadata != dictionary.end()) {
-        const ValueMap& meta = metadata->second.asValueMap();
-        auto name = meta.find("textureFileName");
-        if (name != meta.end()) texturePath = name->second.asString();
-    }
-    if (!texturePath.empty()) {
-        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
-    } else {
-        texturePath = plist;
-        const std::size_t dot = texturePath.rfind('.');
-        if (dot != std::string::npos) texturePath.erase(dot);
-        texturePath += ".png";
-    }
-
+    const std::string texturePath = texturePathOfSheet(dictionary, plist);
     TextureCache* textures = Director::getInstance()->getTextureCache();
     Texture2D* texture = textures ? textures->addImage(texturePath) : nullptr;
     if (texture == nullptr) {

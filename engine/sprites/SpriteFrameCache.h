@@ -35,6 +35,10 @@ public:
     // sheet, else the sheet's name with ".png") through the texture cache.
     // Without a texture nothing is added and a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
+    // The picture a sheet's frames cut, as addSpriteFramesWithFile loads it:
+    // the name its metadata gives, beside the sheet, else the sheet's own
+    // name with ".png". Not resolved to a full path.
+    static std::string texturePathOfSheet(const ValueMap& sheet, const std::string& plist);
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
 
     // The frame of that name, else the frame its alias names; null when

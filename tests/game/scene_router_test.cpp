@@ -3,9 +3,11 @@
 // does, and what a trip frees when the loading scene goes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -16,6 +18,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
 #include "engine/core/Value.h"
 #include "engine/render/Image.h"
@@ -307,6 +310,9 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
 TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsItGo) {
     auto* textures = driver->director()->getTextureCache();
     auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
+    // A replay of the prologue: on a first play it would also have the first
+    // stage's pictures decoded, and this test counts the sheet's decodes.
+    common::DataManager::getInstance()->setGameStage(2);
     const int decodedBefore = textures->getLoaderStats().imagesDecoded;
     ASSERT_EQ(sheet(), nullptr);
 
@@ -332,6 +338,37 @@ TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsIt
     ASSERT_TRUE(travel(Loading::backTitleTag));
     driver->step(2);
     EXPECT_EQ(sheet(), nullptr);
+}
+
+// Building a stage's play scene decoded every picture it opens with in one
+// frame: the trip there has the loader decode them while the loading scene
+// waits, so that they are in the cache before the scene is built.
+TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWaits) {
+    auto* textures = driver->director()->getTextureCache();
+    const std::string titleSheet = "Plists/Options/StageTitle.png";
+    const std::string room = "Image/Generated/Games/Location/FrogVillage/mainStage03/house.png";
+    ASSERT_EQ(textures->getTextureForKey(titleSheet), nullptr);
+    common::DataManager::getInstance()->setGameStage(3);
+    common::DataManager::getInstance()->setGamePlayStage(3);
+    const int decodedBefore = textures->getLoaderStats().imagesDecoded;
+
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+    ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+    // The loader works in real time, the frames in game time: the wait is
+    // held (time scale 0, the poll still runs each frame) until the loader
+    // has answered, however slow the machine. Untouched, it never would.
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    scheduler->setTimeScale(0.0f);
+    bool ready = false;
+    for (int frame = 0; frame < 3000 && !ready; ++frame) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ready = textures->getTextureForKey(titleSheet) != nullptr && textures->getTextureForKey(room) != nullptr;
+    }
+    scheduler->setTimeScale(1.0f);
+    EXPECT_TRUE(ready) << "not in the cache before the play scene is built";
+    EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
+    EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 }
 
 using SplashTest = testing_support::GameTest;

@@ -17,8 +17,10 @@
 #include "Classes/Views/Scene/Games/PrologueScene.h"
 #include "Classes/Views/Scene/Games/ResultScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
 #include "game/ReplacedFiles.h"
@@ -225,9 +227,16 @@ TEST_P(PrologueWalk, IsToldLineByLineAndLeadsOnByTheStageReached) {
     data()->setGamePlayStage(1);
     Sounds::playBgmGeneral();
     driver->audio().clear();
+    engine::TextureCache* textures = driver->director()->getTextureCache();
+    const int handledBefore = textures->getLoaderStats().requestsHandled;
     ASSERT_NE(showPrologue(), nullptr);
     EXPECT_EQ(Sounds::getBgmId(), 6) << "the prologue's own music on entry";
     EXPECT_EQ(musicStarts(kPrologueMusic), 1);
+    // On a first play the first stage's pictures are decoded while the
+    // story is read, not in the frame that builds its play scene.
+    driver->step();
+    const int asked = textures->getPendingRequestCount() + textures->getLoaderStats().requestsHandled - handledBefore;
+    EXPECT_EQ(asked > 0, c.destination == -1) << asked;
 
     int leftFor = -2;
     const std::vector<std::string> lines = tellUntil([&] {

@@ -38,6 +38,9 @@ protected:
         // The view brought the statistics font into the cache; these tests
         // count only their own textures.
         cache->removeTextureForKey("/cc_fps_images");
+        // One answer per frame, so that the tests can follow them one by
+        // one; the budget has its own test.
+        cache->setUploadBudget(std::chrono::microseconds(0));
     }
     void TearDown() override {
         director->end();
@@ -211,6 +214,29 @@ TEST_F(TextureCacheTest, ThreeAsyncRequestsForOneFileDecodeItOnce) {
     EXPECT_EQ(cache->getTextureForKey(path), answers[0]);
     EXPECT_EQ(answers[0]->getPixelsWide(), 8);
     EXPECT_EQ(cache->getLoaderStats().imagesDecoded - before.imagesDecoded, 1);
+    EXPECT_FALSE(pollScheduled());
+}
+
+// A loading screen asks for dozens of small pictures: a frame answers as
+// many as its budget allows, not one, so that they are all ready before it
+// ends.
+TEST_F(TextureCacheTest, OneFrameAnswersEverySmallDecodedImageWithinItsBudget) {
+    cache->setUploadBudget(TextureCache::kUploadBudget);
+    std::vector<Texture2D*> answers;
+    auto record = [&answers](Texture2D* texture) { answers.push_back(texture); };
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) paths.push_back(writePng("small" + std::to_string(i) + ".png"));
+    for (const std::string& path : paths) cache->addImageAsync(path, record);
+    const auto deadline = loaderDeadline();
+    while (cache->getLoaderStats().requestsHandled < 8 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(cache->getLoaderStats().requestsHandled, 8);
+
+    // The poll's first frame only starts its timer; the next answers.
+    stepper.step(2);
+    ASSERT_EQ(answers.size(), 8u);
+    for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(answers[i], cache->getTextureForKey(paths[i])) << i;
     EXPECT_FALSE(pollScheduled());
 }
 

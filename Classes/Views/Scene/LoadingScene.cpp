@@ -6,6 +6,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
@@ -127,8 +128,11 @@ void LoadingScene::prepareDestinationPictures() {
         case gamePlayTag:
         case prologueTag:
         case nextStageTag:
-            // A stage is on the way: the wait decodes the mice's profiles.
+            // A stage is on the way: the wait decodes the mice's profiles,
+            // and, when the play scene itself comes next, the pictures it
+            // opens with, so that building it finds them in the cache.
             common::prepareProfilePictures();
+            if (buildsPlayScene()) GamePlay::decodeStagePicturesAhead(_stageTag);
             break;
         case gameStartTag:
         case backTitleTag:
@@ -201,9 +205,13 @@ engine::Scene* LoadingScene::buildDestination() {
     }
 }
 
+bool LoadingScene::buildsPlayScene() const {
+    return _destinationTag == gamePlayTag && common::DataManager::getInstance()->getGameStage() != 1;
+}
+
 engine::Scene* LoadingScene::__loadStage() {
     engine::logTrace("__loadStage");
-    if (_destinationTag == gamePlayTag && common::DataManager::getInstance()->getGameStage() != 1) return buildPlay();
+    if (buildsPlayScene()) return buildPlay();
     return buildPrologue();
 }
 

@@ -75,6 +75,8 @@ private:
     void setDestinationMusic();
     void prepareDestinationPictures();
     engine::Scene* buildDestination();
+    // The play scene itself, not the prologue, is built at the end of the wait.
+    bool buildsPlayScene() const;
     engine::Scene* __loadStage();
 
     int _destinationTag = backTitleTag;

@@ -12,7 +12,6 @@
 namespace common {
 
 namespace {
-constexpr const char* kTitleFile = "CCB/Options/StageTitle.ccbi";
 constexpr int kTitlePriority = -400;
 constexpr int kFirstStage = 1;
 constexpr int kLastStage = 7;
@@ -51,7 +50,7 @@ bool StageTitle::init(const NodeHandler& endHandler) {
     if (!initFullScreen(kTitlePriority)) return false;
     engine::logTrace("StageTitle::~init");
     _end = endHandler;
-    _root = readSceneFileRoot<CCBStageTitle>(kTitleFile, {{"itemNode", CCBStageTitleLoader::loader()}},
+    _root = readSceneFileRoot<CCBStageTitle>(kStageTitleFile, {{"itemNode", CCBStageTitleLoader::loader()}},
                                              "StageTitle::init");
     if (_root == nullptr) return false;
     _root->setCallBackCompleted(NodeHandler(this, &StageTitle::completedAnimationSequenceNamed));

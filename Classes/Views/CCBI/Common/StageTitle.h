@@ -20,6 +20,9 @@ class Sprite;
 
 namespace common {
 
+// The scene file of the stage title that opens every stage.
+inline constexpr const char* kStageTitleFile = "CCB/Options/StageTitle.ccbi";
+
 class CCBStageTitle : public SceneFileRoot<engine::Node>, public engine::scenefile::CCBAnimationManagerDelegate {
 public:
     ENGINE_CREATE_FUNC(CCBStageTitle)

@@ -5,6 +5,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
@@ -57,6 +58,10 @@ void PrologueScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::logTrace("PrologueScene::onEnterTransitionDidFinish");
     Sounds::playBgmPrologueStart();
+    // On a first play the story ends in the first stage's play scene: its
+    // pictures are decoded off the main thread while the story is read.
+    auto* data = common::DataManager::getInstance();
+    if (data->getGameStage() == 1) GamePlay::decodeStagePicturesAhead(data->getGamePlayStage());
     common::runAfter(this, kStartDelay, [this] { startFirstPage(); });
 }
 

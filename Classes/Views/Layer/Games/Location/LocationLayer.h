@@ -22,6 +22,16 @@
 
 namespace common {
 
+// The main scene file of each place, by stage number; listed together so
+// that the loading scene can have a stage's rooms decoded before it builds
+// them.
+inline constexpr const char* kBarnMainFileFormat = "CCB/Games/Location/Barn/mainStage%02d.ccbi";
+inline constexpr const char* kPhantomForestMainFileFormat = "CCB/Games/Location/PhantomForest/mainStage%02d.ccbi";
+inline constexpr const char* kCastleOfKingMainFileFormat = "CCB/Games/Location/CastleOfKing/mainStage%02d.ccbi";
+inline constexpr const char* kFrogVillageMainFileFormat = "CCB/Games/Location/FrogVillage/mainStage%02d.ccbi";
+inline constexpr const char* kCastleOfWitchMainFileFormat = "CCB/Games/Location/CastleOfWitch/mainStage%02d.ccbi";
+inline constexpr const char* kLocationMainFileFormats[] = {kBarnMainFileFormat, kPhantomForestMainFileFormat, kCastleOfKingMainFileFormat, kFrogVillageMainFileFormat, kCastleOfWitchMainFileFormat};
+
 struct LocationDescription {
     const char* layerName;       // the class name its log lines begin with
     int locationTag;             // its own tag, and its root's

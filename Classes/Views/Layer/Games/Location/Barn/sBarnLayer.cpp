@@ -7,7 +7,7 @@ namespace {
 constexpr common::LocationDescription kBarn{
     .layerName = "sBarnLayer",
     .locationTag = sBarnLayer::kLocationTag,
-    .mainFileFormat = "CCB/Games/Location/Barn/mainStage%02d.ccbi",
+    .mainFileFormat = common::kBarnMainFileFormat,
     .reportsKeyframeNode = false,
     .replayStage = 2,
     .replayCollection = 2,

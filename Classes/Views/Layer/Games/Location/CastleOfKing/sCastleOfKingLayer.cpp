@@ -7,7 +7,7 @@ namespace {
 constexpr common::LocationDescription kCastleOfKing{
     .layerName = "sCastleOfKingLayer",
     .locationTag = sCastleOfKingLayer::kLocationTag,
-    .mainFileFormat = "CCB/Games/Location/CastleOfKing/mainStage%02d.ccbi",
+    .mainFileFormat = common::kCastleOfKingMainFileFormat,
     .reportsKeyframeNode = false,
     .replayStage = 2,
     .replayCollection = 5,

@@ -11,7 +11,7 @@ constexpr int kSidesStage = 5;
 constexpr common::LocationDescription kCastleOfWitch{
     .layerName = "sCastleOfWitchLayer",
     .locationTag = sCastleOfWitchLayer::kLocationTag,
-    .mainFileFormat = "CCB/Games/Location/CastleOfWitch/mainStage%02d.ccbi",
+    .mainFileFormat = common::kCastleOfWitchMainFileFormat,
     .reportsKeyframeNode = true,
     .replayStage = 0,
     .replayCollection = 0,

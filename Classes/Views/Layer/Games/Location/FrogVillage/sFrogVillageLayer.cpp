@@ -7,7 +7,7 @@ namespace {
 constexpr common::LocationDescription kFrogVillage{
     .layerName = "sFrogVillageLayer",
     .locationTag = sFrogVillageLayer::kLocationTag,
-    .mainFileFormat = "CCB/Games/Location/FrogVillage/mainStage%02d.ccbi",
+    .mainFileFormat = common::kFrogVillageMainFileFormat,
     .reportsKeyframeNode = false,
     .replayStage = 3,
     .replayCollection = 3,

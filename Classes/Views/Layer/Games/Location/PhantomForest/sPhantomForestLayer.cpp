@@ -7,7 +7,7 @@ namespace {
 constexpr common::LocationDescription kPhantomForest{
     .layerName = "sPhantomForestLayer",
     .locationTag = sPhantomForestLayer::kLocationTag,
-    .mainFileFormat = "CCB/Games/Location/PhantomForest/mainStage%02d.ccbi",
+    .mainFileFormat = common::kPhantomForestMainFileFormat,
     .reportsKeyframeNode = true,
     .replayStage = 5,
     .replayCollection = 7,

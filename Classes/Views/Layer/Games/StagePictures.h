@@ -1,0 +1,16 @@
+#pragma once
+
+// The pictures a stage's play scene shows as it opens: the stage title and
+// every place's main room in that stage. Building the scene decodes any of
+// them not cached yet on the main thread, several frames' time in one
+// frame; the loading scene on the way to the stage has them decoded on the
+// texture cache's loader thread while it waits instead, and so does the
+// prologue, which leads into the first stage. Main thread only.
+
+namespace GamePlay {
+
+// Queues the stage's pictures that are not cached on the loader; returns
+// how many. Nothing without a director.
+int decodeStagePicturesAhead(int stage);
+
+}  // namespace GamePlay

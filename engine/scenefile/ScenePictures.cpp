@@ -1,0 +1,119 @@
+#include "engine/scenefile/ScenePictures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <unordered_set>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/CCBReader.h"
+#include "engine/sprites/SpriteFrameCache.h"
+
+namespace engine::scenefile {
+
+namespace {
+
+constexpr const char* kSceneExtension = ".ccbi";
+
+std::string lowerExtension(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool isPictureExtension(const std::string& extension) {
+    static const char* const kPictures[] = {".png", ".jpg", ".jpeg", ".webp", ".tga", ".tif", ".tiff", ".pvr", ".pkm"};
+    return std::any_of(std::begin(kPictures), std::end(kPictures),
+                       [&](const char* known) { return extension == known; });
+}
+
+// An embedded file is named with or without its extension, as the reader
+// takes it: the extension the name has gives way to the scene files' own.
+std::string sceneFileName(std::string name) {
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + kSceneExtension;
+}
+
+class Collector {
+public:
+    void add(const std::string& name) {
+        // A frame's name inside a sheet also looks like a picture's; only a
+        // file that is there counts.
+        FileUtils* files = FileUtils::getInstance();
+        const std::string fullPath = files->fullPathForFilename(name);
+        if (fullPath.empty() || _seen.count(fullPath) != 0 || !files->isFileExist(fullPath)) return;
+        _seen.insert(fullPath);
+        _pictures.push_back(fullPath);
+    }
+    std::vector<std::string> take() { return std::move(_pictures); }
+
+private:
+    std::unordered_set<std::string> _seen;
+    std::vector<std::string> _pictures;
+};
+
+}  // namespace
+
+std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles) {
+    FileUtils* files = FileUtils::getInstance();
+    Collector pictures;
+    std::unordered_set<std::string> sheetsSeen;
+    std::unordered_set<std::string> scenesSeen;
+    std::deque<std::string> scenes;
+    for (const std::string& file : sceneFiles) scenes.push_back(sceneFileName(file));
+
+    int scenesRead = 0;
+    while (!scenes.empty() && scenesRead < kMaxScenePictureFiles) {
+        const std::string fullPath = files->fullPathForFilename(scenes.front());
+        scenes.pop_front();
+        if (fullPath.empty() || !scenesSeen.insert(fullPath).second) continue;
+        ++scenesRead;
+
+        // Only the header and the string table are read: no loader is asked
+        // for anything, so no library is needed.
+        auto* reader = new CCBReader(static_cast<NodeLoaderLibrary*>(nullptr));
+        const Data data = files->getDataFromFile(fullPath);
+        if (reader->beginDecoding(data, fullPath)) {
+            for (const std::string& text : reader->getStringTable()) {
+                const std::string extension = lowerExtension(text);
+                if (isPictureExtension(extension)) {
+                    pictures.add(text);
+                } else if (extension == ".plist") {
+                    if (!sheetsSeen.insert(text).second) continue;
+                    const ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(text));
+                    if (sheet.count("frames") != 0) pictures.add(SpriteFrameCache::texturePathOfSheet(sheet, text));
+                } else if (extension == kSceneExtension || extension == ".ccb") {
+                    scenes.push_back(sceneFileName(text));
+                } else if (extension.empty() && !text.empty() && files->isFileExist(files->fullPathForFilename(text + kSceneExtension))) {
+                    // An embedded file named without its extension.
+                    scenes.push_back(text + kSceneExtension);
+                }
+            }
+        }
+        reader->release();
+    }
+    return pictures.take();
+}
+
+int decodePicturesAhead(const std::vector<std::string>& sceneFiles) {
+    Director* director = Director::peekInstance();
+    TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return 0;
+    int queued = 0;
+    for (const std::string& picture : picturesNamedIn(sceneFiles)) {
+        if (textures->getTextureForKey(picture) != nullptr) continue;
+        textures->addImageAsync(picture, nullptr);
+        ++queued;
+    }
+    return queued;
+}
+
+}  // namespace engine::scenefile

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine::scenefile {
+
+// The pictures reading a scene file will ask the texture cache for: every
+// image file its string table names, the picture of every sprite sheet it
+// names, and the same for each scene file it embeds (at most
+// kMaxScenePictureFiles files in all). Found from the string tables alone,
+// without building a node, so that a loading screen can have them decoded
+// off the main thread before the scene is built. Full paths, each once, in
+// the order first named; names that are no file are left out, and a file
+// that is missing or broken adds nothing.
+inline constexpr int kMaxScenePictureFiles = 256;
+std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles);
+
+// Has the texture cache's loader thread decode each picture the scene files
+// name that is not cached yet; later frames upload them one by one. Returns
+// how many it queued. Main thread only; nothing without a director.
+int decodePicturesAhead(const std::vector<std::string>& sceneFiles);
+
+}  // namespace engine::scenefile
