@@ -1,8 +1,9 @@
 // Pressed pictures in the generated rooms: a thing a tap leaves alone until
 // the player brings what opens it (the Barn's locked chest, the stall's
-// padlocked box) keeps its picture when pressed, since a darker pressed
-// picture would say the tap did something; a door that opens when tapped
-// darkens as before.
+// padlocked box, the stall's cupboard while Edy has not asked for the key)
+// keeps its picture when pressed, since a darker pressed picture would say
+// the tap did something; a door or cupboard that opens when tapped darkens
+// as before.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,7 +61,9 @@ TEST_F(PressedPictures, LockedThingsKeepTheirPictureWhenPressedAndDoorsDarken) {
     } cases[] = {
         {"CCB/Games/Location/Barn/mainStage07.ccbi", 1, "the locked chest", true},
         {"CCB/Games/Location/Barn/sub001Stage07.ccbi", 20, "the padlocked box", true},
+        {"CCB/Games/Location/Barn/sub001Stage07.ccbi", 21, "the stall's cupboard that waits for Edy to ask for the key", true},
         {"CCB/Games/Location/Barn/mainStage07.ccbi", 2, "the stall's door", false},
+        {"CCB/Games/Location/Barn/sub001Stage04.ccbi", 21, "the stall's cupboard that opens at once", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,8 @@
 // Fittings of particular rooms, "place.<name>" and "item.<name>": the
 // Barn's chest locked with a padlock, the strongbox of the padlock puzzle
-// shut and open, the padlock sprung, the socket the cupboard's handle fits,
-// the bark over the hollow tree, a candle's flame, the bakery's shelf of
+// shut and open, the padlock sprung, the Barn's cupboard seen close and the
+// socket its handle fits, the bark over the hollow tree and the hollow
+// under it, a candle's flame, the bakery's shelf of
 // loaves, the king's throne and the banner over his gate.
 #include <cmath>
 #include <tuple>
@@ -136,6 +137,63 @@ void socket(cairo_t* cr) {
     flat(cr, hex(0x1a1410));
     roundBox(cr, 41, 41, 18, 6, 1);
     flat(cr, hex(0x3a3430));
+}
+
+// The Barn's cupboard seen close, as the frame its doors and socket are
+// drawn over: a cornice, the dark opening the doors fill, a lower panel for
+// the socket and short feet. Its box matches the close-up's, so the doors
+// and socket fall on the opening and the panel.
+void cupboardFront(cairo_t* cr) {
+    const Rgb wood = hex(0x7a5232);
+    roundBox(cr, 3, 4, 99, 111, 3);
+    paint(cr, wood);
+    roundBox(cr, 0, 0, 105, 8, 2);
+    paint(cr, wood.lighter(0.12), 1.6);
+    roundBox(cr, 8, 9, 89, 73, 2);
+    paint(cr, hex(0x2a1c12), 1.6);
+    roundBox(cr, 10, 85, 85, 28, 3);
+    paint(cr, wood.lighter(0.08), 1.6);
+    for (double y : {89.0, 109.0}) {
+        cairo_move_to(cr, 14, y);
+        cairo_line_to(cr, 91, y);
+    }
+    line(cr, wood.darker(0.3), 1);
+    for (double x : {6.0, 89.0}) {
+        roundBox(cr, x, 113, 10, 7, 1.5);
+        paint(cr, wood.darker(0.25), 1.2);
+    }
+}
+
+// The hollow the bark hides: a dark hole in the trunk, no wider than the
+// trunk it is cut in, its rim of torn wood lighter than the bark.
+void treeHole(cairo_t* cr) {
+    const Rgb bark = hex(0x7a5a3a);
+    cairo_move_to(cr, 55, 10);
+    cairo_curve_to(cr, 70, 12, 78, 32, 76, 52);
+    cairo_curve_to(cr, 75, 72, 68, 90, 55, 91);
+    cairo_curve_to(cr, 42, 90, 34, 72, 34, 52);
+    cairo_curve_to(cr, 32, 32, 40, 12, 55, 10);
+    cairo_close_path(cr);
+    paint(cr, bark.lighter(0.25), 1.6);
+    cairo_move_to(cr, 55, 18);
+    cairo_curve_to(cr, 66, 19, 70, 36, 69, 52);
+    cairo_curve_to(cr, 68, 70, 63, 83, 55, 84);
+    cairo_curve_to(cr, 47, 83, 41, 70, 41, 52);
+    cairo_curve_to(cr, 40, 36, 45, 19, 55, 18);
+    cairo_close_path(cr);
+    cairo_pattern_t* dark = cairo_pattern_create_linear(0, 18, 0, 84);
+    cairo_pattern_add_color_stop_rgb(dark, 0, 0.04, 0.03, 0.02);
+    cairo_pattern_add_color_stop_rgb(dark, 1, 0.2, 0.13, 0.07);
+    cairo_set_source(cr, dark);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(dark);
+    line(cr, bark.darker(0.5), 1.4);
+    // Splinters at the rim, where the wood broke.
+    for (auto [x0, y0, x1, y1] : {std::tuple{42.0, 30.0, 46.0, 36.0}, {68.0, 34.0, 64.0, 40.0}, {44.0, 74.0, 48.0, 70.0}, {66.0, 72.0, 62.0, 68.0}}) {
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+    }
+    line(cr, bark.lighter(0.4), 1.6);
 }
 
 // A candle's flame with the glow round it. The glow reaches well below the
@@ -302,6 +360,8 @@ void addFittings(Library& library) {
     library["place.throne"] = drawing(100, 122, true, throne);
     library["place.flag"] = drawing(100, 60, false, flag);
     library["place.barkPatch"] = drawing(70, 100, false, barkPatch);
+    library["place.treeHole"] = drawing(110, 100, false, treeHole);
+    library["place.cupboardFront"] = drawing(105, 120, false, cupboardFront);
 }
 
 }  // namespace respack::figures

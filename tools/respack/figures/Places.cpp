@@ -21,7 +21,9 @@ void planks(cairo_t* cr, double x, double y, double w, double h, double step, Rg
     line(cr, c.darker(0.35), 1.4);
 }
 
-void door(cairo_t* cr, Rgb wood) {
+// A door in an arch; without its knob it is a door that stays shut and
+// does not ask to be pressed.
+void door(cairo_t* cr, Rgb wood, bool knob) {
     cairo_move_to(cr, 8, 160);
     cairo_line_to(cr, 8, 40);
     cairo_arc(cr, 50, 40, 42, M_PI, 2 * M_PI);
@@ -39,33 +41,23 @@ void door(cairo_t* cr, Rgb wood) {
         roundBox(cr, 18, y, 64, 6, 2);
         paint(cr, hex(0x4a4a50), 1.2);
     }
+    if (!knob) return;
     ellipse(cr, 74, 96, 5, 5);
     paint(cr, hex(0xf0c040), 1.4);
 }
 
-void chest(cairo_t* cr, bool open) {
+// The chest standing open, its lid thrown back (the locked one is drawn
+// with the fittings).
+void openChest(cairo_t* cr) {
     const Rgb wood = hex(0x9a6a3a);
-    if (open) {
-        polygon(cr, {10, 40, 90, 40, 96, 6, 4, 6});
-        paint(cr, wood.darker(0.1));
-        roundBox(cr, 8, 40, 84, 50, 4);
-        paint(cr, wood);
-        roundBox(cr, 14, 40, 72, 14, 2);
-        flat(cr, hex(0x2a1a10));
-    } else {
-        cairo_move_to(cr, 8, 44);
-        cairo_curve_to(cr, 8, 14, 92, 14, 92, 44);
-        cairo_close_path(cr);
-        paint(cr, wood.lighter(0.1));
-        roundBox(cr, 8, 44, 84, 46, 4);
-        paint(cr, wood);
-        roundBox(cr, 42, 40, 16, 20, 3);
-        paint(cr, hex(0x9aa1a8), 1.6);
-        ellipse(cr, 50, 48, 2.5, 2.5);
-        flat(cr, kInk);
-    }
+    polygon(cr, {10, 40, 90, 40, 96, 6, 4, 6});
+    paint(cr, wood.darker(0.1));
+    roundBox(cr, 8, 40, 84, 50, 4);
+    paint(cr, wood);
+    roundBox(cr, 14, 40, 72, 14, 2);
+    flat(cr, hex(0x2a1a10));
     for (double x : {16.0, 78.0}) {
-        roundBox(cr, x, open ? 40 : 26, 6, open ? 50 : 64, 1);
+        roundBox(cr, x, 40, 6, 50, 1);
         paint(cr, hex(0x6a7078), 1.2);
     }
 }
@@ -490,10 +482,10 @@ void feast(cairo_t* cr) {
 }  // namespace
 
 void addPlaces(Library& library) {
-    library["place.door"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f)); });
-    library["place.darkDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b)); });
-    library["place.chest"] = drawing(100, 90, true, [](cairo_t* cr) { chest(cr, false); });
-    library["place.chestOpen"] = drawing(100, 90, true, [](cairo_t* cr) { chest(cr, true); });
+    library["place.door"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f), true); });
+    library["place.darkDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b), true); });
+    library["place.shutDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b), false); });
+    library["place.chestOpen"] = drawing(100, 90, true, openChest);
     library["place.cart"] = drawing(100, 78, true, cart);
     library["place.cupboard"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232)); });
     library["place.closet"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5538)); });
