@@ -26,7 +26,9 @@ const char* const kStatsTextureKey = "/cc_fps_images";
 unsigned long g_shownBatches = 0;
 unsigned long g_shownVertices = 0;
 
-// Behind the three rows; made and released with them.
+// Behind the three rows; made and released with them. A plain pointer, not
+// a handle: where no purge ran, a handle would release the layer at exit,
+// when the director's services its teardown reaches may be gone.
 LayerColor* g_statsBacking = nullptr;
 // The widest row: "GL calls:" and six digits.
 constexpr int kRowCells = 15;
