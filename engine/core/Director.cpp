@@ -28,6 +28,7 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/text/FontFNT.h"
 #include "engine/text/FontFreeType.h"
+#include "engine/text/LabelAtlas.h"
 
 namespace engine {
 
@@ -77,12 +78,12 @@ bool Director::init() {
     _openGLView = nullptr;
     _contentScaleFactor = 1.0f;
 
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
+    _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+    _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
     // Actions step before every other per-frame update.
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
-    _eventDispatcher = new EventDispatcher();
+    _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
     _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
     _eventAfterDraw->setUserData(this);
     _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
@@ -117,12 +118,15 @@ Director::~Director() {
     // threads may be logging right now.
     setLogSink(nullptr);
 
+    // Released by hand, in this order: the scenes still unschedule and drop
+    // their listeners as they go, so the scheduler, the action manager and
+    // (after the renderer) the event dispatcher outlive them.
     releaseStatsLabels();
-    if (_runningScene) _runningScene->release();
-    if (_sceneAfterTransition) _sceneAfterTransition->release();
-    if (_notificationNode) _notificationNode->release();
-    if (_scheduler) _scheduler->release();
-    if (_actionManager) _actionManager->release();
+    _runningScene.reset();
+    _sceneAfterTransition.reset();
+    _notificationNode.reset();
+    _scheduler.reset();
+    _actionManager.reset();
 
     delete _eventAfterUpdate;
     delete _eventAfterDraw;
@@ -130,7 +134,7 @@ Director::~Director() {
     delete _eventProjectionChanged;
     delete _renderer;
     delete _console;
-    if (_eventDispatcher) _eventDispatcher->release();
+    _eventDispatcher.reset();
     delete _lastUpdate;
 
     Configuration::destroyInstance();
@@ -197,7 +201,7 @@ void Director::replaceScene(Scene* scene) {
     // A running transition has entered its incoming scene and started the
     // outgoing one's exit; only its own end puts both in order again. Any
     // other scene waits for that end rather than cut it short half done.
-    auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
+    auto* transition = dynamic_cast<TransitionScene*>(_runningScene.get());
     if (transition != nullptr && scene != transition->getInScene()) {
         waitForTransition(scene);
         return;
@@ -217,7 +221,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::setNextScene() {
-    bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene.get()) != nullptr;
     bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
     // A transition scene forwards the lifecycle to the scenes it joins.
@@ -227,9 +231,7 @@ void Director::setNextScene() {
         if (_sendCleanupToScene) _runningScene->cleanup();
     }
 
-    if (_runningScene) _runningScene->release();
     _runningScene = _nextScene;
-    if (_runningScene) _runningScene->retain();
     _nextScene = nullptr;
 
     if (!runningIsTransition && _runningScene) {
@@ -237,41 +239,36 @@ void Director::setNextScene() {
         _runningScene->onEnterTransitionDidFinish();
     }
 
-    if (_sceneAfterTransition != nullptr && dynamic_cast<TransitionScene*>(_runningScene) == nullptr) {
-        Scene* waiting = _sceneAfterTransition;
-        _sceneAfterTransition = nullptr;
+    if (_sceneAfterTransition != nullptr && dynamic_cast<TransitionScene*>(_runningScene.get()) == nullptr) {
+        const RefPtr<Scene> waiting = std::move(_sceneAfterTransition);
         // A transition asked for during another one was made with that one
         // as its outgoing scene; it starts from the scene handed over.
-        auto* transition = dynamic_cast<TransitionScene*>(waiting);
-        if (transition != nullptr && !transition->startFrom(_runningScene)) {
+        auto* transition = dynamic_cast<TransitionScene*>(waiting.get());
+        if (transition != nullptr && !transition->startFrom(_runningScene.get())) {
             log("Director: the scene that waited for the transition is running already");
             waiting->cleanup();
         } else {
-            replaceScene(waiting);
+            replaceScene(waiting.get());
         }
-        waiting->release();
     }
 }
 
 void Director::waitForTransition(Scene* scene) {
     if (scene == _sceneAfterTransition) return;
     log("Director::replaceScene: a transition runs; the scene follows once it has ended");
-    scene->retain();
+    RefPtr<Scene> waiting(scene);
     dropSceneAfterTransition();
-    _sceneAfterTransition = scene;
+    _sceneAfterTransition = std::move(waiting);
 }
 
 void Director::dropSceneAfterTransition() {
     if (_sceneAfterTransition == nullptr) return;
     // Never entered: its cleanup is all it has to hear.
     _sceneAfterTransition->cleanup();
-    _sceneAfterTransition->release();
     _sceneAfterTransition = nullptr;
 }
 
 void Director::setNotificationNode(Node* node) {
-    if (node) node->retain();
-    if (_notificationNode) _notificationNode->release();
     _notificationNode = node;
 }
 
@@ -300,7 +297,6 @@ void Director::purgeDirector() {
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -338,7 +334,6 @@ void Director::purgeDirector() {
         _openGLView->end();
         // end() has given up the platform side; drop our reference too so
         // the view object itself is not leaked.
-        _openGLView->release();
         _openGLView = nullptr;
     }
 
@@ -425,8 +420,6 @@ void Director::setOpenGLView(GLViewProtocol* view) {
 
     Configuration::getInstance()->gatherGPUInfo();
 
-    view->retain();
-    if (_openGLView) _openGLView->release();
     _openGLView = view;
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
@@ -580,12 +573,11 @@ Mat4 Director::getClipTransform() const {
 
 // --------------------------------------------------------- texture cache
 
-void Director::initTextureCache() { _textureCache = new TextureCache(); }
+void Director::initTextureCache() { _textureCache = RefPtr<TextureCache>::adopt(new TextureCache()); }
 
 void Director::destroyTextureCache() {
     if (_textureCache) {
         _textureCache->waitForQuit();
-        _textureCache->release();
         _textureCache = nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
 
@@ -51,7 +52,7 @@ public:
     // waits until the hand-over and then replaces that scene; a later wish
     // replaces an earlier one that still waits.
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const { return _runningScene.get(); }
     Scene* getNextScene() const { return _nextScene; }
     const Vector<Scene*>& getSceneStack() const { return _scenesStack; }
     // Whether the scene being replaced will be cleaned up.
@@ -84,7 +85,7 @@ public:
     float getSecondsPerFrame() const { return _secondsPerFrame; }
 
     // GL view, window and projection
-    GLViewProtocol* getOpenGLView() const { return _openGLView; }
+    GLViewProtocol* getOpenGLView() const { return _openGLView.get(); }
     void setOpenGLView(GLViewProtocol* view);
     const Size& getWinSize() const { return _winSizeInPoints; }
     Size getWinSizeInPixels() const;
@@ -123,18 +124,18 @@ public:
     void setStatsPosition(const Vec2& position, const Vec2& anchor = Vec2::ZERO);
     // The three rows, bottom up: frame rate, draw calls, vertices. Null
     // until a GL view is set.
-    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
-    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
-    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
+    LabelAtlas* getFPSLabel() const { return _FPSLabel.get(); }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel.get(); }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel.get(); }
 
     void setNotificationNode(Node* node);
-    Node* getNotificationNode() const { return _notificationNode; }
+    Node* getNotificationNode() const { return _notificationNode.get(); }
 
-    Scheduler* getScheduler() const { return _scheduler; }
-    ActionManager* getActionManager() const { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     Renderer* getRenderer() const { return _renderer; }
-    TextureCache* getTextureCache() const { return _textureCache; }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
     Console* getConsole() const { return _console; }
 
 protected:
@@ -162,34 +163,34 @@ protected:
     std::deque<Mat4> _textureMatrixStack;
 
     bool _purgeDirector = false;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
     EventCustom* _eventProjectionChanged = nullptr;
     EventCustom* _eventAfterDraw = nullptr;
     EventCustom* _eventAfterVisit = nullptr;
     EventCustom* _eventAfterUpdate = nullptr;
     float _deltaTime = 0.0f;
-    GLViewProtocol* _openGLView = nullptr;
-    TextureCache* _textureCache = nullptr;
+    RefPtr<GLViewProtocol> _openGLView;
+    RefPtr<TextureCache> _textureCache;
     double _animationInterval = 1.0 / 60;
     double _oldAnimationInterval = 1.0 / 60;
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     unsigned _statsLabelBuilds = 0;
-    LabelAtlas* _FPSLabel = nullptr;
-    LabelAtlas* _drawnBatchesLabel = nullptr;
-    LabelAtlas* _drawnVerticesLabel = nullptr;
+    RefPtr<LabelAtlas> _FPSLabel;
+    RefPtr<LabelAtlas> _drawnBatchesLabel;
+    RefPtr<LabelAtlas> _drawnVerticesLabel;
     Vec2 _statsPosition;
     Vec2 _statsAnchor;
     bool _paused = false;
     std::uint32_t _totalFrames = 0;
     std::uint32_t _frames = 0;
     float _secondsPerFrame = 0.0f;
-    Scene* _runningScene = nullptr;
+    RefPtr<Scene> _runningScene;
     Scene* _nextScene = nullptr;
-    Scene* _sceneAfterTransition = nullptr;  // retained
+    RefPtr<Scene> _sceneAfterTransition;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     TimeOfDay* _lastUpdate = nullptr;
@@ -197,7 +198,7 @@ protected:
     Projection _projection = PROJECTION_3D;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
-    Node* _notificationNode = nullptr;
+    RefPtr<Node> _notificationNode;
     Renderer* _renderer = nullptr;
     Console* _console = nullptr;
 };

@@ -26,7 +26,9 @@ const char* const kStatsTextureKey = "/cc_fps_images";
 unsigned long g_shownBatches = 0;
 unsigned long g_shownVertices = 0;
 
-// Behind the three rows; made and released with them.
+// Behind the three rows; made and released with them. A plain pointer, not
+// a handle: where no purge ran, a handle would release the layer at exit,
+// when the director's services its teardown reaches may be gone.
 LayerColor* g_statsBacking = nullptr;
 // The widest row: "GL calls:" and six digits.
 constexpr int kRowCells = 15;
@@ -39,9 +41,8 @@ float rowsHeight(float contentScale) {
     return 2 * rowStep(contentScale) + static_cast<float>(StatsFont::CELL_HEIGHT) / contentScale;
 }
 
-LabelAtlas* makeStatsLabel(Texture2D* texture, const char* text, float contentScale) {
-    LabelAtlas* label = LabelAtlas::create();
-    label->retain();
+RefPtr<LabelAtlas> makeStatsLabel(Texture2D* texture, const char* text, float contentScale) {
+    RefPtr<LabelAtlas> label(LabelAtlas::create());
     label->setIgnoreContentScaleFactor(true);
     if (!label->initWithString(text, texture, StatsFont::CELL_WIDTH, StatsFont::CELL_HEIGHT, StatsFont::FIRST_CHAR)) {
         log("Director: a statistics row could not be made");
@@ -53,10 +54,9 @@ LabelAtlas* makeStatsLabel(Texture2D* texture, const char* text, float contentSc
 }  // namespace
 
 void Director::releaseStatsLabels() {
-    if (_FPSLabel) _FPSLabel->release();
-    if (_drawnBatchesLabel) _drawnBatchesLabel->release();
-    if (_drawnVerticesLabel) _drawnVerticesLabel->release();
-    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    _FPSLabel.reset();
+    _drawnBatchesLabel.reset();
+    _drawnVerticesLabel.reset();
     if (g_statsBacking) g_statsBacking->release();
     g_statsBacking = nullptr;
 }
@@ -75,13 +75,12 @@ void Director::createStatsLabel() {
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
 
     const std::vector<unsigned char> pixels = StatsFont::makeImage();
-    auto* image = new Image();
+    const auto image = RefPtr<Image>::adopt(new Image());
     Texture2D* texture = nullptr;
     if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), StatsFont::WIDTH,
                                StatsFont::HEIGHT, 8, true)) {
-        texture = _textureCache->addImage(image, kStatsTextureKey);
+        texture = _textureCache->addImage(image.get(), kStatsTextureKey);
     }
-    image->release();
     if (texture == nullptr) {
         log("Director: the statistics font could not be made");
         Texture2D::setDefaultAlphaPixelFormat(previousFormat);

@@ -15,21 +15,3 @@
         delete object;                       \
         return nullptr;                      \
     }
-
-#define ENGINE_SAFE_RELEASE(p) \
-    do {                       \
-        if (p) (p)->release(); \
-    } while (0)
-
-#define ENGINE_SAFE_RELEASE_NULL(p) \
-    do {                            \
-        if (p) {                    \
-            (p)->release();         \
-            (p) = nullptr;          \
-        }                           \
-    } while (0)
-
-#define ENGINE_SAFE_RETAIN(p) \
-    do {                      \
-        if (p) (p)->retain(); \
-    } while (0)

@@ -145,13 +145,12 @@ GLProgramState* GLProgramState::create(GLProgram* program) {
 }
 
 GLProgramState::~GLProgramState() {
-    if (_glprogram) _glprogram->release();
+    // Released before the uniform and attribute tables go, as it always was.
+    _glprogram.reset();
 }
 
 bool GLProgramState::init(GLProgram* program) {
     if (program == nullptr) return false;
-    program->retain();
-    if (_glprogram) _glprogram->release();
     _glprogram = program;
 
     _attributes.clear();

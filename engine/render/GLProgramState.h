@@ -8,6 +8,7 @@
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
 #include "engine/core/Vec4.h"
@@ -149,7 +150,7 @@ public:
     }
     std::size_t getVertexAttribCount() const { return _attributes.size(); }
 
-    GLProgram* getGLProgram() const { return _glprogram; }
+    GLProgram* getGLProgram() const { return _glprogram.get(); }
 
 protected:
     friend class GLProgramStateCache;
@@ -164,7 +165,7 @@ protected:
     std::map<GLint, UniformValue> _uniforms;
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     std::uint32_t _vertexAttribsFlags = 0;
-    GLProgram* _glprogram = nullptr;  // retained
+    RefPtr<GLProgram> _glprogram;
 };
 
 }  // namespace engine

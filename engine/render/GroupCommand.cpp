@@ -30,13 +30,11 @@ void GroupCommandManager::releaseGroupId(int groupId) {
 GroupCommand::GroupCommand() {
     _type = Type::GROUP;
     _manager = Director::getInstance()->getRenderer()->getGroupCommandManager();
-    _manager->retain();
     _renderQueueId = _manager->getGroupId();
 }
 
 GroupCommand::~GroupCommand() {
     _manager->releaseGroupId(_renderQueueId);
-    _manager->release();
 }
 
 void GroupCommand::init(float globalZOrder) {

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/RenderCommand.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ public:
     int getRenderQueueId() const { return _renderQueueId; }
 
 private:
-    GroupCommandManager* _manager = nullptr;  // retained: outlives the renderer if need be
+    RefPtr<GroupCommandManager> _manager;  // outlives the renderer if need be
     int _renderQueueId = -1;
 };
 

@@ -65,7 +65,7 @@ void RenderQueue::clear() {
 // --------------------------------------------------------------- Renderer
 
 Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
-    _groupCommandManager = new GroupCommandManager(this);
+    _groupCommandManager = RefPtr<GroupCommandManager>::adopt(new GroupCommandManager(this));
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _batchedCommands.reserve(kBatchReserve);
@@ -76,7 +76,7 @@ Renderer::~Renderer() {
     // Group commands that outlive the renderer keep the manager; it must no
     // longer reach back here.
     _groupCommandManager->detachRenderer();
-    _groupCommandManager->release();
+    _groupCommandManager.reset();
 
     if (_glViewAssigned) {
         glDeleteBuffers(2, _buffersVBO);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/FillMeter.h"
 #include "engine/render/GL.h"
 #include "engine/render/Quad.h"
@@ -72,7 +73,7 @@ public:
     // Empties the queues and the quad batch without drawing.
     void clean();
 
-    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager.get(); }
 
     // Draw calls and indices drawn since the start of the frame. Drawing
     // code outside the quad batch counts itself in.
@@ -142,7 +143,7 @@ protected:
     int _drawnVertices = 0;
     bool _measuresFill = false;
     FillMeter _fillMeter;
-    GroupCommandManager* _groupCommandManager = nullptr;
+    RefPtr<GroupCommandManager> _groupCommandManager;
 };
 
 }  // namespace engine

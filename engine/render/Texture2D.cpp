@@ -9,7 +9,6 @@
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Macros.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
@@ -194,7 +193,7 @@ int Texture2D::getBitsPerPixelForFormat() const { return getBitsPerPixelForForma
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
-    ENGINE_SAFE_RELEASE(_glProgram);
+    _glProgram.reset();  // before the texture name, as always
     deleteName();
 }
 
@@ -217,8 +216,6 @@ Size Texture2D::getContentSize() const {
 }
 
 void Texture2D::setGLProgram(GLProgram* program) {
-    ENGINE_SAFE_RETAIN(program);
-    ENGINE_SAFE_RELEASE(_glProgram);
     _glProgram = program;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -97,7 +98,7 @@ public:
     Size getContentSize() const;
 
     void setGLProgram(GLProgram* program);
-    GLProgram* getGLProgram() const { return _glProgram; }
+    GLProgram* getGLProgram() const { return _glProgram.get(); }
 
 private:
     void deleteName();
@@ -112,7 +113,7 @@ private:
     bool _hasPremultipliedAlpha = false;
     bool _opaque = false;
     bool _hasMipmaps = false;
-    GLProgram* _glProgram = nullptr;
+    RefPtr<GLProgram> _glProgram;
     bool _antialiasEnabled = true;
 };
 

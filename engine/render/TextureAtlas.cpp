@@ -46,7 +46,6 @@ TextureAtlas::~TextureAtlas() {
         glext::deleteVertexArrays(1, &_VAOname);
         GLStateCache::bindVAO(0);
     }
-    if (_texture) _texture->release();
 }
 
 std::string TextureAtlas::getDescription() const {
@@ -57,8 +56,6 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity, Buffers
     if (!capacityAllowed("initWithTexture", capacity)) return false;
     _totalQuads = 0;
     _capacity = static_cast<int>(capacity);
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
     _texture = texture;
 
     std::free(_quads);
@@ -74,7 +71,6 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity, Buffers
             _quads = nullptr;
             _indices = nullptr;
             _capacity = 0;
-            if (_texture) _texture->release();
             _texture = nullptr;
             return false;
         }
@@ -111,8 +107,6 @@ void TextureAtlas::mapBuffers() {
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
     _texture = texture;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/GL.h"
 #include "engine/render/Quad.h"
 
@@ -44,7 +45,7 @@ public:
 
     ssize_t getTotalQuads() const { return _totalQuads; }
     ssize_t getCapacity() const { return _capacity; }
-    Texture2D* getTexture() const { return _texture; }
+    Texture2D* getTexture() const { return _texture.get(); }
     void setTexture(Texture2D* texture);
     // Direct access for callers that write the quads themselves: the atlas
     // counts the array as changed.
@@ -94,7 +95,7 @@ protected:
     bool _dirty = false;
     int _totalQuads = 0;
     int _capacity = 0;
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
     Quad* _quads = nullptr;         // capacity entries, C allocator
 };
 

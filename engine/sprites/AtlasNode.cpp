@@ -12,9 +12,7 @@ namespace engine {
 
 AtlasNode::AtlasNode() = default;
 
-AtlasNode::~AtlasNode() {
-    if (_textureAtlas) _textureAtlas->release();
-}
+AtlasNode::~AtlasNode() = default;
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender) {
     // A tile without area cuts no grid, and every tile index would divide
@@ -29,13 +27,11 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
     _isOpacityModifyRGB = true;
     _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
 
-    auto* atlas = new TextureAtlas();
+    auto atlas = RefPtr<TextureAtlas>::adopt(new TextureAtlas());
     if (!atlas->initWithTexture(texture, itemsToRender)) {
-        atlas->release();
         return false;
     }
-    if (_textureAtlas) _textureAtlas->release();
-    _textureAtlas = atlas;
+    _textureAtlas = std::move(atlas);
 
     updateBlendFunc();
     _isOpacityModifyRGB = texture != nullptr && texture->hasPremultipliedAlpha();

@@ -54,7 +54,7 @@ public:
     // Straight alpha for a texture without premultiplied alpha.
     void updateBlendFunc();
 
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     ssize_t getQuadsToDraw() const { return _quadsToDraw; }
     void setQuadsToDraw(ssize_t quadsToDraw) { _quadsToDraw = static_cast<int>(quadsToDraw); }
 
@@ -69,7 +69,7 @@ protected:
     int _itemWidth = 0;
     int _itemHeight = 0;
     Color3B _colorUnmodified = Color3B::BLACK;
-    TextureAtlas* _textureAtlas = nullptr;  // owned
+    RefPtr<TextureAtlas> _textureAtlas;
     bool _isOpacityModifyRGB = false;
     BlendFactors _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
     int _quadsToDraw = 0;

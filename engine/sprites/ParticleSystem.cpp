@@ -30,7 +30,6 @@ ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() {
     delete[] _particles;
-    if (_texture) _texture->release();
 }
 
 bool ParticleSystem::init() { return initWithTotalParticles(150); }
@@ -286,8 +285,6 @@ void ParticleSystem::setTotalParticles(int totalParticles) {
 
 void ParticleSystem::setTexture(Texture2D* texture) {
     if (_texture == texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
     _texture = texture;
     updateBlendFunc();
 }

@@ -118,7 +118,7 @@ public:
     // value is clamped to it (subclasses may reallocate instead).
     virtual void setTotalParticles(int totalParticles);
 
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFactors& blendFunc) override;
     const BlendFactors& getBlendFunc() const override { return _blendFunc; }
@@ -234,7 +234,7 @@ protected:
     float _endSpinVar = 0.0f;
     float _emissionRate = 0.0f;
     int _totalParticles = 0;
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
     BlendFactors _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
     bool _opacityModifyRGB = false;
     PositionType _positionType = PositionType::FREE;

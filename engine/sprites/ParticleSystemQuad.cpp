@@ -357,14 +357,13 @@ Texture2D* ParticleSmoke::getDefaultTexture() {
 
     unsigned char pixels[32 * 32 * 4];
     makeDefaultImagePixels(pixels);
-    auto* image = new (std::nothrow) Image();
+    const auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (image == nullptr) return nullptr;
     Texture2D* texture = nullptr;
     if (image->initWithRawData(pixels, sizeof(pixels), 32, 32, 8, true)) {
-        texture = cache->addImage(image, DEFAULT_TEXTURE_KEY);
+        texture = cache->addImage(image.get(), DEFAULT_TEXTURE_KEY);
     }
     if (texture == nullptr) log("ParticleSmoke: the built-in smoke texture could not be made");
-    image->release();
     return texture;
 }
 

@@ -10,7 +10,10 @@
 namespace engine::PrimitiveDrawing {
 
 namespace {
-GLProgram* g_program = nullptr;  // retained while initialised
+// Retained while initialised. A plain pointer, not a handle: the purge
+// releases it; where no purge ran, a handle would release it at exit, after
+// the GL context and the program cache are gone.
+GLProgram* g_program = nullptr;
 GLint g_colorLocation = -1;
 bool g_initialized = false;
 }  // namespace

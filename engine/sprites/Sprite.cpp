@@ -51,11 +51,10 @@ Texture2D* whiteTexture() {
     if (texture != nullptr) return texture;
     const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    auto* image = new Image();
+    const auto image = RefPtr<Image>::adopt(new Image());
     if (image->initWithRawData(white, sizeof(white), 2, 2, 8, false)) {
-        texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+        texture = cache->addImage(image.get(), Sprite::WHITE_TEXTURE_KEY);
     }
-    image->release();
     return texture;
 }
 
@@ -96,9 +95,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite() {
-    if (_texture) _texture->release();
-}
+Sprite::~Sprite() = default;
 
 // --- Initialisation ---
 
@@ -192,14 +189,12 @@ void Sprite::setTexture(Texture2D* texture) {
     if (_batchNode) return;
 
     if (texture != _texture) {
-        if (texture) texture->retain();
-        if (_texture) _texture->release();
         _texture = texture;
         updateBlendFunc();
     }
 }
 
-Texture2D* Sprite::getTexture() const { return _texture; }
+Texture2D* Sprite::getTexture() const { return _texture.get(); }
 
 void Sprite::updateBlendFunc() {
     if (_texture && _texture->hasPremultipliedAlpha()) {
@@ -260,7 +255,7 @@ void Sprite::setTextureCoords(Rect rect) {
     rect.size.width *= scale;
     rect.size.height *= scale;
 
-    Texture2D* texture = drawnTexture(_batchNode ? _textureAtlas : nullptr, _texture);
+    Texture2D* texture = drawnTexture(_batchNode ? _textureAtlas : nullptr, _texture.get());
     if (texture == nullptr) return;
 
     const auto atlasWidth = static_cast<float>(texture->getPixelsWide());
@@ -342,7 +337,7 @@ SpriteFrame* Sprite::getSpriteFrame() const {
     const Vec2 offsetInPixels(_unflippedOffsetPositionFromCenter.x * scale,
                               _unflippedOffsetPositionFromCenter.y * scale);
     const Size sizeInPixels(_contentSize.width * scale, _contentSize.height * scale);
-    return SpriteFrame::createWithTexture(_texture, rectInPixels, _rectRotated, offsetInPixels, sizeInPixels);
+    return SpriteFrame::createWithTexture(_texture.get(), rectInPixels, _rectRotated, offsetInPixels, sizeInPixels);
 }
 
 SpriteFrame* Sprite::getDisplayFrame() const { return getSpriteFrame(); }
@@ -640,7 +635,7 @@ void Sprite::sortAllChildren() {
 // --- Description ---
 
 std::string Sprite::getDescription() const {
-    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode && _textureAtlas ? _textureAtlas->getTexture() : _texture.get();
     char text[96];
     std::snprintf(text, sizeof(text), "<Sprite | Tag = %d, TextureID = %d>", _tag,
                   texture ? static_cast<int>(texture->getName()) : 0);

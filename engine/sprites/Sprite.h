@@ -172,7 +172,7 @@ protected:
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     BlendFactors _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
-    Texture2D* _texture = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
     QuadCommand _quadCommand;
     Rect _rect;
     bool _rectRotated = false;

@@ -47,7 +47,6 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t c
 
 SpriteBatchNode::~SpriteBatchNode() {
     _descendants.clear();
-    if (_textureAtlas) _textureAtlas->release();
 }
 
 bool SpriteBatchNode::init() {
@@ -66,13 +65,11 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity, Text
     _blendFunc = texture->hasPremultipliedAlpha() ? BlendFactors::PREMULTIPLIED_ALPHA : BlendFactors::STRAIGHT_ALPHA;
     if (capacity <= 0) capacity = DEFAULT_CAPACITY;
 
-    auto* atlas = new (std::nothrow) TextureAtlas();
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
     if (atlas == nullptr || !atlas->initWithTexture(texture, capacity, buffers)) {
-        if (atlas) atlas->release();
         return false;
     }
-    if (_textureAtlas) _textureAtlas->release();
-    _textureAtlas = atlas;
+    _textureAtlas = std::move(atlas);
     updateBlendFunc();
 
     _children.reserve(static_cast<std::size_t>(capacity));
@@ -112,7 +109,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint3
     if (_textureAtlas == nullptr || _textureAtlas->getTotalQuads() == 0) return;
     // Indexed: an update may change the list.
     for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateTransform();
-    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas.get(), transform);
     renderer->addCommand(&_batchCommand);
 }
 

@@ -64,7 +64,7 @@ public:
     void setBlendFunc(const BlendFactors& blendFunc) override;
     const BlendFactors& getBlendFunc() const override;
 
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas.get(); }
     // Every batched sprite; after a sort, position i holds atlas index i.
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 
@@ -103,7 +103,7 @@ protected:
     bool accepts(Node* child) const;
     void growCapacity();
 
-    TextureAtlas* _textureAtlas = nullptr;  // owned
+    RefPtr<TextureAtlas> _textureAtlas;
     BlendFactors _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;  // not retained
