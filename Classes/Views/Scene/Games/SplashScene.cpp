@@ -39,8 +39,13 @@ void SplashScene::onEnter() {
 
 void SplashScene::update(float delta) {
     engine::Layer::update(delta);
-    // Runs before the frame is drawn, so the frame's clear covers the
-    // warm-up's pixel.
+    // The process's first frame goes out as soon as it can; the warm-up
+    // starts on the next. It runs before the frame is drawn, so the
+    // frame's clear covers the warm-up's pixel.
+    if (!_firstFrameShown) {
+        _firstFrameShown = true;
+        return;
+    }
     if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) {
         _warmup.reset();
         unscheduleUpdate();

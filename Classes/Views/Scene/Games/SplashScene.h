@@ -42,6 +42,7 @@ protected:
 
 private:
     std::unique_ptr<engine::ShaderWarmup> _warmup;
+    bool _firstFrameShown = false;
 };
 
 }  // namespace Splash
