@@ -53,26 +53,29 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
                                        BlendFactors::ADDITIVE, BlendFactors::DISABLED};
         struct Program {
             const char* key;
-            bool alphaTexture;
+            GLenum textureFormat;
         };
         // Sprites, particles and atlases; colour layers; sprite sheets and
         // labels drawn from RGBA; glyph labels; outlined labels; draw nodes;
-        // primitives; a texture drawn on its own.
+        // primitives; a texture drawn on its own. Sprites and sheets also
+        // draw pictures without alpha, uploaded as RGB.
         const Program programs[] = {
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, false},
-            {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, false},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, false},
-            {GLProgram::SHADER_NAME_LABEL_NORMAL, true},
-            {GLProgram::SHADER_NAME_LABEL_OUTLINE, true},
-            {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, false},
-            {GLProgram::SHADER_NAME_POSITION_U_COLOR, false},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE, false},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GL_RGBA},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GL_RGB},
+            {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GL_RGBA},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GL_RGBA},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GL_RGB},
+            {GLProgram::SHADER_NAME_LABEL_NORMAL, GL_ALPHA},
+            {GLProgram::SHADER_NAME_LABEL_OUTLINE, GL_ALPHA},
+            {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA},
+            {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA},
         };
         std::vector<Variant> out;
         // Blend mode outermost: the two alpha blends, which nearly every
         // draw uses, are ready first when the warm-up is spread over frames.
         for (const BlendFactors& blend : blends) {
-            for (const Program& program : programs) out.push_back({program.key, blend, program.alphaTexture});
+            for (const Program& program : programs) out.push_back({program.key, blend, program.textureFormat});
         }
         return out;
     }();
@@ -83,6 +86,7 @@ ShaderWarmup::~ShaderWarmup() {
     if (!_created) return;
     glDeleteBuffers(1, &_buffer);
     GLStateCache::deleteTexture(_rgbaTexture);
+    GLStateCache::deleteTexture(_rgbTexture);
     GLStateCache::deleteTexture(_alphaTexture);
 }
 
@@ -94,6 +98,7 @@ void ShaderWarmup::createObjects() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const GLubyte white[4] = {255, 255, 255, 255};
     _rgbaTexture = makeTexture(GL_RGBA, white);
+    _rgbTexture = makeTexture(GL_RGB, white);
     _alphaTexture = makeTexture(GL_ALPHA, white);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
@@ -104,7 +109,10 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
     program->use();
     program->setUniformsForBuiltins();
     GLStateCache::blendFunc(variant.blend.src, variant.blend.dst);
-    GLStateCache::bindTexture2D(variant.alphaTexture ? _alphaTexture : _rgbaTexture);
+    const GLuint texture = variant.textureFormat == GL_ALPHA ? _alphaTexture
+                           : variant.textureFormat == GL_RGB ? _rgbTexture
+                                                             : _rgbaTexture;
+    GLStateCache::bindTexture2D(texture);
     GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
     const auto stride = static_cast<GLsizei>(sizeof(WarmupVertex));

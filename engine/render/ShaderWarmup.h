@@ -25,13 +25,14 @@ public:
     struct Variant {
         const char* programKey;
         BlendFactors blend;
-        // Drawn with a one-channel alpha texture (the labels' glyphs)
-        // rather than an RGBA one.
-        bool alphaTexture;
+        // The format of the texture it samples: GL_RGBA, GL_RGB (pictures
+        // without alpha) or GL_ALPHA (the labels' glyphs). The driver's
+        // variant depends on it.
+        GLenum textureFormat;
     };
 
     // Every program the engine's nodes pick, with each blend mode it is
-    // drawn in and the texture format it samples.
+    // drawn in and each texture format it samples.
     static const std::vector<Variant>& variants();
 
     ShaderWarmup() = default;
@@ -55,6 +56,7 @@ private:
     bool _created = false;
     GLuint _buffer = 0;
     GLuint _rgbaTexture = 0;
+    GLuint _rgbTexture = 0;
     GLuint _alphaTexture = 0;
 };
 
