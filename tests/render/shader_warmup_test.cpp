@@ -129,11 +129,16 @@ protected:
 TEST_F(ShaderWarmupFrameTest, TheFrameAfterTheWarmupIsUnchanged) {
     Scene* scene = Scene::create();
     // A half-transparent colour layer over the lower-left corner, where the
-    // warm-up draws, and a textured sprite beside it.
-    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 128), 12.0f, 12.0f));
+    // warm-up draws, and a textured sprite beside it. Both blend the same
+    // way, so the frame sets its blend only if the state cache was told of
+    // the warm-up's own: a blend changed behind its back would stick.
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 255, 128), 12.0f, 12.0f);
+    layer->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
+    scene->addChild(layer);
     std::vector<unsigned char> rgba;
     for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {255, 128, 0, 255});
     Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, rgba, true));
+    sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
     sprite->setScale(4.0f);
     sprite->setPosition(Vec2(22.0f, 12.0f));
     scene->addChild(sprite);
