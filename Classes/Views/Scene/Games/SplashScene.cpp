@@ -4,8 +4,12 @@
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
+#include "engine/render/ShaderWarmup.h"
 
 namespace Splash {
+
+SplashScene::SplashScene() = default;
+SplashScene::~SplashScene() = default;
 
 engine::Scene* SplashScene::createScene() { return common::sceneHolding(create()); }
 
@@ -22,6 +26,7 @@ SplashScene* SplashScene::create() {
 bool SplashScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("SplashScene::init!!");
+    _warmup = std::make_unique<engine::ShaderWarmup>();
     common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }
@@ -29,11 +34,29 @@ bool SplashScene::init() {
 void SplashScene::onEnter() {
     engine::Layer::onEnter();
     engine::log("SplashScene::onEnter!!");
+    if (_warmup) scheduleUpdate();
+}
+
+void SplashScene::update(float delta) {
+    engine::Layer::update(delta);
+    // The process's first frame goes out as soon as it can; the warm-up
+    // starts on the next. It runs before the frame is drawn, so the
+    // frame's clear covers the warm-up's pixel.
+    if (!_firstFrameShown) {
+        _firstFrameShown = true;
+        return;
+    }
+    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) {
+        _warmup.reset();
+        unscheduleUpdate();
+    }
 }
 
 void SplashScene::onExit() {
     engine::Layer::onExit();
     engine::log("SplashScene::onExit!!");
+    // Whatever is left is built on first use, as without a warm-up.
+    _warmup.reset();
     auto* data = common::DataManager::getInstance();
     if (!data->getSaveFlag()) data->setSaveFlag(true);
 }

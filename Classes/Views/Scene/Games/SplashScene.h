@@ -2,12 +2,18 @@
 
 // The first scene of the process: the clear colour for 3.0 s, then a 0.5 s
 // fade through black into the loading scene bound for the title. Leaving
-// it records that the game has been launched before.
+// it records that the game has been launched before. While it shows nothing
+// but the clear colour, it has the GL driver build the shader variants the
+// game draws with, a few each frame, so that the fade and the scenes after
+// it do not stall building them on their first draw.
+
+#include <memory>
 
 #include "engine/core/Layer.h"
 
 namespace engine {
 class Scene;
+class ShaderWarmup;
 }
 
 namespace Splash {
@@ -23,10 +29,20 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
+    void update(float delta) override;
     void sceneChange();
 
+    // Wall time the warm-up may take in one frame; a variant the driver
+    // has to build from nothing takes longer, and is then the frame's one.
+    static constexpr double kWarmupSecondsPerFrame = 0.008;
+
 protected:
-    SplashScene() = default;
+    SplashScene();
+    ~SplashScene() override;
+
+private:
+    std::unique_ptr<engine::ShaderWarmup> _warmup;
+    bool _firstFrameShown = false;
 };
 
 }  // namespace Splash
