@@ -350,22 +350,41 @@ void Renderer::drawBatchedQuads() {
 
     uploadQuads();
 
+    // A draw whose every command paints opaquely goes with blending off:
+    // the pixels are the same, and the rasteriser need not read the target.
+    // The decision is per draw, so it also holds for a run that continued
+    // from a full buffer without setting its material again; a draw mixing
+    // opaque and blended commands keeps its material's blend.
+    const QuadCommand* material = nullptr;
+    bool allOpaque = true;
     int start = 0;
     int pending = 0;
+    auto drawRun = [&] {
+        if (pending <= 0) return;
+        if (allOpaque) {
+            GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+        } else {
+            const BlendFactors blend = material->getBlendType();
+            GLStateCache::blendFunc(blend.src, blend.dst);
+        }
+        drawPending(start, pending);
+        start += pending;
+        pending = 0;
+        allOpaque = true;
+    };
     for (const BatchEntry& entry : _batchedCommands) {
         const std::uint32_t id = entry.command->getMaterialId();
         if (id != _lastMaterialId || id == 0) {
-            if (pending > 0) {
-                drawPending(start, pending);
-                start += pending;
-                pending = 0;
-            }
+            drawRun();
             entry.command->useMaterial();
             _lastMaterialId = id;
         }
+        // Commands of one non-zero material id share their blend.
+        if (pending == 0) material = entry.command;
+        allOpaque = allOpaque && entry.command->isOpaque();
         pending += entry.quadCount;
     }
-    if (pending > 0) drawPending(start, pending);
+    drawRun();
 
     if (_useVAO) {
         GLStateCache::bindVAO(0);

@@ -67,13 +67,13 @@ protected:
         storage.emplace_back(static_cast<std::size_t>(count), makeQuad(x0, y0, x1, y1, color));
         return storage.back();
     }
-    QuadCommand* quadCommand(char material, std::vector<Quad>& quads, float z = 0) {
+    QuadCommand* quadCommand(char material, std::vector<Quad>& quads, float z = 0,
+                             BlendFactors blend = BlendFactors::DISABLED) {
         commands.emplace_back(std::make_unique<QuadCommand>());
         QuadCommand* command = commands.back().get();
         GLuint texture = material == 'B' ? other : white;
         GLProgramState* state = material == '0' ? withUniforms : plain;
-        command->init(z, texture, state, BlendFactors::DISABLED, quads.data(), static_cast<ssize_t>(quads.size()),
-                      Mat4::IDENTITY);
+        command->init(z, texture, state, blend, quads.data(), static_cast<ssize_t>(quads.size()), Mat4::IDENTITY);
         return command;
     }
 
@@ -353,6 +353,99 @@ TEST_P(RendererTest, AsManyQuadsAsSixteenBitIndicesReachGoInOneDraw) {
         const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSize, kSize);
         EXPECT_TRUE(render_test::near(pixels.at(16, 48), 0xFF0000FF)) << render_test::hex(pixels.at(16, 48));
         EXPECT_TRUE(render_test::near(pixels.at(48, 16), 0x00FF00FF)) << render_test::hex(pixels.at(48, 16));
+    }
+}
+
+namespace {
+
+// Whether blending was on for each draw call in the log, starting from the
+// state GL was in when the log started.
+std::vector<bool> blendingPerDraw(bool blendingAtStart) {
+    std::vector<bool> perDraw;
+    bool on = blendingAtStart;
+    for (const auto& call : GLCallLog::calls()) {
+        if ((call.name == "glEnable" || call.name == "glDisable") && call.args[0] == GL_BLEND) {
+            on = call.name == "glEnable";
+        } else if (call.name == "glDrawElements") {
+            perDraw.push_back(on);
+        }
+    }
+    return perDraw;
+}
+
+}  // namespace
+
+// A draw whose every command paints opaquely goes with blending off; one
+// that mixes opaque and blended commands, or has none opaque, blends. Draws
+// are split exactly as before, a run continued from a full buffer included,
+// and the frame reads back the same as when every command blends.
+TEST_P(RendererTest, OpaqueDrawsGoWithoutBlending) {
+    // A step is a material ('A' or 'B'), whether it paints opaquely, and
+    // a quad count; each step paints its own strip of the window.
+    struct Step {
+        char material;
+        bool opaque;
+        int quads;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<bool> blendedDraws;
+    } cases[] = {
+        {"opaque run", {{'A', true, 1}, {'A', true, 2}}, {false}},
+        {"mixed run", {{'A', true, 1}, {'A', false, 1}, {'A', true, 1}}, {true}},
+        {"opaque then blended material", {{'A', true, 1}, {'B', false, 1}, {'A', true, 1}}, {false, true, false}},
+        {"opaque past the buffer, then blended", {{'A', true, kCapacity + 1}, {'A', false, 1}}, {false, true}},
+        // The continuation sets no material: the blend must still follow
+        // the commands of each draw.
+        {"blended fills the buffer, opaque goes on", {{'A', false, kCapacity}, {'A', true, 2}}, {true, false}},
+        {"opaque past the buffer after blended", {{'A', false, 2}, {'A', true, kCapacity}}, {true, false}},
+    };
+
+    const BlendFactors blend = BlendFactors::PREMULTIPLIED_ALPHA;
+    // Half-transparent green, premultiplied: over blue it shows only if
+    // blended.
+    const Color4B halfGreen(0, 128, 0, 128);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::Pixels frames[2];
+        for (int judged = 0; judged < 2; ++judged) {
+            commands.clear();
+            storage.clear();
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            const float width = 2.0f / static_cast<float>(c.steps.size());
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& step = c.steps[i];
+                // Only the first quad of a step has an area; its colour is
+                // opaque exactly when the step is.
+                std::vector<Quad>& quads = quadsOf(step.quads);
+                const float x0 = -1 + width * static_cast<float>(i);
+                quads.front() = makeQuad(x0, -1, x0 + width, 1, step.opaque ? Color4B::RED : halfGreen);
+                QuadCommand* command = quadCommand(step.material, quads, 0, blend);
+                // The first frame has every command taken as blended: what
+                // was drawn before opaque draws went without blending.
+                command->setOpaque(judged == 1 && step.opaque);
+                renderer.addCommand(command);
+            }
+            const bool blendingAtStart = glIsEnabled(GL_BLEND) == GL_TRUE;
+            GLCallLog::start();
+            renderer.render();
+            GLCallLog::stop();
+            EXPECT_EQ(renderer.getDrawnBatches(), static_cast<int>(c.blendedDraws.size()));
+            if (judged == 1) {
+                EXPECT_EQ(blendingPerDraw(blendingAtStart), c.blendedDraws) << GLCallLog::describe();
+            }
+            frames[judged] = testing_support::readPixels(0, 0, kSize, kSize);
+        }
+        EXPECT_TRUE(frames[0].rgba == frames[1].rgba);
+        // Each strip, sampled in its middle.
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const int x = static_cast<int>((static_cast<float>(i) + 0.5f) * kSize / static_cast<float>(c.steps.size()));
+            const std::uint32_t expected = c.steps[i].opaque ? 0xFF0000FF : 0x008080FF;
+            EXPECT_TRUE(render_test::near(frames[1].at(x, kSize / 2), expected))
+                << i << ": " << render_test::hex(frames[1].at(x, kSize / 2));
+        }
     }
 }
 
