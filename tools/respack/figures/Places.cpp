@@ -485,6 +485,7 @@ void addPlaces(Library& library) {
     library["place.door"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f), true); });
     library["place.darkDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b), true); });
     library["place.shutDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0x5a3d2b), false); });
+    library["place.shutLightDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f), false); });
     library["place.chestOpen"] = drawing(100, 90, true, openChest);
     library["place.cart"] = drawing(100, 78, true, cart);
     library["place.cupboard"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232)); });
