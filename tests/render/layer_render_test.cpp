@@ -53,6 +53,16 @@ protected:
         stepper.step(2);  // the first tick after starting draws nothing
     }
 
+    // Shows a scene with a green square over whatever covers the window (a
+    // draw after a cover is never skipped) and checks the number of draws.
+    void showUnderAGreenSquare(Scene* scene, int draws) {
+        LayerColor* top = LayerColor::create(Color4B(0, 255, 0, 255), 8, 8);
+        top->setPosition(20, 20);
+        scene->addChild(top);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), draws);
+    }
+
     // The pixel at GL point (x, y), counted from the lower-left corner.
     static std::uint32_t pixelAt(const testing_support::Pixels& pixels, int x, int y) {
         return pixels.at(x, kHeight - 1 - y);
@@ -243,12 +253,7 @@ TEST_F(LayerRenderTest, WhatAnOpaqueLayerCoversIsNotDrawn) {
                                                kHeight - 2 * c.coverInset);
         cover->setPosition(c.coverInset, c.coverInset);
         scene->addChild(cover);
-        // Something drawn over the cover still is.
-        LayerColor* top = LayerColor::create(Color4B(0, 255, 0, 255), 8, 8);
-        top->setPosition(20, 20);
-        scene->addChild(top);
-        show(scene);
-        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
+        showUnderAGreenSquare(scene, c.draws);
         expectPixels(frame("layer_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}, {40, 30, 0x0000FFFF}}, 2);
     }
 }
@@ -288,12 +293,7 @@ TEST_F(LayerRenderTest, WhatAnOpaqueSpriteCoversIsNotDrawn) {
         cover->setRotation(c.rotation);
         if (c.blend) cover->setBlendFunc(*c.blend);
         scene->addChild(cover);
-        // Something drawn over the cover still is.
-        LayerColor* top = LayerColor::create(Color4B(0, 255, 0, 255), 8, 8);
-        top->setPosition(20, 20);
-        scene->addChild(top);
-        show(scene);
-        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
+        showUnderAGreenSquare(scene, c.draws);
         expectPixels(frame("sprite_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}}, 2);
     }
 }

@@ -110,12 +110,8 @@ constexpr int kHeight = 24;
 class ShaderWarmupFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = Director::getInstance();
-        GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        director->setProjection(Director::PROJECTION_2D);
+        director = render_test::startFlatDirector(kWidth, kHeight);
+        ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
         director->end();

@@ -1,9 +1,13 @@
 #include "GameFiles.h"
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/GLView.h"
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSequence.h"
 #include "engine/scenefile/CCBSequenceProperty.h"
+#include "support/GLCallLog.h"
 
 namespace gamefiles {
 
@@ -138,6 +142,22 @@ void GameFile::release() {
 void visit(engine::Node* node, const std::function<void(engine::Node*)>& f) {
     f(node);
     for (engine::Node* child : node->getChildren()) visit(child, f);
+}
+
+void GameDirectorTest::SetUp() {
+    testing_support::GLCallLog::stop();
+    director = engine::Director::getInstance();
+    engine::GLView* view = engine::GLView::createHeadless(640, 1136);
+    ASSERT_NE(view, nullptr);
+    director->setOpenGLView(view);
+    static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
+}
+
+void GameDirectorTest::TearDown() {
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    director->end();
+    stepper.tickWithoutTime();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 }
 
 }  // namespace gamefiles

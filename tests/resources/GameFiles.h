@@ -6,12 +6,15 @@
 // every callback by name, recording them, so a test can compare a file with
 // what the game code expects of it.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"
@@ -19,6 +22,7 @@
 #include "engine/scenefile/CCBSelectorResolver.h"
 #include "engine/scenefile/NodeLoader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
+#include "support/FrameStepper.h"
 
 namespace gamefiles {
 
@@ -67,5 +71,18 @@ GameFile readGameFile(const std::string& file, const std::vector<std::string>& o
 
 // Visits every node of a tree, root first.
 void visit(engine::Node* node, const std::function<void(engine::Node*)>& f);
+
+// The director on a headless 640 x 1136 view reading the generated game
+// files, torn down with its autoreleased objects after each test. The GL call
+// log stays off: it keeps the software rasteriser's own allocations out of
+// the leak check.
+class GameDirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    engine::Director* director = nullptr;
+    testing_support::FrameStepper stepper{1.0 / 60};
+};
 
 }  // namespace gamefiles

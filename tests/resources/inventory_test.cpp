@@ -64,27 +64,13 @@ std::vector<std::string> expand(const std::string& name) {
     return out;
 }
 
-class Inventory : public ::testing::Test {
+class Inventory : public gamefiles::GameDirectorTest {
 protected:
     void SetUp() override {
-        // Keeps the software rasteriser's own allocations out of the leak check.
-        testing_support::GLCallLog::stop();
-        director = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createHeadless(640, 1136);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
+        GameDirectorTest::SetUp();
         list = inventory();
     }
-    void TearDown() override {
-        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-        director->end();
-        stepper.tickWithoutTime();
-        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-    }
 
-    engine::Director* director = nullptr;
-    testing_support::FrameStepper stepper{1.0 / 60};
     json list;
 };
 

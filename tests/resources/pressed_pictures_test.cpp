@@ -21,26 +21,7 @@
 
 namespace {
 
-class PressedPictures : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testing_support::GLCallLog::stop();
-        director = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createHeadless(640, 1136);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
-    }
-    void TearDown() override {
-        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-        director->end();
-        stepper.tickWithoutTime();
-        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-    }
-
-    engine::Director* director = nullptr;
-    testing_support::FrameStepper stepper{1.0 / 60};
-};
+class PressedPictures : public gamefiles::GameDirectorTest {};
 
 engine::MenuItemSprite* itemTagged(engine::Node* root, int tag) {
     engine::MenuItemSprite* found = nullptr;
