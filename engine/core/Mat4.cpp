@@ -286,9 +286,15 @@ void Mat4::translate(float x, float y, float z) { translate(x, y, z, this); }
 void Mat4::translate(const Vec3& t) { translate(t.x, t.y, t.z, this); }
 
 void Mat4::translate(float x, float y, float z, Mat4* dst) const {
-    Mat4 t;
-    createTranslation(x, y, z, &t);
-    multiply(*this, t, dst);
+    // The product with a translation keeps the first three columns and only
+    // rewrites the last; every node's transform takes two of these a frame, so
+    // the full product's 64 multiplies are skipped. The last column is summed
+    // in the same order as the full product, so the result is the same bits.
+    const float* a = m;
+    float column[4];
+    for (int r = 0; r < 4; ++r) column[r] = a[r] * x + a[4 + r] * y + a[8 + r] * z + a[12 + r];
+    if (dst != this) std::memcpy(dst->m, m, 12 * sizeof(float));
+    std::memcpy(dst->m + 12, column, sizeof(column));
 }
 
 void Mat4::scale(float x, float y, float z) {

@@ -446,6 +446,24 @@ TEST(Mat4Test, TranslateMultipliesOnTheRight) {
     Mat4 t;
     Mat4::createTranslation(5.0f, -6.0f, 7.0f, &t);
     EXPECT_EQ(id, t);
+
+    // Against the full product with a translation, for a matrix with every
+    // entry set (a perspective row included), into itself and into another.
+    Mat4 general;
+    for (int i = 0; i < 16; ++i) general.m[i] = 0.37f * static_cast<float>(i) - 2.1f;
+    const struct { float x, y, z; } offsets[] = {{0, 0, 0}, {13.5f, -7.25f, 0}, {-1e4f, 3e-3f, 9.0f}};
+    for (const auto& o : offsets) {
+        Mat4 translation;
+        Mat4::createTranslation(o.x, o.y, o.z, &translation);
+        Mat4 expected;
+        Mat4::multiply(general, translation, &expected);
+        Mat4 inPlace = general;
+        inPlace.translate(o.x, o.y, o.z);
+        Mat4 other;
+        general.translate(o.x, o.y, o.z, &other);
+        EXPECT_EQ(inPlace, expected) << o.x << " " << o.y << " " << o.z;
+        EXPECT_EQ(other, expected) << o.x << " " << o.y << " " << o.z;
+    }
 }
 
 // ---------------------------------------------------------------------------
