@@ -162,17 +162,18 @@ int main(int argc, char** argv) {
     if (stopAfterScript) scriptEnd.attach(director);
     const int frames = framesToRun(options, stopAfterScript, view->getSurface()->isHeadless());
 
-    // Each step the tick runs is timed whole, the present included, and
-    // counted when it drew a frame (the opening step only starts the clock).
+    // Each frame the tick runs is timed whole, from its input (what a tap
+    // sets off happens there) to its present, and counted when it drew a
+    // frame (the opening step only starts the clock).
     FrameReport frameReport;
     const std::function<void()> directorStep = tick->getStep();
     if (options.frameReport) {
         director->getRenderer()->setMeasuresFill(true);
-        tick->setStep([&frameReport, &directorStep, director] {
+        tick->setStep([&frameReport, &directorStep, director, tick] {
             const unsigned drawnBefore = director->getTotalFrames();
-            const auto start = std::chrono::steady_clock::now();
             directorStep();
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - tick->getFrameStart();
             if (director->getTotalFrames() != drawnBefore) {
                 frameReport.add(took.count(), frameSceneName(director),
                                director->getRenderer()->getFillMeter().overdraw());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -284,4 +285,27 @@ TEST_F(FrameTickTest, ApplicationRunStartsTheLoopOnlyAfterASuccessfulLaunch) {
         EXPECT_DOUBLE_EQ(tick->getAnimationInterval(), 1.0 / 30.0);
     }
     EXPECT_EQ(engine::Application::getInstance(), nullptr);
+}
+
+TEST_F(FrameTickTest, AFrameStartsBeforeItsInputIsPumped) {
+    // Taps are handled while input is pumped; a frame timed from its step
+    // alone would leave out whatever a tap set off.
+    class SlowInputSurface : public ScriptedSurface {
+    public:
+        void pollEvents(std::vector<SurfaceEvent>& out) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ScriptedSurface::pollEvents(out);
+        }
+    };
+    auto* surface = new SlowInputSurface();
+    GLView* view = GLView::createWithEAGLView(surface);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::chrono::steady_clock::duration> sinceStart;
+    tick->setStep([&] { sinceStart.push_back(std::chrono::steady_clock::now() - tick->getFrameStart()); });
+    tick->stepOnce();
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(2), 2);
+    ASSERT_EQ(sinceStart.size(), 3u);
+    for (const auto& took : sinceStart) EXPECT_GE(took, std::chrono::milliseconds(20));
+    view->end();
 }

@@ -101,6 +101,7 @@ void FrameTick::setFixedStep(bool fixed) {
 bool FrameTick::isFixedStep() const { return _pacer == &g_fixedStep; }
 
 void FrameTick::prepareFrame() {
+    _frameStart = std::chrono::steady_clock::now();
     if (_view == nullptr) return;
     _view->pollInputEvents();
     _view->makeCurrent();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace engine {
@@ -66,6 +67,12 @@ public:
     // One frame now, whatever the interval: prepares the view, calls the step.
     void stepOnce();
 
+    // When the current (or last) frame began, on the wall clock: before its
+    // input was pumped. Taps are handled while input is pumped, and what a
+    // tap sets off (a talk opening, a close-up built) belongs to the frame it
+    // delays, so whoever times frames starts here rather than at the step.
+    std::chrono::steady_clock::time_point getFrameStart() const { return _frameStart; }
+
     // Null restores real time. Not owned.
     void setPacer(Pacer* pacer);
 
@@ -91,6 +98,7 @@ private:
     std::function<unsigned()> _frameCounter;
     GLView* _view = nullptr;
     Pacer* _pacer;
+    std::chrono::steady_clock::time_point _frameStart{};
 };
 
 // The process-wide accelerometer feed. The window shell turns arrow keys and
