@@ -42,6 +42,8 @@ bool hasPicture(int index) { return index >= 0 && index <= GameSetting::kLastCha
 
 }  // namespace
 
+const char* Character::sheetOf(int index) { return hasPicture(index) ? kCharacters[index].sheet : nullptr; }
+
 Character* Character::create(int index) {
     auto* character = new (std::nothrow) Character();
     if (character != nullptr && character->init(index)) {
