@@ -43,19 +43,24 @@ std::set<int> charactersTalkingIn(const std::string& file) {
 }  // namespace
 
 std::vector<std::string> textBoxPicturesFor(int stage) {
-    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({kTextBoxFile});
+    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({kTextBoxFile, kItemPopupFile});
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string talkFile = engine::formatString(kStageTextFileFormat, stage);
-    if (files->fullPathForFilename(talkFile).empty()) return pictures;
-    for (int type : charactersTalkingIn(talkFile)) {
-        const char* sheet = Character::sheetOf(type);
-        if (sheet == nullptr) continue;
-        const engine::ValueMap frames = files->getValueMapFromFile(sheet);
-        if (frames.count("frames") == 0) continue;
+    auto addSheet = [&](const std::string& sheet) {
+        const engine::ValueMap frames = files->getValueMapFromFile(files->fullPathForFilename(sheet));
+        if (frames.count("frames") == 0) return;
         const std::string picture =
             files->fullPathForFilename(engine::SpriteFrameCache::texturePathOfSheet(frames, sheet));
-        if (picture.empty() || std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) continue;
+        if (picture.empty() || std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) return;
         pictures.push_back(picture);
+    };
+    addSheet(kThumbnailSheet);
+
+    const std::string talkFile = engine::formatString(kStageTextFileFormat, stage);
+    if (files->fullPathForFilename(talkFile).empty()) return pictures;
+    const std::set<int> talkers = charactersTalkingIn(talkFile);
+    if (!talkers.empty()) addSheet(Character::kNameSheet);
+    for (int type : talkers) {
+        if (const char* sheet = Character::sheetOf(type)) addSheet(sheet);
     }
     return pictures;
 }

@@ -380,7 +380,8 @@ TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWa
 }
 
 // A stage's first talk decoded the text box's full-screen pictures and its
-// talkers' sheets on the main thread in one frame. The trip to a stage has
+// talkers' sheets on the main thread in one frame, its first item pop-up the
+// pop-up's box. The trip to a stage has
 // the loader decode them while the loading scene waits; they outlast the
 // sweep that follows building the play scene; the next stage lets go of the
 // talkers it does not show, and the title of them all. A play scene built
@@ -423,6 +424,11 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
     };
 
     tripHeldUntilDecoded(2);
+    // The item pop-up's box, the thumbnails it shows, the name plates.
+    for (const char* picture : {"Image/Generated/Common/itemPopupbox/itemBox.png", "Plists/Games/Options/Thumbnails.png",
+                                "Plists/Games/Options/GameCommon.png"}) {
+        EXPECT_TRUE(textures->isTextureKept(picture)) << picture;
+    }
     EXPECT_TRUE(cached(philippe));
     EXPECT_FALSE(cached(princess));
     tripHeldUntilDecoded(3);
