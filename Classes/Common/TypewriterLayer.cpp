@@ -5,6 +5,7 @@
 
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Common/TypewriterBox.h"
 #include "Classes/Common/TypewriterSprite.h"
 #include "Classes/Views/Sprite/Character.h"
@@ -21,7 +22,6 @@
 namespace Typewriter {
 
 namespace {
-constexpr const char* kBoxFile = "CCB/Common/TextBox.ccbi";
 constexpr const char* kPositionFile = "Common/CharaPosition.plist";
 constexpr const char* kPageSound = "Sounds/SE/botan_kaiwa.mp3";
 constexpr int kPriority = -256;
@@ -66,8 +66,8 @@ bool TypewriterLayer::init(engine::Ref* owner, bool dim) {
     _dimLayer->setIgnoreAnchorPointForPosition(false);
     _dimLayer->setPosition(engine::Vec2(window.width * 0.5f, window.height * 0.5f));
 
-    _box = common::readSceneFileRoot<CCBTypewriter>(kBoxFile, {{"mainLayer", CCBTypewriterLoader::loader()}},
-                                                    "TypewriterLayer::init");
+    _box = common::readSceneFileRoot<CCBTypewriter>(
+        common::kTextBoxFile, {{"mainLayer", CCBTypewriterLoader::loader()}}, "TypewriterLayer::init");
     if (_box == nullptr) return false;
     _box->setMenuSelector(this, &TypewriterLayer::__tapTextBox);
     _dimLayer->addChild(_box, kBoxZOrder);

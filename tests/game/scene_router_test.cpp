@@ -3,6 +3,7 @@
 // does, and what a trip frees when the loading scene goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -13,6 +14,8 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -311,14 +314,19 @@ TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsIt
     auto* textures = driver->director()->getTextureCache();
     auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
     // A replay of the prologue: on a first play it would also have the first
-    // stage's pictures decoded, and this test counts the sheet's decodes.
+    // stage's pictures decoded, and this test counts the sheet's decodes. The
+    // trip has the text box's pictures decoded as well, once too.
     common::DataManager::getInstance()->setGameStage(2);
-    const int decodedBefore = textures->getLoaderStats().imagesDecoded;
+    const std::vector<std::string> box = common::textBoxPicturesFor(Loading::noStageTag);
+    const int decodedBefore = textures->getLoaderStats().imagesDecoded + static_cast<int>(box.size());
     ASSERT_EQ(sheet(), nullptr);
 
     ASSERT_TRUE(travel(Loading::prologueTag));
     // The loader takes its own time; game frames go on until it has answered.
-    for (int frame = 0; frame < 10 * kFrames && sheet() == nullptr; ++frame) driver->step();
+    auto boxCached = [&] {
+        return std::all_of(box.begin(), box.end(), [&](const std::string& p) { return textures->getTextureForKey(p); });
+    };
+    for (int frame = 0; frame < 10 * kFrames && (sheet() == nullptr || !boxCached()); ++frame) driver->step();
     engine::Texture2D* decoded = sheet();
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
@@ -368,6 +376,77 @@ TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWa
     scheduler->setTimeScale(1.0f);
     EXPECT_TRUE(ready) << "not in the cache before the play scene is built";
     EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
+    EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
+}
+
+// A stage's first talk decoded the text box's full-screen pictures and its
+// talkers' sheets on the main thread in one frame, its first item pop-up the
+// pop-up's box. The trip to a stage has
+// the loader decode them while the loading scene waits; they outlast the
+// sweep that follows building the play scene; the next stage lets go of the
+// talkers it does not show, and the title of them all. A play scene built
+// without a loading scene asks for them itself.
+TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThroughTheStage) {
+    auto* textures = driver->director()->getTextureCache();
+    auto cached = [&](const std::string& picture) { return textures->getTextureForKey(picture) != nullptr; };
+    const std::string tapArea = "Image/Generated/Common/TextBox/tapArea.png";  // 640 x 1136
+    const std::string philippe = "Plists/Games/Character/philippe.png";        // talks in stage 2, not 3
+    const std::string princess = "Plists/Games/Character/princess.png";        // talks in stage 3, not 2
+    common::DataManager::getInstance()->setGameStage(3);
+
+    // The wait is held (time scale 0, the poll still runs) until the loader
+    // has answered, however slow the machine; only then is the scene built.
+    auto tripHeldUntilDecoded = [&](int stage) {
+        SCOPED_TRACE("trip to stage " + std::to_string(stage));
+        common::DataManager::getInstance()->setGamePlayStage(stage);
+        const std::vector<std::string> pictures = common::textBoxPicturesFor(stage);
+        ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+        ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+        engine::Scheduler* scheduler = driver->director()->getScheduler();
+        scheduler->setTimeScale(0.0f);
+        auto allCached = [&] { return std::all_of(pictures.begin(), pictures.end(), cached); };
+        for (int frame = 0; frame < 3000 && !allCached(); ++frame) {
+            driver->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        scheduler->setTimeScale(1.0f);
+        EXPECT_TRUE(allCached()) << "not decoded while the loading scene waits";
+        EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
+        engine::Texture2D* box = textures->getTextureForKey(tapArea);
+        ASSERT_TRUE(driver->stepUntil(
+            [&] { return destination() == "GamePlay::GamePlayScene" && loadingLayer() == nullptr; }, framesOf(3.0f)));
+        driver->step(2);
+        EXPECT_EQ(textures->getTextureForKey(tapArea), box) << "swept and decoded again";
+        for (const std::string& picture : pictures) {
+            EXPECT_TRUE(cached(picture)) << picture;
+            EXPECT_TRUE(textures->isTextureKept(picture)) << picture;
+        }
+    };
+
+    tripHeldUntilDecoded(2);
+    // The item pop-up's box, the thumbnails it shows, the name plates.
+    for (const char* picture : {"Image/Generated/Common/itemPopupbox/itemBox.png", "Plists/Games/Options/Thumbnails.png",
+                                "Plists/Games/Options/GameCommon.png"}) {
+        EXPECT_TRUE(textures->isTextureKept(picture)) << picture;
+    }
+    EXPECT_TRUE(cached(philippe));
+    EXPECT_FALSE(cached(princess));
+    tripHeldUntilDecoded(3);
+    EXPECT_FALSE(textures->isTextureKept(philippe));
+    EXPECT_TRUE(cached(princess));
+
+    ASSERT_TRUE(travel(Loading::backTitleTag));
+    driver->step(2);
+    EXPECT_FALSE(cached(tapArea));
+    EXPECT_FALSE(cached(princess));
+
+    // A play scene that no loading scene led to, as a continue from the
+    // command line starts it.
+    common::DataManager::getInstance()->setGamePlayStage(2);
+    const int decodedBefore = textures->getLoaderStats().imagesDecoded;
+    driver->runScene(GamePlay::GamePlayScene::createScene());
+    ASSERT_TRUE(driver->stepUntil([&] { return cached(tapArea) && cached(philippe); }, 10 * kFrames));
+    EXPECT_TRUE(textures->isTextureKept(tapArea));
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 }
 

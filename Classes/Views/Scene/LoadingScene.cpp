@@ -5,6 +5,7 @@
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
@@ -129,9 +130,11 @@ void LoadingScene::prepareDestinationPictures() {
         case prologueTag:
         case nextStageTag:
             // A stage is on the way: the wait decodes the mice's profiles,
-            // and, when the play scene itself comes next, the pictures it
-            // opens with, so that building it finds them in the cache.
+            // the text box and its talkers, and, when the play scene itself
+            // comes next, the pictures it opens with, so that building it
+            // finds them in the cache.
             common::prepareProfilePictures();
+            common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) GamePlay::decodeStagePicturesAhead(_stageTag);
             break;
         case gameStartTag:

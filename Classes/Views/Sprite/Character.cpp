@@ -35,12 +35,13 @@ constexpr CharacterFiles kCharacters[] = {
 };
 static_assert(sizeof kCharacters / sizeof kCharacters[0] == GameSetting::kLastCharacterType + 1);
 
-constexpr const char* kNameSheet = "Plists/Games/Options/GameCommon.plist";
 constexpr const char* kNoName = "HatenaName.png";
 
 bool hasPicture(int index) { return index >= 0 && index <= GameSetting::kLastCharacterType; }
 
 }  // namespace
+
+const char* Character::sheetOf(int index) { return hasPicture(index) ? kCharacters[index].sheet : nullptr; }
 
 Character* Character::create(int index) {
     auto* character = new (std::nothrow) Character();
@@ -150,7 +151,7 @@ CharacterName* CharacterName::create(int index) {
     }
     name->autorelease();
     engine::logTrace("Character::~init");
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kNameSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(Character::kNameSheet);
     const char* frame = frameName(index);
     engine::SpriteFrame* picture = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
     if (picture == nullptr) {

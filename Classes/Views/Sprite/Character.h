@@ -22,6 +22,11 @@ public:
     static constexpr int kRootTagBase = 100;
 
     static Character* create(int index);
+    // The sprite sheet of the characters' name plates.
+    static constexpr const char* kNameSheet = "Plists/Games/Options/GameCommon.plist";
+    // The sprite sheet a character's picture is cut from; null for a type
+    // without a picture.
+    static const char* sheetOf(int index);
     bool init(int index);
     using engine::Sprite::init;
 

@@ -4,6 +4,7 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -21,7 +22,6 @@ namespace common {
 namespace {
 constexpr int kTouchPriority = -154;
 constexpr const char* kBlankPicture = "Image/spacer.png";
-constexpr const char* kThumbnailSheet = "Plists/Games/Options/Thumbnails.plist";
 constexpr int kEmpty = DataManager::kEmptyKeyTag;
 constexpr int kColumnCount = DataManager::kHeaderColumnCount;
 }  // namespace

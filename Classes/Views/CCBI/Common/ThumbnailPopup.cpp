@@ -1,6 +1,7 @@
 #include "Classes/Views/CCBI/Common/ThumbnailPopup.h"
 
 #include "Classes/Common/SceneFileReading.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
 #include "engine/core/Director.h"
@@ -12,7 +13,6 @@
 namespace Thumbnail {
 
 namespace {
-constexpr const char* kBoxFile = "CCB/Common/itemPopupbox.ccbi";
 // The box's top edge below the top of the screen.
 constexpr float kBoxDrop = 125;
 }  // namespace
@@ -27,7 +27,7 @@ bool ThumbnailPopup::initPopup(int priority) {
     _veil->setAnchorPoint(engine::Vec2(0, 1));
     _veil->setPosition(engine::Vec2(0, window.height));
 
-    _box = common::readSceneFileRoot<CCBThumbnail>(kBoxFile, {{"itemNode", CCBThumbnailLoader::loader()}},
+    _box = common::readSceneFileRoot<CCBThumbnail>(common::kItemPopupFile, {{"itemNode", CCBThumbnailLoader::loader()}},
                                                    "ThumbnailPopup::initPopup");
     if (_box == nullptr) return false;
     _box->setCallbackShowBox(common::NodeHandler(this, &ThumbnailPopup::__callbackShow));

@@ -2,6 +2,7 @@
 // stage, the header's columns and the item close-up.
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Handler.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
@@ -18,7 +19,7 @@ constexpr int kColumns = 5;
 
 std::string GamePlayLayerCommon::getStageTextFileName() const {
     engine::logTrace("GamePlayLayerCommon::getStageTextFileName");
-    return engine::formatString("Games/Stage%02dText.plist", _stageTag);
+    return engine::formatString(common::kStageTextFileFormat, _stageTag);
 }
 
 void GamePlayLayerCommon::loadStageText(const std::string& key) { loadText(getStageTextFileName(), key, true); }

@@ -5,6 +5,7 @@
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
@@ -77,6 +78,7 @@ bool GamePlayScene::init() {
     // Normally on its way since the loading scene; a stage started some
     // other way asks here, seconds before its first mouse can be found.
     common::prepareProfilePictures();
+    common::prepareTextBoxPictures(_stageTag);
     if (GamePlayLayerCommon* layer = createStageLayer(_stageTag)) addChild(layer);
     return true;
 }

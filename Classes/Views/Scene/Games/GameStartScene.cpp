@@ -8,6 +8,7 @@
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/StoreLinks.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameStart.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
@@ -39,6 +40,9 @@ GameStartScene::~GameStartScene() { engine::logTrace("GameStartScene::~GameStart
 bool GameStartScene::init() {
     if (!engine::Layer::init()) return false;
     setKeypadEnabled(true);
+    // The stages are left behind: their text box and talkers need not
+    // outlive the loading scene's sweep.
+    common::letTextBoxPicturesGo();
     return true;
 }
 
