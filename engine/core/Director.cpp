@@ -21,6 +21,7 @@
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderWarmup.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/AnimationCache.h"
@@ -302,6 +303,9 @@ void Director::purgeDirector() {
     _nextScene = nullptr;
     dropSceneAfterTransition();
     _scenesStack.clear();
+    // A shader warm-up's worker left running by a scene ends before the
+    // GL caches and the context it warms up for.
+    ShaderWarmup::endParked();
 
     stopAnimation();
     releaseStatsLabels();

@@ -78,6 +78,8 @@ void GLViewProtocol::setDesignResolutionObserver(DesignResolutionObserver observ
 
 void GLViewProtocol::pollInputEvents() {}
 
+std::unique_ptr<GLWorkerContext> GLViewProtocol::createWorkerContext() { return nullptr; }
+
 const Size& GLViewProtocol::getFrameSize() const { return _screenSize; }
 
 void GLViewProtocol::setFrameSize(float width, float height) {

@@ -107,17 +107,26 @@ void GLProgramCache::loadDefaultGLPrograms() {
     }
 }
 
-GLProgram* GLProgramCache::loadBuiltin(std::size_t type) const {
+bool GLProgramCache::buildBuiltin(const std::string& key, GLProgram& program) {
+    const std::size_t type = builtinType(key);
+    return type < std::size(kBuiltinPrograms) && buildBuiltinType(type, program);
+}
+
+bool GLProgramCache::buildBuiltinType(std::size_t type, GLProgram& program) {
     const BuiltinProgram& builtin = kBuiltinPrograms[type];
+    const bool compiled = program.initWithSources(builtin.vertex, builtin.fragment);
+    if (type == kPositionUColorType) program.bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
+    return program.link() && compiled;
+}
+
+GLProgram* GLProgramCache::loadBuiltin(std::size_t type) const {
     auto* program = new GLProgram();
     // A program that fails to build is still cached (its failure is
     // logged), so that every key always answers a program.
-    program->initWithSources(builtin.vertex, builtin.fragment);
-    if (type == kPositionUColorType) program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
-    program->link();
+    buildBuiltinType(type, *program);
     program->updateUniforms();
     // Stored with the one reference it was made with.
-    _programs.emplace(builtin.key, program);
+    _programs.emplace(kBuiltinPrograms[type].key, program);
     return program;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -33,9 +34,16 @@ public:
     // their keys.
     void loadDefaultGLPrograms();
 
+    // Compiles and links the built-in program of that key into a program
+    // the caller made, as the cache builds its own, without storing it or
+    // telling the GL state cache: for a context on another thread. False
+    // for a key that is not a built-in one or a program that fails to build.
+    static bool buildBuiltin(const std::string& key, GLProgram& program);
+
 private:
     GLProgramCache() = default;
 
+    static bool buildBuiltinType(std::size_t type, GLProgram& program);
     // Builds the built-in program of that type number and stores it.
     GLProgram* loadBuiltin(std::size_t type) const;
 

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -31,10 +34,15 @@ const WarmupVertex kQuad[4] = {
     {{kHigh, kHigh, 0.0f}, {255, 255, 255, 255}, {1.0f, 1.0f}},
 };
 
-GLuint makeTexture(GLenum format, const GLubyte* texel) {
+// Binds a texture to unit 0: through the state cache on the main thread,
+// straight on a worker's context, whose state the cache does not track.
+using BindTexture = void (*)(GLuint);
+void bindWithoutStateCache(GLuint texture) { glBindTexture(GL_TEXTURE_2D, texture); }
+
+GLuint makeTexture(GLenum format, const GLubyte* texel, BindTexture bind) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    GLStateCache::bindTexture2D(texture);
+    bind(texture);
     // Sampled as the game's textures are: linear and clamped.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -44,6 +52,53 @@ GLuint makeTexture(GLenum format, const GLubyte* texel) {
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 1, 1, 0, format, GL_UNSIGNED_BYTE, texel);
     return texture;
 }
+
+struct Textures {
+    GLuint rgba = 0;
+    GLuint rgb = 0;
+    GLuint alpha = 0;
+
+    GLuint forFormat(GLenum format) const { return format == GL_ALPHA ? alpha : format == GL_RGB ? rgb : rgba; }
+};
+
+// One white texel in each format the variants sample, and the quad.
+void makeObjects(GLuint& buffer, Textures& textures, BindTexture bind) {
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const GLubyte white[4] = {255, 255, 255, 255};
+    textures.rgba = makeTexture(GL_RGBA, white, bind);
+    textures.rgb = makeTexture(GL_RGB, white, bind);
+    textures.alpha = makeTexture(GL_ALPHA, white, bind);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+// The quad's attributes in the renderer's layout, from the bound buffer.
+void pointAttributesAtQuad() {
+    const auto stride = static_cast<GLsizei>(sizeof(WarmupVertex));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, position)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, texCoord)));
+}
+
+// A program built on the worker's context. The GL state cache tracks the
+// main thread's context only, so it is deleted here, not through the cache.
+std::unique_ptr<ShaderWarmup>& parkedWarmup() {
+    static std::unique_ptr<ShaderWarmup> warmup;
+    return warmup;
+}
+
+class WorkerProgram final : public GLProgram {
+public:
+    ~WorkerProgram() override {
+        if (_program != 0) glDeleteProgram(_program);
+        _program = 0;
+    }
+};
 
 }  // namespace
 
@@ -83,6 +138,7 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
 }
 
 ShaderWarmup::~ShaderWarmup() {
+    stopWorker();
     if (!_created) return;
     glDeleteBuffers(1, &_buffer);
     GLStateCache::deleteTexture(_rgbaTexture);
@@ -92,15 +148,102 @@ ShaderWarmup::~ShaderWarmup() {
 
 void ShaderWarmup::createObjects() {
     _created = true;
-    glGenBuffers(1, &_buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const GLubyte white[4] = {255, 255, 255, 255};
-    _rgbaTexture = makeTexture(GL_RGBA, white);
-    _rgbTexture = makeTexture(GL_RGB, white);
-    _alphaTexture = makeTexture(GL_ALPHA, white);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    Textures textures;
+    makeObjects(_buffer, textures, GLStateCache::bindTexture2D);
+    _rgbaTexture = textures.rgba;
+    _rgbTexture = textures.rgb;
+    _alphaTexture = textures.alpha;
+}
+
+bool ShaderWarmup::startWorker(std::unique_ptr<GLWorkerContext> context) {
+    if (context == nullptr || _worker.joinable() || _workerContext != nullptr || _next > 0) return false;
+    _workerContext = std::move(context);
+    _workerDrawnAt = std::vector<std::atomic<long long>>(variants().size());
+    _worker = std::thread([this] { runWorker(); });
+    return true;
+}
+
+void ShaderWarmup::runWorker() {
+    // Nothing here touches the main thread's GL objects, program cache or
+    // state cache: the context shares nothing with the screen's, and what
+    // the two have in common is only the driver's shader cache.
+    if (_workerContext->makeCurrent()) {
+        GLuint buffer = 0;
+        Textures textures;
+        makeObjects(buffer, textures, bindWithoutStateCache);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
+                                 GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
+            glEnableVertexAttribArray(attribute);
+        }
+        pointAttributesAtQuad();
+        std::map<std::string, std::unique_ptr<WorkerProgram>> programs;
+        const auto& list = variants();
+        for (std::size_t i = 0; i < list.size() && !_workerStopRequested.load(); ++i) {
+            const Variant& variant = list[i];
+            std::unique_ptr<WorkerProgram>& program = programs[variant.programKey];
+            if (program == nullptr) {
+                program = std::make_unique<WorkerProgram>();
+                GLProgramCache::buildBuiltin(variant.programKey, *program);
+            }
+            glUseProgram(program->getProgram());
+            if (variant.blend.src == GL_ONE && variant.blend.dst == GL_ZERO) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+                glBlendFunc(variant.blend.src, variant.blend.dst);
+            }
+            glBindTexture(GL_TEXTURE_2D, textures.forFormat(variant.textureFormat));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            // The driver builds the variant when the draw is carried out;
+            // only then may the screen's context look for it.
+            glFinish();
+            _workerDrawnAt[i].store(std::chrono::steady_clock::now().time_since_epoch().count());
+            _workerDrawn.store(i + 1);
+        }
+        glUseProgram(0);
+        programs.clear();
+        glDeleteBuffers(1, &buffer);
+        const GLuint names[3] = {textures.rgba, textures.rgb, textures.alpha};
+        glDeleteTextures(3, names);
+    }
+    _workerContext->close();
+    _workerEnded.store(true);
+}
+
+void ShaderWarmup::park(std::unique_ptr<ShaderWarmup> warmup) {
+    if (warmup == nullptr || !warmup->_worker.joinable() || warmup->_workerEnded.load()) return;
+    endParked();
+    parkedWarmup() = std::move(warmup);
+}
+
+void ShaderWarmup::endParked() { parkedWarmup().reset(); }
+
+void ShaderWarmup::stopWorker() {
+    if (!_worker.joinable()) return;
+    _workerStopRequested.store(true);
+    _worker.join();
+}
+
+std::size_t ShaderWarmup::ready() {
+    const std::size_t total = variants().size();
+    if (!_worker.joinable()) return total;
+    const bool ended = _workerEnded.load();
+    const std::size_t drawnByWorker = _workerDrawn.load();
+    // What the worker has not drawn (it failed or stopped) is drawn here
+    // as without a worker; what it has drawn waits for the cache write.
+    const long long settled =
+        (std::chrono::steady_clock::now() -
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kCacheWriteSeconds)))
+            .time_since_epoch()
+            .count();
+    std::size_t ready = _next;
+    while (ready < drawnByWorker && _workerDrawnAt[ready].load() <= settled) ++ready;
+    if (ended && ready == drawnByWorker) {
+        _worker.join();
+        return total;
+    }
+    return ready;
 }
 
 void ShaderWarmup::drawVariant(const Variant& variant) {
@@ -109,33 +252,27 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
     program->use();
     program->setUniformsForBuiltins();
     GLStateCache::blendFunc(variant.blend.src, variant.blend.dst);
-    const GLuint texture = variant.textureFormat == GL_ALPHA ? _alphaTexture
-                           : variant.textureFormat == GL_RGB ? _rgbTexture
-                                                             : _rgbaTexture;
-    GLStateCache::bindTexture2D(texture);
+    const Textures textures{_rgbaTexture, _rgbTexture, _alphaTexture};
+    GLStateCache::bindTexture2D(textures.forFormat(variant.textureFormat));
     GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    const auto stride = static_cast<GLsizei>(sizeof(WarmupVertex));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, position)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, color)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, texCoord)));
+    pointAttributesAtQuad();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool ShaderWarmup::step(double budgetSeconds) {
     if (done()) return true;
+    const std::size_t limit = ready();
+    if (_next >= limit) return false;
     if (!_created) createObjects();
     const auto start = std::chrono::steady_clock::now();
     const auto& list = variants();
     do {
         drawVariant(list[_next]);
         ++_next;
-    } while (!done() && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-                            budgetSeconds);
+    } while (_next < limit && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                                  budgetSeconds);
     // The draws are queued; finishing them here keeps the driver's build
     // inside this step rather than in the next frame's draw.
     glFinish();
@@ -143,6 +280,7 @@ bool ShaderWarmup::step(double budgetSeconds) {
 }
 
 void ShaderWarmup::runAll() {
+    if (_worker.joinable()) _worker.join();
     while (!step(1.0e9)) {
     }
 }

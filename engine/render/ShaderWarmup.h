@@ -1,8 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "engine/core/GLWorkerContext.h"
 #include "engine/core/Types.h"
 #include "engine/render/GL.h"
 
@@ -20,6 +24,15 @@ namespace engine {
 // The work can be spread over frames (step() with a time budget) so that a
 // screen that shows nothing yet, such as the splash, absorbs it. Needs the
 // GL context current; main thread only.
+//
+// A build from nothing cannot be split, and one alone can take longer than
+// a frame may. Given a worker context, the warm-up first draws every
+// variant there, on a thread of its own, with programs of its own built
+// from the same sources: the driver builds each variant on that thread and
+// keeps it in its shader cache, where the screen's context then finds it.
+// The steps here follow behind the worker, drawing only what it has drawn,
+// so that the screen's context still holds every variant at the end (and
+// builds them itself, as before, where the driver keeps no cache).
 class ShaderWarmup {
 public:
     struct Variant {
@@ -40,17 +53,45 @@ public:
     ShaderWarmup(const ShaderWarmup&) = delete;
     ShaderWarmup& operator=(const ShaderWarmup&) = delete;
 
-    // Draws the next variants until budgetSeconds have passed, at least one;
-    // true once every variant has been drawn.
+    // Starts the worker thread on the context, which it makes current,
+    // uses and closes there. False, with nothing started, for a null
+    // context or a warm-up that has already begun.
+    bool startWorker(std::unique_ptr<GLWorkerContext> context);
+
+    // Draws the next variants until budgetSeconds have passed, at least one
+    // if one is ready (with a worker running, those it has drawn); true once
+    // every variant has been drawn.
     bool step(double budgetSeconds);
-    // Draws every variant left.
+    // Waits for the worker, if any, and draws every variant left.
     void runAll();
     bool done() const { return _next >= variants().size(); }
     std::size_t drawn() const { return _next; }
+    // Lets a warm-up's worker run on after its owner is done with it (a
+    // splash that ends before a slow machine's worker does): the screen's
+    // context then finds what the worker built in the driver's cache when
+    // it first draws with it. Stopping a worker waits for the variant it is
+    // building, which is what a frame must not do. One warm-up is kept; a
+    // warm-up without a running worker is destroyed at once. Main thread.
+    static void park(std::unique_ptr<ShaderWarmup> warmup);
+    // Stops and destroys the parked warm-up: before the screen's context
+    // goes, with it current.
+    static void endParked();
+
+    // Variants the worker has drawn so far.
+    std::size_t drawnByWorker() const { return _workerDrawn.load(); }
 
 private:
     void createObjects();
     void drawVariant(const Variant& variant);
+    // The driver writes a build to its cache a moment after making it, on
+    // a thread of its own; the steps leave it this long before they look.
+    static constexpr double kCacheWriteSeconds = 0.25;
+
+    // How many variants step() may draw by now.
+    std::size_t ready();
+    void runWorker();
+    // Asks the worker to stop after the variant it is drawing and waits.
+    void stopWorker();
 
     std::size_t _next = 0;
     bool _created = false;
@@ -58,6 +99,14 @@ private:
     GLuint _rgbaTexture = 0;
     GLuint _rgbTexture = 0;
     GLuint _alphaTexture = 0;
+
+    std::unique_ptr<GLWorkerContext> _workerContext;
+    std::thread _worker;
+    std::atomic<std::size_t> _workerDrawn{0};
+    // When the worker finished each variant (steady clock, nanoseconds).
+    std::vector<std::atomic<long long>> _workerDrawnAt;
+    std::atomic<bool> _workerEnded{false};
+    std::atomic<bool> _workerStopRequested{false};
 };
 
 }  // namespace engine

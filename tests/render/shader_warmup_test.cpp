@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <set>
+#include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +26,7 @@
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 #include "support/HeadlessGL.h"
+#include "support/ScopedEnv.h"
 
 using namespace engine;
 using testing_support::GLCall;
@@ -142,18 +151,147 @@ TEST_F(ShaderWarmupFrameTest, TheFrameAfterTheWarmupIsUnchanged) {
     stepper.step(2);
     const testing_support::Pixels before = testing_support::readPixels(0, 0, kWidth, kHeight);
 
-    ShaderWarmup warmup;
-    warmup.runAll();
-    stepper.step(1);
-    const testing_support::Pixels after = testing_support::readPixels(0, 0, kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            ASSERT_EQ(render_test::hex(after.at(x, y)), render_test::hex(before.at(x, y))) << "at " << x << "," << y;
+    // Drawn on this context alone, then again with a worker first: the
+    // worker's draws must leave this context's pixels and state alone.
+    for (const bool withWorker : {false, true}) {
+        SCOPED_TRACE(withWorker ? "with a worker" : "on this thread");
+        ShaderWarmup warmup;
+        if (withWorker) {
+            ASSERT_TRUE(warmup.startWorker(director->getOpenGLView()->createWorkerContext()));
+        }
+        warmup.runAll();
+        EXPECT_EQ(warmup.drawnByWorker(), withWorker ? ShaderWarmup::variants().size() : 0u);
+        stepper.step(1);
+        const testing_support::Pixels after = testing_support::readPixels(0, 0, kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                ASSERT_EQ(render_test::hex(after.at(x, y)), render_test::hex(before.at(x, y))) << "at " << x << "," << y;
+            }
         }
     }
     // The layer and the sprite are on screen, so the comparison means something.
     EXPECT_NE(render_test::hex(before.at(2, kHeight - 3)), render_test::hex(before.at(28, 2)));
     EXPECT_TRUE(render_test::near(before.at(22, kHeight - 1 - 12), 0xFF8000FF)) << render_test::hex(before.at(22, kHeight - 1 - 12));
+}
+
+// A worker context that notes when and on which thread it was closed, or
+// one that cannot be made current at all.
+struct WorkerNotes {
+    std::atomic<bool> closed{false};
+    std::thread::id closedOn{};
+};
+
+class NotingWorkerContext final : public GLWorkerContext {
+public:
+    NotingWorkerContext(std::unique_ptr<GLWorkerContext> inner, WorkerNotes& notes)
+        : _inner(std::move(inner)), _notes(notes) {}
+    bool makeCurrent() override { return _inner != nullptr && _inner->makeCurrent(); }
+    void close() override {
+        if (_inner != nullptr) _inner->close();
+        if (_notes.closed.load()) return;
+        _notes.closedOn = std::this_thread::get_id();
+        _notes.closed.store(true);
+    }
+
+private:
+    std::unique_ptr<GLWorkerContext> _inner;
+    WorkerNotes& _notes;
+};
+
+void waitUntilClosed(const WorkerNotes& notes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!notes.closed.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST_F(ShaderWarmupTest, EndedAtOnceItStopsItsWorkerAndClosesItsContextOnThatThread) {
+    const std::size_t total = ShaderWarmup::variants().size();
+    // The program quits during the splash: the warm-up is destroyed, or it
+    // was parked when the splash ended and the director ends it.
+    for (const bool parked : {false, true}) {
+        SCOPED_TRACE(parked ? "parked" : "destroyed");
+        WorkerNotes notes;
+        GLCallLog::start();
+        auto warmup = std::make_unique<ShaderWarmup>();
+        ASSERT_TRUE(warmup->startWorker(
+            std::make_unique<NotingWorkerContext>(gl.gl().view()->createWorkerContext(), notes)));
+        if (parked) {
+            ShaderWarmup::park(std::move(warmup));
+            ShaderWarmup::endParked();
+        } else {
+            warmup.reset();
+        }
+        GLCallLog::stop();
+        EXPECT_TRUE(notes.closed.load());
+        EXPECT_NE(notes.closedOn, std::this_thread::get_id());
+        EXPECT_LT(GLCallLog::count("glDrawArrays"), static_cast<int>(total)) << "the worker ran to its end";
+    }
+    // The screen's context is untouched and current: a warm-up here works.
+    ShaderWarmup after;
+    after.runAll();
+    EXPECT_TRUE(after.done());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShaderWarmupTest, AWorkerWhoseContextFailsLeavesEveryVariantToTheSteps) {
+    WorkerNotes notes;
+    ShaderWarmup warmup;
+    ASSERT_TRUE(warmup.startWorker(std::make_unique<NotingWorkerContext>(nullptr, notes)));
+    waitUntilClosed(notes);
+    std::size_t steps = 0;
+    while (!warmup.step(0.0) && steps < 1000) ++steps;
+    EXPECT_TRUE(warmup.done());
+    EXPECT_EQ(warmup.drawnByWorker(), 0u);
+}
+
+// What the worker is for: the variants the screen's context needs have
+// been built by the worker into the driver's shader cache, so the screen's
+// own warm-up builds next to nothing new. Counted by the driver's cache
+// files in a folder of the test's own; closing every context of the
+// display writes the cache out. A few variants (the outlined labels' in
+// the blends other than premultiplied, the plain texture's in straight
+// alpha) come out keyed differently on the screen's context and are still
+// built there; a worker that draws unlike the screen (another colour
+// format, other programs) leaves nearly all of them to it.
+std::size_t countFiles(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(ShaderWarmupWorkerTest, TheScreenFindsEveryVariantItDrawsInTheCacheTheWorkerFilled) {
+    char pattern[] = "/tmp/engine-shader-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::size_t afterWorker = 0;
+    {
+        testing_support::ScopedEnv cacheFolder("MESA_SHADER_CACHE_DIR", folder.c_str());
+        testing_support::ScopedEnv cacheOn("MESA_SHADER_CACHE_DISABLE", nullptr);
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            WorkerNotes notes;
+            ShaderWarmup warmup;
+            ASSERT_TRUE(warmup.startWorker(
+                std::make_unique<NotingWorkerContext>(gl.gl().view()->createWorkerContext(), notes)));
+            waitUntilClosed(notes);
+            ASSERT_EQ(warmup.drawnByWorker(), ShaderWarmup::variants().size());
+        }
+        afterWorker = countFiles(folder);
+        ASSERT_GT(afterWorker, 0u) << "the driver keeps no shader cache";
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            ShaderWarmup warmup;
+            warmup.runAll();
+        }
+        const std::size_t addedByScreen = countFiles(folder) - afterWorker;
+        EXPECT_LE(addedByScreen * 8, afterWorker) << addedByScreen << " builds of the screen's own";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

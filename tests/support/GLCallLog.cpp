@@ -3,20 +3,26 @@
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 
 namespace testing_support {
 
 namespace {
-bool g_recording = false;
+// A worker thread's context calls GL too, while the main thread may.
+std::atomic<bool> g_recording{false};
+std::mutex g_logMutex;
 std::vector<GLCall>& log() {
     static std::vector<GLCall> calls;
     return calls;
 }
 
 void note(const char* name, std::initializer_list<long> args) {
-    if (g_recording) log().push_back({name, std::vector<long>(args)});
+    if (!g_recording.load()) return;
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    log().push_back({name, std::vector<long>(args)});
 }
 
 // The driver's entry point of that name: the next definition after this
@@ -28,6 +34,7 @@ Fn next(const char* name) {
 }  // namespace
 
 void GLCallLog::start() {
+    std::lock_guard<std::mutex> lock(g_logMutex);
     log().clear();
     g_recording = true;
 }

@@ -17,7 +17,8 @@ struct GLCall {
 // calls). A program that uses this log links forwarders for those entry
 // points, which note the call and then call the driver's own.
 //
-// Recording is off until start(); the log holds what came since. The
+// Recording is off until start(); the log holds what came since, from
+// every thread. Read it while no other thread calls GL. The
 // forwarders of the draw and clear calls also keep leak checking out of the
 // driver's own work (see GLCallLog.cpp); every program that opens a headless
 // GL context links them.

@@ -3,6 +3,8 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/render/ShaderWarmup.h"
 
@@ -46,6 +48,15 @@ void SplashScene::update(float delta) {
         _firstFrameShown = true;
         return;
     }
+    if (_warmup && !_workerAsked) {
+        // The driver's builds from nothing happen on a worker thread where
+        // the platform has one to give; the steps below then only pick up
+        // what it built.
+        _workerAsked = true;
+        if (engine::GLViewProtocol* view = engine::Director::getInstance()->getOpenGLView()) {
+            _warmup->startWorker(view->createWorkerContext());
+        }
+    }
     if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) {
         _warmup.reset();
         unscheduleUpdate();
@@ -55,8 +66,10 @@ void SplashScene::update(float delta) {
 void SplashScene::onExit() {
     engine::Layer::onExit();
     engine::log("SplashScene::onExit!!");
-    // Whatever is left is built on first use, as without a warm-up.
-    _warmup.reset();
+    // Whatever is left is built on first use, as without a warm-up; a
+    // worker still building runs on, and what it builds is then found in
+    // the driver's cache rather than built from nothing.
+    engine::ShaderWarmup::park(std::move(_warmup));
     auto* data = common::DataManager::getInstance();
     if (!data->getSaveFlag()) data->setSaveFlag(true);
 }

@@ -5,7 +5,8 @@
 // it records that the game has been launched before. While it shows nothing
 // but the clear colour, it has the GL driver build the shader variants the
 // game draws with, a few each frame, so that the fade and the scenes after
-// it do not stall building them on their first draw.
+// it do not stall building them on their first draw. The driver builds
+// them from nothing on a worker thread where the platform offers one.
 
 #include <memory>
 
@@ -43,6 +44,7 @@ protected:
 private:
     std::unique_ptr<engine::ShaderWarmup> _warmup;
     bool _firstFrameShown = false;
+    bool _workerAsked = false;
 };
 
 }  // namespace Splash
