@@ -310,20 +310,21 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
 TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsItGo) {
     auto* textures = driver->director()->getTextureCache();
     auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
-    // A replay of the prologue: on a first play it would also have the first
-    // stage's pictures decoded, and this test counts the sheet's decodes.
+    // Trips to the stage-clear scene: those bound for the prologue or a
+    // stage have their scene's own pictures decoded too, and this test
+    // counts the sheet's decodes.
     common::DataManager::getInstance()->setGameStage(2);
     const int decodedBefore = textures->getLoaderStats().imagesDecoded;
     ASSERT_EQ(sheet(), nullptr);
 
-    ASSERT_TRUE(travel(Loading::prologueTag));
+    ASSERT_TRUE(travel(Loading::nextStageTag));
     // The loader takes its own time; game frames go on until it has answered.
     for (int frame = 0; frame < 10 * kFrames && sheet() == nullptr; ++frame) driver->step();
     engine::Texture2D* decoded = sheet();
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
 
-    ASSERT_TRUE(travel(Loading::prologueTag));
+    ASSERT_TRUE(travel(Loading::nextStageTag));
     driver->step(2);
     EXPECT_EQ(sheet(), decoded);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
@@ -369,6 +370,50 @@ TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWa
     EXPECT_TRUE(ready) << "not in the cache before the play scene is built";
     EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
+}
+
+// Whatever the scene built at the end of a trip opens with was decoded on
+// the loader during the wait: its set-up frame decodes no file on the main
+// thread. Stage 1 opens inside the Barn's sub-room, with its back button's
+// sheet and the help arrow; every stage builds the header, the footer and
+// the room's name plate; the prologue's story screen has pages of its own.
+TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
+    struct Case {
+        int highestStage;  // "GameStageKey": 1 is a first play, bound for the prologue
+        int stage;
+        std::string destination;
+    };
+    const std::vector<Case> cases = {
+        {2, 1, "GamePlay::GamePlayScene"},
+        {4, 4, "GamePlay::GamePlayScene"},
+        {1, 1, "Prologue::PrologueScene"},
+    };
+    auto* textures = driver->director()->getTextureCache();
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination + " of stage " + std::to_string(c.stage));
+        // From the title, which holds none of them.
+        ASSERT_TRUE(travel(Loading::backTitleTag));
+        common::DataManager::getInstance()->setGameStage(c.highestStage);
+        common::DataManager::getInstance()->setGamePlayStage(c.stage);
+        ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+        ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+        // The wait is held, as in the test above, until the loader has
+        // answered everything asked of it, however slow the machine.
+        scheduler->setTimeScale(0.0f);
+        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+            driver->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        scheduler->setTimeScale(1.0f);
+        ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        ASSERT_NE(loadingLayer(), nullptr) << "the scene was built before the wait was over";
+
+        const int decodedBefore = textures->getMainThreadDecodes();
+        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == c.destination; }, framesOf(2.0f)));
+        driver->step(2);
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+    }
 }
 
 using SplashTest = testing_support::GameTest;

@@ -129,10 +129,14 @@ void LoadingScene::prepareDestinationPictures() {
         case prologueTag:
         case nextStageTag:
             // A stage is on the way: the wait decodes the mice's profiles,
-            // and, when the play scene itself comes next, the pictures it
-            // opens with, so that building it finds them in the cache.
+            // and the pictures of the scene built at its end, so that
+            // building it finds them in the cache.
             common::prepareProfilePictures();
-            if (buildsPlayScene()) GamePlay::decodeStagePicturesAhead(_stageTag);
+            if (buildsPlayScene()) {
+                GamePlay::decodeStagePicturesAhead(_stageTag);
+            } else if (_destinationTag != nextStageTag) {
+                Scenario::StoryScene::decodePicturesAhead(Prologue::PrologueScene::kStoryFile);
+            }
             break;
         case gameStartTag:
         case backTitleTag:
