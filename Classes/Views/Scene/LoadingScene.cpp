@@ -87,6 +87,8 @@ bool LoadingScene::hasDestination(int tag) {
 LoadingScene::~LoadingScene() {
     engine::logTrace("LoadingScene::~LoadingScene");
     common::dropUnusedPictures();
+    // Gone before the frame after its set-up came: the memory goes back now.
+    if (_memoryToGiveBack) engine::Device::releaseFreedMemory();
 }
 
 bool LoadingScene::init() {
@@ -229,10 +231,21 @@ void LoadingScene::sceneChange() {
     common::fadeToScene(kFadeOutSeconds, scene);
     // The destination now holds its pictures, so what only the scene left
     // behind used can go, and the memory freed with it goes back to the
-    // system. Here, in the frame the set-up has already taken, rather than
-    // on arrival: given back before the set-up, the same memory would be
-    // asked for again page by page while the destination is built.
+    // system: after the set-up rather than on arrival, since given back
+    // before it, the same memory would be asked for again page by page
+    // while the destination is built. Given back in the next frame, not
+    // this one: the walk of the heap takes as long as a set-up, and one
+    // frame should not carry both.
     common::dropUnusedPictures();
+    _setUpFrame = engine::Director::getInstance()->getTotalFrames();
+    _memoryToGiveBack = true;
+    schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::giveFreedMemoryBack));
+}
+
+void LoadingScene::giveFreedMemoryBack(float) {
+    if (engine::Director::getInstance()->getTotalFrames() == _setUpFrame) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::giveFreedMemoryBack));
+    _memoryToGiveBack = false;
     engine::Device::releaseFreedMemory();
 }
 
