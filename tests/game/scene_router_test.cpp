@@ -318,8 +318,16 @@ TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsIt
     ASSERT_EQ(sheet(), nullptr);
 
     ASSERT_TRUE(travel(Loading::nextStageTag));
-    // The loader takes its own time; game frames go on until it has answered.
-    for (int frame = 0; frame < 10 * kFrames && sheet() == nullptr; ++frame) driver->step();
+    // The loader works in real time, the frames in game time: the scene is
+    // held (time scale 0, the poll still runs each frame) until the loader
+    // has answered, however slow the machine.
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    scheduler->setTimeScale(0.0f);
+    for (int frame = 0; frame < 3000 && sheet() == nullptr; ++frame) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    scheduler->setTimeScale(1.0f);
     engine::Texture2D* decoded = sheet();
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
