@@ -37,6 +37,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
     Image* image = new Image();
     Texture2D* texture = nullptr;
+    ++_mainThreadDecodes;
     if (image->initWithImageFile(fullPath)) {
         texture = new Texture2D();
         if (texture->initWithImage(image)) {

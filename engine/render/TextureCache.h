@@ -102,6 +102,10 @@ public:
         int imagesDecoded = 0;
     };
     LoaderStats getLoaderStats() const { return {_requestsHandled.load(), _imagesDecoded.load()}; }
+    // Files addImage has tried to read and decode on the main thread since
+    // the cache was made, whether they decoded and uploaded or not: each
+    // stalls the frame that asked, which decoding ahead is there to avoid.
+    int getMainThreadDecodes() const { return _mainThreadDecodes; }
 
 private:
     void loadImages();
@@ -124,6 +128,7 @@ private:
     int _asyncRefCount = 0;
     std::atomic<int> _requestsHandled{0};
     std::atomic<int> _imagesDecoded{0};
+    int _mainThreadDecodes = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _keptPaths;
 };

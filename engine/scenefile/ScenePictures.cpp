@@ -44,6 +44,21 @@ std::string sceneFileName(std::string name) {
 
 class Collector {
 public:
+    // A picture, or a sheet standing for its picture; false for other names.
+    bool addPictureOrSheet(const std::string& name) {
+        const std::string extension = lowerExtension(name);
+        if (isPictureExtension(extension)) {
+            add(name);
+            return true;
+        }
+        if (extension != ".plist") return false;
+        if (!_sheetsSeen.insert(name).second) return true;
+        FileUtils* files = FileUtils::getInstance();
+        const ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(name));
+        if (sheet.count("frames") != 0) add(SpriteFrameCache::texturePathOfSheet(sheet, name));
+        return true;
+    }
+
     void add(const std::string& name) {
         // A frame's name inside a sheet also looks like a picture's; only a
         // file that is there counts.
@@ -57,6 +72,7 @@ public:
 
 private:
     std::unordered_set<std::string> _seen;
+    std::unordered_set<std::string> _sheetsSeen;
     std::vector<std::string> _pictures;
 };
 
@@ -65,10 +81,11 @@ private:
 std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles) {
     FileUtils* files = FileUtils::getInstance();
     Collector pictures;
-    std::unordered_set<std::string> sheetsSeen;
     std::unordered_set<std::string> scenesSeen;
     std::deque<std::string> scenes;
-    for (const std::string& file : sceneFiles) scenes.push_back(sceneFileName(file));
+    for (const std::string& file : sceneFiles) {
+        if (!pictures.addPictureOrSheet(file)) scenes.push_back(sceneFileName(file));
+    }
 
     int scenesRead = 0;
     while (!scenes.empty() && scenesRead < kMaxScenePictureFiles) {
@@ -83,14 +100,9 @@ std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFi
         const Data data = files->getDataFromFile(fullPath);
         if (reader->beginDecoding(data, fullPath)) {
             for (const std::string& text : reader->getStringTable()) {
+                if (pictures.addPictureOrSheet(text)) continue;
                 const std::string extension = lowerExtension(text);
-                if (isPictureExtension(extension)) {
-                    pictures.add(text);
-                } else if (extension == ".plist") {
-                    if (!sheetsSeen.insert(text).second) continue;
-                    const ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(text));
-                    if (sheet.count("frames") != 0) pictures.add(SpriteFrameCache::texturePathOfSheet(sheet, text));
-                } else if (extension == kSceneExtension || extension == ".ccb") {
+                if (extension == kSceneExtension || extension == ".ccb") {
                     scenes.push_back(sceneFileName(text));
                 } else if (extension.empty() && !text.empty() && files->isFileExist(files->fullPathForFilename(text + kSceneExtension))) {
                     // An embedded file named without its extension.

@@ -13,6 +13,10 @@ namespace engine::scenefile {
 // off the main thread before the scene is built. Full paths, each once, in
 // the order first named; names that are no file are left out, and a file
 // that is missing or broken adds nothing.
+//
+// A name in the list that is a picture or a sprite sheet (".plist") rather
+// than a scene file stands for itself or the sheet's picture: what code
+// loads by name, outside any scene file, can go in the same list.
 inline constexpr int kMaxScenePictureFiles = 256;
 std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles);
 

@@ -313,25 +313,34 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
 TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsItGo) {
     auto* textures = driver->director()->getTextureCache();
     auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
-    // A replay of the prologue: on a first play it would also have the first
-    // stage's pictures decoded, and this test counts the sheet's decodes. The
-    // trip has the text box's pictures decoded as well, once too.
+    // Trips to the stage-clear scene: those bound for the prologue or a
+    // stage have their scene's own pictures decoded too, and this test
+    // counts the sheet's decodes. The trips have the text box's pictures
+    // decoded as well, once too.
     common::DataManager::getInstance()->setGameStage(2);
-    const std::vector<std::string> box = common::textBoxPicturesFor(Loading::noStageTag);
+    const std::vector<std::string> box = common::textBoxPicturesFor(common::DataManager::getInstance()->getGamePlayStage());
     const int decodedBefore = textures->getLoaderStats().imagesDecoded + static_cast<int>(box.size());
     ASSERT_EQ(sheet(), nullptr);
 
-    ASSERT_TRUE(travel(Loading::prologueTag));
-    // The loader takes its own time; game frames go on until it has answered.
+    ASSERT_TRUE(travel(Loading::nextStageTag));
+    // The loader works in real time, the frames in game time: the scene is
+    // held (time scale 0, the poll still runs each frame) until the loader
+    // has answered, however slow the machine.
     auto boxCached = [&] {
         return std::all_of(box.begin(), box.end(), [&](const std::string& p) { return textures->getTextureForKey(p); });
     };
-    for (int frame = 0; frame < 10 * kFrames && (sheet() == nullptr || !boxCached()); ++frame) driver->step();
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    scheduler->setTimeScale(0.0f);
+    for (int frame = 0; frame < 3000 && (sheet() == nullptr || !boxCached()); ++frame) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    scheduler->setTimeScale(1.0f);
     engine::Texture2D* decoded = sheet();
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
 
-    ASSERT_TRUE(travel(Loading::prologueTag));
+    ASSERT_TRUE(travel(Loading::nextStageTag));
     driver->step(2);
     EXPECT_EQ(sheet(), decoded);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
@@ -448,6 +457,50 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
     ASSERT_TRUE(driver->stepUntil([&] { return cached(tapArea) && cached(philippe); }, 10 * kFrames));
     EXPECT_TRUE(textures->isTextureKept(tapArea));
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
+}
+
+// Whatever the scene built at the end of a trip opens with was decoded on
+// the loader during the wait: its set-up frame decodes no file on the main
+// thread. Stage 1 opens inside the Barn's sub-room, with its back button's
+// sheet and the help arrow; every stage builds the header, the footer and
+// the room's name plate; the prologue's story screen has pages of its own.
+TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
+    struct Case {
+        int highestStage;  // "GameStageKey": 1 is a first play, bound for the prologue
+        int stage;
+        std::string destination;
+    };
+    const std::vector<Case> cases = {
+        {2, 1, "GamePlay::GamePlayScene"},
+        {4, 4, "GamePlay::GamePlayScene"},
+        {1, 1, "Prologue::PrologueScene"},
+    };
+    auto* textures = driver->director()->getTextureCache();
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination + " of stage " + std::to_string(c.stage));
+        // From the title, which holds none of them.
+        ASSERT_TRUE(travel(Loading::backTitleTag));
+        common::DataManager::getInstance()->setGameStage(c.highestStage);
+        common::DataManager::getInstance()->setGamePlayStage(c.stage);
+        ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+        ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+        // The wait is held, as in the test above, until the loader has
+        // answered everything asked of it, however slow the machine.
+        scheduler->setTimeScale(0.0f);
+        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+            driver->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        scheduler->setTimeScale(1.0f);
+        ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        ASSERT_NE(loadingLayer(), nullptr) << "the scene was built before the wait was over";
+
+        const int decodedBefore = textures->getMainThreadDecodes();
+        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == c.destination; }, framesOf(2.0f)));
+        driver->step(2);
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+    }
 }
 
 using SplashTest = testing_support::GameTest;

@@ -100,6 +100,7 @@ TEST_F(TextureCacheTest, SynchronousLoadsShareOneTextureAndRefuseFailures) {
     Texture2D* first = cache->addImage(path);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(cache->addImage(path), first);
+    EXPECT_EQ(cache->getMainThreadDecodes(), 1) << "a cached file is decoded again";
     EXPECT_EQ(cache->getTextureForKey(path), first);
     EXPECT_EQ(first->getReferenceCount(), 1u);
 
@@ -109,6 +110,8 @@ TEST_F(TextureCacheTest, SynchronousLoadsShareOneTextureAndRefuseFailures) {
     const int maxSize = Configuration::getInstance()->getMaxTextureSize();
     ASSERT_GT(maxSize, 0);
     EXPECT_EQ(cache->addImage(writePng("wide.png", maxSize + 1, 1)), nullptr);
+    // The missing and the wide one were tried, and stalled the frame as long.
+    EXPECT_EQ(cache->getMainThreadDecodes(), 3);
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
 
     cache->removeTextureForKey(path);
@@ -214,6 +217,7 @@ TEST_F(TextureCacheTest, ThreeAsyncRequestsForOneFileDecodeItOnce) {
     EXPECT_EQ(cache->getTextureForKey(path), answers[0]);
     EXPECT_EQ(answers[0]->getPixelsWide(), 8);
     EXPECT_EQ(cache->getLoaderStats().imagesDecoded - before.imagesDecoded, 1);
+    EXPECT_EQ(cache->getMainThreadDecodes(), 0);
     EXPECT_FALSE(pollScheduled());
 }
 

@@ -67,6 +67,17 @@ TEST_F(ScenePicturesTest, NamesEachPictureOfTheFileItsSheetsAndWhatItEmbedsOnce)
     EXPECT_EQ(sorted(picturesNamedIn({"Inner", "Outer.ccbi"})), expected);
 }
 
+// Code loads some pictures and sheets by name, outside any scene file: the
+// same list takes them, each counted once with what the files name.
+TEST_F(ScenePicturesTest, APictureOrSheetInTheListStandsForItself) {
+    writeDocument("Room.ccbi", document(node("Node", {}, {sprite("", "Pics/wall.png")})));
+    const std::vector<std::string> expected{full("Pics/other.png"), full("Pics/sheet.png"), full("Pics/wall.png")};
+    EXPECT_EQ(sorted(picturesNamedIn({"Pics/cut.plist", "Room", "Pics/other.png", "Pics/wall.png", "Pics/cut.plist"})),
+              expected);
+    // A property list that is no sheet, and names of no file, add nothing.
+    EXPECT_TRUE(picturesNamedIn({"Pics/settings.plist", "Pics/missing.png", "Pics/missing.plist"}).empty());
+}
+
 TEST_F(ScenePicturesTest, MissingOrBrokenFilesNameNothing) {
     LogCapture quiet;
     writeFile("Broken.ccbi", {'i', 'b', 'c', 'c', 5});

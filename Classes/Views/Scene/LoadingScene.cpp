@@ -88,6 +88,8 @@ bool LoadingScene::hasDestination(int tag) {
 LoadingScene::~LoadingScene() {
     engine::logTrace("LoadingScene::~LoadingScene");
     common::dropUnusedPictures();
+    // Gone before the frame after its set-up came: the memory goes back now.
+    if (_memoryToGiveBack) engine::Device::releaseFreedMemory();
 }
 
 bool LoadingScene::init() {
@@ -130,12 +132,15 @@ void LoadingScene::prepareDestinationPictures() {
         case prologueTag:
         case nextStageTag:
             // A stage is on the way: the wait decodes the mice's profiles,
-            // the text box and its talkers, and, when the play scene itself
-            // comes next, the pictures it opens with, so that building it
-            // finds them in the cache.
+            // the text box and its talkers, and the pictures of the scene
+            // built at its end, so that building it finds them in the cache.
             common::prepareProfilePictures();
             common::prepareTextBoxPictures(_stageTag);
-            if (buildsPlayScene()) GamePlay::decodeStagePicturesAhead(_stageTag);
+            if (buildsPlayScene()) {
+                GamePlay::decodeStagePicturesAhead(_stageTag);
+            } else if (_destinationTag != nextStageTag) {
+                Scenario::StoryScene::decodePicturesAhead(Prologue::PrologueScene::kStoryFile);
+            }
             break;
         case gameStartTag:
         case backTitleTag:
@@ -228,10 +233,21 @@ void LoadingScene::sceneChange() {
     common::fadeToScene(kFadeOutSeconds, scene);
     // The destination now holds its pictures, so what only the scene left
     // behind used can go, and the memory freed with it goes back to the
-    // system. Here, in the frame the set-up has already taken, rather than
-    // on arrival: given back before the set-up, the same memory would be
-    // asked for again page by page while the destination is built.
+    // system: after the set-up rather than on arrival, since given back
+    // before it, the same memory would be asked for again page by page
+    // while the destination is built. Given back in the next frame, not
+    // this one: the walk of the heap takes as long as a set-up, and one
+    // frame should not carry both.
     common::dropUnusedPictures();
+    _setUpFrame = engine::Director::getInstance()->getTotalFrames();
+    _memoryToGiveBack = true;
+    schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::giveFreedMemoryBack));
+}
+
+void LoadingScene::giveFreedMemoryBack(float) {
+    if (engine::Director::getInstance()->getTotalFrames() == _setUpFrame) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::giveFreedMemoryBack));
+    _memoryToGiveBack = false;
     engine::Device::releaseFreedMemory();
 }
 

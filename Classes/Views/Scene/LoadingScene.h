@@ -78,9 +78,13 @@ private:
     // The play scene itself, not the prologue, is built at the end of the wait.
     bool buildsPlayScene() const;
     engine::Scene* __loadStage();
+    // Gives the memory freed at the set-up back, in the first frame after it.
+    void giveFreedMemoryBack(float dt);
 
     int _destinationTag = backTitleTag;
     int _stageTag = noStageTag;
+    unsigned _setUpFrame = 0;
+    bool _memoryToGiveBack = false;
 };
 
 }  // namespace Loading

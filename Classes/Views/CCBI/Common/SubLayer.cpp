@@ -11,7 +11,6 @@
 namespace common {
 
 namespace {
-constexpr const char* kCommonSheet = "Plists/Games/Options/GameCommon.plist";
 constexpr float kBackButtonScale = 1.33f;
 constexpr float kBackButtonY = 50;
 }  // namespace
@@ -21,7 +20,7 @@ subLayer::~subLayer() = default;
 bool subLayer::init(int priority) {
     if (!initFullScreen(priority)) return false;
     engine::logTrace("subLayer::init");
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCommonSheet);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSubLayerSheet);
     auto* normal = engine::Sprite::createWithSpriteFrameName("game_back_off.png");
     auto* selected = engine::Sprite::createWithSpriteFrameName("game_back_on.png");
     if (normal == nullptr || selected == nullptr) {

@@ -10,6 +10,9 @@
 
 namespace common {
 
+// The sheet of the back button every pop-up and sub-room opens with.
+inline constexpr const char* kSubLayerSheet = "Plists/Games/Options/GameCommon.plist";
+
 class subLayer : public PopupBase {
 public:
     bool init(int priority);

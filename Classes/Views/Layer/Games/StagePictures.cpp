@@ -3,17 +3,34 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Views/CCBI/Common/GameFooter.h"
+#include "Classes/Views/CCBI/Common/GameHeader.h"
+#include "Classes/Views/CCBI/Common/GameRoomName.h"
+#include "Classes/Views/CCBI/Common/HelpArrow.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
+#include "Classes/Views/CCBI/Common/SubLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 #include "engine/core/StringFormat.h"
 #include "engine/scenefile/ScenePictures.h"
 
 namespace GamePlay {
 
+namespace {
+// The one stage that opens inside a sub-room rather than in a place.
+constexpr int kStageInsideTheBarn = 1;
+}  // namespace
+
 int decodeStagePicturesAhead(int stage) {
     // A place without a room in this stage has no such file: it names nothing.
-    std::vector<std::string> files{common::kStageTitleFile};
+    std::vector<std::string> files{common::kStageTitleFile, common::GameHeader::kSceneFile,
+                                   common::GameFooter::kSceneFile, common::GameRoomName::kSceneFile};
     for (const char* format : common::kLocationMainFileFormats) files.push_back(engine::formatString(format, stage));
+    if (stage == kStageInsideTheBarn) {
+        files.push_back(engine::formatString(Barn::kBarnSubRoomFileFormat, stage));
+        files.push_back(common::kSubLayerSheet);
+        files.push_back(common::HelpArrow::kSceneFile);
+    }
     return engine::scenefile::decodePicturesAhead(files);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
 
@@ -27,6 +28,10 @@ void setShown(engine::Node* node, bool shown) {
 }
 
 }  // namespace
+
+int StoryScene::decodePicturesAhead(const std::string& storyFile) {
+    return engine::scenefile::decodePicturesAhead({storyFile, kTextFile, kArrowFile});
+}
 
 StoryScene::~StoryScene() {
     engine::log("%s::~%s", _wording.scene, _wording.scene);

@@ -7,6 +7,8 @@
 
 namespace Barn {
 
+inline constexpr const char* kBarnSubRoomFileFormat = "CCB/Games/Location/Barn/sub001Stage%02d.ccbi";
+
 class BarnSub01Layer : public common::LocationSubRoom {
 public:
     static BarnSub01Layer* create();
