@@ -12,6 +12,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprites/Sprite.h"
@@ -223,6 +225,54 @@ TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour)
         show(scene);
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
         expectPixels(frame("layer_transparent.png"), {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+    }
+}
+
+// A sprite faded out is not drawn either (a story's pages wait at opacity
+// 0 for their turn): no draw call, the same picture. A transparent quad
+// whose colour the blend still adds, or that another program colours, is
+// drawn.
+TEST_F(LayerRenderTest, TransparentSpriteIsNotDrawnUnlessItsBlendStillAddsColour) {
+    const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const struct {
+        const char* what;
+        bool premultiplied;  // the texture's, and so the sprite's blend
+        std::uint8_t opacity;
+        std::uint8_t parentOpacity;  // cascaded
+        const BlendFactors* blend;   // null: the sprite's own
+        const char* program;         // null: the sprite's own
+        bool drawn;
+        std::uint32_t centre;  // 0: not looked at
+    } cases[] = {
+        {"premultiplied, opacity 0", true, 0, 255, nullptr, nullptr, false, 0x0000FFFF},
+        {"straight, opacity 0", false, 0, 255, nullptr, nullptr, false, 0x0000FFFF},
+        {"a parent's opacity 0, cascaded", true, 255, 0, nullptr, nullptr, false, 0x0000FFFF},
+        {"opacity 0, additive", true, 0, 255, &BlendFactors::ADDITIVE, nullptr, false, 0x0000FFFF},
+        {"opacity 1", true, 1, 255, nullptr, nullptr, true, 0x0100FEFF},
+        // The corners keep their red: one times the source adds it.
+        {"straight colour, opacity 0, blended as premultiplied", false, 0, 255, &BlendFactors::PREMULTIPLIED_ALPHA,
+         nullptr, true, 0xFF00FFFF},
+        {"opacity 0, another program", true, 0, 255, nullptr, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        Node* parent = Node::create();
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(c.parentOpacity);
+        Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, red, c.premultiplied));
+        sprite->setScale(kWidth / 2.0f, kHeight / 2.0f);
+        sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        sprite->setOpacity(c.opacity);
+        if (c.blend) sprite->setBlendFunc(*c.blend);
+        if (c.program) sprite->setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(c.program));
+        parent->addChild(sprite);
+        scene->addChild(parent);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
+        const testing_support::Pixels pixels = frame("sprite_transparent.png");
+        if (c.centre != 0) expectPixels(pixels, {{kWidth / 2, kHeight / 2, c.centre}}, 2);
     }
 }
 
