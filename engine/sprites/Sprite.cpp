@@ -415,6 +415,9 @@ bool Sprite::drawsNothing() const {
     // The plain program's colour is the corner's times a texel, so a corner
     // the blend ignores stays ignored; another program may make its own.
     if (!hasPlainProgram()) return false;
+    // Whatever the corners, a clear texture makes every fragment
+    // transparent black.
+    if (_texture != nullptr && _texture->isClear()) return blendLeavesTargetUnchanged(_blendFunc, Color4F(0, 0, 0, 0));
     for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
         if (!blendLeavesTargetUnchanged(_blendFunc, Color4F(corner->color))) return false;
     }

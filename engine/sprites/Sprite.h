@@ -189,7 +189,7 @@ private:
     // opaque texels, so that the renderer may skip draws it hides.
     bool paintsOpaquely() const;
     // Whether the blend leaves every pixel under the quad as it was (its
-    // corners transparent), so that it need not be drawn at all.
+    // corners or its texture transparent), so that it need not be drawn.
     bool drawsNothing() const;
     // The program that multiplies the corners' colour by the texel.
     bool hasPlainProgram() const;
