@@ -168,6 +168,35 @@ bool levelIsOpaque(const unsigned char* data, PixelFormat format, std::int64_t p
     }
 }
 
+// Whether every one of the pixels of a level is transparent black (no
+// colour, no alpha), which any colour multiplies to nothing; formats
+// without alpha are never clear.
+bool levelIsClear(const unsigned char* data, PixelFormat format, std::int64_t pixels) {
+    if (data == nullptr) return false;
+    int bytesPerPixel = 0;
+    switch (format) {
+        case PixelFormat::RGBA8888:
+        case PixelFormat::BGRA8888:
+            bytesPerPixel = 4;
+            break;
+        case PixelFormat::AI88:
+        case PixelFormat::RGBA4444:
+        case PixelFormat::RGB5A1:
+            bytesPerPixel = 2;
+            break;
+        case PixelFormat::A8:
+            bytesPerPixel = 1;
+            break;
+        default:
+            return false;
+    }
+    const std::int64_t bytes = pixels * bytesPerPixel;
+    for (std::int64_t i = 0; i < bytes; ++i) {
+        if (data[i] != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() {
@@ -315,10 +344,15 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     _hasPremultipliedAlpha = false;
     _hasMipmaps = levelCount > 1;
     _opaque = !info.compressed;
+    _clear = !info.compressed;
     width = pixelsWide;
     height = pixelsHigh;
-    for (int i = 0; i < levelCount && _opaque; ++i) {
-        _opaque = levelIsOpaque(levels[i].address, format, std::int64_t{width} * height);
+    // Each scan stops at the first texel that says otherwise, so a texture
+    // that is neither costs little.
+    for (int i = 0; i < levelCount && (_opaque || _clear); ++i) {
+        const std::int64_t pixels = std::int64_t{width} * height;
+        _opaque = _opaque && levelIsOpaque(levels[i].address, format, pixels);
+        _clear = _clear && levelIsClear(levels[i].address, format, pixels);
         width = std::max(width / 2, 1);
         height = std::max(height / 2, 1);
     }
@@ -334,6 +368,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     // The new texels are not looked at: the texture may no longer hide
     // what lies under it.
     _opaque = false;
+    _clear = false;
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type,
                     data);
     return true;

@@ -91,6 +91,10 @@ public:
     // whatever part of the texture a quad samples covers what lies beneath.
     // Compressed uploads and later partial updates are never taken as opaque.
     bool isOpaque() const { return _opaque; }
+    // Every texel was uploaded as transparent black (an invisible tap area,
+    // a spacer), so a quad of it changes no pixel under a blend that keeps
+    // the target where the source has no alpha. The same exceptions.
+    bool isClear() const { return _clear; }
     bool hasMipmaps() const { return _hasMipmaps; }
     bool isAntiAlias() const { return _antialiasEnabled; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -112,6 +116,7 @@ private:
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _opaque = false;
+    bool _clear = false;
     bool _hasMipmaps = false;
     RefPtr<GLProgram> _glProgram;
     bool _antialiasEnabled = true;

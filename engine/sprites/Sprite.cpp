@@ -392,6 +392,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     // The culling test runs only when the sprite or an ancestor moved.
     if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
+    // A sprite faded out (a story's pages before and after their turn, a
+    // picture waiting for its fade-in) would cost the rasteriser its whole
+    // rectangle for nothing.
+    if (drawsNothing()) return;
     _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
                       1, transform);
     _quadCommand.setOpaque(paintsOpaquely());
@@ -401,6 +405,25 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     renderer->addCommand(&_quadCommand);
 }
 
+bool Sprite::hasPlainProgram() const {
+    const GLProgram* program = getGLProgram();
+    return program != nullptr &&
+           program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+}
+
+bool Sprite::drawsNothing() const {
+    // The plain program's colour is the corner's times a texel, so a corner
+    // the blend ignores stays ignored; another program may make its own.
+    if (!hasPlainProgram()) return false;
+    // Whatever the corners, a clear texture makes every fragment
+    // transparent black.
+    if (_texture != nullptr && _texture->isClear()) return blendLeavesTargetUnchanged(_blendFunc, Color4F(0, 0, 0, 0));
+    for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
+        if (!blendLeavesTargetUnchanged(_blendFunc, Color4F(corner->color))) return false;
+    }
+    return true;
+}
+
 bool Sprite::paintsOpaquely() const {
     if (_texture == nullptr || !_texture->isOpaque() || !blendReplacesTarget(_blendFunc, 1.0f)) return false;
     for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
@@ -408,9 +431,7 @@ bool Sprite::paintsOpaquely() const {
     }
     // Another program may make its own alpha. Whether the quad is upright
     // and whole on the window's plane is the renderer's to judge.
-    const GLProgram* program = getGLProgram();
-    return program != nullptr &&
-           program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    return hasPlainProgram();
 }
 
 void Sprite::updateTransform() {

@@ -188,6 +188,11 @@ private:
     // Whether the quad paints every pixel it covers with the texture's own
     // opaque texels, so that the renderer may skip draws it hides.
     bool paintsOpaquely() const;
+    // Whether the blend leaves every pixel under the quad as it was (its
+    // corners or its texture transparent), so that it need not be drawn.
+    bool drawsNothing() const;
+    // The program that multiplies the corners' colour by the texel.
+    bool hasPlainProgram() const;
 
     Sprite(const Sprite&) = delete;
     Sprite& operator=(const Sprite&) = delete;

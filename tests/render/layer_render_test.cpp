@@ -12,6 +12,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprites/Sprite.h"
@@ -223,6 +225,66 @@ TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour)
         show(scene);
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
         expectPixels(frame("layer_transparent.png"), {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+    }
+}
+
+// A sprite faded out, or of a wholly clear picture (an invisible tap area),
+// is not drawn either: no draw call, the same picture. A transparent quad
+// whose colour the blend still adds or writes, or that another program
+// colours, is drawn.
+TEST_F(LayerRenderTest, TransparentSpriteIsNotDrawnUnlessItsBlendStillChangesThePixels) {
+    const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::vector<unsigned char> clear(16, 0);
+    std::vector<unsigned char> clearButOne = clear;
+    clearButOne[15] = 1;  // the top-right texel's alpha
+    const struct {
+        const char* what;
+        const std::vector<unsigned char>* texels;
+        bool premultiplied;  // the texture's, and so the sprite's blend
+        std::uint8_t opacity;
+        std::uint8_t parentOpacity;  // cascaded
+        const BlendFactors* blend;   // null: the sprite's own
+        const char* program;         // null: the sprite's own
+        bool drawn;
+        std::uint32_t centre;  // 0: not looked at
+    } cases[] = {
+        {"premultiplied, opacity 0", &red, true, 0, 255, nullptr, nullptr, false, 0x0000FFFF},
+        {"straight, opacity 0", &red, false, 0, 255, nullptr, nullptr, false, 0x0000FFFF},
+        {"a parent's opacity 0, cascaded", &red, true, 255, 0, nullptr, nullptr, false, 0x0000FFFF},
+        {"opacity 0, additive", &red, true, 0, 255, &BlendFactors::ADDITIVE, nullptr, false, 0x0000FFFF},
+        {"opacity 1", &red, true, 1, 255, nullptr, nullptr, true, 0x0100FEFF},
+        // The corners keep their red: one times the source adds it.
+        {"straight colour, opacity 0, blended as premultiplied", &red, false, 0, 255,
+         &BlendFactors::PREMULTIPLIED_ALPHA, nullptr, true, 0xFF00FFFF},
+        {"opacity 0, another program", &red, true, 0, 255, nullptr, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR,
+         true, 0},
+        {"clear texture, full opacity", &clear, true, 255, 255, nullptr, nullptr, false, 0x0000FFFF},
+        {"clear texture, straight", &clear, false, 255, 255, nullptr, nullptr, false, 0x0000FFFF},
+        {"clear but one texel", &clearButOne, false, 255, 255, nullptr, nullptr, true, 0},
+        // Without blending the clear texels are written as they are.
+        {"clear texture, blending off", &clear, true, 255, 255, &BlendFactors::DISABLED, nullptr, true, 0x00000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        Node* parent = Node::create();
+        parent->setCascadeOpacityEnabled(true);
+        parent->setOpacity(c.parentOpacity);
+        Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, *c.texels, c.premultiplied));
+        sprite->setScale(kWidth / 2.0f, kHeight / 2.0f);
+        sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        sprite->setOpacity(c.opacity);
+        if (c.blend) sprite->setBlendFunc(*c.blend);
+        if (c.program) sprite->setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(c.program));
+        parent->addChild(sprite);
+        scene->addChild(parent);
+        show(scene);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
+        const testing_support::Pixels pixels = frame("sprite_transparent.png");
+        if (c.centre != 0 || c.blend == &BlendFactors::DISABLED) {
+            expectPixels(pixels, {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+        }
     }
 }
 

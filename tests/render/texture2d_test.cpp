@@ -302,8 +302,9 @@ TEST_F(TextureGL, PremultipliedAlphaFollowsMipmappedAndCompressedImages) {
 
 // A texture hides what lies under it only when every texel it was given
 // has full alpha; one short texel, an alpha-only format or a later partial
-// update makes it see-through.
-TEST_F(TextureGL, OpaqueOnlyWhenEveryTexelHasFullAlpha) {
+// update makes it see-through. It is clear (draws nothing) only when every
+// texel is transparent black, in a format that has alpha.
+TEST_F(TextureGL, OpaqueOrClearOnlyWhenEveryTexelSaysSo) {
     auto words = [](unsigned first, unsigned second) {
         Bytes bytes = le16(first);
         const Bytes more = le16(second);
@@ -315,16 +316,22 @@ TEST_F(TextureGL, OpaqueOnlyWhenEveryTexelHasFullAlpha) {
         PF format;
         Bytes texels;  // 2 x 1
         bool opaque;
+        bool clear;
     } cases[] = {
-        {"RGBA8888 all 255", PF::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 255}, true},
-        {"RGBA8888 one 254", PF::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 254}, false},
-        {"RGB888 has no alpha", PF::RGB888, {1, 2, 3, 4, 5, 6}, true},
-        {"A8 is all alpha", PF::A8, {255, 255}, false},
-        {"AI88", PF::AI88, {7, 255, 8, 255}, true},
-        {"AI88 one clear", PF::AI88, {7, 255, 8, 0}, false},
-        {"RGBA4444 full", PF::RGBA4444, words(0x123F, 0xFFFF), true},
-        {"RGBA4444 one at 14", PF::RGBA4444, words(0x123F, 0xFFFE), false},
-        {"RGB5A1 one clear", PF::RGB5A1, words(0x0001, 0xFFFE), false},
+        {"RGBA8888 all 255", PF::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 255}, true, false},
+        {"RGBA8888 one 254", PF::RGBA8888, {1, 2, 3, 255, 4, 5, 6, 254}, false, false},
+        {"RGBA8888 all zero", PF::RGBA8888, {0, 0, 0, 0, 0, 0, 0, 0}, false, true},
+        {"RGBA8888 alpha 0, one colour left", PF::RGBA8888, {0, 0, 0, 0, 0, 0, 9, 0}, false, false},
+        {"RGB888 has no alpha", PF::RGB888, {1, 2, 3, 4, 5, 6}, true, false},
+        {"RGB888 black is still opaque", PF::RGB888, {0, 0, 0, 0, 0, 0}, true, false},
+        {"A8 is all alpha", PF::A8, {255, 255}, false, false},
+        {"A8 all zero", PF::A8, {0, 0}, false, true},
+        {"AI88", PF::AI88, {7, 255, 8, 255}, true, false},
+        {"AI88 one clear", PF::AI88, {7, 255, 8, 0}, false, false},
+        {"RGBA4444 full", PF::RGBA4444, words(0x123F, 0xFFFF), true, false},
+        {"RGBA4444 one at 14", PF::RGBA4444, words(0x123F, 0xFFFE), false, false},
+        {"RGBA4444 all zero", PF::RGBA4444, words(0, 0), false, true},
+        {"RGB5A1 one clear", PF::RGB5A1, words(0x0001, 0xFFFE), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,10 +339,15 @@ TEST_F(TextureGL, OpaqueOnlyWhenEveryTexelHasFullAlpha) {
         ASSERT_TRUE(
             texture.initWithData(c.texels.data(), static_cast<ssize_t>(c.texels.size()), c.format, 2, 1, Size()));
         EXPECT_EQ(texture.isOpaque(), c.opaque);
+        EXPECT_EQ(texture.isClear(), c.clear);
     }
     Texture2D updated;
     const Bytes opaque = {1, 2, 3, 255, 4, 5, 6, 255};
     ASSERT_TRUE(updated.initWithData(opaque.data(), 8, PF::RGBA8888, 2, 1, Size()));
     ASSERT_TRUE(updated.updateWithData(opaque.data(), 0, 0, 1, 1));
     EXPECT_FALSE(updated.isOpaque());
+    const Bytes clear(8, 0);
+    ASSERT_TRUE(updated.initWithData(clear.data(), 8, PF::RGBA8888, 2, 1, Size()));
+    ASSERT_TRUE(updated.updateWithData(clear.data(), 0, 0, 1, 1));
+    EXPECT_FALSE(updated.isClear());
 }
