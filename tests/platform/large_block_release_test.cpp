@@ -82,7 +82,7 @@ TEST(LargeBlocks, AFramesWorkingMemoryStaysForTheNextFrame) {
 #endif
     engine::Device::returnLargeBlocksAtOnce();
     constexpr std::size_t kBlock = engine::Device::kLargeBlockBytes / 2;
-    constexpr int kBlocks = 16;
+    constexpr int kBlocks = 12;
     for (int frame = 0; frame < 3; ++frame) {
         std::vector<std::unique_ptr<char[]>> working;
         for (int i = 0; i < kBlocks; ++i) {

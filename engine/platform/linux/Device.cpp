@@ -30,8 +30,9 @@ void Device::returnLargeBlocksAtOnce(std::size_t largeBlockBytes) {
     // which would otherwise fall to its small default: the working memory
     // of a frame grows and shrinks at the top of the heap, and giving it
     // back every time it shrinks cost a system call and fresh pages in every
-    // frame. The top is left for releaseFreedMemory, as before.
-    constexpr int kTopKeptBytes = 32 * 1024 * 1024;
+    // frame. Up to 2 MB of it is kept at the top; more goes back as it is
+    // freed (kept up to 32 MB, the whole game's peak was no lower).
+    constexpr int kTopKeptBytes = 2 * 1024 * 1024;
     const int bytes = static_cast<int>(std::min<std::size_t>(largeBlockBytes, INT_MAX));
     mallopt(M_MMAP_THRESHOLD, bytes);
     mallopt(M_TRIM_THRESHOLD, kTopKeptBytes);
