@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
         std::printf("%s", programHelp(argv[0]).c_str());
         return 0;
     }
+
+    // Before the first picture: a scene's pictures go back to the system
+    // as soon as they are freed, not at the next loading trip.
+    engine::Device::returnLargeBlocksAtOnce();
 
     // Without its resources the game would draw black frames to the end.
     std::string resources;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -73,6 +74,20 @@ public:
     // let a scene go calls it. Costs a walk of the heap (a few milliseconds
     // for a large one): not for every frame. Main thread only.
     static void releaseFreedMemory();
+
+    // From now on, every block of at least largeBlockBytes comes straight
+    // from the system and goes straight back when freed. Pictures are such
+    // blocks (decoded pixels on the texture loader's thread, the GL driver's
+    // texture storage). Left to itself, the allocator keeps them in free
+    // lists that only releaseFreedMemory empties, and once one is freed it
+    // raises its threshold so that later ones are kept too: a scene's
+    // pictures freed mid-scene, or on the loader's thread, then held the
+    // resident size up until the next loading trip. Costs a system call and
+    // fresh pages per picture; smaller blocks, such as a frame's working
+    // memory, are kept for reuse as before. Process-wide; call once, early,
+    // from the main thread.
+    static constexpr std::size_t kLargeBlockBytes = 256 * 1024;
+    static void returnLargeBlocksAtOnce(std::size_t largeBlockBytes = kLargeBlockBytes);
 
     // Draws UTF-8 text with the system's fonts into premultiplied RGBA
     // pixels, the top row first: wrapped at word boundaries to the

@@ -1,0 +1,99 @@
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "support/HeadlessGL.h"
+#include "engine/core/Device.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+long residentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(file);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+// A picture as the game has it: decoded pixels, then the driver's copy of
+// them in a texture. Once both are freed, in the middle of a scene and
+// without a trim, the resident size must fall by about their size, on
+// every round: the first round's free is the one after which the C
+// library, left to itself, keeps later large blocks in its free lists.
+TEST(LargeBlocks, PicturesFreedMidSceneLeaveTheResidentSize) {
+#ifdef ENGINE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
+#endif
+    engine::Device::returnLargeBlocksAtOnce();
+    testing_support::HeadlessGL gl(8, 8);
+    ASSERT_TRUE(gl.ok());
+
+    constexpr int kSide = 1024;
+    constexpr long kPictureBytes = long{kSide} * kSide * 4;
+    for (int round = 0; round < 3; ++round) {
+        auto pixels = std::make_unique<std::vector<std::uint8_t>>(kPictureBytes, std::uint8_t{0x80});
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+        glFinish();
+        // What the scene goes on holding, allocated after the picture, so
+        // that the picture is not at the top of the heap, where any
+        // allocator would give it back.
+        std::vector<std::unique_ptr<char[]>> stillHeld;
+        for (int i = 0; i < 64; ++i) stillHeld.push_back(std::make_unique<char[]>(64));
+        const long withPicture = residentBytes();
+
+        pixels.reset();
+        glDeleteTextures(1, &texture);
+        glFinish();
+        const long afterward = residentBytes();
+
+        EXPECT_GT(withPicture - afterward, kPictureBytes * 3 / 2)
+            << "round " << round << ": resident " << withPicture / 1024 << " KB with the picture, "
+            << afterward / 1024 << " KB after it was freed";
+    }
+}
+
+// A frame's working memory, smaller than a picture, grows and shrinks at
+// the top of the heap every frame: freeing it must not give its pages back
+// (each frame would pay a system call and fresh pages for them again).
+TEST(LargeBlocks, AFramesWorkingMemoryStaysForTheNextFrame) {
+#ifdef ENGINE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
+#endif
+    engine::Device::returnLargeBlocksAtOnce();
+    constexpr std::size_t kBlock = engine::Device::kLargeBlockBytes / 2;
+    constexpr int kBlocks = 12;
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<std::unique_ptr<char[]>> working;
+        for (int i = 0; i < kBlocks; ++i) {
+            working.push_back(std::make_unique<char[]>(kBlock));
+            std::memset(working.back().get(), 1, kBlock);
+        }
+        const long inFrame = residentBytes();
+        working.clear();
+        const long afterFrame = residentBytes();
+        EXPECT_LT(inFrame - afterFrame, static_cast<long>(kBlock * kBlocks / 4))
+            << "frame " << frame << ": resident " << inFrame / 1024 << " KB during the frame, " << afterFrame / 1024
+            << " KB after it";
+    }
+}
