@@ -9,7 +9,9 @@
 # In game time each frame comes as soon as the one before has been drawn,
 # so a frame's time is the work it took, not a wait for the display. Mesa's
 # software rasteriser is given one thread per core the run may use, as it
-# would have on a machine of that many cores. BENCH_RUNS picks the runs
+# would have on a machine of that many cores. The XDG cache folder is new
+# for each run, so the driver's shader cache starts empty, as on a first
+# launch. BENCH_RUNS picks the runs
 # ("all", "two" or both, the default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,11 +42,15 @@ play() {
   mkdir -p "$work/save" "$work/data" "$work/cache"
   echo "== $name: $cores cores (LP_NUM_THREADS=$cores) $*"
   echo "load before: $(uptime)"
+  # The peak resident size too, where GNU time is there to give it.
+  local measure=()
+  [ -x /usr/bin/time ] && measure=(/usr/bin/time -f "peak resident: %M KB" -o "$work/peak.txt")
   (cd "$work" && ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" XDG_DATA_HOME="$work/data" \
     XDG_CACHE_HOME="$work/cache" ALSOFT_DRIVERS=null LP_NUM_THREADS=$cores \
-    "$@" "$program" --headless --fixed-step "${extra[@]}" --input "$script" --frame-report \
+    "$@" "${measure[@]}" "$program" --headless --fixed-step "${extra[@]}" --input "$script" --frame-report \
     >"$work/stdout.txt" 2>"$work/stderr.txt")
   echo "load after:  $(uptime)"
+  [ -f "$work/peak.txt" ] && cat "$work/peak.txt"
   grep -m1 -i "renderer" "$work/stdout.txt" || true
   sed -n '/^frame report/,$p' "$work/stdout.txt"
   echo
