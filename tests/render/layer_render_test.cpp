@@ -93,6 +93,16 @@ void expectPixels(const testing_support::Pixels& pixels, std::initializer_list<P
     }
 }
 
+// A blue backdrop in the scene and a node that passes its opacity down, for
+// the node under test (added to the scene by the caller, after its child).
+Node* cascadingParentOverBlue(Scene* scene, std::uint8_t opacity) {
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(opacity);
+    return parent;
+}
+
 }  // namespace
 
 TEST_F(LayerRenderTest, GradientCornersReadBackFromTheFrame) {
@@ -214,10 +224,7 @@ TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
-        Node* parent = Node::create();
-        parent->setCascadeOpacityEnabled(true);
-        parent->setOpacity(c.parentOpacity);
+        Node* parent = cascadingParentOverBlue(scene, c.parentOpacity);
         LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, c.opacity));
         layer->setBlendFunc(c.blend);
         parent->addChild(layer);
@@ -267,10 +274,7 @@ TEST_F(LayerRenderTest, TransparentSpriteIsNotDrawnUnlessItsBlendStillChangesThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
-        Node* parent = Node::create();
-        parent->setCascadeOpacityEnabled(true);
-        parent->setOpacity(c.parentOpacity);
+        Node* parent = cascadingParentOverBlue(scene, c.parentOpacity);
         Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, *c.texels, c.premultiplied));
         sprite->setScale(kWidth / 2.0f, kHeight / 2.0f);
         sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);
