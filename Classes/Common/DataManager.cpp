@@ -172,11 +172,18 @@ bool DataManager::getOpenCollectionFlag(int collection) {
     return getNumberedFlag(kOpenCollectionKey, collection, "DataManager::getOpenCollectionFlag");
 }
 
-void DataManager::setCollectionCompFlag() {
+int DataManager::foundCollectionCount() {
     int found = 0;
     for (int collection = 1; collection <= kCollectionCount; ++collection) {
         if (getCollectionFlag(collection)) ++found;
     }
+    return found;
+}
+
+bool DataManager::isCollectionComplete() { return foundCollectionCount() == kCollectionCount; }
+
+void DataManager::setCollectionCompFlag() {
+    const int found = foundCollectionCount();
     engine::log("DataManager::setCollectionCompFlag cnt[%d]", found);
     if (found == kCollectionCount) writeBool(kCollectionCompKey, true, false);
 }

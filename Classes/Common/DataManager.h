@@ -76,6 +76,8 @@ public:
 
     // "CollectionCompKey": set once all twelve mice are found; never cleared.
     void setCollectionCompFlag();
+    // Every mouse found: what setCollectionCompFlag records.
+    bool isCollectionComplete();
     bool getCollectionCompFlag();
 
     // The endings seen: "TrueEndKey", "GoodEndKey", "BadEndKey".
@@ -96,6 +98,7 @@ public:
     void setSelectSceneOpenFlag(bool flag);
 
 private:
+    int foundCollectionCount();
     DataManager() = default;
 };
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/Scenario/CCBScenario.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "Classes/Views/Scene/Games/PrologueScene.h"
@@ -465,6 +468,39 @@ TEST_F(StoryScenes, TheSecretEndingFollowsTheGoodOneAfterItsPause) {
     EXPECT_TRUE(data()->getGoodEndFlag());
     EXPECT_TRUE(data()->getTrueEndFlag());
     EXPECT_FALSE(data()->getBadEndFlag());
+}
+
+// An ending was built, its pictures decoded on the main thread, in the frame
+// its fade began. The last stage has them decoded on the loader a talk
+// before: then building any ending decodes no picture on the main thread,
+// nor does the secret screen built later over the good one.
+TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
+    using Ending::EndingScene;
+    auto* textures = driver->director()->getTextureCache();
+    for (int status : {EndingScene::StatusBad, EndingScene::StatusBad02, EndingScene::StatusGood,
+                       EndingScene::StatusSecret}) {
+        SCOPED_TRACE("ending status " + std::to_string(status));
+        forgetStory();
+        driver->runScene(engine::Scene::create());
+        driver->step(2);
+        common::dropUnusedPictures();
+        EXPECT_GT(EndingScene::decodePicturesAhead(status), 0);
+        // The loader works in real time, the frames in game time.
+        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+            driver->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        const int decodedBefore = textures->getMainThreadDecodes();
+        EndingScene* ending = showEnding(status);
+        ASSERT_NE(ending, nullptr);
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+        if (status != EndingScene::StatusSecret) continue;
+        Scenario::CCBScenario* goodStory = ending->getStoryNode();
+        tellUntil([&] { return driver->events().ran("proText05End"); });
+        ASSERT_TRUE(driver->stepUntil([&] { return ending->getStoryNode() != goodStory; }, 2 * kFrames));
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the secret screen";
+    }
 }
 
 // The endings tapped through every 0.4 s: each line shown whole once, the

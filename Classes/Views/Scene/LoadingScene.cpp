@@ -139,7 +139,7 @@ void LoadingScene::prepareDestinationPictures() {
             if (buildsPlayScene()) {
                 GamePlay::decodeStagePicturesAhead(_stageTag);
             } else if (_destinationTag != nextStageTag) {
-                Scenario::StoryScene::decodePicturesAhead(Prologue::PrologueScene::kStoryFile);
+                Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
             }
             break;
         case gameStartTag:

@@ -117,6 +117,9 @@ public:
 
     // How the stage ends.
     void callEnding(int branchStatus);
+    // The ending that branch leads to is known a talk before callEnding:
+    // its pictures are decoded on the loader meanwhile.
+    static void prepareEnding(int branchStatus);
     static void __endStage();
     static void callStageGameOver();
     static void trackStageEnd(int stage);

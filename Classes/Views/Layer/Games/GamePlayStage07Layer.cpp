@@ -106,6 +106,7 @@ void GamePlayStage07Layer::textAllLoadEnd() {
         case Stage07Step::BackInVillage: fadeInLayer(); break;
         case Stage07Step::VillageVerdict:
             _stageEnd = true;
+            prepareEnding(_branch);
             talkOn(Stage07Step::Farewell, branch() == Stage07Branch::OutfitPerfumeAndMayor ? "t007-a" : "t007-b");
             break;
         default: break;

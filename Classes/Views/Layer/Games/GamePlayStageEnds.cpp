@@ -26,6 +26,19 @@ constexpr float kGameOverFade = 0.5f;
 constexpr int kLastStage = 7;
 
 engine::Scene* endingScene(int endingStatus) { return Ending::EndingScene::createScene(endingStatus); }
+
+// The ending a branch of the last stage leads to; -1 for none. The secret
+// one follows the good one once every mouse has been found.
+int endingStatusOf(int branchStatus, bool collectionComplete) {
+    switch (static_cast<Stage07Branch>(branchStatus)) {
+        case Stage07Branch::Outfit:
+        case Stage07Branch::OutfitAndPerfume: return Ending::EndingScene::StatusBad;
+        case Stage07Branch::WithoutOutfit: return Ending::EndingScene::StatusBad02;
+        case Stage07Branch::OutfitPerfumeAndMayor:
+            return collectionComplete ? Ending::EndingScene::StatusSecret : Ending::EndingScene::StatusGood;
+        default: return -1;
+    }
+}
 }  // namespace
 
 void GamePlayLayerCommon::trackStageEnd(int stage) {
@@ -52,15 +65,15 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
     data->setCollectionCompFlag();
     trackStageEnd(kLastStage);
     engine::log("GamePlayLayerCommon::callEnding branchStatusTag[%d]", branchStatus);
-    int endingStatus = 0;
-    switch (static_cast<Stage07Branch>(branchStatus)) {
-        case Stage07Branch::Outfit:
-        case Stage07Branch::OutfitAndPerfume: endingStatus = 0; break;
-        case Stage07Branch::WithoutOutfit: endingStatus = 1; break;
-        case Stage07Branch::OutfitPerfumeAndMayor: endingStatus = data->getCollectionCompFlag() ? 3 : 2; break;
-        default: return;
-    }
+    const int endingStatus = endingStatusOf(branchStatus, data->getCollectionCompFlag());
+    if (endingStatus < 0) return;
     common::fadeToScene(kEndingFade, endingScene(endingStatus));
+}
+
+void GamePlayLayerCommon::prepareEnding(int branchStatus) {
+    auto* data = common::DataManager::getInstance();
+    const int endingStatus = endingStatusOf(branchStatus, data->getCollectionCompFlag() || data->isCollectionComplete());
+    if (endingStatus >= 0) Ending::EndingScene::decodePicturesAhead(endingStatus);
 }
 
 void GamePlayLayerCommon::callStageGameOver() {

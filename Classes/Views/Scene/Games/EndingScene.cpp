@@ -60,6 +60,16 @@ engine::Scene* EndingScene::createScene(int status) {
                                                         : NextStage::GameClearScene::createScene();
 }
 
+int EndingScene::decodePicturesAhead(int status) {
+    switch (status) {
+        case StatusSecret: return StoryScene::decodePicturesAhead({kGoodStoryFile, kSecretStoryFile});
+        case StatusGood: return StoryScene::decodePicturesAhead({kGoodStoryFile});
+        case StatusBad:
+        case StatusBad02: return StoryScene::decodePicturesAhead({kBadStoryFiles[status]});
+        default: return 0;
+    }
+}
+
 EndingScene* EndingScene::create(int status) {
     engine::logTrace("EndingScene::create");
     auto* layer = new EndingScene();

@@ -28,6 +28,11 @@ public:
     static engine::Scene* createScene(int status);
     // Null when the ending cannot be built.
     static EndingScene* create(int status);
+    // Has the texture loader decode the story screen of the ending of that
+    // status (and the secret one's, which follows the good ending in the
+    // same scene), so that building it while its fade starts decodes
+    // nothing on the main thread. Returns how many pictures it queued.
+    static int decodePicturesAhead(int status);
 
     bool init(int status);
     void onEnter() override;

@@ -29,8 +29,10 @@ void setShown(engine::Node* node, bool shown) {
 
 }  // namespace
 
-int StoryScene::decodePicturesAhead(const std::string& storyFile) {
-    return engine::scenefile::decodePicturesAhead({storyFile, kTextFile, kArrowFile});
+int StoryScene::decodePicturesAhead(std::vector<std::string> storyFiles) {
+    storyFiles.push_back(kTextFile);
+    storyFiles.push_back(kArrowFile);
+    return engine::scenefile::decodePicturesAhead(storyFiles);
 }
 
 StoryScene::~StoryScene() {

@@ -30,6 +30,7 @@
 // Main thread only.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Layer.h"
 #include "engine/core/Value.h"
@@ -61,10 +62,11 @@ public:
     // The row timelines the text file has: a line never shows more rows.
     static constexpr int kMaxRows = 3;
 
-    // Has the texture cache's loader decode the pictures of the story screen
-    // the story file makes, so that building the scene after a wait finds
-    // them cached; returns how many it queued. Nothing without a director.
-    static int decodePicturesAhead(const std::string& storyFile);
+    // Has the texture cache's loader decode the pictures of the story
+    // screens the story files make, so that building the scene after a wait
+    // finds them cached; returns how many it queued. Nothing without a
+    // director.
+    static int decodePicturesAhead(std::vector<std::string> storyFiles);
 
     // How a scene words its log lines; the texts are the scene's own.
     struct Wording {
