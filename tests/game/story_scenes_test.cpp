@@ -496,6 +496,8 @@ TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
         ASSERT_NE(ending, nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
         if (status != EndingScene::StatusSecret) continue;
+        // The stage's scene goes after the fade, and with it what nothing holds.
+        common::dropUnusedPictures();
         Scenario::CCBScenario* goodStory = ending->getStoryNode();
         tellUntil([&] { return driver->events().ran("proText05End"); });
         ASSERT_TRUE(driver->stepUntil([&] { return ending->getStoryNode() != goodStory; }, 2 * kFrames));

@@ -5,7 +5,10 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/GameClearScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 
 namespace Ending {
 
@@ -89,6 +92,13 @@ bool EndingScene::init(int status) {
         case StatusSecret:
             engine::log("%s", kSecret.statusText);
             _secretFollows = true;
+            if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {
+                for (const std::string& picture : engine::scenefile::picturesNamedIn({kSecretStoryFile})) {
+                    if (engine::Texture2D* texture = textures->getTextureForKey(picture)) {
+                        _secretPictures.emplace_back(texture);
+                    }
+                }
+            }
             return buildGoodEnding();
         case StatusGood:
             engine::log("%s", kGood.statusText);
@@ -132,7 +142,9 @@ void EndingScene::buildSecretEnding() {
     _secretFollows = false;
     common::DataManager::getInstance()->setTrueEndFlag(true);
     // The good ending's screen stays beneath the secret one.
-    if (!buildStoryScreen(kSecretStoryFile)) {
+    const bool built = buildStoryScreen(kSecretStoryFile);
+    _secretPictures.clear();
+    if (!built) {
         storyEnded();
         return;
     }

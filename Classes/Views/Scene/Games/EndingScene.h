@@ -9,7 +9,11 @@
 // the secret ending's first page and music come together 2.5 s after the
 // good ending's end.
 
+#include <vector>
+
 #include "Classes/Views/Scene/Games/StoryScene.h"
+#include "engine/core/RefPtr.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 class Scene;
@@ -60,6 +64,10 @@ private:
 
     int _endingKind = 0;
     bool _secretFollows = false;
+    // The secret screen's pictures, decoded ahead, held from the start so
+    // that the sweep after the stage's scene goes does not drop them before
+    // the screen is built at the good ending's end.
+    std::vector<engine::RefPtr<engine::Texture2D>> _secretPictures;
     // The page at which the end of a page stops all sound effects.
     int _stopPage = 0;
 };
