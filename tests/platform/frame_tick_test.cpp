@@ -230,6 +230,48 @@ TEST_F(FrameTickTest, FixedStepRunsInGameTimeWithoutSleeping) {
     EXPECT_GT(now.seconds, 1'000'000'000);
 }
 
+// Paced, game time moves exactly as unpaced, and on the wall clock frames
+// keep to slots an interval apart; a frame that ran long delays the slots
+// after it rather than being made up for with a burst.
+TEST_F(FrameTickTest, PacedFixedStepKeepsGameTimeAndSpacesFramesOnTheWall) {
+    tick->setAnimationInterval(0.01);
+    tick->setFixedStep(true, true);
+    ASSERT_TRUE(tick->isPaced());
+    std::vector<std::int64_t> micros;
+    std::vector<std::chrono::steady_clock::time_point> starts;
+    tick->setStep([&] {
+        starts.push_back(std::chrono::steady_clock::now());
+        engine::TimeOfDay now;
+        ASSERT_TRUE(engine::Clock::get()->now(now));
+        micros.push_back(now.seconds * 1'000'000 + now.microseconds);
+        if (starts.size() == 3) std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(8), 8);
+    ASSERT_EQ(micros.size(), 8u);
+    for (std::size_t i = 1; i < micros.size(); ++i) EXPECT_NEAR(micros[i] - micros[i - 1], 10000, 1) << i;
+    const auto seconds = [&](std::size_t from, std::size_t to) {
+        return std::chrono::duration<double>(starts[to] - starts[from]).count();
+    };
+    // A late wake-up can shorten the gap after it, never a run of slots. The
+    // slots after the long frame count from just before the frame after it.
+    EXPECT_GE(seconds(0, 2), 0.02);
+    EXPECT_GE(seconds(2, 3), 0.035);
+    EXPECT_GE(seconds(3, 7), 0.04 - 2e-3);
+
+    // Unpaced again, frames come at once (paced, these would take 0.95 s).
+    tick->setAnimationInterval(0.05);
+    tick->setFixedStep(true);
+    EXPECT_FALSE(tick->isPaced());
+    tick->setStep([] { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tick->run(20), 20);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed.count(), 0.5);
+    tick->setFixedStep(false);
+    EXPECT_FALSE(tick->isPaced());
+}
+
 // The window's events reach the application through the view that the tick
 // pumps, whether or not the step itself polls input.
 TEST_F(FrameTickTest, WindowEventsBecomeLifecycleHooksAndQuitEndsTheRun) {

@@ -39,13 +39,35 @@ public:
     double now() override { return _time; }
     void sleepUntil(double time) override {
         if (time <= _time) return;
+        if (_paced) waitOnTheWall(time - _time);
         // Kept as given, so that the tick finds the time it waited for.
         _time = time;
         sync();
     }
+    void setPaced(bool paced) {
+        _paced = paced;
+        _wallNext = {};
+    }
+    bool isPaced() const { return _paced; }
     ManualClock clock;
 
 private:
+    // The next frame's slot on the wall clock is one step after the last
+    // one's (the first after the first frame's end); a frame that ran past
+    // it starts at once and the slots go on from there.
+    void waitOnTheWall(double seconds) {
+        using Wall = std::chrono::steady_clock;
+        if (_wallNext == Wall::time_point{}) _wallNext = Wall::now();
+        _wallNext += std::chrono::duration_cast<Wall::duration>(std::chrono::duration<double>(seconds));
+        const Wall::time_point now = Wall::now();
+        if (_wallNext <= now) {
+            _wallNext = now;
+            return;
+        }
+        std::this_thread::sleep_until(_wallNext);
+    }
+    bool _paced = false;
+    std::chrono::steady_clock::time_point _wallNext{};
     void sync() {
         const auto micros = static_cast<std::int64_t>(std::llround(_time * 1e6));
         clock.set(micros / 1'000'000, micros % 1'000'000);
@@ -88,7 +110,8 @@ void FrameTick::detachView(GLView* view) {
 
 void FrameTick::setPacer(Pacer* pacer) { _pacer = pacer ? pacer : &g_realTime; }
 
-void FrameTick::setFixedStep(bool fixed) {
+void FrameTick::setFixedStep(bool fixed, bool paced) {
+    g_fixedStep.setPaced(fixed && paced);
     if (fixed) {
         _pacer = &g_fixedStep;
         Clock::set(&g_fixedStep.clock);
@@ -99,6 +122,8 @@ void FrameTick::setFixedStep(bool fixed) {
 }
 
 bool FrameTick::isFixedStep() const { return _pacer == &g_fixedStep; }
+
+bool FrameTick::isPaced() const { return isFixedStep() && g_fixedStep.isPaced(); }
 
 void FrameTick::prepareFrame() {
     _frameStart = std::chrono::steady_clock::now();

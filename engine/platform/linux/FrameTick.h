@@ -82,8 +82,17 @@ public:
     // wait. Nothing sleeps; each frame comes at once and advances the clock
     // by exactly one animation interval (to the microsecond). Off restores
     // real time and the system clock.
-    void setFixedStep(bool fixed);
+    //
+    // Paced, game time still moves by one interval a frame, but frames also
+    // keep to slots an interval apart on the wall clock, as a display's
+    // refreshes would pace them (a frame that runs past its slot delays the
+    // slots after it: no burst to catch up). A benchmark run
+    // then plays the same frames as an unpaced one while whatever works
+    // beside the frames (a loader thread during a timed wait) has the wall
+    // time a player's run gives it.
+    void setFixedStep(bool fixed, bool paced = false);
     bool isFixedStep() const;
+    bool isPaced() const;
 
 private:
     FrameTick();
