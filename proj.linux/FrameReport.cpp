@@ -93,3 +93,11 @@ void FrameReport::print(std::FILE* out) const {
     }
     if (slow > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", slow - kListedSlowFrames);
 }
+
+void FrameReport::writeFrames(std::FILE* out) const {
+    std::fprintf(out, "frame\tms\toverdraw\tscene\n");
+    for (std::size_t i = 0; i < _frames.size(); ++i) {
+        std::fprintf(out, "%zu\t%.3f\t%.3f\t%s\n", i + 1, _frames[i].ms, _frames[i].overdraw,
+                     _scenes[_frames[i].scene].c_str());
+    }
+}

@@ -39,6 +39,10 @@ public:
     std::vector<std::pair<std::string, Summary>> byScene() const;
 
     void print(std::FILE* out) const;
+    // Every frame on a line of its own (number from 1, milliseconds,
+    // overdraw, scene), under a header line, for a run's frames to be
+    // looked at one by one or plotted.
+    void writeFrames(std::FILE* out) const;
 
 private:
     struct Frame {

@@ -33,6 +33,13 @@ cmdline::Table programTable(ProgramOptions* o) {
          cmdline::nonEmptyText(&o->input)},
         {"--fixed-step", "", "", "advance the game by 1/60 s a frame, whatever the clock says", "",
          cmdline::flag(&o->fixedStep)},
+        {"--paced", "", "",
+         "as --fixed-step, and start each frame no sooner than 1/60 s of wall time after the one before", "",
+         [o](Values, std::string*) {
+             o->fixedStep = true;
+             o->paced = true;
+             return true;
+         }},
         {"--screenshot", "", "OUT.png", "save the last frame", "a file name", cmdline::nonEmptyText(&o->screenshot)},
         {"--screenshot-every", "", "SECONDS DIR", "save a frame every SECONDS of game time into DIR",
          "SECONDS (above 0, at most 3600) and a folder",
@@ -69,6 +76,8 @@ cmdline::Table programTable(ProgramOptions* o) {
              return true;
          }},
         {"--frame-report", "", "", "time every frame and print a summary at exit", "", cmdline::flag(&o->frameReport)},
+        {"--frame-log", "", "FILE", "time every frame and write each one's time, overdraw and scene to FILE",
+         "a file name", cmdline::nonEmptyText(&o->frameLog)},
         {"--log-level", "", "error|warning|info|trace", "the lowest level of log line shown",
          "error, warning, info or trace",
          [o](Values values, std::string*) { return (o->logLevel = engine::logLevelFromName(values[0])).has_value(); }},

@@ -3,8 +3,10 @@
 // the end it prints the engine configuration and the frame count (and, when
 // asked, a report of the frames' times).
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -65,6 +67,23 @@ bool prepareFolder(const std::string& folder, std::string* error) {
     if (std::filesystem::is_directory(folder, code)) return true;
     *error = folder + " is not a folder that can be made";
     return false;
+}
+
+// --frame-log: every frame of the run, to its file.
+bool writeFrameLog(const FrameReport& report, const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "escape: --frame-log: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    report.writeFrames(out);
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "escape: --frame-log: writing %s failed\n", path.c_str());
+        return false;
+    }
+    std::printf("frame log: %s (%zu frames)\n", path.c_str(), report.frames());
+    return true;
 }
 
 }  // namespace
@@ -128,7 +147,7 @@ int main(int argc, char** argv) {
 
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
-    tick->setFixedStep(options.fixedStep);
+    tick->setFixedStep(options.fixedStep, options.paced);
 
     // The game's application object, which the controller's launch runs.
     AppDelegate app;
@@ -172,7 +191,8 @@ int main(int argc, char** argv) {
     // frame (the opening step only starts the clock).
     FrameReport frameReport;
     const std::function<void()> directorStep = tick->getStep();
-    if (options.frameReport) {
+    const bool timesFrames = options.frameReport || !options.frameLog.empty();
+    if (timesFrames) {
         director->getRenderer()->setMeasuresFill(true);
         tick->setStep([&frameReport, &directorStep, director, tick] {
             const unsigned drawnBefore = director->getTotalFrames();
@@ -197,6 +217,7 @@ int main(int argc, char** argv) {
     std::printf("frames drawn: %u\n", framesDrawn);
     if (scripted || monkeyPlays) inputLog.print(stdout);
     if (options.frameReport) frameReport.print(stdout);
+    if (!options.frameLog.empty() && !writeFrameLog(frameReport, options.frameLog)) status = 1;
     if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
         status = 1;
     }

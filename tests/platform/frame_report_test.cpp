@@ -99,4 +99,25 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
     EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
 }
 
+TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
+    FrameReport report;
+    report.add(2.5, "Title");
+    report.add(18.25, "engine::TransitionFade > Play", 1.5);
+    report.add(3.0, "Title");
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    report.writeFrames(out);
+    std::fclose(out);
+    const std::string written(text, size);
+    std::free(text);
+    EXPECT_EQ(written,
+              "frame\tms\toverdraw\tscene\n"
+              "1\t2.500\t0.000\tTitle\n"
+              "2\t18.250\t1.500\tengine::TransitionFade > Play\n"
+              "3\t3.000\t0.000\tTitle\n");
+}
+
 }  // namespace

@@ -38,13 +38,18 @@ TEST(ProgramOptions, TakesEveryOptionWithItsValues) {
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.logLevel.has_value());
     EXPECT_EQ(parse({"--log-level", "trace"}).options.logLevel, engine::LogLevel::Trace);
+    // Paced is game time too.
+    const Parsed paced = parse({"--paced", "--frame-log", "frames.tsv"});
+    ASSERT_TRUE(paced.ok) << paced.error;
+    EXPECT_TRUE(paced.options.fixedStep && paced.options.paced);
+    EXPECT_EQ(paced.options.frameLog, "frames.tsv");
 }
 
 TEST(ProgramOptions, DefaultsLeaveEverythingOff) {
     const Parsed parsed = parse({});
     ASSERT_TRUE(parsed.ok);
     const ProgramOptions& o = parsed.options;
-    EXPECT_FALSE(o.headless || o.fixedStep || o.stats || o.help);
+    EXPECT_FALSE(o.headless || o.fixedStep || o.paced || o.stats || o.help);
     // Not given: the program picks a count (or runs to the script's end).
     EXPECT_EQ(o.frames, -1);
     EXPECT_TRUE(o.input.empty() && o.screenshot.empty());
