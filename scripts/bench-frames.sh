@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Frame times of the whole game as a player's run draws it: builds the
 # optimised program (build/release), plays playthroughs/whole_game.input
-# off screen in game time (--fixed-step, every frame drawn whole and
-# presented, no screenshots), once on all cores and once on two
-# (`taskset -c 0,1`), each time with --frame-report, and prints both
-# reports with the machine's load before and after each run.
+# off screen in game time (--paced, every frame drawn whole and presented,
+# no screenshots), once on all cores and once on two (`taskset -c 0,1`),
+# each time with --frame-report, and prints both reports with the machine's
+# load before and after each run; every frame's time is in the run's
+# frames.tsv (--frame-log).
 #
-# In game time each frame comes as soon as the one before has been drawn,
-# so a frame's time is the work it took, not a wait for the display. Mesa's
+# In game time every frame advances the game by 1/60 s, so each run plays
+# the same frames. Paced, each frame also keeps to a wall-clock slot 1/60 s
+# after the one before, as a display's refresh would pace it: what works
+# beside the frames (the picture loader during the loading scene's 1.5 s
+# wait) has the wall time a player's run gives it, and a run lasts as long
+# as the game (about 7 minutes). BENCH_PACED=0 runs unpaced (--fixed-step,
+# each frame at once: a run takes a minute or two, but a timed wait passes
+# in a fraction of its wall time, so set-ups find less decoded ahead). A
+# frame's time is the work it took from its input to its present, not a
+# wait for the display. Mesa's
 # software rasteriser is given one thread per core the run may use, as it
 # would have on a machine of that many cores. The XDG cache folder is new
 # for each run, so the driver's shader cache starts empty, as on a first
@@ -47,7 +56,8 @@ play() {
   [ -x /usr/bin/time ] && measure=(/usr/bin/time -f "peak resident: %M KB" -o "$work/peak.txt")
   (cd "$work" && ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" XDG_DATA_HOME="$work/data" \
     XDG_CACHE_HOME="$work/cache" ALSOFT_DRIVERS=null LP_NUM_THREADS=$cores \
-    "$@" "${measure[@]}" "$program" --headless --fixed-step "${extra[@]}" --input "$script" --frame-report \
+    "$@" "${measure[@]}" "$program" --headless "$pacing" "${extra[@]}" --input "$script" --frame-report \
+    --frame-log "$work/frames.tsv" \
     >"$work/stdout.txt" 2>"$work/stderr.txt")
   echo "load after:  $(uptime)"
   [ -f "$work/peak.txt" ] && cat "$work/peak.txt"
@@ -56,10 +66,12 @@ play() {
   echo
 }
 
+pacing=--paced
+[ "${BENCH_PACED:-1}" = 0 ] && pacing=--fixed-step
 work_root=$(realpath -m "$build/bench-frames")
 build=$(realpath "$build")
 echo "whole-game frame times, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs))"
-echo "program: $program ${extra[*]} --input $script"
+echo "program: $program $pacing ${extra[*]} --input $script"
 case ${BENCH_RUNS:-all two} in *all*) play all-cores "$(nproc)" ;; esac
 case ${BENCH_RUNS:-all two} in *two*) play two-cores 2 taskset -c 0,1 ;; esac
 echo "(each run's output, save and error log are in $work_root)"
