@@ -35,6 +35,17 @@ namespace engine {
 // builds them itself, as before, where the driver keeps no cache).
 class ShaderWarmup {
 public:
+    // Where a draw's vertices come from. The driver builds the vertex stage
+    // for the exact layout of the attributes, so each is warmed as drawn.
+    enum class Vertices {
+        // The renderer's quads: position, byte colour and texture
+        // coordinates interleaved in a buffer object.
+        QUADS,
+        // A colour layer's corners: positions and float colours in arrays
+        // of client memory, one after the other.
+        COLOR_ARRAYS,
+    };
+
     struct Variant {
         const char* programKey;
         BlendFactors blend;
@@ -42,10 +53,18 @@ public:
         // without alpha) or GL_ALPHA (the labels' glyphs). The driver's
         // variant depends on it.
         GLenum textureFormat;
+        // The texture's sides: the driver builds apart for a width or a
+        // height that is not a power of two, as most pictures' are.
+        GLsizei textureWidth = 1;
+        GLsizei textureHeight = 1;
+        Vertices vertices = Vertices::QUADS;
     };
 
     // Every program the engine's nodes pick, with each blend mode it is
-    // drawn in and each texture format it samples.
+    // drawn in, each texture format it samples and the vertex layout it is
+    // drawn from; first those a game's first scenes draw (a colour layer
+    // fading, pictures of any size), so that the worker has them ready
+    // first.
     static const std::vector<Variant>& variants();
 
     ShaderWarmup() = default;
@@ -96,9 +115,8 @@ private:
     std::size_t _next = 0;
     bool _created = false;
     GLuint _buffer = 0;
-    GLuint _rgbaTexture = 0;
-    GLuint _rgbTexture = 0;
-    GLuint _alphaTexture = 0;
+    // One texture for each format and size the variants sample.
+    std::vector<GLuint> _textures;
 
     std::unique_ptr<GLWorkerContext> _workerContext;
     std::thread _worker;
