@@ -63,15 +63,33 @@ void SplashScene::update(float delta) {
     }
 }
 
+void SplashScene::onExitTransitionDidStart() {
+    engine::Layer::onExitTransitionDidStart();
+    // The splash keeps being updated while it fades out, but the fade's
+    // frames are the game's own: a step there would add its draws, or a
+    // build from nothing where the driver has not yet written the worker's
+    // to its cache, to the frames the fade and the next scene's first
+    // draws already fill.
+    parkWarmup();
+}
+
 void SplashScene::onExit() {
     engine::Layer::onExit();
     engine::log("SplashScene::onExit!!");
+    parkWarmup();
+    auto* data = common::DataManager::getInstance();
+    if (!data->getSaveFlag()) data->setSaveFlag(true);
+}
+
+void SplashScene::parkWarmup() {
+    if (_warmup == nullptr) return;
+    engine::log("SplashScene: shader warm-up stopped, %zu of %zu variants drawn", _warmup->drawn(),
+                engine::ShaderWarmup::variants().size());
+    unscheduleUpdate();
     // Whatever is left is built on first use, as without a warm-up; a
     // worker still building runs on, and what it builds is then found in
     // the driver's cache rather than built from nothing.
     engine::ShaderWarmup::park(std::move(_warmup));
-    auto* data = common::DataManager::getInstance();
-    if (!data->getSaveFlag()) data->setSaveFlag(true);
 }
 
 void SplashScene::sceneChange() {
