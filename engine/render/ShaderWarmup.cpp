@@ -140,31 +140,45 @@ public:
 
 }  // namespace
 
+namespace {
+
+// What a game's first scenes draw, in the order they first draw it: the
+// colour layer of a fade; pictures, nearly all of them with a side that is
+// not a power of two (3 texels: neither side, the height, the width), in
+// premultiplied alpha, then in straight alpha and opaque (drawn unblended,
+// those without alpha too).
+const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
+    using Vertices = ShaderWarmup::Vertices;
+    const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
+    const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
+    const BlendFactors opaque = BlendFactors::DISABLED;
+    const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
+    const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+    static const std::vector<ShaderWarmup::Variant> list = {
+        {layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS},
+        {sprite, premultiplied, GL_RGBA, 3, 3},
+        {sprite, premultiplied, GL_RGBA, 1, 3},
+        {sprite, premultiplied, GL_RGBA, 3, 1},
+        {sprite, straight, GL_RGBA, 3, 3},
+        {sprite, opaque, GL_RGBA, 3, 3},
+        {sprite, opaque, GL_RGB, 3, 3},
+        {sprite, straight, GL_RGBA, 1, 3},
+        {sprite, straight, GL_RGBA, 3, 1},
+        {sprite, opaque, GL_RGBA, 1, 3},
+        {sprite, opaque, GL_RGBA, 3, 1},
+    };
+    return list;
+}
+
+}  // namespace
+
+std::size_t ShaderWarmup::firstScenesVariantCount() { return firstScenesVariants().size(); }
+
 const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
     static const std::vector<Variant> list = [] {
-        const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
-        const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
-        const BlendFactors opaque = BlendFactors::DISABLED;
         const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
         const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
-        // What a game's first scenes draw, in the order they first draw it:
-        // the colour layer of a fade; pictures, nearly all of them with a
-        // side that is not a power of two (3 texels: neither side, the
-        // height, the width), in premultiplied alpha, then in straight
-        // alpha and opaque (drawn unblended, those without alpha too).
-        std::vector<Variant> out = {
-            {layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS},
-            {sprite, premultiplied, GL_RGBA, 3, 3},
-            {sprite, premultiplied, GL_RGBA, 1, 3},
-            {sprite, premultiplied, GL_RGBA, 3, 1},
-            {sprite, straight, GL_RGBA, 3, 3},
-            {sprite, opaque, GL_RGBA, 3, 3},
-            {sprite, opaque, GL_RGB, 3, 3},
-            {sprite, straight, GL_RGBA, 1, 3},
-            {sprite, straight, GL_RGBA, 3, 1},
-            {sprite, opaque, GL_RGBA, 1, 3},
-            {sprite, opaque, GL_RGBA, 3, 1},
-        };
+        std::vector<Variant> out = firstScenesVariants();
 
         const BlendFactors blends[] = {BlendFactors::PREMULTIPLIED_ALPHA, BlendFactors::STRAIGHT_ALPHA,
                                        BlendFactors::ADDITIVE, BlendFactors::DISABLED};
@@ -340,7 +354,7 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
 
 bool ShaderWarmup::step(double budgetSeconds) {
     if (done()) return true;
-    const std::size_t limit = ready();
+    const std::size_t limit = std::min(ready(), _stepLimit);
     if (_next >= limit) return false;
     if (!_created) createObjects();
     const auto start = std::chrono::steady_clock::now();

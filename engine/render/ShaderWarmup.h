@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     // fading, pictures of any size), so that the worker has them ready
     // first.
     static const std::vector<Variant>& variants();
+    // How many of variants(), from the first, are those a game's first
+    // scenes draw.
+    static std::size_t firstScenesVariantCount();
 
     ShaderWarmup() = default;
     ~ShaderWarmup();
@@ -81,9 +85,16 @@ public:
     // if one is ready (with a worker running, those it has drawn); true once
     // every variant has been drawn.
     bool step(double budgetSeconds);
-    // Waits for the worker, if any, and draws every variant left.
+    // Waits for the worker, if any, and draws every variant left (up to
+    // the limit of limitSteps()).
     void runAll();
-    bool done() const { return _next >= variants().size(); }
+    // Has the steps draw only the first count variants on this context
+    // (a worker still draws them all, into the driver's cache): a few
+    // variants come out keyed differently on the screen's context than on
+    // the worker's, and the screen builds those from nothing, which a
+    // frame cannot absorb; it need not, for what no scene may ever draw.
+    void limitSteps(std::size_t count) { _stepLimit = count; }
+    bool done() const { return _next >= std::min(_stepLimit, variants().size()); }
     std::size_t drawn() const { return _next; }
     // Lets a warm-up's worker run on after its owner is done with it (a
     // splash that ends before a slow machine's worker does): the screen's
@@ -113,6 +124,7 @@ private:
     void stopWorker();
 
     std::size_t _next = 0;
+    std::size_t _stepLimit = static_cast<std::size_t>(-1);
     bool _created = false;
     GLuint _buffer = 0;
     // One texture for each format and size the variants sample.

@@ -294,6 +294,43 @@ TEST(ShaderWarmupWorkerTest, TheScreenFindsEveryVariantItDrawsInTheCacheTheWorke
     std::filesystem::remove_all(folder);
 }
 
+// What the screen's context draws ahead when its steps are limited to what
+// a game's first scenes draw, after the worker: only what it finds in the
+// worker's cache, nothing it has to build from nothing in a frame (as it
+// does for the few variants it keys differently, all beyond those).
+TEST(ShaderWarmupWorkerTest, StepsLimitedToTheFirstScenesBuildNothingOfTheScreensOwn) {
+    char pattern[] = "/tmp/engine-shader-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    {
+        testing_support::ScopedEnv cacheFolder("MESA_SHADER_CACHE_DIR", folder.c_str());
+        testing_support::ScopedEnv cacheOn("MESA_SHADER_CACHE_DISABLE", nullptr);
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            ShaderWarmup warmup;
+            ASSERT_TRUE(warmup.startWorker(gl.gl().view()->createWorkerContext()));
+            warmup.limitSteps(0);
+            warmup.runAll();
+            ASSERT_EQ(warmup.drawnByWorker(), ShaderWarmup::variants().size());
+            EXPECT_EQ(warmup.drawn(), 0u);
+        }
+        const std::size_t afterWorker = countFiles(folder);
+        ASSERT_GT(afterWorker, 0u) << "the driver keeps no shader cache";
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            ShaderWarmup warmup;
+            warmup.limitSteps(ShaderWarmup::firstScenesVariantCount());
+            warmup.runAll();
+            EXPECT_TRUE(warmup.done());
+            EXPECT_EQ(warmup.drawn(), ShaderWarmup::firstScenesVariantCount());
+        }
+        EXPECT_EQ(countFiles(folder) - afterWorker, 0u) << "builds of the screen's own";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A picture of one colour, half transparent or opaque, sampled as the
 // game's pictures are (linear, clamped), its alpha premultiplied or not.
 Texture2D* makePicture(int width, int height, bool opaque, bool premultiplied) {
