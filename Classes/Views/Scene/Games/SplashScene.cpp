@@ -29,6 +29,10 @@ bool SplashScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("SplashScene::init!!");
     _warmup = std::make_unique<engine::ShaderWarmup>();
+    // This context draws ahead only what the game's first scenes draw; the
+    // worker builds the rest into the driver's cache, where a scene that
+    // draws it later finds it.
+    _warmup->limitSteps(engine::ShaderWarmup::firstScenesVariantCount());
     common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }
@@ -57,10 +61,8 @@ void SplashScene::update(float delta) {
             _warmup->startWorker(view->createWorkerContext());
         }
     }
-    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) {
-        _warmup.reset();
-        unscheduleUpdate();
-    }
+    // Done here, the worker may still be building the rest.
+    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) parkWarmup();
 }
 
 void SplashScene::onExitTransitionDidStart() {
