@@ -1,10 +1,12 @@
 #include "engine/render/ShaderWarmup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -34,12 +36,21 @@ const WarmupVertex kQuad[4] = {
     {{kHigh, kHigh, 0.0f}, {255, 255, 255, 255}, {1.0f, 1.0f}},
 };
 
+// A colour layer's corners over the same pixel, as it hands them to GL:
+// positions and float colours in two arrays of client memory.
+const GLfloat kCornerPositions[4][3] = {
+    {kLow, kLow, 0.0f}, {kHigh, kLow, 0.0f}, {kLow, kHigh, 0.0f}, {kHigh, kHigh, 0.0f}};
+const GLfloat kCornerColors[4][4] = {
+    {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+
 // Binds a texture to unit 0: through the state cache on the main thread,
 // straight on a worker's context, whose state the cache does not track.
 using BindTexture = void (*)(GLuint);
 void bindWithoutStateCache(GLuint texture) { glBindTexture(GL_TEXTURE_2D, texture); }
 
-GLuint makeTexture(GLenum format, const GLubyte* texel, BindTexture bind) {
+// A white texture of that format and size.
+GLuint makeTexture(GLenum format, GLsizei width, GLsizei height, BindTexture bind) {
+    const std::vector<GLubyte> white(static_cast<std::size_t>(width * height) * 4, 255);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     bind(texture);
@@ -49,28 +60,49 @@ GLuint makeTexture(GLenum format, const GLubyte* texel, BindTexture bind) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), 1, 1, 0, format, GL_UNSIGNED_BYTE, texel);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 white.data());
     return texture;
 }
 
-struct Textures {
-    GLuint rgba = 0;
-    GLuint rgb = 0;
-    GLuint alpha = 0;
+// The textures the variants sample, each format and size once, in the
+// order they first appear.
+using TextureShape = std::tuple<GLenum, GLsizei, GLsizei>;
 
-    GLuint forFormat(GLenum format) const { return format == GL_ALPHA ? alpha : format == GL_RGB ? rgb : rgba; }
-};
+TextureShape shapeOf(const ShaderWarmup::Variant& variant) {
+    return {variant.textureFormat, variant.textureWidth, variant.textureHeight};
+}
 
-// One white texel in each format the variants sample, and the quad.
-void makeObjects(GLuint& buffer, Textures& textures, BindTexture bind) {
+const std::vector<TextureShape>& textureShapes() {
+    static const std::vector<TextureShape> shapes = [] {
+        std::vector<TextureShape> out;
+        for (const ShaderWarmup::Variant& variant : ShaderWarmup::variants()) {
+            const TextureShape shape = shapeOf(variant);
+            if (std::find(out.begin(), out.end(), shape) == out.end()) out.push_back(shape);
+        }
+        return out;
+    }();
+    return shapes;
+}
+
+// The texture of textures (made in the order of textureShapes()) that the
+// variant samples.
+GLuint textureFor(const std::vector<GLuint>& textures, const ShaderWarmup::Variant& variant) {
+    const auto& shapes = textureShapes();
+    const auto found = std::find(shapes.begin(), shapes.end(), shapeOf(variant));
+    const auto index = static_cast<std::size_t>(found - shapes.begin());
+    return index < textures.size() ? textures[index] : 0;
+}
+
+// The quad's buffer and a white texture of each shape the variants sample.
+void makeObjects(GLuint& buffer, std::vector<GLuint>& textures, BindTexture bind) {
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const GLubyte white[4] = {255, 255, 255, 255};
-    textures.rgba = makeTexture(GL_RGBA, white, bind);
-    textures.rgb = makeTexture(GL_RGB, white, bind);
-    textures.alpha = makeTexture(GL_ALPHA, white, bind);
+    for (const auto& [format, width, height] : textureShapes()) {
+        textures.push_back(makeTexture(format, width, height, bind));
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
@@ -83,6 +115,12 @@ void pointAttributesAtQuad() {
                           reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, color)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const GLvoid*>(offsetof(WarmupVertex, texCoord)));
+}
+
+// A colour layer's attributes, with no buffer bound.
+void pointAttributesAtCorners() {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, kCornerPositions);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, kCornerColors);
 }
 
 // A program built on the worker's context. The GL state cache tracks the
@@ -102,35 +140,83 @@ public:
 
 }  // namespace
 
+namespace {
+
+// What a game's first scenes draw, in the order they first draw it: the
+// colour layer of a fade; pictures, nearly all of them with a side that is
+// not a power of two (3 texels: neither side, the height, the width), in
+// premultiplied alpha, then in straight alpha and opaque (drawn unblended,
+// those without alpha too).
+const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
+    using Vertices = ShaderWarmup::Vertices;
+    const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
+    const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
+    const BlendFactors opaque = BlendFactors::DISABLED;
+    const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
+    const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+    static const std::vector<ShaderWarmup::Variant> list = {
+        {layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS},
+        {sprite, premultiplied, GL_RGBA, 3, 3},
+        {sprite, premultiplied, GL_RGBA, 1, 3},
+        {sprite, premultiplied, GL_RGBA, 3, 1},
+        {sprite, straight, GL_RGBA, 3, 3},
+        {sprite, opaque, GL_RGBA, 3, 3},
+        {sprite, opaque, GL_RGB, 3, 3},
+        {sprite, straight, GL_RGBA, 1, 3},
+        {sprite, straight, GL_RGBA, 3, 1},
+        {sprite, opaque, GL_RGBA, 1, 3},
+        {sprite, opaque, GL_RGBA, 3, 1},
+    };
+    return list;
+}
+
+}  // namespace
+
+std::size_t ShaderWarmup::firstScenesVariantCount() { return firstScenesVariants().size(); }
+
 const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
     static const std::vector<Variant> list = [] {
+        const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
+        const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+        std::vector<Variant> out = firstScenesVariants();
+
         const BlendFactors blends[] = {BlendFactors::PREMULTIPLIED_ALPHA, BlendFactors::STRAIGHT_ALPHA,
                                        BlendFactors::ADDITIVE, BlendFactors::DISABLED};
         struct Program {
             const char* key;
             GLenum textureFormat;
+            Vertices vertices;
         };
         // Sprites, particles and atlases; colour layers; sprite sheets and
         // labels drawn from RGBA; glyph labels; outlined labels; draw nodes;
         // primitives; a texture drawn on its own. Sprites and sheets also
         // draw pictures without alpha, uploaded as RGB.
         const Program programs[] = {
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GL_RGBA},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GL_RGB},
-            {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GL_RGBA},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GL_RGBA},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GL_RGB},
-            {GLProgram::SHADER_NAME_LABEL_NORMAL, GL_ALPHA},
-            {GLProgram::SHADER_NAME_LABEL_OUTLINE, GL_ALPHA},
-            {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA},
-            {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA},
+            {sprite, GL_RGBA, Vertices::QUADS},
+            {sprite, GL_RGB, Vertices::QUADS},
+            {layer, GL_RGBA, Vertices::COLOR_ARRAYS},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GL_RGBA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GL_RGB, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_LABEL_NORMAL, GL_ALPHA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_LABEL_OUTLINE, GL_ALPHA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA, Vertices::QUADS},
         };
-        std::vector<Variant> out;
-        // Blend mode outermost: the two alpha blends, which nearly every
-        // draw uses, are ready first when the warm-up is spread over frames.
+        const auto same = [](const Variant& a, const Variant& b) {
+            return std::string(a.programKey) == b.programKey && a.blend == b.blend &&
+                   a.textureFormat == b.textureFormat && a.textureWidth == b.textureWidth &&
+                   a.textureHeight == b.textureHeight && a.vertices == b.vertices;
+        };
+        // Then the rest with textures of one texel, blend mode outermost:
+        // the two alpha blends, which nearly every draw uses, come first.
         for (const BlendFactors& blend : blends) {
-            for (const Program& program : programs) out.push_back({program.key, blend, program.textureFormat});
+            for (const Program& program : programs) {
+                const Variant variant{program.key, blend, program.textureFormat, 1, 1, program.vertices};
+                if (std::none_of(out.begin(), out.end(), [&](const Variant& v) { return same(v, variant); })) {
+                    out.push_back(variant);
+                }
+            }
         }
         return out;
     }();
@@ -141,18 +227,12 @@ ShaderWarmup::~ShaderWarmup() {
     stopWorker();
     if (!_created) return;
     glDeleteBuffers(1, &_buffer);
-    GLStateCache::deleteTexture(_rgbaTexture);
-    GLStateCache::deleteTexture(_rgbTexture);
-    GLStateCache::deleteTexture(_alphaTexture);
+    for (GLuint texture : _textures) GLStateCache::deleteTexture(texture);
 }
 
 void ShaderWarmup::createObjects() {
     _created = true;
-    Textures textures;
-    makeObjects(_buffer, textures, GLStateCache::bindTexture2D);
-    _rgbaTexture = textures.rgba;
-    _rgbTexture = textures.rgb;
-    _alphaTexture = textures.alpha;
+    makeObjects(_buffer, _textures, GLStateCache::bindTexture2D);
 }
 
 bool ShaderWarmup::startWorker(std::unique_ptr<GLWorkerContext> context) {
@@ -169,14 +249,10 @@ void ShaderWarmup::runWorker() {
     // the two have in common is only the driver's shader cache.
     if (_workerContext->makeCurrent()) {
         GLuint buffer = 0;
-        Textures textures;
+        std::vector<GLuint> textures;
         makeObjects(buffer, textures, bindWithoutStateCache);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        for (GLuint attribute : {GLProgram::VERTEX_ATTRIB_POSITION, GLProgram::VERTEX_ATTRIB_COLOR,
-                                 GLProgram::VERTEX_ATTRIB_TEX_COORD}) {
-            glEnableVertexAttribArray(attribute);
-        }
-        pointAttributesAtQuad();
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         std::map<std::string, std::unique_ptr<WorkerProgram>> programs;
         const auto& list = variants();
         for (std::size_t i = 0; i < list.size() && !_workerStopRequested.load(); ++i) {
@@ -193,7 +269,16 @@ void ShaderWarmup::runWorker() {
                 glEnable(GL_BLEND);
                 glBlendFunc(variant.blend.src, variant.blend.dst);
             }
-            glBindTexture(GL_TEXTURE_2D, textures.forFormat(variant.textureFormat));
+            glBindTexture(GL_TEXTURE_2D, textureFor(textures, variant));
+            if (variant.vertices == Vertices::QUADS) {
+                glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+                glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                pointAttributesAtQuad();
+            } else {
+                glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
+                pointAttributesAtCorners();
+            }
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             // The driver builds the variant when the draw is carried out;
             // only then may the screen's context look for it.
@@ -203,9 +288,9 @@ void ShaderWarmup::runWorker() {
         }
         glUseProgram(0);
         programs.clear();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
-        const GLuint names[3] = {textures.rgba, textures.rgb, textures.alpha};
-        glDeleteTextures(3, names);
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     }
     _workerContext->close();
     _workerEnded.store(true);
@@ -252,18 +337,24 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
     program->use();
     program->setUniformsForBuiltins();
     GLStateCache::blendFunc(variant.blend.src, variant.blend.dst);
-    const Textures textures{_rgbaTexture, _rgbTexture, _alphaTexture};
-    GLStateCache::bindTexture2D(textures.forFormat(variant.textureFormat));
-    GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    pointAttributesAtQuad();
+    GLStateCache::bindTexture2D(textureFor(_textures, variant));
+    if (variant.vertices == Vertices::QUADS) {
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffer);
+        pointAttributesAtQuad();
+    } else {
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POSITION |
+                                          GLStateCache::VERTEX_ATTRIB_FLAG_COLOR);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        pointAttributesAtCorners();
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool ShaderWarmup::step(double budgetSeconds) {
     if (done()) return true;
-    const std::size_t limit = ready();
+    const std::size_t limit = std::min(ready(), _stepLimit);
     if (_next >= limit) return false;
     if (!_created) createObjects();
     const auto start = std::chrono::steady_clock::now();

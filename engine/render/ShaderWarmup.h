@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -35,6 +36,17 @@ namespace engine {
 // builds them itself, as before, where the driver keeps no cache).
 class ShaderWarmup {
 public:
+    // Where a draw's vertices come from. The driver builds the vertex stage
+    // for the exact layout of the attributes, so each is warmed as drawn.
+    enum class Vertices {
+        // The renderer's quads: position, byte colour and texture
+        // coordinates interleaved in a buffer object.
+        QUADS,
+        // A colour layer's corners: positions and float colours in arrays
+        // of client memory, one after the other.
+        COLOR_ARRAYS,
+    };
+
     struct Variant {
         const char* programKey;
         BlendFactors blend;
@@ -42,11 +54,22 @@ public:
         // without alpha) or GL_ALPHA (the labels' glyphs). The driver's
         // variant depends on it.
         GLenum textureFormat;
+        // The texture's sides: the driver builds apart for a width or a
+        // height that is not a power of two, as most pictures' are.
+        GLsizei textureWidth = 1;
+        GLsizei textureHeight = 1;
+        Vertices vertices = Vertices::QUADS;
     };
 
     // Every program the engine's nodes pick, with each blend mode it is
-    // drawn in and each texture format it samples.
+    // drawn in, each texture format it samples and the vertex layout it is
+    // drawn from; first those a game's first scenes draw (a colour layer
+    // fading, pictures of any size), so that the worker has them ready
+    // first.
     static const std::vector<Variant>& variants();
+    // How many of variants(), from the first, are those a game's first
+    // scenes draw.
+    static std::size_t firstScenesVariantCount();
 
     ShaderWarmup() = default;
     ~ShaderWarmup();
@@ -62,9 +85,16 @@ public:
     // if one is ready (with a worker running, those it has drawn); true once
     // every variant has been drawn.
     bool step(double budgetSeconds);
-    // Waits for the worker, if any, and draws every variant left.
+    // Waits for the worker, if any, and draws every variant left (up to
+    // the limit of limitSteps()).
     void runAll();
-    bool done() const { return _next >= variants().size(); }
+    // Has the steps draw only the first count variants on this context
+    // (a worker still draws them all, into the driver's cache): a few
+    // variants come out keyed differently on the screen's context than on
+    // the worker's, and the screen builds those from nothing, which a
+    // frame cannot absorb; it need not, for what no scene may ever draw.
+    void limitSteps(std::size_t count) { _stepLimit = count; }
+    bool done() const { return _next >= std::min(_stepLimit, variants().size()); }
     std::size_t drawn() const { return _next; }
     // Lets a warm-up's worker run on after its owner is done with it (a
     // splash that ends before a slow machine's worker does): the screen's
@@ -94,11 +124,11 @@ private:
     void stopWorker();
 
     std::size_t _next = 0;
+    std::size_t _stepLimit = static_cast<std::size_t>(-1);
     bool _created = false;
     GLuint _buffer = 0;
-    GLuint _rgbaTexture = 0;
-    GLuint _rgbTexture = 0;
-    GLuint _alphaTexture = 0;
+    // One texture for each format and size the variants sample.
+    std::vector<GLuint> _textures;
 
     std::unique_ptr<GLWorkerContext> _workerContext;
     std::thread _worker;

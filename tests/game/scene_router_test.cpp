@@ -24,10 +24,14 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
 #include "engine/core/Value.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/ShaderWarmup.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "support/GLCallLog.h"
 #include "support/game/GameDriver.h"
 #include "GameTestNames.h"
 
@@ -525,6 +529,36 @@ TEST_F(SplashTest, ShowsThreeSecondsThenFadesIntoTheLoadingSceneForTheTitle) {
     EXPECT_TRUE(driver->log().contains("SplashScene::onExit!!"));
 
     ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "GameStart::GameStartScene"; }, framesOf(2.0f)));
+}
+
+// The splash's shader warm-up draws only in the splash's own frames: once
+// the fade out begins, the frames are the fade's and the loading scene's,
+// and a step there would add its draws (or a build from nothing, where the
+// driver has not yet cached what the worker built) to theirs. Its worker
+// may run on into the driver's cache; it is stopped here, so that every
+// draw left is the screen's. Those scenes draw their pictures as elements;
+// the only draws of arrays are their colour layers', from client memory.
+TEST_F(SplashTest, ItsShaderWarmupDrawsNothingOnceTheFadeBegins) {
+    driver->runScene(Splash::SplashScene::createScene());
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() != kSplash; }, framesOf(4.0f)));
+    engine::ShaderWarmup::endParked();
+    testing_support::GLCallLog::start();
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kLoading; }, framesOf(1.0f)));
+    testing_support::GLCallLog::stop();
+    const long colorLayer = static_cast<long>(engine::GLProgramCache::getInstance()
+                                                  ->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP)
+                                                  ->getProgram());
+    long program = 0;
+    long buffer = 0;
+    int layerDraws = 0;
+    for (const testing_support::GLCall& call : testing_support::GLCallLog::calls()) {
+        if (call.name == "glUseProgram") program = call.args.at(0);
+        if (call.name == "glBindBuffer" && call.args.at(0) == GL_ARRAY_BUFFER) buffer = call.args.at(1);
+        if (call.name != "glDrawArrays") continue;
+        EXPECT_TRUE(program == colorLayer && buffer == 0) << "program " << program << ", buffer " << buffer;
+        ++layerDraws;
+    }
+    EXPECT_GT(layerDraws, 0) << "the fade's own layer was not seen";
 }
 
 }  // namespace

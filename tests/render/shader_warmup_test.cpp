@@ -294,4 +294,112 @@ TEST(ShaderWarmupWorkerTest, TheScreenFindsEveryVariantItDrawsInTheCacheTheWorke
     std::filesystem::remove_all(folder);
 }
 
+// What the screen's context draws ahead when its steps are limited to what
+// a game's first scenes draw, after the worker: only what it finds in the
+// worker's cache, nothing it has to build from nothing in a frame (as it
+// does for the few variants it keys differently, all beyond those).
+TEST(ShaderWarmupWorkerTest, StepsLimitedToTheFirstScenesBuildNothingOfTheScreensOwn) {
+    char pattern[] = "/tmp/engine-shader-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    {
+        testing_support::ScopedEnv cacheFolder("MESA_SHADER_CACHE_DIR", folder.c_str());
+        testing_support::ScopedEnv cacheOn("MESA_SHADER_CACHE_DISABLE", nullptr);
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            ShaderWarmup warmup;
+            ASSERT_TRUE(warmup.startWorker(gl.gl().view()->createWorkerContext()));
+            warmup.limitSteps(0);
+            warmup.runAll();
+            ASSERT_EQ(warmup.drawnByWorker(), ShaderWarmup::variants().size());
+            EXPECT_EQ(warmup.drawn(), 0u);
+        }
+        const std::size_t afterWorker = countFiles(folder);
+        ASSERT_GT(afterWorker, 0u) << "the driver keeps no shader cache";
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            ShaderWarmup warmup;
+            warmup.limitSteps(ShaderWarmup::firstScenesVariantCount());
+            warmup.runAll();
+            EXPECT_TRUE(warmup.done());
+            EXPECT_EQ(warmup.drawn(), ShaderWarmup::firstScenesVariantCount());
+        }
+        EXPECT_EQ(countFiles(folder) - afterWorker, 0u) << "builds of the screen's own";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A picture of one colour, half transparent or opaque, sampled as the
+// game's pictures are (linear, clamped), its alpha premultiplied or not.
+Texture2D* makePicture(int width, int height, bool opaque, bool premultiplied) {
+    std::vector<unsigned char> rgba;
+    for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {200, 100, 0, static_cast<unsigned char>(opaque ? 255 : 128)});
+    Texture2D* texture = render_test::makeTexture(width, height, rgba, premultiplied);
+    texture->setAntiAliasTexParameters();
+    return texture;
+}
+
+// What the worker is drawn for: the first frames of a game's scene, with
+// the screen's own warm-up not run at all (the splash can end before it
+// gets anywhere), find everything they draw in the cache the worker
+// filled: the colour layer of a fade, drawn from its own arrays, and
+// pictures whose sides are not powers of two, in each blend they are
+// drawn in.
+TEST(ShaderWarmupWorkerTest, AFadeAndPicturesOfAnySizeDrawNothingTheWorkerLeftUnbuilt) {
+    char pattern[] = "/tmp/engine-shader-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    {
+        testing_support::ScopedEnv cacheFolder("MESA_SHADER_CACHE_DIR", folder.c_str());
+        testing_support::ScopedEnv cacheOn("MESA_SHADER_CACHE_DISABLE", nullptr);
+        {
+            render_test::GLFixture gl{16, 16};
+            ASSERT_TRUE(gl.ok());
+            WorkerNotes notes;
+            ShaderWarmup warmup;
+            ASSERT_TRUE(warmup.startWorker(
+                std::make_unique<NotingWorkerContext>(gl.gl().view()->createWorkerContext(), notes)));
+            waitUntilClosed(notes);
+            ASSERT_EQ(warmup.drawnByWorker(), ShaderWarmup::variants().size());
+        }
+        const std::size_t afterWorker = countFiles(folder);
+        ASSERT_GT(afterWorker, 0u) << "the driver keeps no shader cache";
+        {
+            Director* director = render_test::startFlatDirector(kWidth, kHeight);
+            ASSERT_NE(director, nullptr);
+            testing_support::FrameStepper stepper{1.0 / 60.0};
+            Scene* scene = Scene::create();
+            // Pictures side by side, none over another: (width, height,
+            // opaque, premultiplied).
+            const std::tuple<int, int, bool, bool> pictures[] = {
+                {30, 30, false, true},  // neither side a power of two
+                {32, 30, false, true},  // the height
+                {30, 32, false, true},  // the width
+                {30, 30, false, false},  // straight alpha
+                {30, 30, true, true},   // opaque: drawn unblended
+            };
+            float x = 3.0f;
+            for (const auto& [width, height, opaque, premultiplied] : pictures) {
+                Sprite* sprite = Sprite::createWithTexture(makePicture(width, height, opaque, premultiplied));
+                if (!premultiplied) sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
+                sprite->setScale(0.2f);
+                sprite->setPosition(Vec2(x, 12.0f));
+                x += 7.0f;
+                scene->addChild(sprite);
+            }
+            // A fade's colour layer, half way, over all of them.
+            scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
+            director->runWithScene(scene);
+            stepper.step(2);
+            director->end();
+            stepper.tickWithoutTime();
+            ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        }
+        EXPECT_EQ(countFiles(folder) - afterWorker, 0u) << "builds of the screen's own";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

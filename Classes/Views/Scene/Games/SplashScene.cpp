@@ -29,6 +29,10 @@ bool SplashScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("SplashScene::init!!");
     _warmup = std::make_unique<engine::ShaderWarmup>();
+    // This context draws ahead only what the game's first scenes draw; the
+    // worker builds the rest into the driver's cache, where a scene that
+    // draws it later finds it.
+    _warmup->limitSteps(engine::ShaderWarmup::firstScenesVariantCount());
     common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }
@@ -57,21 +61,37 @@ void SplashScene::update(float delta) {
             _warmup->startWorker(view->createWorkerContext());
         }
     }
-    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) {
-        _warmup.reset();
-        unscheduleUpdate();
-    }
+    // Done here, the worker may still be building the rest.
+    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) parkWarmup();
+}
+
+void SplashScene::onExitTransitionDidStart() {
+    engine::Layer::onExitTransitionDidStart();
+    // The splash keeps being updated while it fades out, but the fade's
+    // frames are the game's own: a step there would add its draws, or a
+    // build from nothing where the driver has not yet written the worker's
+    // to its cache, to the frames the fade and the next scene's first
+    // draws already fill.
+    parkWarmup();
 }
 
 void SplashScene::onExit() {
     engine::Layer::onExit();
     engine::log("SplashScene::onExit!!");
+    parkWarmup();
+    auto* data = common::DataManager::getInstance();
+    if (!data->getSaveFlag()) data->setSaveFlag(true);
+}
+
+void SplashScene::parkWarmup() {
+    if (_warmup == nullptr) return;
+    engine::log("SplashScene: shader warm-up stopped, %zu of %zu variants drawn", _warmup->drawn(),
+                engine::ShaderWarmup::variants().size());
+    unscheduleUpdate();
     // Whatever is left is built on first use, as without a warm-up; a
     // worker still building runs on, and what it builds is then found in
     // the driver's cache rather than built from nothing.
     engine::ShaderWarmup::park(std::move(_warmup));
-    auto* data = common::DataManager::getInstance();
-    if (!data->getSaveFlag()) data->setSaveFlag(true);
 }
 
 void SplashScene::sceneChange() {

@@ -29,6 +29,7 @@ public:
 
     bool init() override;
     void onEnter() override;
+    void onExitTransitionDidStart() override;
     void onExit() override;
     void update(float delta) override;
     void sceneChange();
@@ -45,6 +46,10 @@ private:
     std::unique_ptr<engine::ShaderWarmup> _warmup;
     bool _firstFrameShown = false;
     bool _workerAsked = false;
+
+    // Ends the warm-up's steps on this context and lets its worker, if any,
+    // run on.
+    void parkWarmup();
 };
 
 }  // namespace Splash
