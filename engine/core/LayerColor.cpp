@@ -103,7 +103,7 @@ bool LayerColor::hasOwnProgram() const {
            program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
 }
 
-void LayerColor::declareDrawing() {
+void LayerColor::declareDrawing(const Mat4& transform) {
     // Only an upright rectangle at depth 0 is told to the renderer: it
     // checks what hides what on the window's plane.
     const Vec3* c = _noMVPVertices;
@@ -121,6 +121,16 @@ void LayerColor::declareDrawing() {
     bool opaque = true;
     for (const Color4F& corner : _squareColors) opaque = opaque && blendReplacesTarget(_blendFunc, corner.a);
     _customCommand.setOpaque(opaque);
+    // One colour at every corner paints the same wherever the rectangle is
+    // cut, so the renderer may leave out what later opaque draws cover (a
+    // room's backdrop round its pictures, a pop-up's shade round its panel).
+    bool flat = true;
+    for (const Color4F& corner : _squareColors) flat = flat && corner == _squareColors[0];
+    if (flat) {
+        _customCommand.drawParts = [this, transform](const Rect* parts, std::size_t count) {
+            onDrawParts(transform, parts, count);
+        };
+    }
 }
 
 bool LayerColor::drawsNothing() const {
@@ -145,23 +155,26 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
     if (drawsNothing()) return;
     _customCommand.init(_globalZOrder);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    declareDrawing();
+    declareDrawing(transform);
     renderer->addCommand(&_customCommand);
 }
 
-void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
+bool LayerColor::useProgram(const Mat4& transform) {
     GLProgram* program = getGLProgram();
-    if (program == nullptr) return;
+    if (program == nullptr) return false;
     program->use();
     program->setUniformsForBuiltins(transform);
-
     GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POSITION | GLStateCache::VERTEX_ATTRIB_FLAG_COLOR);
     // Client-side arrays: make sure no buffer object is bound to read from.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+    return true;
+}
+
+void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
+    if (!useProgram(transform)) return;
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
-
-    GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     Renderer* renderer = Director::getInstance()->getRenderer();
@@ -170,6 +183,34 @@ void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
     if (renderer->measuresFill()) {
         renderer->getFillMeter().addQuad(_noMVPVertices[BOTTOM_LEFT], _noMVPVertices[BOTTOM_RIGHT],
                                          _noMVPVertices[TOP_RIGHT], _noMVPVertices[TOP_LEFT]);
+    }
+}
+
+void LayerColor::onDrawParts(const Mat4& transform, const Rect* parts, std::size_t count) {
+    if (count == 0 || !useProgram(transform)) return;
+    // Two triangles a part, in one draw.
+    _partVertices.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vec3 bl(parts[i].getMinX(), parts[i].getMinY(), 0.0f);
+        const Vec3 br(parts[i].getMaxX(), parts[i].getMinY(), 0.0f);
+        const Vec3 tl(parts[i].getMinX(), parts[i].getMaxY(), 0.0f);
+        const Vec3 tr(parts[i].getMaxX(), parts[i].getMaxY(), 0.0f);
+        _partVertices.insert(_partVertices.end(), {bl, br, tl, br, tr, tl});
+    }
+    _partColors.assign(_partVertices.size(), _squareColors[0]);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _partVertices.data());
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _partColors.data());
+    const auto vertices = static_cast<GLsizei>(_partVertices.size());
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(vertices);
+    if (renderer->measuresFill()) {
+        for (std::size_t i = 0; i < _partVertices.size(); i += 6) {
+            renderer->getFillMeter().addQuad(_partVertices[i], _partVertices[i + 1], _partVertices[i + 4],
+                                             _partVertices[i + 2]);
+        }
     }
 }
 

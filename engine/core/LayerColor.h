@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/BlendProtocol.h"
 #include "engine/core/Layer.h"
@@ -64,18 +65,25 @@ protected:
     bool drawsNothing() const;
     // The layer draws with its position-colour program (not one set by a user).
     bool hasOwnProgram() const;
-    // Tells the renderer where the queued command draws and whether it
-    // paints there opaquely, so that what it hides is not drawn.
-    void declareDrawing();
+    // Tells the renderer where the queued command draws, whether it paints
+    // there opaquely, so that what it hides is not drawn, and, for one
+    // colour, that it may draw only the parts later draws leave in view.
+    void declareDrawing(const Mat4& transform);
 
-    // Run by the renderer for the queued command.
+    // Run by the renderer for the queued command: the whole rectangle, or
+    // the given world-space parts of it.
     void onDraw(const Mat4& transform, std::uint32_t flags);
+    void onDrawParts(const Mat4& transform, const Rect* parts, std::size_t count);
+    // Sets up the program, the blend and client-side arrays; false without a program.
+    bool useProgram(const Mat4& transform);
 
     BlendFactors _blendFunc = BlendFactors::PREMULTIPLIED_ALPHA;
     Vec2 _squareVertices[4];
     Color4F _squareColors[4];
     CustomCommand _customCommand;
     Vec3 _noMVPVertices[4];
+    std::vector<Vec3> _partVertices;
+    std::vector<Color4F> _partColors;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "engine/render/RenderCommand.h"
@@ -15,6 +16,7 @@ public:
     void init(float globalZOrder) {
         _globalOrder = globalZOrder;
         clearDrawing();
+        drawParts = nullptr;
     }
     // Calls func; nothing when it is empty.
     void execute() {
@@ -22,6 +24,13 @@ public:
     }
 
     std::function<void()> func;
+
+    // For a command that paints every pixel of its drawn area with the same
+    // result whichever part of the area it draws (a flat colour): draws only
+    // the given world-space rectangles, each pixel of them once. The
+    // renderer calls it instead of func when later opaque draws hide part
+    // of the area. Cleared by init.
+    std::function<void(const Rect* parts, std::size_t count)> drawParts;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/CustomCommand.h"
 #include "engine/render/Quad.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/RenderCommand.h"
@@ -86,9 +87,75 @@ bool onWindow(const Rect& area, const Rect& window, Rect* out) {
     return true;
 }
 
+// A command drawn in more parts than this is drawn whole: each part is two
+// more triangles to set up, and a few cover the common cases (a backdrop
+// round a picture, a pop-up's shade round its panel).
+constexpr std::size_t kMaxParts = 8;
+// How far inside a cover's edge a part may stop: far more than any
+// rounding of positions to pixels, so a pixel the part leaves out is one
+// the cover surely paints.
+constexpr float kCoverMargin = 1.0f;
+
+bool canDrawInParts(const RenderCommand& command) {
+    return command.getType() == RenderCommand::Type::CUSTOM && command.hasDrawnArea() &&
+           static_cast<const CustomCommand&>(command).drawParts != nullptr;
+}
+
+// The cover less its margin on the sides inside the window (past the
+// window's edge nothing is drawn anyway).
+Rect shrunkCover(const Rect& cover, const Rect& window) {
+    const float minX = cover.getMinX() > window.getMinX() ? cover.getMinX() + kCoverMargin : cover.getMinX();
+    const float maxX = cover.getMaxX() < window.getMaxX() ? cover.getMaxX() - kCoverMargin : cover.getMaxX();
+    const float minY = cover.getMinY() > window.getMinY() ? cover.getMinY() + kCoverMargin : cover.getMinY();
+    const float maxY = cover.getMaxY() < window.getMaxY() ? cover.getMaxY() - kCoverMargin : cover.getMaxY();
+    return Rect(minX, minY, std::max(maxX - minX, 0.0f), std::max(maxY - minY, 0.0f));
+}
+
+// Appends what of the piece lies outside the hole: up to four rectangles
+// (below, above, then left and right within the hole's band), edges shared
+// exactly so that no pixel is drawn twice. False when they do not meet.
+bool subtract(const Rect& piece, const Rect& hole, std::vector<Rect>* out) {
+    const float minX = std::max(piece.getMinX(), hole.getMinX());
+    const float maxX = std::min(piece.getMaxX(), hole.getMaxX());
+    const float minY = std::max(piece.getMinY(), hole.getMinY());
+    const float maxY = std::min(piece.getMaxY(), hole.getMaxY());
+    if (!(minX < maxX && minY < maxY)) {
+        out->push_back(piece);
+        return false;
+    }
+    auto add = [out](float x0, float y0, float x1, float y1) {
+        if (x0 < x1 && y0 < y1) out->push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+    };
+    add(piece.getMinX(), piece.getMinY(), piece.getMaxX(), minY);
+    add(piece.getMinX(), maxY, piece.getMaxX(), piece.getMaxY());
+    add(piece.getMinX(), minY, minX, maxY);
+    add(maxX, minY, piece.getMaxX(), maxY);
+    return true;
+}
+
+// The visible rectangle less the covers, into parts; false when no cover
+// takes anything from it or the parts would be too many.
+bool partsInView(const Rect& visible, const std::vector<Rect>& covers, const Rect& window, std::vector<Rect>* parts) {
+    parts->assign(1, visible);
+    std::vector<Rect> next;
+    bool cut = false;
+    for (const Rect& cover : covers) {
+        const Rect hole = shrunkCover(cover, window);
+        next.clear();
+        bool met = false;
+        for (const Rect& piece : *parts) met = subtract(piece, hole, &next) || met;
+        if (!met || next.size() > kMaxParts) continue;
+        cut = true;
+        parts->swap(next);
+    }
+    return cut;
+}
+
 }  // namespace
 
-void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden) {
+void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
+                        std::vector<VisiblePart>* parts) {
+    if (parts) parts->clear();
     enum : char { kSeen = 0, kOffWindow = 1, kCovered = 2 };
     const std::size_t size = queue.size();
     hidden->assign(size, kSeen);
@@ -106,6 +173,7 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
     // From the last plain draw back: each is hidden when off the window or
     // inside the visible part of a later opaque one.
     std::vector<Rect> covers;
+    std::vector<Rect> inView;
     for (std::size_t i = run; i-- > 0;) {
         const RenderCommand* command = queue.at(i);
         // Nothing later covers anything yet, and its node has placed it on
@@ -120,6 +188,7 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
                 if ((*hidden)[j] == kCovered) (*hidden)[j] = kSeen;
             }
             covers.clear();
+            if (parts) parts->clear();
             continue;
         }
         Rect visible;
@@ -130,6 +199,13 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
         if (std::any_of(covers.begin(), covers.end(), [&](const Rect& cover) { return contains(cover, visible); })) {
             (*hidden)[i] = kCovered;
             continue;
+        }
+        if (parts && !covers.empty() && canDrawInParts(*command) && partsInView(visible, covers, window, &inView)) {
+            if (inView.empty()) {
+                (*hidden)[i] = kCovered;
+                continue;
+            }
+            for (const Rect& area : inView) parts->push_back({i, area});
         }
         if (extent.exact && command->isOpaque()) covers.push_back(visible);
     }

@@ -18,6 +18,18 @@ class RenderQueue;
 // one hides nothing before it. Quad commands whose node has checked them
 // against the window are read only when a later opaque draw may cover them.
 // hidden gets one entry per command of the queue, non-zero for a hidden one.
-void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden);
+//
+// A custom command that can draw in parts (CustomCommand::drawParts) and
+// that later opaque draws hide in part gets, in parts when given, the
+// rectangles of its drawn area to draw: what the covers leave in view, each
+// cover taken a point smaller on its sides inside the window, so that the
+// pixels along a cover's edge are drawn as before whatever the rounding.
+// One hidden wholly by several covers together is hidden.
+struct VisiblePart {
+    std::size_t command;  // index in the queue
+    Rect area;
+};
+void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
+                        std::vector<VisiblePart>* parts = nullptr);
 
 }  // namespace engine

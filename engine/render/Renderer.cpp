@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Configuration.h"
@@ -180,13 +181,15 @@ void Renderer::render() {
 
 void Renderer::findHiddenDraws() {
     _hidden.clear();
+    _visibleParts.clear();
     // The window in world space is the design size at depth 0 under the
     // director's own projections; a custom one may show anything.
     const Director* director = Director::peekInstance();
     if (director == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return;
     const Size window = director->getWinSize();
     if (!(window.width > 0.0f && window.height > 0.0f)) return;
-    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden);
+    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden,
+                       _drawsInParts ? &_visibleParts : nullptr);
 }
 
 void Renderer::clean() {
@@ -214,7 +217,7 @@ void Renderer::visitRenderQueue(int renderQueueId) {
                 break;
             case RenderCommand::Type::CUSTOM:
                 flush();
-                static_cast<CustomCommand*>(command)->execute();
+                executeCustom(static_cast<CustomCommand*>(command), renderQueueId == 0 ? i : SIZE_MAX);
                 break;
             case RenderCommand::Type::BATCH:
                 flush();
@@ -240,6 +243,18 @@ void Renderer::visitRenderQueue(int renderQueueId) {
             }
             default: break;
         }
+    }
+}
+
+void Renderer::executeCustom(CustomCommand* command, std::size_t rootIndex) {
+    _partsOfOne.clear();
+    for (const VisiblePart& part : _visibleParts) {
+        if (part.command == rootIndex) _partsOfOne.push_back(part.area);
+    }
+    if (_partsOfOne.empty() || !command->drawParts) {
+        command->execute();
+    } else {
+        command->drawParts(_partsOfOne.data(), _partsOfOne.size());
     }
 }
 

@@ -8,10 +8,12 @@
 #include "engine/core/RefPtr.h"
 #include "engine/render/FillMeter.h"
 #include "engine/render/GL.h"
+#include "engine/render/Occlusion.h"
 #include "engine/render/Quad.h"
 
 namespace engine {
 
+class CustomCommand;
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
@@ -90,6 +92,12 @@ public:
     FillMeter& getFillMeter() { return _fillMeter; }
     const FillMeter& getFillMeter() const { return _fillMeter; }
 
+    // Whether a draw that can draw in parts (a flat colour layer) and that
+    // later opaque draws hide in part draws only what they leave in view
+    // (the default), or draws whole: the same pixels either way.
+    void setDrawsInParts(bool inParts) { _drawsInParts = inParts; }
+    bool drawsInParts() const { return _drawsInParts; }
+
     // Whether a rectangle of the size, placed by the transform, overlaps the
     // director's window.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
@@ -117,6 +125,9 @@ protected:
     // window, or under a later opaque draw), so that the visit skips them.
     void findHiddenDraws();
     void visitRenderQueue(int renderQueueId);
+    // Runs the command, in the parts left in view when it has them (by its
+    // index in the root queue; SIZE_MAX for another queue's).
+    void executeCustom(CustomCommand* command, std::size_t rootIndex);
     void addQuads(QuadCommand* command);
     void endMeshBatch();
     void flush();
@@ -132,6 +143,9 @@ protected:
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchEntry> _batchedCommands;
     std::vector<char> _hidden;  // by index in the root queue, for this frame
+    std::vector<VisiblePart> _visibleParts;  // of the root queue's commands drawn in parts, this frame
+    std::vector<Rect> _partsOfOne;
+    bool _drawsInParts = true;
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
     GLuint _quadVAO = 0;

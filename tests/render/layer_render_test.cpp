@@ -384,3 +384,88 @@ TEST_F(LayerRenderTest, NothingIsHiddenAcrossADrawAtAnotherDepth) {
         expectPixels(frame("depth_between.png"), {{0, 0, 0x00FF00FF}, {10, 10, 0x00FF00FF}}, 2);
     }
 }
+
+// A flat colour layer that later opaque draws hide in part (a room's
+// backdrop round its pictures, a pop-up's shade round its panel) is drawn
+// only where they leave it in view: less fill, and the very same pixels as
+// drawing it whole, whatever the covers' edges fall on. A layer whose
+// corners differ in colour is drawn whole; one that covers hide wholly
+// between them is not drawn; after a draw at another depth (which may stop
+// a later cover) nothing is cut.
+TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
+    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    struct Cover {
+        bool sprite;  // else a colour layer
+        float x, y, width, height;
+    };
+    const struct {
+        const char* what;
+        bool gradients;  // backdrop and shade
+        bool depthDrawFirst;  // a small sprite at depth 1 between backdrop and shade
+        std::vector<Cover> covers;
+        bool lessFill;
+        int draws;  // backdrop, shade, covers
+    } cases[] = {
+        {"a layer on fractional edges", false, false, {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, true, 3},
+        {"a sprite, and a layer across the window's edge", false, false,
+         {{true, 5.5f, 4.25f, 20.0f, 16.5f}, {false, 40.0f, -10.0f, 40.0f, 30.0f}}, true, 4},
+        {"two overlapping halves hiding the layers between them", false, false,
+         {{false, 0.0f, 0.0f, 33.0f, 48.0f}, {true, 31.0f, 0.0f, 33.0f, 48.0f}}, true, 2},
+        {"halves that only meet: each part stops a point inside a cover", false, false,
+         {{false, 0.0f, 0.0f, 32.0f, 48.0f}, {true, 32.0f, 0.0f, 32.0f, 48.0f}}, true, 4},
+        {"gradients", true, false, {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, false, 3},
+        {"a draw at another depth before the shade", false, true, {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, false, 4},
+    };
+    Renderer* renderer = director->getRenderer();
+    renderer->setMeasuresFill(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        if (c.gradients) {
+            scene->addChild(LayerGradient::create(Color4B(200, 40, 20, 255), Color4B(20, 40, 200, 255)));
+            scene->addChild(LayerGradient::create(Color4B(0, 0, 0, 125), Color4B(90, 90, 90, 125)));
+        } else {
+            scene->addChild(LayerColor::create(Color4B(200, 40, 20, 255)));
+            if (c.depthDrawFirst) {
+                Sprite* between = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+                between->setPosition(60, 44);
+                between->setPositionZ(1.0f);
+                between->setGlobalZOrder(0.0f);  // drawn where it was added
+                scene->addChild(between);
+            }
+            scene->addChild(LayerColor::create(Color4B(90, 90, 90, 125)));
+        }
+        for (const Cover& cover : c.covers) {
+            Node* node = nullptr;
+            if (cover.sprite) {
+                Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+                sprite->setAnchorPoint(Vec2::ZERO);
+                sprite->setScale(cover.width / 2.0f, cover.height / 2.0f);
+                node = sprite;
+            } else {
+                node = LayerColor::create(Color4B(20, 160, 60, 255), cover.width, cover.height);
+            }
+            node->setPosition(cover.x, cover.y);
+            scene->addChild(node);
+        }
+        renderer->setDrawsInParts(true);
+        show(scene);
+        const double partsFill = renderer->getFillMeter().area();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        const testing_support::Pixels inParts = frame("layer_in_parts.png");
+
+        renderer->setDrawsInParts(false);
+        stepper.step(1);
+        const double wholeFill = renderer->getFillMeter().area();
+        const testing_support::Pixels whole = frame("layer_whole.png");
+        renderer->setDrawsInParts(true);
+
+        EXPECT_EQ(c.lessFill, partsFill < wholeFill) << partsFill << " against " << wholeFill;
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) differing += inParts.at(x, y) != whole.at(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    renderer->setMeasuresFill(false);
+}
