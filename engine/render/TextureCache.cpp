@@ -289,13 +289,14 @@ std::string TextureCache::dumpDebugInfo() const {
         const unsigned long bpp = static_cast<unsigned long>(texture->getBitsPerPixelForFormat());
         const unsigned long width = static_cast<unsigned long>(texture->getPixelsWide());
         const unsigned long height = static_cast<unsigned long>(texture->getPixelsHigh());
-        const unsigned long bytes = width * height * bpp / 8;
+        // A clear picture stored as one texel holds next to nothing.
+        const unsigned long bytes = texture->isStoredAsOneTexel() ? bpp / 8 : width * height * bpp / 8;
         totalBytes += bytes;
         char line[4096];
         std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", key.c_str(),
                       static_cast<unsigned long>(texture->getReferenceCount()),
                       static_cast<unsigned long>(texture->getName()), width, height, static_cast<long>(bpp),
-                      width * height * bpp / 8192);
+                      bytes / 1024);
         out += line;
     }
     char total[4096];
