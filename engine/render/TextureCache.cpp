@@ -240,6 +240,16 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     _textures.erase(found);
 }
 
+bool TextureCache::removeTextureIfUnused(const std::string& path) {
+    auto found = _textures.find(FileUtils::getInstance()->fullPathForFilename(path));
+    if (found == _textures.end() || found->second->getReferenceCount() != 1 || _keptPaths.count(found->first) != 0) {
+        return false;
+    }
+    found->second->release();
+    _textures.erase(found);
+    return true;
+}
+
 void TextureCache::setTextureKept(const std::string& path, bool kept) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) return;
