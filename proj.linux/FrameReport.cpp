@@ -41,11 +41,11 @@ double nearestRankPercentile(std::vector<double> times, double p) {
     return times[index];
 }
 
-void FrameReport::add(double milliseconds, const std::string& scene, double overdraw) {
+void FrameReport::add(double milliseconds, const std::string& scene, double overdraw, long residentBytes) {
     // A run sees a handful of scenes: a search is cheaper than a map here.
     auto found = std::find(_scenes.begin(), _scenes.end(), scene);
     if (found == _scenes.end()) found = _scenes.insert(_scenes.end(), scene);
-    _frames.push_back({milliseconds, static_cast<std::size_t>(found - _scenes.begin()), overdraw});
+    _frames.push_back({milliseconds, static_cast<std::size_t>(found - _scenes.begin()), overdraw, residentBytes});
 }
 
 FrameReport::Summary FrameReport::summary() const {
@@ -74,6 +74,25 @@ std::vector<std::pair<std::string, FrameReport::Summary>> FrameReport::byScene()
     return scenes;
 }
 
+std::vector<FrameReport::Visit> FrameReport::visits() const {
+    std::vector<Visit> visits;
+    const bool sampled =
+        std::any_of(_frames.begin(), _frames.end(), [](const Frame& frame) { return frame.residentBytes > 0; });
+    if (!sampled) return visits;
+    for (std::size_t i = 0; i < _frames.size(); ++i) {
+        const Frame& frame = _frames[i];
+        if (visits.empty() || visits.back().scene != _scenes[frame.scene]) {
+            visits.push_back({i + 1, 0, _scenes[frame.scene], frame.residentBytes, frame.residentBytes,
+                              frame.residentBytes});
+        }
+        Visit& visit = visits.back();
+        ++visit.frames;
+        visit.peakBytes = std::max(visit.peakBytes, frame.residentBytes);
+        visit.lastBytes = frame.residentBytes;
+    }
+    return visits;
+}
+
 void FrameReport::print(std::FILE* out) const {
     std::fprintf(out,
                  "frame report: wall-clock time of each frame step, the present included (ms); overdraw: the\n"
@@ -92,12 +111,26 @@ void FrameReport::print(std::FILE* out) const {
         }
     }
     if (slow > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", slow - kListedSlowFrames);
+
+    const std::vector<Visit> stretches = visits();
+    if (stretches.empty()) return;
+    constexpr double kMB = 1024.0 * 1024.0;
+    std::fprintf(out, "resident size by scene, each stretch of its frames (MB):\n");
+    std::fprintf(out, "%8s %8s %8s %8s %8s  %s\n", "frame", "frames", "first", "peak", "last", "scene");
+    long peak = 0;
+    for (const Visit& visit : stretches) {
+        std::fprintf(out, "%8zu %8zu %8.1f %8.1f %8.1f  %s\n", visit.firstFrame, visit.frames, visit.firstBytes / kMB,
+                     visit.peakBytes / kMB, visit.lastBytes / kMB, visit.scene.c_str());
+        peak = std::max(peak, visit.peakBytes);
+    }
+    std::fprintf(out, "largest resident size in a frame: %.1f MB\n", peak / kMB);
 }
 
 void FrameReport::writeFrames(std::FILE* out) const {
-    std::fprintf(out, "frame\tms\toverdraw\tscene\n");
+    std::fprintf(out, "frame\tms\toverdraw\tresident_mb\tscene\n");
     for (std::size_t i = 0; i < _frames.size(); ++i) {
-        std::fprintf(out, "%zu\t%.3f\t%.3f\t%s\n", i + 1, _frames[i].ms, _frames[i].overdraw,
-                     _scenes[_frames[i].scene].c_str());
+        const Frame& frame = _frames[i];
+        std::fprintf(out, "%zu\t%.3f\t%.3f\t%.1f\t%s\n", i + 1, frame.ms, frame.overdraw,
+                     static_cast<double>(frame.residentBytes) / (1024.0 * 1024.0), _scenes[frame.scene].c_str());
     }
 }

@@ -10,7 +10,9 @@
 // slowest, and the frames that missed a 60 Hz or a 30 Hz display's refresh,
 // for the whole run and scene by scene; and, when the frames' fill was
 // measured, how many times over a frame covered the window (its overdraw),
-// on average and at most.
+// on average and at most; and, when the frames' resident size was sampled,
+// how it went from scene to scene (each stretch of frames of one scene: the
+// size at its first and last frame, and its largest).
 class FrameReport {
 public:
     // A frame longer than these missed a refresh of a 60 Hz display, or two.
@@ -31,16 +33,30 @@ public:
         double maxOverdraw = 0.0;
     };
 
-    void add(double milliseconds, const std::string& scene, double overdraw = 0.0);
+    // One stretch of consecutive frames of one scene, with the resident size
+    // (bytes) at its first and last frame and the largest between.
+    struct Visit {
+        std::size_t firstFrame = 0;  // counted from 1
+        std::size_t frames = 0;
+        std::string scene;
+        long firstBytes = 0;
+        long peakBytes = 0;
+        long lastBytes = 0;
+    };
+
+    // residentBytes 0: not sampled.
+    void add(double milliseconds, const std::string& scene, double overdraw = 0.0, long residentBytes = 0);
 
     std::size_t frames() const { return _frames.size(); }
     Summary summary() const;
     // One per scene, in the order each first drew.
     std::vector<std::pair<std::string, Summary>> byScene() const;
+    // In the order they came; empty when no frame's resident size was sampled.
+    std::vector<Visit> visits() const;
 
     void print(std::FILE* out) const;
     // Every frame on a line of its own (number from 1, milliseconds,
-    // overdraw, scene), under a header line, for a run's frames to be
+    // overdraw, resident megabytes or 0 when not sampled, scene), under a header line, for a run's frames to be
     // looked at one by one or plotted.
     void writeFrames(std::FILE* out) const;
 
@@ -49,6 +65,7 @@ private:
         double ms;
         std::size_t scene;  // in _scenes
         double overdraw;
+        long residentBytes;
     };
     std::vector<Frame> _frames;
     std::vector<std::string> _scenes;

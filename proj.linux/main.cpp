@@ -29,6 +29,7 @@
 #include "Options.h"
 #include "ResourceCheck.h"
 #include "ResourceFolder.h"
+#include "ResidentSize.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
 #include "monkey/Monkey.h"
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
 
     // Each frame the tick runs is timed whole, from its input (what a tap
     // sets off happens there) to its present, and counted when it drew a
-    // frame (the opening step only starts the clock).
+    // frame (the opening step only starts the clock); its resident size is
+    // read after its present, where a scene's pictures have been uploaded.
     FrameReport frameReport;
     const std::function<void()> directorStep = tick->getStep();
     const bool timesFrames = options.frameReport || !options.frameLog.empty();
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
                 std::chrono::steady_clock::now() - tick->getFrameStart();
             if (director->getTotalFrames() != drawnBefore) {
                 frameReport.add(took.count(), frameSceneName(director),
-                               director->getRenderer()->getFillMeter().overdraw());
+                               director->getRenderer()->getFillMeter().overdraw(), residentBytes());
             }
         });
     }

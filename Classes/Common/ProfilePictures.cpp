@@ -1,6 +1,8 @@
 #include "Classes/Common/ProfilePictures.h"
 
+#include "Classes/Common/SpriteFrames.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
 namespace common {
@@ -22,6 +24,11 @@ void prepareProfilePictures() {
 
 void letProfilePicturesGo() {
     if (engine::TextureCache* textures = textureCache()) textures->setTextureKept(kProfileSheetPicture, false);
+}
+
+void dropProfilePictures() {
+    letProfilePicturesGo();
+    dropPicturesIfUnused({engine::FileUtils::getInstance()->fullPathForFilename(kProfileSheetPicture)});
 }
 
 }  // namespace common

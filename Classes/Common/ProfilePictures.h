@@ -22,4 +22,9 @@ void prepareProfilePictures();
 // a profile still shows it. For the way out of the stages.
 void letProfilePicturesGo();
 
+// Lifts the mark and drops the sheet at once unless a profile shows it: for
+// the last stage's end, so that the sheet is gone before the ending's
+// pictures are decoded beside the stage's.
+void dropProfilePictures();
+
 }  // namespace common

@@ -56,4 +56,16 @@ void dropUnusedPictures() {
     textures->removeUnusedTextures();
 }
 
+void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return;
+    for (const std::string& picture : pictures) {
+        const engine::Texture2D* texture = textures->getTextureForKey(picture);
+        if (texture == nullptr || textures->isTextureKept(picture)) continue;
+        engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFramesOf(texture);
+        textures->removeTextureIfUnused(picture);
+    }
+}
+
 }  // namespace common

@@ -6,6 +6,7 @@
 // picture must not become a white box or a crash.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class MenuItemSprite;
@@ -33,5 +34,11 @@ bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, 
 // more, as a scene that showed many pictures does when it goes. Nothing
 // when the director's texture cache is already gone (at shutdown).
 void dropUnusedPictures();
+
+// Drops these pictures (full paths) alone, each when nothing holds it and it
+// is not kept: its unheld sprite frames, then its texture. For the large
+// pictures of what a scene showed for a while and is done with (the stage's
+// title), while what the scene decoded ahead for later stays.
+void dropPicturesIfUnused(const std::vector<std::string>& pictures);
 
 }  // namespace common

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
@@ -297,6 +298,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     deleteName();
+    _storedAsOneTexel = false;
     glGenTextures(1, &_name);
     bindTexture2D(_name);
 
@@ -360,11 +362,34 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     return true;
 }
 
+bool Texture2D::initWithOneClearTexel(PixelFormat format, int pixelsWide, int pixelsHigh) {
+    // Every texel is transparent black, so one such texel samples the same
+    // at any coordinate, with any filter and any wrap: the picture keeps its
+    // size for sprites and touches while the driver holds a few bytes
+    // instead of a full-window tap area's 3 MB.
+    const unsigned char texel[8] = {};
+    if (!initWithData(texel, sizeof texel, format, 1, 1, Size())) return false;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    _storedAsOneTexel = true;
+    return true;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     if (_name == 0) return false;
     auto found = g_pixelFormatInfoMap.find(_pixelFormat);
     if (found == g_pixelFormatInfoMap.end()) return false;
     bindTexture2D(_name);
+    if (_storedAsOneTexel) {
+        // New texels land at their place in a clear texture of the full size.
+        const std::vector<unsigned char> zeros(
+            static_cast<std::size_t>(std::int64_t{_pixelsWide} * _pixelsHigh * found->second.bpp / 8));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(found->second.internalFormat), _pixelsWide, _pixelsHigh, 0,
+                     found->second.format, found->second.type, zeros.data());
+        _storedAsOneTexel = false;
+    }
     // The new texels are not looked at: the texture may no longer hide
     // what lies under it.
     _opaque = false;
@@ -401,7 +426,14 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         ssize_t convertedLen = 0;
         const PixelFormat uploadFormat = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat,
                                                              wanted, &converted, &convertedLen);
-        uploaded = initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size());
+        auto info = g_pixelFormatInfoMap.find(uploadFormat);
+        const std::int64_t pixels = std::int64_t{image->getWidth()} * image->getHeight();
+        const bool clear = info != g_pixelFormatInfoMap.end() && !info->second.compressed &&
+                           convertedLen >= pixels * info->second.bpp / 8 &&
+                           levelIsClear(converted, uploadFormat, pixels);
+        uploaded = clear ? initWithOneClearTexel(uploadFormat, image->getWidth(), image->getHeight())
+                         : initWithData(converted, convertedLen, uploadFormat, image->getWidth(),
+                                        image->getHeight(), Size());
         if (converted != image->getData()) std::free(converted);
     }
 

@@ -95,6 +95,10 @@ public:
     // a spacer), so a quad of it changes no pixel under a blend that keeps
     // the target where the source has no alpha. The same exceptions.
     bool isClear() const { return _clear; }
+    // A clear picture uploaded from an image is stored as one texel, which
+    // samples the same everywhere (its size, in pixels and points, stays the
+    // picture's); an update makes it whole again first.
+    bool isStoredAsOneTexel() const { return _storedAsOneTexel; }
     bool hasMipmaps() const { return _hasMipmaps; }
     bool isAntiAlias() const { return _antialiasEnabled; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -106,6 +110,7 @@ public:
 
 private:
     void deleteName();
+    bool initWithOneClearTexel(PixelFormat format, int pixelsWide, int pixelsHigh);
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
@@ -117,6 +122,7 @@ private:
     bool _hasPremultipliedAlpha = false;
     bool _opaque = false;
     bool _clear = false;
+    bool _storedAsOneTexel = false;
     bool _hasMipmaps = false;
     RefPtr<GLProgram> _glProgram;
     bool _antialiasEnabled = true;

@@ -240,6 +240,16 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     _textures.erase(found);
 }
 
+bool TextureCache::removeTextureIfUnused(const std::string& path) {
+    auto found = _textures.find(FileUtils::getInstance()->fullPathForFilename(path));
+    if (found == _textures.end() || found->second->getReferenceCount() != 1 || _keptPaths.count(found->first) != 0) {
+        return false;
+    }
+    found->second->release();
+    _textures.erase(found);
+    return true;
+}
+
 void TextureCache::setTextureKept(const std::string& path, bool kept) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) return;
@@ -289,13 +299,14 @@ std::string TextureCache::dumpDebugInfo() const {
         const unsigned long bpp = static_cast<unsigned long>(texture->getBitsPerPixelForFormat());
         const unsigned long width = static_cast<unsigned long>(texture->getPixelsWide());
         const unsigned long height = static_cast<unsigned long>(texture->getPixelsHigh());
-        const unsigned long bytes = width * height * bpp / 8;
+        // A clear picture stored as one texel holds next to nothing.
+        const unsigned long bytes = texture->isStoredAsOneTexel() ? bpp / 8 : width * height * bpp / 8;
         totalBytes += bytes;
         char line[4096];
         std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", key.c_str(),
                       static_cast<unsigned long>(texture->getReferenceCount()),
                       static_cast<unsigned long>(texture->getName()), width, height, static_cast<long>(bpp),
-                      width * height * bpp / 8192);
+                      bytes / 1024);
         out += line;
     }
     char total[4096];

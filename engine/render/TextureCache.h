@@ -68,6 +68,11 @@ public:
     // Drops every texture that only the cache holds, except the kept ones.
     void removeUnusedTextures();
     void removeTextureForKey(const std::string& key);
+    // Drops the file's texture when only the cache holds it and it is not
+    // kept, as removeUnusedTextures would, leaving the others: for a large
+    // picture a scene has done with while the rest stay for later. Answers
+    // whether it went.
+    bool removeTextureIfUnused(const std::string& path);
 
     // Keeps the file's texture through removeUnusedTextures as if a scene
     // held it: for a large picture that scenes to come will want again, so

@@ -44,6 +44,8 @@ public:
     // The held texture; else, with a file name, the texture cache's texture
     // of that name (not kept); else null.
     Texture2D* getTexture();
+    // The texture the frame holds, without loading one by file name.
+    const Texture2D* getHeldTexture() const { return _texture.get(); }
     void setTexture(Texture2D* texture);
 
     const Rect& getRect() const { return _rect; }

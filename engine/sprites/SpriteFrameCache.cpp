@@ -247,4 +247,25 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     if (removed) _loadedFileNames.clear();
 }
 
+bool SpriteFrameCache::removeUnusedSpriteFramesOf(const Texture2D* texture) {
+    if (texture == nullptr) return false;
+    unsigned frames = 0;
+    for (const auto& [name, frame] : _spriteFrames) {
+        if (frame->getHeldTexture() != texture) continue;
+        if (frame->getReferenceCount() != 1) return false;
+        ++frames;
+    }
+    if (texture->getReferenceCount() != frames + 1) return false;
+    for (auto it = _spriteFrames.begin(); it != _spriteFrames.end();) {
+        if (it->second->getHeldTexture() == texture) {
+            it = _spriteFrames.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Which sheets cut that texture is not recorded: each may load again.
+    if (frames > 0) _loadedFileNames.clear();
+    return true;
+}
+
 }  // namespace engine

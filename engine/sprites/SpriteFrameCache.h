@@ -48,6 +48,12 @@ public:
     // Drops every frame only the cache holds; when any went, every sheet may
     // be loaded again.
     void removeUnusedSpriteFrames();
+    // Drops the frames cut from the texture when they, unheld, are all that
+    // holds it besides one other holder (the texture cache): a sheet no
+    // sprite shows can then go alone, while the other sheets' frames stay.
+    // A sheet still shown keeps every frame, so that a frame looked up by
+    // name later is still there. Answers whether they went.
+    bool removeUnusedSpriteFramesOf(const Texture2D* texture);
 
     bool isPlistLoaded(const std::string& plist) const { return _loadedFileNames.count(plist) != 0; }
 

@@ -3,13 +3,18 @@
 // on to each ending the finds lead to; and the stage entered again part-way.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
+#include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
@@ -17,7 +22,10 @@
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "GameAnswers.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/UserDefault.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
 #include "GameTestNames.h"
@@ -176,8 +184,10 @@ protected:
 
     // Everything up to the chest, with those finds; then the story's talks,
     // which must be those given, in order, and the ending scene.
-    void playToTheEnd(const Finds& finds, int branch, const std::vector<std::string>& talks) {
+    void playToTheEnd(const Finds& finds, int branch, const std::vector<std::string>& talks,
+                      const std::function<void()>& beforeTheBox = {}, const std::function<void()>& atFarewell = {}) {
         startInTheHall();
+        if (beforeTheBox) beforeTheBox();
         gather(finds);
         visitMayorAndEdy();
         openTheBox();
@@ -187,6 +197,7 @@ protected:
             ASSERT_GT(finishTalk([&] {
                           // The one talk of three: the mayor between Philippe and Anri.
                           if (key == "t007-a") testing_support::captureScreen(*driver, "stage7-talk-of-three");
+                          if (key.starts_with("t007") && atFarewell) atFarewell();
                       }),
                       0);
         }
@@ -235,6 +246,40 @@ TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
     ASSERT_NE(ending(), nullptr);
     EXPECT_EQ(ending()->getEndingKind(), 2);
     EXPECT_FALSE(ending()->secretFollows());
+}
+
+// Pictures shown for a while go once done with, not at the stage's end: the
+// title's sheet and backdrop once the title has been shown, the mice's
+// profiles once the village's verdict leaves no mouse to find (before the
+// ending's pictures are decoded beside the stage's). The ending is still
+// built without a decode on the main thread.
+TEST_F(StageSeven, TheTitleAndTheProfilesGoOnceDoneWith) {
+    engine::TextureCache* textures = driver->director()->getTextureCache();
+    const std::string profiles = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);
+    int decodedBefore = 0;
+    playToTheEnd(
+        {true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"},
+        [&] {
+            for (const std::string& picture : engine::scenefile::picturesNamedIn({common::kStageTitleFile})) {
+                EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture;
+            }
+            // The loader works in real time, the frames in game time.
+            for (int frame = 0; frame < 3000 && textures->getTextureForKey(profiles) == nullptr; ++frame) {
+                driver->step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_NE(textures->getTextureForKey(profiles), nullptr);
+        },
+        [&] {
+            EXPECT_EQ(textures->getTextureForKey(profiles), nullptr);
+            for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+                driver->step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            decodedBefore = textures->getMainThreadDecodes();
+        });
+    ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
 }
 
 TEST_F(StageSeven, TheClosetWithoutThePerfumeLeadsToEndingZero) {

@@ -24,6 +24,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
 #include "game/ReplacedFiles.h"
@@ -473,7 +474,9 @@ TEST_F(StoryScenes, TheSecretEndingFollowsTheGoodOneAfterItsPause) {
 // An ending was built, its pictures decoded on the main thread, in the frame
 // its fade began. The last stage has them decoded on the loader a talk
 // before: then building any ending decodes no picture on the main thread,
-// nor does the secret screen built later over the good one.
+// nor does the secret screen built later over the good one. The secret
+// screen's pictures are not decoded beside the last stage's: the loader
+// takes them once the ending's fade is over, and they outlast the sweep.
 TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
     using Ending::EndingScene;
     auto* textures = driver->director()->getTextureCache();
@@ -491,11 +494,22 @@ TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        const std::vector<std::string> secretPictures =
+            engine::scenefile::picturesNamedIn({"CCB/Games/Scenario/SecretEnd.ccbi"});
+        ASSERT_FALSE(secretPictures.empty());
+        for (const std::string& picture : secretPictures) {
+            EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " beside the last stage's";
+        }
         const int decodedBefore = textures->getMainThreadDecodes();
         EndingScene* ending = showEnding(status);
         ASSERT_NE(ending, nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
         if (status != EndingScene::StatusSecret) continue;
+        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+            driver->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(textures->getPendingRequestCount(), 0);
         // The stage's scene goes after the fade, and with it what nothing holds.
         common::dropUnusedPictures();
         Scenario::CCBScenario* goodStory = ending->getStoryNode();

@@ -99,10 +99,54 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
     EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
 }
 
+TEST(FrameReport, FollowsTheResidentSizeThroughEachStretchOfAScene) {
+    constexpr long kMB = 1024 * 1024;
+    FrameReport unsampled;
+    unsampled.add(2.0, "Title");
+    EXPECT_TRUE(unsampled.visits().empty());
+
+    FrameReport report;
+    // A scene coming back later is a stretch of its own: what is resident
+    // after a stage is read at the end of each trip through the loading scene.
+    const struct {
+        const char* scene;
+        long mb;
+    } frames[] = {{"Loading", 100}, {"Loading", 150}, {"Loading", 120}, {"Play", 190},
+                  {"Play", 170},    {"Loading", 130}, {"Loading", 125}};
+    for (const auto& f : frames) report.add(5.0, f.scene, 0.0, f.mb * kMB);
+
+    const std::vector<FrameReport::Visit> visits = report.visits();
+    ASSERT_EQ(visits.size(), 3u);
+    const struct {
+        std::size_t firstFrame, frames;
+        const char* scene;
+        long first, peak, last;
+    } expected[] = {{1, 3, "Loading", 100, 150, 120}, {4, 2, "Play", 190, 190, 170}, {6, 2, "Loading", 130, 130, 125}};
+    for (std::size_t i = 0; i < visits.size(); ++i) {
+        EXPECT_EQ(visits[i].firstFrame, expected[i].firstFrame) << i;
+        EXPECT_EQ(visits[i].frames, expected[i].frames) << i;
+        EXPECT_EQ(visits[i].scene, expected[i].scene) << i;
+        EXPECT_EQ(visits[i].firstBytes, expected[i].first * kMB) << i;
+        EXPECT_EQ(visits[i].peakBytes, expected[i].peak * kMB) << i;
+        EXPECT_EQ(visits[i].lastBytes, expected[i].last * kMB) << i;
+    }
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    report.print(out);
+    std::fclose(out);
+    const std::string printed(text, size);
+    std::free(text);
+    EXPECT_NE(printed.find("       6        2    130.0    130.0    125.0  Loading\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("largest resident size in a frame: 190.0 MB\n"), std::string::npos) << printed;
+}
+
 TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     FrameReport report;
     report.add(2.5, "Title");
-    report.add(18.25, "engine::TransitionFade > Play", 1.5);
+    report.add(18.25, "engine::TransitionFade > Play", 1.5, 3 * 1024 * 1024 / 2);
     report.add(3.0, "Title");
 
     char* text = nullptr;
@@ -114,10 +158,10 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     const std::string written(text, size);
     std::free(text);
     EXPECT_EQ(written,
-              "frame\tms\toverdraw\tscene\n"
-              "1\t2.500\t0.000\tTitle\n"
-              "2\t18.250\t1.500\tengine::TransitionFade > Play\n"
-              "3\t3.000\t0.000\tTitle\n");
+              "frame\tms\toverdraw\tresident_mb\tscene\n"
+              "1\t2.500\t0.000\t0.0\tTitle\n"
+              "2\t18.250\t1.500\t1.5\tengine::TransitionFade > Play\n"
+              "3\t3.000\t0.000\t0.0\tTitle\n");
 }
 
 }  // namespace

@@ -194,6 +194,58 @@ TEST_F(SpriteFrameCacheTest, LoadsOnceFirstSheetWinsAndAliases) {
     held->release();
 }
 
+// A sheet done with goes alone: its frames when nothing but they and the
+// texture cache hold its texture, then its texture unless kept; a sheet
+// still in use keeps every frame, other sheets' frames stay, and the sheet
+// loads again on demand.
+TEST_F(SpriteFrameCacheTest, OneSheetDoneWithGoesWithoutTheOthers) {
+    auto frame = [](int x) {
+        return Value(frameMap({{"x", Value(x)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)},
+                               {"offsetX", Value(0)}, {"offsetY", Value(0)}, {"originalWidth", Value(8)},
+                               {"originalHeight", Value(8)}}));
+    };
+    writePng("done.png", 32, 32);
+    writePlist("done.plist", sheet(0, ValueMap{{"d1", frame(0)}, {"d2", frame(8)}}, "done.png"));
+    writePlist("sheet.plist", sheet(0, ValueMap{{"s1", frame(0)}}));
+    cache->addSpriteFramesWithFile("done.plist");
+    cache->addSpriteFramesWithFile("sheet.plist");
+    TextureCache* textures = director->getTextureCache();
+    Texture2D* done = textures->getTextureForKey(FileUtils::getInstance()->fullPathForFilename("done.png"));
+    ASSERT_NE(done, nullptr);
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();  // as at the end of a frame
+
+    // One frame held elsewhere, or the texture shown by a sprite: every
+    // frame stays.
+    SpriteFrame* held = cache->getSpriteFrameByName("d2");
+    held->retain();
+    EXPECT_FALSE(cache->removeUnusedSpriteFramesOf(done));
+    held->release();
+    Sprite* shown = Sprite::createWithSpriteFrame(cache->getSpriteFrameByName("d1"));
+    shown->retain();
+    EXPECT_FALSE(cache->removeUnusedSpriteFramesOf(done));
+    EXPECT_FALSE(textures->removeTextureIfUnused("done.png"));
+    EXPECT_NE(cache->getSpriteFrameByName("d1"), nullptr);
+    EXPECT_NE(cache->getSpriteFrameByName("d2"), nullptr);
+    shown->release();
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+
+    EXPECT_TRUE(cache->removeUnusedSpriteFramesOf(done));
+    EXPECT_EQ(cache->getSpriteFrameByName("d1"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("d2"), nullptr);
+    EXPECT_NE(cache->getSpriteFrameByName("s1"), nullptr) << "another sheet's frame";
+    // Kept, the texture stays until the mark is lifted.
+    textures->setTextureKept("done.png", true);
+    EXPECT_FALSE(textures->removeTextureIfUnused("done.png"));
+    textures->setTextureKept("done.png", false);
+    EXPECT_TRUE(textures->removeTextureIfUnused("done.png"));
+    EXPECT_EQ(textures->getTextureForKey(FileUtils::getInstance()->fullPathForFilename("done.png")), nullptr);
+    EXPECT_NE(textures->getTextureForKey(FileUtils::getInstance()->fullPathForFilename("sheet.png")), nullptr);
+    EXPECT_FALSE(textures->removeTextureIfUnused("done.png")) << "already gone";
+
+    cache->addSpriteFramesWithFile("done.plist");
+    EXPECT_NE(cache->getSpriteFrameByName("d1"), nullptr);
+}
+
 TEST_F(SpriteFrameCacheTest, MissingTextureAddsNothingAndRetriesLater) {
     const ValueMap frames{{"x", Value(frameMap({{"frame", Value("{{0,0},{2,2}}")}}))}};
     writePlist("art/late.plist", sheet(1, frames, "late.png"));

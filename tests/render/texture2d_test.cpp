@@ -7,6 +7,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/render/GL.h"
+#include "engine/render/GLProcAddress.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "render/ImageTestSupport.h"
@@ -350,4 +351,56 @@ TEST_F(TextureGL, OpaqueOrClearOnlyWhenEveryTexelSaysSo) {
     ASSERT_TRUE(updated.initWithData(clear.data(), 8, PF::RGBA8888, 2, 1, Size()));
     ASSERT_TRUE(updated.updateWithData(clear.data(), 0, 0, 1, 1));
     EXPECT_FALSE(updated.isClear());
+}
+
+TEST_F(TextureGL, AClearPictureIsStoredAsOneTexelUntilUpdated) {
+    // The size GL stores, which the texture's own size no longer says.
+    using GetLevelParameter = void (*)(GLenum, GLint, GLenum, GLint*);
+    const auto getLevelParameter =
+        reinterpret_cast<GetLevelParameter>(platform::getGLProcAddress("glGetTexLevelParameteriv"));
+    ASSERT_NE(getLevelParameter, nullptr);
+    auto stored = [&](const Texture2D* texture) {
+        constexpr GLenum kTextureWidth = 0x1000;
+        constexpr GLenum kTextureHeight = 0x1001;
+        GLint width = 0;
+        GLint height = 0;
+        glBindTexture(GL_TEXTURE_2D, texture->getName());
+        getLevelParameter(GL_TEXTURE_2D, 0, kTextureWidth, &width);
+        getLevelParameter(GL_TEXTURE_2D, 0, kTextureHeight, &height);
+        return std::make_pair(width, height);
+    };
+    auto upload = [](const Bytes& rgba, int width, int height) {
+        Image* image = new Image();
+        EXPECT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8));
+        Texture2D* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithImage(image));
+        image->release();
+        return texture;
+    };
+
+    Bytes almost(8 * 4 * 4, 0);
+    almost.back() = 1;  // the last texel's alpha
+    Texture2D* whole = upload(almost, 8, 4);
+    EXPECT_FALSE(whole->isStoredAsOneTexel());
+    EXPECT_EQ(stored(whole), std::make_pair(8, 4));
+    whole->release();
+
+    Texture2D* clear = upload(Bytes(8 * 4 * 4, 0), 8, 4);
+    EXPECT_TRUE(clear->isClear());
+    EXPECT_TRUE(clear->isStoredAsOneTexel());
+    EXPECT_EQ(stored(clear), std::make_pair(1, 1));
+    // Sprites and touches see the picture's size.
+    EXPECT_EQ(clear->getPixelsWide(), 8);
+    EXPECT_EQ(clear->getPixelsHigh(), 4);
+    EXPECT_EQ(clear->getContentSizeInPixels(), Size(8, 4));
+
+    // An update lands where it says in a clear texture of the full size.
+    const Bytes red = {255, 0, 0, 255};
+    ASSERT_TRUE(clear->updateWithData(red.data(), 2, 1, 1, 1));
+    EXPECT_FALSE(clear->isStoredAsOneTexel());
+    EXPECT_EQ(stored(clear), std::make_pair(8, 4));
+    Bytes expected(8 * 4 * 4, 0);
+    std::copy(red.begin(), red.end(), expected.begin() + (1 * 8 + 2) * 4);
+    EXPECT_EQ(readBack(clear), expected);
+    clear->release();
 }

@@ -1,6 +1,8 @@
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 
 #include "Classes/Common/Handler.h"
+#include "Classes/Common/SceneFlow.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/GameFooter.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
@@ -14,6 +16,7 @@
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scenefile/ScenePictures.h"
 
 namespace GamePlay {
 
@@ -183,7 +186,15 @@ void GamePlayLayerCommon::__callBackFadeOut() {
     callBackFadeOutLayer();
 }
 
-void GamePlayLayerCommon::__callBackStageTitle(engine::Node*) { callBackOnEnterFinish(); }
+void GamePlayLayerCommon::__callBackStageTitle(engine::Node*) {
+    // The title is shown once a stage: its sheet and backdrop go once it has
+    // (in the next frame, when the title is no more), rather than stay
+    // through the stage; the next loading wait decodes them again.
+    common::runAfter(this, 0.0f, [] {
+        common::dropPicturesIfUnused(engine::scenefile::picturesNamedIn({common::kStageTitleFile}));
+    });
+    callBackOnEnterFinish();
+}
 
 void GamePlayLayerCommon::startScript(const char* logLine) {
     engine::log("%s", logLine);

@@ -3,6 +3,7 @@
 // stage's hint.
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Handler.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
@@ -71,6 +72,9 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
 }
 
 void GamePlayLayerCommon::prepareEnding(int branchStatus) {
+    // No mouse is found after the verdict: the profiles' sheet goes before
+    // the ending's pictures come, as the stage's own are still up.
+    common::dropProfilePictures();
     auto* data = common::DataManager::getInstance();
     const int endingStatus = endingStatusOf(branchStatus, data->getCollectionCompFlag() || data->isCollectionComplete());
     if (endingStatus >= 0) Ending::EndingScene::decodePicturesAhead(endingStatus);

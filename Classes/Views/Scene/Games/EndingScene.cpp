@@ -65,7 +65,7 @@ engine::Scene* EndingScene::createScene(int status) {
 
 int EndingScene::decodePicturesAhead(int status) {
     switch (status) {
-        case StatusSecret: return StoryScene::decodePicturesAhead({kGoodStoryFile, kSecretStoryFile});
+        case StatusSecret:
         case StatusGood: return StoryScene::decodePicturesAhead({kGoodStoryFile});
         case StatusBad:
         case StatusBad02: return StoryScene::decodePicturesAhead({kBadStoryFiles[status]});
@@ -92,13 +92,6 @@ bool EndingScene::init(int status) {
         case StatusSecret:
             engine::log("%s", kSecret.statusText);
             _secretFollows = true;
-            if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {
-                for (const std::string& picture : engine::scenefile::picturesNamedIn({kSecretStoryFile})) {
-                    if (engine::Texture2D* texture = textures->getTextureForKey(picture)) {
-                        _secretPictures.emplace_back(texture);
-                    }
-                }
-            }
             return buildGoodEnding();
         case StatusGood:
             engine::log("%s", kGood.statusText);
@@ -143,7 +136,7 @@ void EndingScene::buildSecretEnding() {
     common::DataManager::getInstance()->setTrueEndFlag(true);
     // The good ending's screen stays beneath the secret one.
     const bool built = buildStoryScreen(kSecretStoryFile);
-    _secretPictures.clear();
+    letSecretPicturesGo();
     if (!built) {
         storyEnded();
         return;
@@ -161,12 +154,40 @@ void EndingScene::onEnter() {
 void EndingScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::logTrace("EndingScene::onEnterTransitionDidFinish");
+    if (_secretFollows && !_secretDecodeAsked) {
+        _secretDecodeAsked = true;
+        decodeSecretPicturesAhead();
+    }
     common::runAfter(this, kStartDelay, [this] { __EndingStart(); });
 }
 
 void EndingScene::onExit() {
     engine::log("EndingScene::onExit!!");
     engine::Layer::onExit();
+}
+
+EndingScene::~EndingScene() { letSecretPicturesGo(); }
+
+void EndingScene::decodeSecretPicturesAhead() {
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    if (textures == nullptr) return;
+    for (const std::string& picture : engine::scenefile::picturesNamedIn({kSecretStoryFile})) {
+        // A picture kept by another holder stays theirs to let go.
+        if (!textures->isTextureKept(picture)) {
+            textures->setTextureKept(picture, true);
+            _secretPictures.push_back(picture);
+        }
+        if (textures->getTextureForKey(picture) == nullptr) textures->addImageAsync(picture, nullptr);
+    }
+}
+
+void EndingScene::letSecretPicturesGo() {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures != nullptr) {
+        for (const std::string& picture : _secretPictures) textures->setTextureKept(picture, false);
+    }
+    _secretPictures.clear();
 }
 
 void EndingScene::__EndingStart() {

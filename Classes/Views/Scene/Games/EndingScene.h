@@ -9,11 +9,10 @@
 // the secret ending's first page and music come together 2.5 s after the
 // good ending's end.
 
+#include <string>
 #include <vector>
 
 #include "Classes/Views/Scene/Games/StoryScene.h"
-#include "engine/core/RefPtr.h"
-#include "engine/render/Texture2D.h"
 
 namespace engine {
 class Scene;
@@ -33,10 +32,14 @@ public:
     // Null when the ending cannot be built.
     static EndingScene* create(int status);
     // Has the texture loader decode the story screen of the ending of that
-    // status (and the secret one's, which follows the good ending in the
-    // same scene), so that building it while its fade starts decodes
-    // nothing on the main thread. Returns how many pictures it queued.
+    // status, so that building it while its fade starts decodes nothing on
+    // the main thread. Returns how many pictures it queued. The secret
+    // screen, which follows the good ending in the same scene, is decoded
+    // once the scene's fade is over: the last stage's pictures are gone by
+    // then, and the good ending lasts long enough for the loader.
     static int decodePicturesAhead(int status);
+
+    ~EndingScene() override;
 
     bool init(int status);
     void onEnter() override;
@@ -61,13 +64,16 @@ private:
     bool buildGoodEnding();
     void buildSecretEnding();
     void __EndingStart();
+    void decodeSecretPicturesAhead();
+    void letSecretPicturesGo();
 
     int _endingKind = 0;
     bool _secretFollows = false;
-    // The secret screen's pictures, decoded ahead, held from the start so
-    // that the sweep after the stage's scene goes does not drop them before
-    // the screen is built at the good ending's end.
-    std::vector<engine::RefPtr<engine::Texture2D>> _secretPictures;
+    // The secret screen's pictures, decoded ahead and kept in the texture
+    // cache until the screen is built at the good ending's end, so that no
+    // sweep drops them before.
+    std::vector<std::string> _secretPictures;
+    bool _secretDecodeAsked = false;
     // The page at which the end of a page stops all sound effects.
     int _stopPage = 0;
 };

@@ -1,0 +1,16 @@
+#include "ResidentSize.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+long residentBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    long sizePages = 0;
+    long residentPages = 0;
+    const int read = std::fscanf(statm, "%ld %ld", &sizePages, &residentPages);
+    std::fclose(statm);
+    if (read != 2) return 0;
+    return residentPages * sysconf(_SC_PAGESIZE);
+}
