@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 // slowest, and the frames that missed a 60 Hz or a 30 Hz display's refresh,
 // for the whole run and scene by scene; and, when the frames' fill was
 // measured, how many times over a frame covered the window (its overdraw),
-// on average and at most.
+// on average and at most. Each frame may also carry the processor time the
+// main thread spent on it and the pictures it decoded there: unlike the wall
+// time, neither grows when other programs share the machine, so they tell
+// which frames do too much work themselves.
 class FrameReport {
 public:
     // A frame longer than these missed a refresh of a 60 Hz display, or two.
@@ -31,7 +35,14 @@ public:
         double maxOverdraw = 0.0;
     };
 
+    // What the main thread itself did in a frame.
+    struct MainThread {
+        double cpuMs = 0.0;
+        int decodes = 0;
+    };
+
     void add(double milliseconds, const std::string& scene, double overdraw = 0.0);
+    void add(double milliseconds, const std::string& scene, double overdraw, MainThread work);
 
     std::size_t frames() const { return _frames.size(); }
     Summary summary() const;
@@ -45,7 +56,10 @@ private:
         double ms;
         std::size_t scene;  // in _scenes
         double overdraw;
+        MainThread work;
     };
+    void listFrames(std::FILE* out, const char* title, const std::function<bool(const Frame&)>& listed) const;
+
     std::vector<Frame> _frames;
     std::vector<std::string> _scenes;
 };

@@ -9,11 +9,14 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
@@ -169,20 +172,33 @@ int main(int argc, char** argv) {
 
     // Each frame the tick runs is timed whole, from its input (what a tap
     // sets off happens there) to its present, and counted when it drew a
-    // frame (the opening step only starts the clock).
+    // frame (the opening step only starts the clock). The main thread's
+    // processor time and decodes are taken from the end of one step to the
+    // end of the next, so that the input pumped between them is counted too.
     FrameReport frameReport;
     const std::function<void()> directorStep = tick->getStep();
     if (options.frameReport) {
         director->getRenderer()->setMeasuresFill(true);
-        tick->setStep([&frameReport, &directorStep, director, tick] {
+        auto mainThreadMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+        };
+        tick->setStep([&frameReport, &directorStep, director, tick, mainThreadMs, cpuBefore = mainThreadMs(),
+                       decodesBefore = director->getTextureCache()->getMainThreadDecodes()]() mutable {
             const unsigned drawnBefore = director->getTotalFrames();
             directorStep();
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - tick->getFrameStart();
+            const double cpuNow = mainThreadMs();
+            const int decodesNow = director->getTextureCache()->getMainThreadDecodes();
             if (director->getTotalFrames() != drawnBefore) {
                 frameReport.add(took.count(), frameSceneName(director),
-                               director->getRenderer()->getFillMeter().overdraw());
+                                director->getRenderer()->getFillMeter().overdraw(),
+                                {cpuNow - cpuBefore, decodesNow - decodesBefore});
             }
+            cpuBefore = cpuNow;
+            decodesBefore = decodesNow;
         });
     }
     tick->run(frames);
