@@ -21,6 +21,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
@@ -510,7 +511,8 @@ TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
     }
 }
 
-// What a stage's taps open (a sub-room, a close-up, a found item's picture)
+// What a stage's taps open (a sub-room, a close-up, a found item's picture,
+// the box Home opens)
 // is decoded on the loader during the stage's wait and kept through the
 // sweep that follows the play scene's set-up: built in the stage, it
 // decodes no file on the main thread. The witch's picture matching shows
@@ -527,6 +529,7 @@ TEST_F(SceneRouter, AStagesRoomsAndCloseUpsOpenWithoutDecodingOnTheMainThread) {
         {4, "the Barn's puzzle box", [] { return Barn::BarnSubPopup03Layer::create(); }},
         {5, "the witch's picture matching", [] { return CastleOfWitch::CastleOfWitchPopup02Layer::create(); }},
         {5, "the ladder's picture", [] { return Thumbnail::ThumbnailLayer::create(15); }},
+        {5, "the box Home opens", [] { return GamePlay::BackTopBox::create(); }},
         {6, "the castle's hall", [] { return CastleOfWitch::CastleOfWitchSub01Layer::create(); }},
         {7, "the Barn's key box", [] { return Barn::BarnKeyBox::create(-130); }},
     };

@@ -6,6 +6,7 @@
 
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -72,6 +73,13 @@ std::vector<std::string>& keptPictures() {
     return kept;
 }
 
+// The stage whose pictures are kept, 0 for none: asked again for it, the
+// scene files need not be read again.
+int& preparedStage() {
+    static int stage = 0;
+    return stage;
+}
+
 bool exists(const std::string& file) { return !engine::FileUtils::getInstance()->fullPathForFilename(file).empty(); }
 
 }  // namespace
@@ -100,6 +108,7 @@ std::vector<std::string> closeUpFilesOf(int stage) {
         if ((shared.stages & (1u << stage)) != 0) add(shared.file);
     }
     add(common::NewLocationLayer::kSceneFile);
+    add(BackTopBox::kSceneFile);
     if (stage < static_cast<int>(std::size(kItemsFoundIn))) {
         for (int item = kItemsFoundIn[stage].first; item <= kItemsFoundIn[stage].last; ++item) {
             const std::string picture = Thumbnail::ThumbnailLayer::pictureOfItem(item);
@@ -111,7 +120,7 @@ std::vector<std::string> closeUpFilesOf(int stage) {
 
 int prepareCloseUpPictures(int stage) {
     engine::TextureCache* textures = textureCache();
-    if (textures == nullptr) return 0;
+    if (textures == nullptr || stage == preparedStage()) return 0;
     std::vector<std::string> pictures = engine::scenefile::picturesNamedIn(closeUpFilesOf(stage));
     for (const std::string& picture : keptPictures()) {
         if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
@@ -126,6 +135,7 @@ int prepareCloseUpPictures(int stage) {
         ++queued;
     }
     keptPictures() = std::move(pictures);
+    preparedStage() = stage;
     return queued;
 }
 
@@ -134,6 +144,7 @@ void letCloseUpPicturesGo() {
         for (const std::string& picture : keptPictures()) textures->setTextureKept(picture, false);
     }
     keptPictures().clear();
+    preparedStage() = 0;
 }
 
 }  // namespace GamePlay
