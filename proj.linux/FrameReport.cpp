@@ -42,10 +42,15 @@ double nearestRankPercentile(std::vector<double> times, double p) {
 }
 
 void FrameReport::add(double milliseconds, const std::string& scene, double overdraw, long residentBytes) {
+    add(milliseconds, scene, overdraw, MainThread{}, residentBytes);
+}
+
+void FrameReport::add(double milliseconds, const std::string& scene, double overdraw, MainThread work,
+                      long residentBytes) {
     // A run sees a handful of scenes: a search is cheaper than a map here.
     auto found = std::find(_scenes.begin(), _scenes.end(), scene);
     if (found == _scenes.end()) found = _scenes.insert(_scenes.end(), scene);
-    _frames.push_back({milliseconds, static_cast<std::size_t>(found - _scenes.begin()), overdraw, residentBytes});
+    _frames.push_back({milliseconds, static_cast<std::size_t>(found - _scenes.begin()), overdraw, residentBytes, work});
 }
 
 FrameReport::Summary FrameReport::summary() const {
@@ -102,15 +107,13 @@ void FrameReport::print(std::FILE* out) const {
     printRow(out, summary(), "(whole run)");
     for (const auto& [name, summary] : byScene()) printRow(out, summary, name);
 
-    std::size_t slow = 0;
-    for (std::size_t i = 0; i < _frames.size(); ++i) {
-        if (_frames[i].ms <= kOneRefreshMs) continue;
-        if (slow == 0) std::fprintf(out, "frames over %.1f ms (frame, ms, scene):\n", kOneRefreshMs);
-        if (++slow <= kListedSlowFrames) {
-            std::fprintf(out, "%8zu %9.2f  %s\n", i + 1, _frames[i].ms, _scenes[_frames[i].scene].c_str());
-        }
-    }
-    if (slow > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", slow - kListedSlowFrames);
+    // Slow by the clock, then the frames that are slow by their own work
+    // whatever the load, then the frames that decoded a picture on the main
+    // thread (what the loader should have done ahead).
+    listFrames(out, "frames over 16.7 ms", [](const Frame& f) { return f.ms > kOneRefreshMs; });
+    listFrames(out, "frames whose main thread ran over 16.7 ms of processor time",
+               [](const Frame& f) { return f.work.cpuMs > kOneRefreshMs; });
+    listFrames(out, "frames decoding pictures on the main thread", [](const Frame& f) { return f.work.decodes > 0; });
 
     const std::vector<Visit> stretches = visits();
     if (stretches.empty()) return;
@@ -126,11 +129,26 @@ void FrameReport::print(std::FILE* out) const {
     std::fprintf(out, "largest resident size in a frame: %.1f MB\n", peak / kMB);
 }
 
-void FrameReport::writeFrames(std::FILE* out) const {
-    std::fprintf(out, "frame\tms\toverdraw\tresident_mb\tscene\n");
+void FrameReport::listFrames(std::FILE* out, const char* title, const std::function<bool(const Frame&)>& listed) const {
+    std::size_t count = 0;
     for (std::size_t i = 0; i < _frames.size(); ++i) {
         const Frame& frame = _frames[i];
-        std::fprintf(out, "%zu\t%.3f\t%.3f\t%.1f\t%s\n", i + 1, frame.ms, frame.overdraw,
-                     static_cast<double>(frame.residentBytes) / (1024.0 * 1024.0), _scenes[frame.scene].c_str());
+        if (!listed(frame)) continue;
+        if (count == 0) std::fprintf(out, "%s (frame, ms, main-thread CPU ms, main-thread decodes, scene):\n", title);
+        if (++count <= kListedSlowFrames) {
+            std::fprintf(out, "%8zu %9.2f %9.2f %4d  %s\n", i + 1, frame.ms, frame.work.cpuMs, frame.work.decodes,
+                         _scenes[frame.scene].c_str());
+        }
+    }
+    if (count > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", count - kListedSlowFrames);
+}
+
+void FrameReport::writeFrames(std::FILE* out) const {
+    std::fprintf(out, "frame\tms\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n");
+    for (std::size_t i = 0; i < _frames.size(); ++i) {
+        const Frame& frame = _frames[i];
+        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%.1f\t%s\n", i + 1, frame.ms, frame.work.cpuMs,
+                     frame.work.decodes, frame.overdraw, static_cast<double>(frame.residentBytes) / (1024.0 * 1024.0),
+                     _scenes[frame.scene].c_str());
     }
 }

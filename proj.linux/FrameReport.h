@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 // measured, how many times over a frame covered the window (its overdraw),
 // on average and at most; and, when the frames' resident size was sampled,
 // how it went from scene to scene (each stretch of frames of one scene: the
-// size at its first and last frame, and its largest).
+// size at its first and last frame, and its largest). Each frame may also
+// carry the processor time the main thread spent on it and the pictures it
+// decoded there: unlike the wall time, neither grows when other programs
+// share the machine, so they tell which frames do too much work themselves.
 class FrameReport {
 public:
     // A frame longer than these missed a refresh of a 60 Hz display, or two.
@@ -44,8 +48,15 @@ public:
         long lastBytes = 0;
     };
 
+    // What the main thread itself did in a frame.
+    struct MainThread {
+        double cpuMs = 0.0;
+        int decodes = 0;
+    };
+
     // residentBytes 0: not sampled.
     void add(double milliseconds, const std::string& scene, double overdraw = 0.0, long residentBytes = 0);
+    void add(double milliseconds, const std::string& scene, double overdraw, MainThread work, long residentBytes = 0);
 
     std::size_t frames() const { return _frames.size(); }
     Summary summary() const;
@@ -55,8 +66,9 @@ public:
     std::vector<Visit> visits() const;
 
     void print(std::FILE* out) const;
-    // Every frame on a line of its own (number from 1, milliseconds,
-    // overdraw, resident megabytes or 0 when not sampled, scene), under a header line, for a run's frames to be
+    // Every frame on a line of its own (number from 1, milliseconds, the
+    // main thread's processor milliseconds and decodes, overdraw, resident
+    // megabytes or 0 when not sampled, scene), under a header line, for a run's frames to be
     // looked at one by one or plotted.
     void writeFrames(std::FILE* out) const;
 
@@ -66,7 +78,10 @@ private:
         std::size_t scene;  // in _scenes
         double overdraw;
         long residentBytes;
+        MainThread work;
     };
+    void listFrames(std::FILE* out, const char* title, const std::function<bool(const Frame&)>& listed) const;
+
     std::vector<Frame> _frames;
     std::vector<std::string> _scenes;
 };

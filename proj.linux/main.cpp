@@ -11,11 +11,14 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
@@ -191,20 +194,35 @@ int main(int argc, char** argv) {
     // sets off happens there) to its present, and counted when it drew a
     // frame (the opening step only starts the clock); its resident size is
     // read after its present, where a scene's pictures have been uploaded.
+    // The main thread's processor time and decodes are taken from the end of
+    // one step to the end of the next, so that the input pumped between them
+    // is counted too.
     FrameReport frameReport;
     const std::function<void()> directorStep = tick->getStep();
     const bool timesFrames = options.frameReport || !options.frameLog.empty();
     if (timesFrames) {
         director->getRenderer()->setMeasuresFill(true);
-        tick->setStep([&frameReport, &directorStep, director, tick] {
+        auto mainThreadMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+        };
+        tick->setStep([&frameReport, &directorStep, director, tick, mainThreadMs, cpuBefore = mainThreadMs(),
+                       decodesBefore = director->getTextureCache()->getMainThreadDecodes()]() mutable {
             const unsigned drawnBefore = director->getTotalFrames();
             directorStep();
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - tick->getFrameStart();
+            const double cpuNow = mainThreadMs();
+            const int decodesNow = director->getTextureCache()->getMainThreadDecodes();
             if (director->getTotalFrames() != drawnBefore) {
                 frameReport.add(took.count(), frameSceneName(director),
-                               director->getRenderer()->getFillMeter().overdraw(), residentBytes());
+                               director->getRenderer()->getFillMeter().overdraw(),
+                               FrameReport::MainThread{cpuNow - cpuBefore, decodesNow - decodesBefore},
+                               residentBytes());
             }
+            cpuBefore = cpuNow;
+            decodesBefore = decodesNow;
         });
     }
     tick->run(frames);

@@ -4,8 +4,10 @@
 // when its scene file is damaged or the owner takes it away mid-tap.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -198,6 +200,24 @@ TEST_F(GameHeaderTest, AddFillsTheFirstEmptyColumnAndRemoveEmptiesOne) {
     EXPECT_EQ(keyItems(), (std::vector<int>{3, 12, 15, 14, 9}));
     EXPECT_FALSE(header->getToggleFlag(3));
     EXPECT_FALSE(selectedPicture(3)->isVisible());
+}
+
+// An item the bar shows may be tapped open, its larger picture with it: the
+// loader decodes that picture as the item comes into the bar, so that the
+// close-up finds it cached. Item 20 shows item 16's picture.
+TEST_F(GameHeaderTest, AnItemShownHasItsCloseUpPictureDecodedOnTheLoader) {
+    auto* textures = driver->director()->getTextureCache();
+    const int loadedBefore = textures->getLoaderStats().imagesDecoded;
+    ASSERT_NE(addHeader({2, kEmpty, kEmpty, kEmpty, kEmpty}), nullptr);
+    header->addKeyItem(20);
+    for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (const char* picture : {"Image/Games/ThumbnailDetail/item01.png", "Image/Games/ThumbnailDetail/item15.png"}) {
+        EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
+    }
+    EXPECT_GE(textures->getLoaderStats().imagesDecoded, loadedBefore + 2);
 }
 
 TEST_F(GameHeaderTest, ANumberThatIsNoItemShowsAndSavesAnEmptyColumn) {

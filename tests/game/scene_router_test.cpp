@@ -15,11 +15,19 @@
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSubPopup03Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchPopup02Layer.h"
+#include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
+#include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
@@ -503,6 +511,62 @@ TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
         const int decodedBefore = textures->getMainThreadDecodes();
         ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == c.destination; }, framesOf(2.0f)));
         driver->step(2);
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+    }
+}
+
+// What a stage's taps open (a sub-room, a close-up, a found item's picture,
+// the box Home opens)
+// is decoded on the loader during the stage's wait and kept through the
+// sweep that follows the play scene's set-up: built in the stage, it
+// decodes no file on the main thread. The witch's picture matching shows
+// frames of a 2048 x 1024 sheet. A trip to another stage lets go of what
+// only the stage before opened.
+TEST_F(SceneRouter, AStagesRoomsAndCloseUpsOpenWithoutDecodingOnTheMainThread) {
+    struct Case {
+        int stage;
+        const char* what;
+        std::function<engine::Node*()> build;
+    };
+    const std::vector<Case> cases = {
+        {2, "the forest's hollow", [] { return PhantomForest::PFSubPopup02Layer::create(-130); }},
+        {4, "the Barn's puzzle box", [] { return Barn::BarnSubPopup03Layer::create(); }},
+        {5, "the witch's picture matching", [] { return CastleOfWitch::CastleOfWitchPopup02Layer::create(); }},
+        {5, "the ladder's picture", [] { return Thumbnail::ThumbnailLayer::create(15); }},
+        {5, "the box Home opens", [] { return GamePlay::BackTopBox::create(); }},
+        {6, "the castle's hall", [] { return CastleOfWitch::CastleOfWitchSub01Layer::create(); }},
+        {7, "the Barn's key box", [] { return Barn::BarnKeyBox::create(-130); }},
+    };
+    const std::string sheet = "Plists/Games/Location/CastleOfWitch/CastleOfWitch06.png";
+    auto* textures = driver->director()->getTextureCache();
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    common::DataManager::getInstance()->setGameStage(7);
+    int arrivedIn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " in stage " + std::to_string(c.stage));
+        if (c.stage != arrivedIn) {
+            common::DataManager::getInstance()->setGamePlayStage(c.stage);
+            ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+            ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+            // Held until the loader has answered, however slow the machine.
+            scheduler->setTimeScale(0.0f);
+            for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+                driver->step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            scheduler->setTimeScale(1.0f);
+            ASSERT_EQ(textures->getPendingRequestCount(), 0);
+            ASSERT_TRUE(driver->stepUntil(
+                [&] { return destination() == "GamePlay::GamePlayScene" && loadingLayer() == nullptr; },
+                framesOf(3.0f)));
+            driver->step(2);
+            arrivedIn = c.stage;
+            EXPECT_EQ(textures->getTextureForKey(sheet) != nullptr, c.stage == 5) << "the picture matching's sheet";
+            EXPECT_EQ(textures->isTextureKept(sheet), c.stage == 5) << "the picture matching's sheet";
+        }
+        const int decodedBefore = textures->getMainThreadDecodes();
+        const engine::RefPtr<engine::Node> built(c.build());
+        ASSERT_NE(built.get(), nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
     }
 }

@@ -92,9 +92,9 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
     const std::string printed(text, size);
     std::free(text);
 
-    EXPECT_NE(printed.find("       2     25.00  Play\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("     101     18.00  Clear\n"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("     102     18.00  Clear\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("       2     25.00      0.00    0  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("     101     18.00      0.00    0  Clear\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("     102     18.00      0.00    0  Clear\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("... and 6 more\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
 }
@@ -146,7 +146,7 @@ TEST(FrameReport, FollowsTheResidentSizeThroughEachStretchOfAScene) {
 TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     FrameReport report;
     report.add(2.5, "Title");
-    report.add(18.25, "engine::TransitionFade > Play", 1.5, 3 * 1024 * 1024 / 2);
+    report.add(18.25, "engine::TransitionFade > Play", 1.5, {12.5, 2}, 3 * 1024 * 1024 / 2);
     report.add(3.0, "Title");
 
     char* text = nullptr;
@@ -158,10 +158,48 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     const std::string written(text, size);
     std::free(text);
     EXPECT_EQ(written,
-              "frame\tms\toverdraw\tresident_mb\tscene\n"
-              "1\t2.500\t0.000\t0.0\tTitle\n"
-              "2\t18.250\t1.500\t1.5\tengine::TransitionFade > Play\n"
-              "3\t3.000\t0.000\t0.0\tTitle\n");
+              "frame\tms\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n"
+              "1\t2.500\t0.000\t0\t0.000\t0.0\tTitle\n"
+              "2\t18.250\t12.500\t2\t1.500\t1.5\tengine::TransitionFade > Play\n"
+              "3\t3.000\t0.000\t0\t0.000\t0.0\tTitle\n");
+}
+
+// A frame slow only because the machine was busy is told from one whose
+// main thread did the work, and a frame that decoded on the main thread is
+// listed however quick it was.
+TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
+    FrameReport report;
+    report.add(40.0, "Loading", 1.0, {3.0, 0});
+    report.add(20.0, "Play", 1.0, {19.0, 2});
+    report.add(5.0, "Play", 1.0, {4.5, 1});
+    report.add(4.0, "Play", 1.0, {FrameReport::kOneRefreshMs, 0});
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    report.print(out);
+    std::fclose(out);
+    const std::string printed(text, size);
+    std::free(text);
+
+    const auto section = [&](const std::string& title) {
+        const std::size_t from = printed.find(title);
+        if (from == std::string::npos) return std::string();
+        const std::size_t to = printed.find("frames ", from + title.size());
+        return printed.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    };
+    const std::string slow = section("frames over 16.7 ms");
+    EXPECT_NE(slow.find("       1     40.00      3.00    0  Loading\n"), std::string::npos) << printed;
+    EXPECT_NE(slow.find("       2     20.00     19.00    2  Play\n"), std::string::npos) << printed;
+    const std::string busy = section("frames whose main thread ran over 16.7 ms");
+    EXPECT_EQ(busy.find("Loading"), std::string::npos) << printed;
+    EXPECT_NE(busy.find("       2     20.00     19.00    2  Play\n"), std::string::npos) << printed;
+    EXPECT_EQ(busy.find("       4 "), std::string::npos) << printed;
+    const std::string decoding = section("frames decoding pictures on the main thread");
+    EXPECT_NE(decoding.find("       2 "), std::string::npos) << printed;
+    EXPECT_NE(decoding.find("       3      5.00      4.50    1  Play\n"), std::string::npos) << printed;
+    EXPECT_EQ(decoding.find("       1 "), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
@@ -133,11 +134,13 @@ void LoadingScene::prepareDestinationPictures() {
         case nextStageTag:
             // A stage is on the way: the wait decodes the mice's profiles,
             // the text box and its talkers, and the pictures of the scene
-            // built at its end, so that building it finds them in the cache.
+            // built at its end, so that building it finds them in the cache;
+            // then those of the rooms and close-ups its taps open.
             common::prepareProfilePictures();
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
                 GamePlay::decodeStagePicturesAhead(_stageTag);
+                GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag != nextStageTag) {
                 Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
             }

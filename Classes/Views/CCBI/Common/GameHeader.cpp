@@ -6,6 +6,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
@@ -94,6 +95,11 @@ void GameHeader::showThumbnails(int item, const ColumnPictures& pictures) {
     }
     pictures.normal->setSpriteFrame(offFrame);
     pictures.selected->setSpriteFrame(onFrame);
+    // A tap on the item opens its close-up with a larger picture: the loader
+    // decodes it now, so that the tap's frame need not.
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    const std::string detail = Thumbnail::ThumbnailLayer::pictureOfItem(item);
+    if (!detail.empty() && textures->getTextureForKey(detail) == nullptr) textures->addImageAsync(detail, nullptr);
 }
 
 void GameHeader::setItemIcon(int item, int column) {

@@ -7,7 +7,6 @@
 namespace common {
 
 namespace {
-constexpr const char* kNoticeFile = "CCB/Games/Location/NewLocation.ccbi";
 constexpr int kNoticePriority = -400;
 
 const char* announcementOf(int locationTag) {
@@ -40,7 +39,7 @@ NewLocationLayer* NewLocationLayer::create(int locationTag) {
 bool NewLocationLayer::init(int locationTag) {
     if (!subLayer::init(kNoticePriority)) return false;
     _locationTag = locationTag;
-    _root = readSceneFileRoot<CCBNewLocation>(kNoticeFile, {{"mainLayer", CCBNewLocationLoader::loader()}},
+    _root = readSceneFileRoot<CCBNewLocation>(kSceneFile, {{"mainLayer", CCBNewLocationLoader::loader()}},
                                               "NewLocationLayer::init");
     if (_root == nullptr) return false;
     _root->setCallBackEnd(NodeHandler(this, &NewLocationLayer::__callBackEnd));

@@ -32,6 +32,8 @@ using CCBNewLocationLoader = SceneFileRootLoader<CCBNewLocation>;
 
 class NewLocationLayer : public subLayer {
 public:
+    static constexpr const char* kSceneFile = "CCB/Games/Location/NewLocation.ccbi";
+
     static NewLocationLayer* create(int locationTag);
     bool init(int locationTag);
     using subLayer::init;

@@ -54,14 +54,16 @@ bool ThumbnailLayer::init() {
     return true;
 }
 
+std::string ThumbnailLayer::pictureOfItem(int itemTag) {
+    if (itemTag < kFirstItem || itemTag > kLastItem) return "";
+    const int picture = itemTag == kItemSharingPicture ? kItemWithSharedPicture : itemTag;
+    char file[64];
+    std::snprintf(file, sizeof file, "Image/Games/ThumbnailDetail/item%02d.png", picture - 1);
+    return file;
+}
+
 std::string ThumbnailLayer::__getItemThumbnailName(int itemTag) {
-    std::string name;
-    if (itemTag >= kFirstItem && itemTag <= kLastItem) {
-        const int picture = itemTag == kItemSharingPicture ? kItemWithSharedPicture : itemTag;
-        char file[64];
-        std::snprintf(file, sizeof file, "Image/Games/ThumbnailDetail/item%02d.png", picture - 1);
-        name = file;
-    }
+    std::string name = pictureOfItem(itemTag);
     engine::log("__getItemThumbnailName Name[%s]", name.c_str());
     return name;
 }

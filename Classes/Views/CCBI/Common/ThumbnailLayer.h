@@ -24,7 +24,9 @@ public:
     // Shows the item's picture (once the box is open; the tag is kept
     // either way, for the description a tap types).
     void setKeyItem(int itemTag);
-    // The picture of an item, "" for an item without one.
+    // The picture of an item, "" for an item without one; the second logs
+    // what it found.
+    static std::string pictureOfItem(int itemTag);
     static std::string __getItemThumbnailName(int itemTag);
 
     // A tap on the picture types the item's description.

@@ -14,6 +14,7 @@
 #include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -76,9 +77,11 @@ bool GamePlayScene::init() {
     Sounds::preloadSE(_stageTag);
     Sounds::preloadBgm(_stageTag);
     // Normally on its way since the loading scene; a stage started some
-    // other way asks here, seconds before its first mouse can be found.
+    // other way asks here, seconds before its first mouse can be found or
+    // its first close-up opened.
     common::prepareProfilePictures();
     common::prepareTextBoxPictures(_stageTag);
+    GamePlay::prepareCloseUpPictures(_stageTag);
     if (GamePlayLayerCommon* layer = createStageLayer(_stageTag)) addChild(layer);
     return true;
 }

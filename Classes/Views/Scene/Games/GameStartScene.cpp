@@ -11,6 +11,7 @@
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameStart.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
@@ -40,9 +41,10 @@ GameStartScene::~GameStartScene() { engine::logTrace("GameStartScene::~GameStart
 bool GameStartScene::init() {
     if (!engine::Layer::init()) return false;
     setKeypadEnabled(true);
-    // The stages are left behind: their text box and talkers need not
-    // outlive the loading scene's sweep.
+    // The stages are left behind: their text box, talkers, rooms and
+    // close-ups need not outlive the loading scene's sweep.
     common::letTextBoxPicturesGo();
+    GamePlay::letCloseUpPicturesGo();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -59,9 +60,13 @@ void PrologueScene::onEnterTransitionDidFinish() {
     engine::logTrace("PrologueScene::onEnterTransitionDidFinish");
     Sounds::playBgmPrologueStart();
     // On a first play the story ends in the first stage's play scene: its
-    // pictures are decoded off the main thread while the story is read.
+    // pictures, then those of its rooms and close-ups, are decoded off the
+    // main thread while the story is read.
     auto* data = common::DataManager::getInstance();
-    if (data->getGameStage() == 1) GamePlay::decodeStagePicturesAhead(data->getGamePlayStage());
+    if (data->getGameStage() == 1) {
+        GamePlay::decodeStagePicturesAhead(data->getGamePlayStage());
+        GamePlay::prepareCloseUpPictures(data->getGamePlayStage());
+    }
     common::runAfter(this, kStartDelay, [this] { startFirstPage(); });
 }
 

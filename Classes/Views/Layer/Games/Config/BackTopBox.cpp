@@ -9,7 +9,6 @@
 namespace GamePlay {
 
 namespace {
-constexpr const char* kBoxFile = "CCB/Options/backTopBox.ccbi";
 }  // namespace
 
 CCBBackTopPopup::CCBBackTopPopup() : SceneFileRoot("CCBBackTopPopup") {
@@ -23,7 +22,7 @@ void CCBBackTopPopup::__callFuncSelector(engine::Node* node) {
 
 bool BackTopBox::init() {
     if (!initFullScreen(kTouchPriority)) return false;
-    _box = common::readSceneFileRoot<CCBBackTopPopup>(kBoxFile, {{"itemNode", CCBBackTopPopupLoader::loader()}},
+    _box = common::readSceneFileRoot<CCBBackTopPopup>(kSceneFile, {{"itemNode", CCBBackTopPopupLoader::loader()}},
                                                        "BackTopBox::init");
     if (_box == nullptr) return false;
     // The opening animation's end needs nothing of the box: its handler

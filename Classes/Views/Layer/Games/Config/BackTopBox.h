@@ -38,6 +38,8 @@ using CCBBackTopPopupLoader = common::SceneFileRootLoader<CCBBackTopPopup>;
 
 class BackTopBox : public common::PopupBase {
 public:
+    static constexpr const char* kSceneFile = "CCB/Options/backTopBox.ccbi";
+
     // Null (logged) when the box's scene file cannot be read.
     ENGINE_CREATE_FUNC(BackTopBox)
 

@@ -1,0 +1,150 @@
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+
+#include "Classes/Views/CCBI/Common/NewLocationLayer.h"
+#include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/Location/LocationLayer.h"
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/StringFormat.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
+
+namespace GamePlay {
+
+namespace {
+
+// A place's rooms and close-ups are named in its folder after the stage
+// they belong to: its sub-rooms "subRRRStageSS", each sub-room's close-ups
+// "subRRRStageSSPopupPP". No place has more than these.
+constexpr int kMaxSubRooms = 3;
+constexpr int kMaxCloseUpsOfARoom = 4;
+
+// The close-ups a place opens in several stages are named for none: which
+// stages open each. Bit n stands for stage n.
+constexpr unsigned stages(std::initializer_list<int> numbers) {
+    unsigned bits = 0;
+    for (int n : numbers) bits |= 1u << n;
+    return bits;
+}
+struct SharedCloseUp {
+    const char* file;
+    unsigned stages;
+};
+constexpr SharedCloseUp kSharedCloseUps[] = {
+    {"CCB/Games/Location/PhantomForest/mainPopup01.ccbi", stages({2})},
+    {"CCB/Games/Location/PhantomForest/sub001Popup01.ccbi", stages({2, 3, 4, 5, 7})},
+    {"CCB/Games/Location/PhantomForest/sub001Popup02.ccbi", stages({2, 3, 4, 5, 7})},
+    {"CCB/Games/Location/PhantomForest/sub001Popup03.ccbi", stages({2, 3, 4, 5, 7})},
+    {"CCB/Games/Location/PhantomForest/sub001Popup04.ccbi", stages({2, 3, 4, 5, 7})},
+    {"CCB/Games/Location/PhantomForest/sub001Popup05.ccbi", stages({2, 3, 4, 5, 7})},
+    {"CCB/Games/Location/CastleOfWitch/mainPopup01.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/mainPopup02.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/LeftGimmickStage05.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/RightGimmickStage05.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/RedGimmickStage05.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/YellowGimmickStage05.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/BlueGimmickStage05.ccbi", stages({5})},
+    {"CCB/Games/Location/CastleOfWitch/sub001Popup01.ccbi", stages({6})},
+    {"CCB/Games/Location/CastleOfWitch/QuizuHeaderItem.ccbi", stages({6})},
+    {"CCB/Games/Location/CastleOfWitch/sub003Popup01.ccbi", stages({7})},
+};
+
+// The items found in each stage, first to last: finding one opens its
+// close-up with its picture at once.
+struct ItemRange {
+    int first;
+    int last;
+};
+constexpr ItemRange kItemsFoundIn[] = {{0, -1}, {1, 2}, {3, 4}, {5, 10}, {11, 14}, {15, 15}, {0, -1}, {16, 20}};
+
+engine::TextureCache* textureCache() {
+    engine::Director* director = engine::Director::peekInstance();
+    return director != nullptr ? director->getTextureCache() : nullptr;
+}
+
+// What the last call kept, so that the next can lift what it no longer needs.
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+
+// The stage whose pictures are kept, 0 for none: asked again for it, the
+// scene files need not be read again.
+int& preparedStage() {
+    static int stage = 0;
+    return stage;
+}
+
+bool exists(const std::string& file) { return !engine::FileUtils::getInstance()->fullPathForFilename(file).empty(); }
+
+}  // namespace
+
+std::vector<std::string> closeUpFilesOf(int stage) {
+    std::vector<std::string> files;
+    if (stage < 1 || stage >= 32) return files;
+    auto add = [&files](const std::string& file) {
+        if (exists(file)) files.push_back(file);
+    };
+    for (const char* mainFormat : common::kLocationMainFileFormats) {
+        // The place itself: one reached later in the stage is built then.
+        const std::string mainFile = engine::formatString(mainFormat, stage);
+        add(mainFile);
+        const std::string folder = mainFile.substr(0, mainFile.rfind('/') + 1);
+        for (int room = 1; room <= kMaxSubRooms; ++room) {
+            const std::string subRoom = engine::formatString("%ssub%03dStage%02d", folder.c_str(), room, stage);
+            if (!exists(subRoom + ".ccbi")) continue;
+            files.push_back(subRoom + ".ccbi");
+            for (int closeUp = 1; closeUp <= kMaxCloseUpsOfARoom; ++closeUp) {
+                add(engine::formatString("%sPopup%02d.ccbi", subRoom.c_str(), closeUp));
+            }
+        }
+    }
+    for (const SharedCloseUp& shared : kSharedCloseUps) {
+        if ((shared.stages & (1u << stage)) != 0) add(shared.file);
+    }
+    add(common::NewLocationLayer::kSceneFile);
+    add(BackTopBox::kSceneFile);
+    if (stage < static_cast<int>(std::size(kItemsFoundIn))) {
+        for (int item = kItemsFoundIn[stage].first; item <= kItemsFoundIn[stage].last; ++item) {
+            const std::string picture = Thumbnail::ThumbnailLayer::pictureOfItem(item);
+            if (!picture.empty() && std::find(files.begin(), files.end(), picture) == files.end()) add(picture);
+        }
+    }
+    return files;
+}
+
+int prepareCloseUpPictures(int stage) {
+    engine::TextureCache* textures = textureCache();
+    if (textures == nullptr || stage == preparedStage()) return 0;
+    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn(closeUpFilesOf(stage));
+    for (const std::string& picture : keptPictures()) {
+        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
+            textures->setTextureKept(picture, false);
+        }
+    }
+    int queued = 0;
+    for (const std::string& picture : pictures) {
+        textures->setTextureKept(picture, true);
+        if (textures->getTextureForKey(picture) != nullptr) continue;
+        textures->addImageAsync(picture, nullptr);
+        ++queued;
+    }
+    keptPictures() = std::move(pictures);
+    preparedStage() = stage;
+    return queued;
+}
+
+void letCloseUpPicturesGo() {
+    if (engine::TextureCache* textures = textureCache()) {
+        for (const std::string& picture : keptPictures()) textures->setTextureKept(picture, false);
+    }
+    keptPictures().clear();
+    preparedStage() = 0;
+}
+
+}  // namespace GamePlay

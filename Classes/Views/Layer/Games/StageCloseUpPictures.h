@@ -1,0 +1,35 @@
+#pragma once
+
+// The pictures of what a stage opens on a tap: the sub-rooms and close-ups
+// of its places, a place reached later in the stage, the notice of a place
+// newly reached, the close-up of each item found in it, the box Home opens.
+// Each was decoded on
+// the main thread in the frame of the tap that opened it, from a few frames'
+// time (a sub-room's dozen pictures) to a dozen (the witch's picture
+// matching, a 2048 x 1024 sheet). Instead the texture cache's loader thread
+// decodes them during the stage's loading wait, after the pictures the stage
+// opens with, and they are kept through the sweep of unused pictures that
+// follows the play scene's set-up, until another stage asks for its own or
+// the player leaves the stages. Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace GamePlay {
+
+// The scene files of the stage's places, their sub-rooms and close-ups
+// (those that exist), the notice of a new place, the box Home opens, and the
+// pictures of the items found in the stage.
+std::vector<std::string> closeUpFilesOf(int stage);
+
+// Marks the pictures of the stage's sub-rooms and close-ups kept and has the
+// loader decode those not cached yet; lifts the marks of an earlier stage's
+// that this one does not open. Returns how many it queued; nothing without a
+// director's texture cache, nor when the stage's are kept already.
+int prepareCloseUpPictures(int stage);
+
+// Lifts every mark: the next sweep drops the pictures unless a room shows
+// them. For the way out of the stages.
+void letCloseUpPicturesGo();
+
+}  // namespace GamePlay
