@@ -407,8 +407,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
 
 bool Sprite::hasPlainProgram() const {
     const GLProgram* program = getGLProgram();
-    return program != nullptr &&
-           program == GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    return program != nullptr && program == GLProgramCache::getInstance()->getSpriteProgram();
 }
 
 bool Sprite::drawsNothing() const {
