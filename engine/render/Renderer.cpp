@@ -320,14 +320,10 @@ void Renderer::uploadQuads() {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (_useVAO) {
         // A fresh store each time, so GL need not wait for draws that still
-        // read the old one.
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
-            std::memcpy(mapped, _quads.data(), static_cast<std::size_t>(bytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.data());
-        }
+        // read the old one, given the quads in the same call: an empty store
+        // filled through a mapping costs a software driver a clear of the
+        // store and a second copy of the quads.
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         GLStateCache::bindVAO(_quadVAO);
     } else {

@@ -172,6 +172,42 @@ TEST_P(RendererTest, RunsOfOneMaterialShareADrawCall) {
     }
 }
 
+// Each buffer-full of quads goes to GL in one call that carries it: an
+// empty store filled through a mapping has the driver clear the store first
+// and copy the quads a second time, every frame.
+TEST_P(RendererTest, EachBufferOfQuadsIsUploadedInOneCallWithItsData) {
+    const struct {
+        const char* name;
+        std::vector<int> commandQuads;
+        std::vector<long> uploadedQuads;
+    } cases[] = {
+        {"two materials", {1, 2, 1}, {4}},
+        {"one past the buffer", {kCapacity + 1}, {kCapacity, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        storage.clear();
+        char material = 'A';
+        for (int quads : c.commandQuads) {
+            renderer.addCommand(quadCommand(material, quadsOf(quads)));
+            material = material == 'A' ? 'B' : 'A';
+        }
+        GLCallLog::start();
+        renderer.render();
+        GLCallLog::stop();
+
+        std::vector<long> uploaded;
+        for (const auto& call : GLCallLog::calls()) {
+            if (call.name == "glBufferSubData") ADD_FAILURE() << GLCallLog::describe();
+            if (call.name != "glBufferData" || call.args[0] != GL_ARRAY_BUFFER) continue;
+            EXPECT_EQ(call.args[2], 1L) << "uploaded without its data: " << GLCallLog::describe();
+            uploaded.push_back(call.args[1] / static_cast<long>(sizeof(Quad)));
+        }
+        EXPECT_EQ(uploaded, c.uploadedQuads);
+    }
+}
+
 namespace {
 
 // What a batch command needs of a texture atlas: its texture's name and a
