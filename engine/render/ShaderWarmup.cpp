@@ -112,8 +112,9 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         };
         // Sprites, particles and atlases; colour layers; sprite sheets and
         // labels drawn from RGBA; glyph labels; outlined labels; draw nodes;
-        // primitives; a texture drawn on its own. Sprites and sheets also
-        // draw pictures without alpha, uploaded as RGB.
+        // primitives; a texture drawn on its own, as a draw of full-white
+        // sprites is. Sprites and sheets also draw pictures without alpha,
+        // uploaded as RGB.
         const Program programs[] = {
             {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GL_RGBA},
             {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GL_RGB},
@@ -125,6 +126,7 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
             {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA},
             {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA},
             {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGB},
         };
         std::vector<Variant> out;
         // Blend mode outermost: the two alpha blends, which nearly every
