@@ -81,6 +81,14 @@ int main(int argc, char** argv) {
     auto* director = engine::Director::getInstance();
     director->setDisplayStats(false);
     director->setOpenGLView(view);
+    // The flat projection, as the other programs draw: the default one sees
+    // the sprites' plane from a distance that shows a little less than the
+    // window (about half a pixel at each edge), so a sprite that touches an
+    // edge reaches outside the view, and the software rasteriser sends each
+    // run of triangles holding one through its clipper: about a thousand
+    // instructions a sprite a frame at 1,000 sprites. With it the sprites'
+    // plane fills the window exactly, as in the floor's projection.
+    director->setProjection(engine::Director::PROJECTION_2D);
 
     bench_report_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 

@@ -99,6 +99,12 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
         it->second->release();
         it->second = program;
     }
+    if (key == GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP) _spriteProgram = program;
+}
+
+GLProgram* GLProgramCache::getSpriteProgram() const {
+    if (_spriteProgram == nullptr) _spriteProgram = getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    return _spriteProgram;
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {

@@ -29,6 +29,11 @@ public:
     // Stores the program under the key and retains it, replacing (and
     // releasing) any program stored there before.
     void addGLProgram(GLProgram* program, const std::string& key);
+    // The program under GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+    // which sprites draw with unless given another, as getGLProgram answers
+    // for that key. Kept at hand rather than looked up by key: every drawn
+    // sprite asks for it each frame, and a lookup builds and hashes a string.
+    GLProgram* getSpriteProgram() const;
 
     // Builds the built-in programs not built yet, in their order, under
     // their keys.
@@ -49,6 +54,8 @@ private:
 
     // Filled as built-in programs are first looked up, hence mutable.
     mutable std::unordered_map<std::string, GLProgram*> _programs;
+    // What _programs holds under the sprites' key; null until first asked.
+    mutable GLProgram* _spriteProgram = nullptr;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/MeshCommand.h"
@@ -335,14 +336,10 @@ void Renderer::uploadQuads() {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (_useVAO) {
         // A fresh store each time, so GL need not wait for draws that still
-        // read the old one.
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
-            std::memcpy(mapped, _quads.data(), static_cast<std::size_t>(bytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.data());
-        }
+        // read the old one, given the quads in the same call: an empty store
+        // filled through a mapping costs a software driver a clear of the
+        // store and a second copy of the quads.
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         GLStateCache::bindVAO(_quadVAO);
     } else {
@@ -370,8 +367,15 @@ void Renderer::drawBatchedQuads() {
     // The decision is per draw, so it also holds for a run that continued
     // from a full buffer without setting its material again; a draw mixing
     // opaque and blended commands keeps its material's blend.
+    //
+    // Likewise a draw whose every command is untinted (a texel times full
+    // white) samples its texture with the program that leaves the product
+    // out: the same pixels for fewer instructions a fragment. The material's
+    // own program is set again before anything else draws with it.
     const QuadCommand* material = nullptr;
     bool allOpaque = true;
+    bool allUntinted = true;
+    bool materialProgramReplaced = false;
     int start = 0;
     int pending = 0;
     auto drawRun = [&] {
@@ -382,24 +386,39 @@ void Renderer::drawBatchedQuads() {
             const BlendFactors blend = material->getBlendType();
             GLStateCache::blendFunc(blend.src, blend.dst);
         }
+        if (allUntinted) {
+            GLProgramCache* programs = GLProgramCache::getInstance();
+            if (GLProgram* texelOnly = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)) {
+                // The quads are in world space already.
+                texelOnly->use();
+                texelOnly->setUniformsForBuiltins(Mat4::IDENTITY);
+                materialProgramReplaced = true;
+            }
+        }
         drawPending(start, pending);
         start += pending;
         pending = 0;
         allOpaque = true;
+        allUntinted = true;
     };
     for (const BatchEntry& entry : _batchedCommands) {
         const std::uint32_t id = entry.command->getMaterialId();
         if (id != _lastMaterialId || id == 0) {
             drawRun();
             entry.command->useMaterial();
+            materialProgramReplaced = false;
             _lastMaterialId = id;
         }
         // Commands of one non-zero material id share their blend.
         if (pending == 0) material = entry.command;
         allOpaque = allOpaque && entry.command->isOpaque();
+        allUntinted = allUntinted && entry.command->isUntinted();
         pending += entry.quadCount;
     }
     drawRun();
+    // A run cut by a full buffer continues in the next batch without
+    // setting its material again; after a draw without the product it must.
+    if (materialProgramReplaced) _lastMaterialId = 0;
 
     if (_useVAO) {
         GLStateCache::bindVAO(0);

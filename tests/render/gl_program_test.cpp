@@ -134,6 +134,30 @@ TEST(GLProgramBuiltins, AProgramStoredUnderABuiltinKeyFirstIsKept) {
     EXPECT_EQ(cache->getGLProgram("ShaderPositionColor"), builtin);
 }
 
+// The sprites' program, kept at hand, is whatever the cache holds under its
+// key: built on first use, or one stored there before or after.
+TEST(GLProgramBuiltins, TheSpriteProgramIsTheOneUnderItsKey) {
+    GLFixture gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* builtin = cache->getSpriteProgram();
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP), builtin);
+
+    GLProgram* own = buildProgram(kVertex, kFragment);
+    cache->addGLProgram(own, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    own->release();
+    EXPECT_EQ(cache->getSpriteProgram(), own);
+
+    // A new cache starts from its own programs.
+    GLProgramCache::destroyInstance();
+    cache = GLProgramCache::getInstance();
+    own = buildProgram(kVertex, kFragment);
+    cache->addGLProgram(own, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    own->release();
+    EXPECT_EQ(cache->getSpriteProgram(), own);
+}
+
 TEST(GLProgramBuiltins, FlagsSayWhichBuiltinsAreFed) {
     GLFixture gl(16, 16);
     ASSERT_TRUE(gl.ok());

@@ -6,6 +6,7 @@
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/MeshCommand.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/QuadCommand.h"
@@ -169,6 +170,88 @@ TEST_P(RendererTest, RunsOfOneMaterialShareADrawCall) {
         EXPECT_EQ(drawnIndexCounts(), c.drawnIndices);
         EXPECT_EQ(renderer.getDrawnBatches(), static_cast<int>(c.drawnIndices.size()));
         EXPECT_EQ(renderer.getDrawnVertices(), indices);
+    }
+}
+
+// A draw of untinted quads only (a texel times full white) goes with the
+// program that samples the texel alone; one tinted quad keeps the run on its
+// material's program, in the same draw. The material's program comes back
+// for a run that continues past a full buffer.
+TEST_P(RendererTest, DrawsOfUntintedQuadsOnlyLeaveTheColourProductOut) {
+    const GLuint plainProgram = plain->getGLProgram()->getProgram();
+    engine::GLProgramCache* programs = engine::GLProgramCache::getInstance();
+    const GLuint texelOnly = programs->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE)->getProgram();
+    struct Step {
+        int quads;
+        bool untinted;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<GLuint> programPerDraw;
+    } cases[] = {
+        {"untinted", {{1, true}, {2, true}}, {texelOnly}},
+        {"one tinted among them", {{1, true}, {1, false}, {1, true}}, {plainProgram}},
+        {"untinted past the buffer, then tinted", {{kCapacity, true}, {1, false}}, {texelOnly, plainProgram}},
+        {"tinted past the buffer, then untinted", {{kCapacity, false}, {1, true}}, {plainProgram, texelOnly}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        storage.clear();
+        for (const Step& step : c.steps) {
+            QuadCommand* command = quadCommand('A', quadsOf(step.quads));
+            command->setUntinted(step.untinted);
+            renderer.addCommand(command);
+        }
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        GLCallLog::start();
+        renderer.render();
+        GLCallLog::stop();
+
+        std::vector<GLuint> programPerDraw;
+        for (const auto& call : GLCallLog::calls()) {
+            if (call.name == "glUseProgram") current = static_cast<GLint>(call.args[0]);
+            if (call.name == "glDrawElements") programPerDraw.push_back(static_cast<GLuint>(current));
+        }
+        EXPECT_EQ(programPerDraw, c.programPerDraw) << GLCallLog::describe();
+    }
+}
+
+// Each buffer-full of quads goes to GL in one call that carries it: an
+// empty store filled through a mapping has the driver clear the store first
+// and copy the quads a second time, every frame.
+TEST_P(RendererTest, EachBufferOfQuadsIsUploadedInOneCallWithItsData) {
+    const struct {
+        const char* name;
+        std::vector<int> commandQuads;
+        std::vector<long> uploadedQuads;
+    } cases[] = {
+        {"two materials", {1, 2, 1}, {4}},
+        {"one past the buffer", {kCapacity + 1}, {kCapacity, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        storage.clear();
+        char material = 'A';
+        for (int quads : c.commandQuads) {
+            renderer.addCommand(quadCommand(material, quadsOf(quads)));
+            material = material == 'A' ? 'B' : 'A';
+        }
+        GLCallLog::start();
+        renderer.render();
+        GLCallLog::stop();
+
+        std::vector<long> uploaded;
+        for (const auto& call : GLCallLog::calls()) {
+            if (call.name == "glBufferSubData") ADD_FAILURE() << GLCallLog::describe();
+            if (call.name != "glBufferData" || call.args[0] != GL_ARRAY_BUFFER) continue;
+            EXPECT_EQ(call.args[2], 1L) << "uploaded without its data: " << GLCallLog::describe();
+            uploaded.push_back(call.args[1] / static_cast<long>(sizeof(Quad)));
+        }
+        EXPECT_EQ(uploaded, c.uploadedQuads);
     }
 }
 
