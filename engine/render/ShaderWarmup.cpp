@@ -206,9 +206,8 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         };
         // Sprites, particles and atlases; colour layers; sprite sheets and
         // labels drawn from RGBA; glyph labels; outlined labels; draw nodes;
-        // primitives; a texture drawn on its own, as a draw of full-white
-        // sprites is. Sprites and sheets also draw pictures without alpha,
-        // uploaded as RGB.
+        // primitives; a texture drawn on its own. Sprites and sheets also
+        // draw pictures without alpha, uploaded as RGB.
         const Program programs[] = {
             {sprite, GL_RGBA, Vertices::QUADS},
             {sprite, GL_RGB, Vertices::QUADS},
@@ -220,7 +219,6 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
             {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA, Vertices::QUADS},
             {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA, Vertices::QUADS},
             {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA, Vertices::QUADS},
-            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGB, Vertices::QUADS},
         };
         const auto same = [](const Variant& a, const Variant& b) {
             return std::string(a.programKey) == b.programKey && a.blend == b.blend &&

@@ -82,14 +82,13 @@ TEST_F(ShaderWarmupTest, EveryProgramIsDrawnInEachOfItsBlendModes) {
             << variant.programKey << " with " << variant.blend.src << ", " << variant.blend.dst << "\n"
             << GLCallLog::describe();
     }
-    // Each blend mode the renderer uses, and the programs of sprites (tinted
-    // and full white), colour layers, labels and draw nodes among those drawn.
+    // Each blend mode the renderer uses, and the programs of sprites, colour
+    // layers, labels and draw nodes among those drawn.
     const std::vector<BlendFactors> blends = {BlendFactors::PREMULTIPLIED_ALPHA, BlendFactors::STRAIGHT_ALPHA,
                                               BlendFactors::ADDITIVE, BlendFactors::DISABLED};
-    for (const char* key :
-         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE,
-          GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::SHADER_NAME_LABEL_NORMAL,
-          GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR}) {
+    for (const char* key : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+                            GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::SHADER_NAME_LABEL_NORMAL,
+                            GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR}) {
         const long id = GLProgramCache::getInstance()->getGLProgram(key)->getProgram();
         for (const BlendFactors& blend : blends) {
             EXPECT_TRUE(drawn.count({id, blend.src, blend.dst})) << key << " " << blend.src << ", " << blend.dst;
