@@ -1,7 +1,6 @@
 #include "engine/render/ShaderWarmup.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -9,7 +8,6 @@
 #include <string>
 #include <tuple>
 
-#include "engine/core/Mat4.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
@@ -148,42 +146,27 @@ namespace {
 // colour layer of a fade; pictures, nearly all of them with a side that is
 // not a power of two (3 texels: neither side, the height, the width), in
 // premultiplied alpha, then in straight alpha and opaque (drawn unblended,
-// those without alpha too). A run of full-white pictures draws with the
-// texture-only program (but for a straight-alpha blend), a tinted or fading
-// one with the sprite program, so each picture variant comes in both.
+// those without alpha too).
 const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
     using Vertices = ShaderWarmup::Vertices;
-    static const std::vector<ShaderWarmup::Variant> list = [] {
-        const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
-        const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
-        const BlendFactors opaque = BlendFactors::DISABLED;
-        const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
-        const struct {
-            BlendFactors blend;
-            GLenum format;
-            int width, height;
-        } pictures[] = {
-            {premultiplied, GL_RGBA, 3, 3}, {premultiplied, GL_RGBA, 1, 3}, {premultiplied, GL_RGBA, 3, 1},
-            {straight, GL_RGBA, 3, 3},      {opaque, GL_RGBA, 3, 3},        {opaque, GL_RGB, 3, 3},
-            {straight, GL_RGBA, 1, 3},      {straight, GL_RGBA, 3, 1},      {opaque, GL_RGBA, 1, 3},
-            {opaque, GL_RGBA, 3, 1},
-        };
-        std::vector<ShaderWarmup::Variant> out = {{layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS}};
-        int idx = -1;
-        const char* pick = std::getenv("WU_PICK");
-        for (const auto& picture : pictures) {
-            ++idx;
-            if (pick != nullptr && std::string(pick).find(std::to_string(idx)) == std::string::npos) continue;
-            // The renderer keeps the sprite program under a straight-alpha blend.
-            if (picture.blend != straight) {
-                out.push_back({GLProgram::SHADER_NAME_POSITION_TEXTURE, picture.blend, picture.format, picture.width,
-                               picture.height});
-            }
-            if (std::getenv("WU_NOSPRITE") == nullptr) out.push_back({GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, picture.blend, picture.format,
-                           picture.width, picture.height});
-        }
-        return out;
-    }();
+    const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
+    const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
+    const BlendFactors opaque = BlendFactors::DISABLED;
+    const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
+    const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+    static const std::vector<ShaderWarmup::Variant> list = {
+        {layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS},
+        {sprite, premultiplied, GL_RGBA, 3, 3},
+        {sprite, premultiplied, GL_RGBA, 1, 3},
+        {sprite, premultiplied, GL_RGBA, 3, 1},
+        {sprite, straight, GL_RGBA, 3, 3},
+        {sprite, opaque, GL_RGBA, 3, 3},
+        {sprite, opaque, GL_RGB, 3, 3},
+        {sprite, straight, GL_RGBA, 1, 3},
+        {sprite, straight, GL_RGBA, 3, 1},
+        {sprite, opaque, GL_RGBA, 1, 3},
+        {sprite, opaque, GL_RGBA, 3, 1},
+    };
     return list;
 }
 
@@ -280,13 +263,6 @@ void ShaderWarmup::runWorker() {
                 GLProgramCache::buildBuiltin(variant.programKey, *program);
             }
             glUseProgram(program->getProgram());
-            // A program that places its vertices by matrix would put them all
-            // at one point with the matrices' initial zeros: the quad would
-            // cover no pixel, and the driver would build no fragment variant.
-            for (const char* matrix : {"CC_MVPMatrix", "CC_PMatrix", "CC_MVMatrix"}) {
-                const GLint location = glGetUniformLocation(program->getProgram(), matrix);
-                if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, Mat4::IDENTITY.m);
-            }
             if (variant.blend.src == GL_ONE && variant.blend.dst == GL_ZERO) {
                 glDisable(GL_BLEND);
             } else {
