@@ -17,6 +17,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/platform/linux/FrameTick.h"
@@ -211,6 +212,11 @@ int main(int argc, char** argv) {
                        decodesBefore = director->getTextureCache()->getMainThreadDecodes()]() mutable {
             const unsigned drawnBefore = director->getTotalFrames();
             directorStep();
+            // Off screen the present only flushes: the rasteriser's threads
+            // would finish the frame after it, hidden in the wait for the
+            // next one. A window's present waits for the pixels, so the
+            // frame is timed to when they are done.
+            if (director->getTotalFrames() != drawnBefore) glFinish();
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - tick->getFrameStart();
             const double cpuNow = mainThreadMs();
