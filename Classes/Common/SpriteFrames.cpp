@@ -1,5 +1,7 @@
 #include "Classes/Common/SpriteFrames.h"
 
+#include <algorithm>
+
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
@@ -66,6 +68,34 @@ void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
         engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFramesOf(texture);
         textures->removeTextureIfUnused(picture);
     }
+}
+
+int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> pictures) {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return 0;
+    for (const std::string& picture : kept) {
+        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
+            textures->setTextureKept(picture, false);
+        }
+    }
+    int queued = 0;
+    for (const std::string& picture : pictures) {
+        textures->setTextureKept(picture, true);
+        if (textures->getTextureForKey(picture) != nullptr) continue;
+        textures->addImageAsync(picture, nullptr);
+        ++queued;
+    }
+    kept = std::move(pictures);
+    return queued;
+}
+
+void letKeptPicturesGo(std::vector<std::string>& kept) {
+    engine::Director* director = engine::Director::peekInstance();
+    if (engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr) {
+        for (const std::string& picture : kept) textures->setTextureKept(picture, false);
+    }
+    kept.clear();
 }
 
 }  // namespace common

@@ -41,4 +41,13 @@ void dropUnusedPictures();
 // title), while what the scene decoded ahead for later stays.
 void dropPicturesIfUnused(const std::vector<std::string>& pictures);
 
+// Keeps these pictures (full paths) from the sweeps, having the loader
+// decode those not loaded yet, and lifts the keep on what `kept` held and
+// these leave out; `kept` becomes these. How many were queued; 0 without a
+// director's texture cache (`kept` then stays).
+int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> pictures);
+
+// Lifts the keep on every picture `kept` holds, and empties it.
+void letKeptPicturesGo(std::vector<std::string>& kept);
+
 }  // namespace common

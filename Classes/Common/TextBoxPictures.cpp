@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TypewriterTalk.h"
 #include "Classes/Views/Sprite/Character.h"
 #include "engine/core/Director.h"
@@ -66,30 +67,10 @@ std::vector<std::string> textBoxPicturesFor(int stage) {
 }
 
 int prepareTextBoxPictures(int stage) {
-    engine::TextureCache* textures = textureCache();
-    if (textures == nullptr) return 0;
-    std::vector<std::string> pictures = textBoxPicturesFor(stage);
-    for (const std::string& picture : keptPictures()) {
-        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
-            textures->setTextureKept(picture, false);
-        }
-    }
-    int queued = 0;
-    for (const std::string& picture : pictures) {
-        textures->setTextureKept(picture, true);
-        if (textures->getTextureForKey(picture) != nullptr) continue;
-        textures->addImageAsync(picture, nullptr);
-        ++queued;
-    }
-    keptPictures() = std::move(pictures);
-    return queued;
+    if (textureCache() == nullptr) return 0;
+    return keepPicturesAhead(keptPictures(), textBoxPicturesFor(stage));
 }
 
-void letTextBoxPicturesGo() {
-    if (engine::TextureCache* textures = textureCache()) {
-        for (const std::string& picture : keptPictures()) textures->setTextureKept(picture, false);
-    }
-    keptPictures().clear();
-}
+void letTextBoxPicturesGo() { letKeptPicturesGo(keptPictures()); }
 
 }  // namespace common

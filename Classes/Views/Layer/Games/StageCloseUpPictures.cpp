@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
@@ -119,31 +120,15 @@ std::vector<std::string> closeUpFilesOf(int stage) {
 }
 
 int prepareCloseUpPictures(int stage) {
-    engine::TextureCache* textures = textureCache();
-    if (textures == nullptr || stage == preparedStage()) return 0;
-    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn(closeUpFilesOf(stage));
-    for (const std::string& picture : keptPictures()) {
-        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
-            textures->setTextureKept(picture, false);
-        }
-    }
-    int queued = 0;
-    for (const std::string& picture : pictures) {
-        textures->setTextureKept(picture, true);
-        if (textures->getTextureForKey(picture) != nullptr) continue;
-        textures->addImageAsync(picture, nullptr);
-        ++queued;
-    }
-    keptPictures() = std::move(pictures);
+    if (textureCache() == nullptr || stage == preparedStage()) return 0;
+    const int queued =
+        common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn(closeUpFilesOf(stage)));
     preparedStage() = stage;
     return queued;
 }
 
 void letCloseUpPicturesGo() {
-    if (engine::TextureCache* textures = textureCache()) {
-        for (const std::string& picture : keptPictures()) textures->setTextureKept(picture, false);
-    }
-    keptPictures().clear();
+    common::letKeptPicturesGo(keptPictures());
     preparedStage() = 0;
 }
 
