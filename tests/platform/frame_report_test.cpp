@@ -9,6 +9,19 @@
 
 namespace {
 
+// What the report writes through one of its printers.
+std::string textOf(const FrameReport& report, void (FrameReport::*printer)(std::FILE*) const) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    if (out == nullptr) return "(no memory stream)";
+    (report.*printer)(out);
+    std::fclose(out);
+    std::string written(text, size);
+    std::free(text);
+    return written;
+}
+
 TEST(FrameReport, NearestRankPercentiles) {
     const struct {
         std::vector<double> times;
@@ -83,14 +96,7 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
     report.add(25.0, "Play");
     for (std::size_t i = 0; i < FrameReport::kListedSlowFrames + 5; ++i) report.add(18.0, "Clear");
 
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    ASSERT_NE(out, nullptr);
-    report.print(out);
-    std::fclose(out);
-    const std::string printed(text, size);
-    std::free(text);
+    const std::string printed = textOf(report, &FrameReport::print);
 
     EXPECT_NE(printed.find("       2     25.00      0.00    0  Play\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("     101     18.00      0.00    0  Clear\n"), std::string::npos) << printed;
@@ -131,14 +137,7 @@ TEST(FrameReport, FollowsTheResidentSizeThroughEachStretchOfAScene) {
         EXPECT_EQ(visits[i].lastBytes, expected[i].last * kMB) << i;
     }
 
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    ASSERT_NE(out, nullptr);
-    report.print(out);
-    std::fclose(out);
-    const std::string printed(text, size);
-    std::free(text);
+    const std::string printed = textOf(report, &FrameReport::print);
     EXPECT_NE(printed.find("       6        2    130.0    130.0    125.0  Loading\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("largest resident size in a frame: 190.0 MB\n"), std::string::npos) << printed;
 }
@@ -149,14 +148,7 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     report.add(18.25, "engine::TransitionFade > Play", 1.5, {12.5, 2}, 3 * 1024 * 1024 / 2);
     report.add(3.0, "Title");
 
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    ASSERT_NE(out, nullptr);
-    report.writeFrames(out);
-    std::fclose(out);
-    const std::string written(text, size);
-    std::free(text);
+    const std::string written = textOf(report, &FrameReport::writeFrames);
     EXPECT_EQ(written,
               "frame\tms\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n"
               "1\t2.500\t0.000\t0\t0.000\t0.0\tTitle\n"
@@ -174,14 +166,7 @@ TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
     report.add(5.0, "Play", 1.0, {4.5, 1});
     report.add(4.0, "Play", 1.0, {FrameReport::kOneRefreshMs, 0});
 
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    ASSERT_NE(out, nullptr);
-    report.print(out);
-    std::fclose(out);
-    const std::string printed(text, size);
-    std::free(text);
+    const std::string printed = textOf(report, &FrameReport::print);
 
     const auto section = [&](const std::string& title) {
         const std::size_t from = printed.find(title);
