@@ -247,6 +247,38 @@ TEST_F(OpenALBackendTest, MusicPlaysLoopsPausesAndStops) {
     EXPECT_NEAR(segments[1].seconds(), 0.25, 0.005);
 }
 
+// A preloaded track is decoded on the back end's own thread: starting it
+// later decodes nothing on the caller's, and a track played once stays
+// decoded for the next time. Only a track never asked for is decoded when
+// it is played. What is heard is the same either way.
+TEST_F(OpenALBackendTest, PreloadedAndPlayedTracksStartWithoutADecode) {
+    const std::string third = folder.path() + "third.wav";
+    ASSERT_TRUE(writeTone(third, 0.25, {441}, {0.5}));
+    backend->preloadMusic(mono);
+    backend->preloadMusic(stereo);
+    backend->preloadMusic(mono);  // asked twice, decoded once
+    backend->waitForMusicPreloads();
+    backend->playMusic(mono, false);
+    playFor(0.35);
+    backend->playMusic(stereo, false);
+    playFor(0.35);
+    backend->playMusic(mono, false);
+    playFor(0.35);
+    EXPECT_EQ(backend->getMusicDecodesOnPlay(), 0);
+    backend->playMusic(third, false);
+    playFor(0.35);
+    EXPECT_EQ(backend->getMusicDecodesOnPlay(), 1);
+    // Three tracks of a quarter second each, in 16-bit stereo.
+    EXPECT_EQ(backend->getKeptMusicBytes(), 3u * 11025u * 4u);
+
+    const std::vector<Segment> segments = findSegments(recording);
+    ASSERT_EQ(segments.size(), 4u);
+    for (const Segment& segment : segments) EXPECT_NEAR(segment.seconds(), 0.25, 0.005);
+    EXPECT_NEAR(amplitude(recording.left, segments[1]), 0.5, 0.01);
+    EXPECT_NEAR(amplitude(recording.right, segments[1]), 0.25, 0.01);
+    EXPECT_NEAR(amplitude(recording.left, segments[2]), amplitude(recording.left, segments[0]), 0.001);
+}
+
 TEST_F(OpenALBackendTest, BusyVoicesAreTakenOverUnlessTheyLoop) {
     for (int i = 0; i < AudioBackendOpenAL::kMaxVoices; ++i) EXPECT_NE(backend->playEffect(mono, true, 1, 0, 0), 0u);
     EXPECT_EQ(backend->playEffect(mono, false, 1, 0, 0), 0u);

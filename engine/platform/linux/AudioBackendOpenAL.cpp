@@ -34,20 +34,6 @@ ALuint makeStereoBuffer(const std::vector<std::int16_t>& samples, int sampleRate
     return buffer;
 }
 
-// A mono sound is placed in the middle at constant power, like an effect
-// with pan 0.
-std::vector<std::int16_t> toStereo(const DecodedSound& sound) {
-    if (sound.channels == 2) return sound.samples;
-    std::vector<std::int16_t> stereo;
-    stereo.reserve(sound.samples.size() * 2);
-    for (std::int16_t sample : sound.samples) {
-        const auto centred = static_cast<std::int16_t>(std::lround(sample * std::sqrt(0.5f)));
-        stereo.push_back(centred);
-        stereo.push_back(centred);
-    }
-    return stereo;
-}
-
 // One side of the sound with silence on the other: side 0 keeps the left
 // (or only) channel on the left, side 1 the right (or only) channel on the
 // right.
@@ -175,7 +161,7 @@ AudioBackendOpenAL::~AudioBackendOpenAL() {
         alSourceStop(_musicSource);
         alDeleteSources(1, &_musicSource);
     }
-    if (_musicBuffer != 0) alDeleteBuffers(1, &_musicBuffer);
+    for (auto& [path, kept] : _keptMusic) alDeleteBuffers(1, &kept.buffer);
     for (auto& [path, effect] : _effects) {
         alDeleteBuffers(1, &effect.left);
         alDeleteBuffers(1, &effect.right);
@@ -193,39 +179,56 @@ ALint AudioBackendOpenAL::musicState() const {
     return state;
 }
 
-void AudioBackendOpenAL::releaseMusic() {
-    alSourceStop(_musicSource);
-    alSourcei(_musicSource, AL_BUFFER, 0);
-    if (_musicBuffer != 0) alDeleteBuffers(1, &_musicBuffer);
-    _musicBuffer = 0;
-    _musicPath.clear();
-}
-
 bool AudioBackendOpenAL::loadMusic(const std::string& path) {
-    releaseMusic();
-    DecodedSound sound;
-    std::string error;
-    if (!SoundDecoder::decode(path, &sound, &error)) {
-        logError("music %s cannot be played: %s", path.c_str(), error.c_str());
-        return false;
+    auto kept = _keptMusic.find(path);
+    if (kept == _keptMusic.end()) {
+        MusicDecodeQueue::Track track = _musicDecodes.take(path);
+        if (!track.error.empty()) {
+            logError("music %s cannot be played: %s", path.c_str(), track.error.c_str());
+            return false;
+        }
+        const ALuint buffer = makeStereoBuffer(track.stereo, track.sampleRate);
+        if (buffer == 0) {
+            logError("music %s cannot be played: the sound library refused it", path.c_str());
+            return false;
+        }
+        kept = _keptMusic.emplace(path, KeptMusic{buffer, track.stereo.size() * sizeof(std::int16_t), 0}).first;
     }
-    _musicBuffer = makeStereoBuffer(toStereo(sound), sound.sampleRate);
-    if (_musicBuffer == 0) {
-        logError("music %s cannot be played: the sound library refused it", path.c_str());
-        return false;
-    }
-    alSourcei(_musicSource, AL_BUFFER, static_cast<ALint>(_musicBuffer));
+    kept->second.lastPlayed = ++_musicPlays;
+    alSourceStop(_musicSource);
+    alSourcei(_musicSource, AL_BUFFER, static_cast<ALint>(kept->second.buffer));
+    _musicBuffer = kept->second.buffer;
     _musicPath = path;
+    trimKeptMusic();
     return true;
 }
 
+void AudioBackendOpenAL::trimKeptMusic() {
+    for (;;) {
+        std::size_t bytes = 0;
+        auto oldest = _keptMusic.end();
+        for (auto it = _keptMusic.begin(); it != _keptMusic.end(); ++it) {
+            if (it->first == _musicPath) continue;
+            bytes += it->second.bytes;
+            if (oldest == _keptMusic.end() || it->second.lastPlayed < oldest->second.lastPlayed) oldest = it;
+        }
+        if (bytes <= kKeptMusicBytes || oldest == _keptMusic.end()) return;
+        alDeleteBuffers(1, &oldest->second.buffer);
+        _keptMusic.erase(oldest);
+    }
+}
+
+std::size_t AudioBackendOpenAL::getKeptMusicBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [path, kept] : _keptMusic) bytes += kept.bytes;
+    return bytes;
+}
+
 void AudioBackendOpenAL::preloadMusic(const std::string& path) {
-    if (path == _musicPath && _musicBuffer != 0) return;
-    // A track that plays (or waits paused) is not cut off by a preload; the
-    // new one is decoded when it is played.
-    const ALint state = musicState();
-    if (state == AL_PLAYING || state == AL_PAUSED) return;
-    loadMusic(path);
+    // A track that plays (or waits paused) is not cut off by a preload: the
+    // track is only decoded, on the decoding thread, for when it is played.
+    if (_keptMusic.count(path) != 0) return;
+    _musicDecodes.request(path);
 }
 
 void AudioBackendOpenAL::playMusic(const std::string& path, bool loop) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/AudioBackend.h"
+#include "engine/platform/linux/MusicDecodeQueue.h"
 
 namespace engine {
 
@@ -19,7 +20,12 @@ struct DecodedSound;
 // The audio back end on Linux: OpenAL for output, files decoded whole into
 // memory by SoundDecoder.
 //
-// Music: one source; a new track replaces the decoded one. Effects: a pool
+// Music: one source. A preloaded track is decoded on a thread of its own
+// (MusicDecodeQueue), so that starting it later costs its frame no decode;
+// a track played without a preload is decoded when it is played. Played
+// tracks stay decoded, up to kKeptMusicBytes of them, the least recently
+// played going first, so that a place left and entered again does not
+// decode its music again. Effects: a pool
 // of kMaxVoices voices. Each voice is a pair of sources, one feeding only
 // the left speaker and one only the right, so that pan is an exact gain per
 // speaker: constant power for mono sounds (each side cos/sin of
@@ -29,6 +35,8 @@ struct DecodedSound;
 class AudioBackendOpenAL : public AudioBackend {
 public:
     static constexpr int kMaxVoices = 32;
+    // Decoded music kept beside the one playing.
+    static constexpr std::size_t kKeptMusicBytes = 32u << 20;
 
     // Opens the default output device; null when there is none.
     static std::unique_ptr<AudioBackendOpenAL> open();
@@ -46,6 +54,14 @@ public:
     // by as much. False, with nothing written, on any other device or for a
     // negative count.
     bool render(float* frames, int frameCount);
+
+    // Tracks decoded on the calling thread when they were played: neither
+    // preloaded nor kept from an earlier play.
+    int getMusicDecodesOnPlay() const { return _musicDecodes.getCallerDecodes(); }
+    // Waits until every preloaded track is decoded. For tests.
+    void waitForMusicPreloads() { _musicDecodes.waitUntilIdle(); }
+    // The bytes of decoded music kept, the playing track's included.
+    std::size_t getKeptMusicBytes() const;
 
     void preloadMusic(const std::string& path) override;
     void playMusic(const std::string& path, bool loop) override;
@@ -93,8 +109,17 @@ private:
     static std::unique_ptr<AudioBackendOpenAL> start(ALCdevice* device, const ALCint* attributes);
     bool init();
 
+    struct KeptMusic {
+        ALuint buffer = 0;
+        std::size_t bytes = 0;
+        std::uint64_t lastPlayed = 0;
+    };
+    // Makes the track the music source's, decoded ahead or now; false
+    // (logged) when it cannot be played.
     bool loadMusic(const std::string& path);
-    void releaseMusic();
+    // Lets the least recently played tracks go, but the one loaded, until
+    // the rest fit in kKeptMusicBytes.
+    void trimKeptMusic();
     ALint musicState() const;
 
     const Effect* loadEffect(const std::string& path);
@@ -109,8 +134,11 @@ private:
     bool _directChannels = false;
 
     ALuint _musicSource = 0;
-    ALuint _musicBuffer = 0;
+    ALuint _musicBuffer = 0;  // the source's, one of _keptMusic's
     std::string _musicPath;
+    std::unordered_map<std::string, KeptMusic> _keptMusic;
+    std::uint64_t _musicPlays = 0;
+    MusicDecodeQueue _musicDecodes;
     float _musicVolume = 1.0f;
 
     float _effectsVolume = 1.0f;
