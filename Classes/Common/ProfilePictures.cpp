@@ -1,9 +1,13 @@
 #include "Classes/Common/ProfilePictures.h"
 
+#include <string>
+#include <vector>
+
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 
 namespace common {
 
@@ -11,6 +15,11 @@ namespace {
 engine::TextureCache* textureCache() {
     engine::Director* director = engine::Director::peekInstance();
     return director != nullptr ? director->getTextureCache() : nullptr;
+}
+
+std::vector<std::string>& listProfilePictures() {
+    static std::vector<std::string> kept;
+    return kept;
 }
 }  // namespace
 
@@ -30,5 +39,11 @@ void dropProfilePictures() {
     letProfilePicturesGo();
     dropPicturesIfUnused({engine::FileUtils::getInstance()->fullPathForFilename(kProfileSheetPicture)});
 }
+
+void prepareListProfilePictures() {
+    keepPicturesAhead(listProfilePictures(), engine::scenefile::picturesNamedIn({kListProfileFile}));
+}
+
+void letListProfilePicturesGo() { letKeptPicturesGo(listProfilePictures()); }
 
 }  // namespace common

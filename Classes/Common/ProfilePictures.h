@@ -27,4 +27,13 @@ void letProfilePicturesGo();
 // pictures are decoded beside the stage's.
 void dropProfilePictures();
 
+// The character list's profiles: the sheet and what their scene file shows
+// besides it. Opening the first profile in the list decoded them all on the
+// main thread (half a second); the list's loading wait has the loader decode
+// them instead, kept while the list shows, until
+// letListProfilePicturesGo.
+inline constexpr const char* kListProfileFile = "CCB/Options/CharacterListDetail.ccbi";
+void prepareListProfilePictures();
+void letListProfilePicturesGo();
+
 }  // namespace common

@@ -150,9 +150,13 @@ void LoadingScene::prepareDestinationPictures() {
         case splashTag:
         case gameOverTag:
             common::letProfilePicturesGo();
+            common::letListProfilePicturesGo();
+            break;
+        case characterListTag:
+            common::prepareListProfilePictures();
             break;
         default:
-            // The hint and the character list: the stage's pictures stay.
+            // The hint: the stage's pictures stay.
             break;
     }
 }
