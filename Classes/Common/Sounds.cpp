@@ -113,6 +113,11 @@ void preloadBgm(int stage) {
     if (const char* extra = stageExtraTrack(stage)) audio()->preloadBackgroundMusic(extra);
 }
 
+void decodeStageMusicAhead(int stage) {
+    audio()->preloadBackgroundMusic(kTrackFiles[kLocationTracks[1]]);
+    preloadBgm(stage);
+}
+
 void playBgmCurrent() {
     const int id = currentBgmId();
     startTrack(id > kBgmGeneral && id <= kBgmLastId ? id : kBgmGeneral);

@@ -38,6 +38,12 @@ int getBgmId();
 // own extra track, if it has one.
 void preloadBgm(int stage);
 
+// Every track a stage's play starts, asked for while its loading scene
+// waits, so that the back end decodes them before they start (off the main
+// thread where it can): the Barn's, which the set-up starts with the first
+// place, then those preloadBgm names.
+void decodeStageMusicAhead(int stage);
+
 // Restarts the current track; with no track or an unknown id, the title
 // track (id 1).
 void playBgmCurrent();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "engine/core/Director.h"
@@ -169,7 +171,7 @@ protected:
     // Into the loading scene bound there, through a wait held until the
     // loader has answered (a player's wait is 1.5 s of wall time; a slow
     // sanitized build may need longer), and into the destination.
-    bool travel(int tag) {
+    bool travel(int tag, const std::function<void()>& waitOver = {}) {
         auto* textures = driver->director()->getTextureCache();
         engine::Scheduler* scheduler = driver->director()->getScheduler();
         if (!Loading::LoadingScene::enter(tag)) return false;
@@ -182,6 +184,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         scheduler->setTimeScale(1.0f);
+        if (waitOver) waitOver();
         const bool arrived = driver->stepUntil(
             [&] {
                 engine::Scene* scene = driver->runningScene();
@@ -282,4 +285,41 @@ TEST_F(Openings, TheCharacterListsProfilesOpenWithoutDecodingOnTheMainThread) {
     }
 }
 
+// A stage's set-up starts its first place's track, and a place change its
+// place's, in the frame of the change. Every track they start was asked for
+// while the loading scene waited, before the play scene was built, so that
+// the back end has it decoded off the main thread by then.
+TEST_F(Openings, EveryTrackAStagesPlacesStartIsAskedForDuringTheLoadingWait) {
+    testing_support::data()->setGameStage(7);
+    for (int stage = 1; stage <= 7; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        testing_support::data()->setGamePlayStage(stage);
+        driver->audio().clear();
+        std::size_t callsInTheWait = 0;
+        ASSERT_TRUE(travel(Loading::gamePlayTag, [&] { callsInTheWait = driver->audio().calls.size(); }));
+        auto* play = testing_support::findNode<GamePlay::GamePlayLayerCommon>(driver->runningScene());
+        ASSERT_NE(play, nullptr);
+        for (int place = GamePlay::kLocationBarn; place <= GamePlay::kLocationCastleOfWitch; ++place) {
+            play->setLocationLayer(place, 0, false);
+        }
+
+        const std::vector<std::string>& calls = driver->audio().calls;
+        const std::string preload = "preloadMusic ";
+        const std::string start = "playMusic ";
+        std::set<std::string> asked;
+        for (std::size_t i = 0; i < callsInTheWait; ++i) {
+            if (calls[i].rfind(preload, 0) == 0) asked.insert(calls[i].substr(preload.size()));
+        }
+        int started = 0;
+        for (std::size_t i = callsInTheWait; i < calls.size(); ++i) {
+            if (calls[i].rfind(start, 0) != 0) continue;
+            const std::string path = calls[i].substr(start.size(), calls[i].rfind(' ') - start.size());
+            EXPECT_EQ(asked.count(path), 1u) << path << " was not asked for ahead";
+            ++started;
+        }
+        EXPECT_GE(started, 2) << "the set-up's track and at least one place's";
+    }
+}
+
 }  // namespace
+

@@ -191,8 +191,15 @@ void LoadingScene::setDestinationMusic() {
         case prologueTag:
             _stageTag = noStageTag;
             break;
+        case gamePlayTag:
+            // What plays goes on. The stage's tracks are decoded during the
+            // wait (or, on a first play, the prologue that leads into the
+            // stage), off the main thread, so that its set-up and its place
+            // changes start theirs without decoding them in their frame.
+            Sounds::decodeStageMusicAhead(_stageTag);
+            break;
         default:
-            // Play, hint and the character list keep what plays.
+            // Hint and the character list keep what plays.
             break;
     }
 }
