@@ -247,10 +247,10 @@ TEST_F(OpenALBackendTest, MusicPlaysLoopsPausesAndStops) {
     EXPECT_NEAR(segments[1].seconds(), 0.25, 0.005);
 }
 
-// A preloaded track is decoded on the back end's own thread: starting it
-// later decodes nothing on the caller's, and a track played once stays
-// decoded for the next time. Only a track never asked for is decoded when
-// it is played. What is heard is the same either way.
+// A preloaded track is decoded, and handed to the sound library, on the back
+// end's own thread: starting it later does neither on the caller's, and a
+// track played once stays for the next time. Only a track never asked for
+// is loaded when it is played. What is heard is the same either way.
 TEST_F(OpenALBackendTest, PreloadedAndPlayedTracksStartWithoutADecode) {
     const std::string third = folder.path() + "third.wav";
     ASSERT_TRUE(writeTone(third, 0.25, {441}, {0.5}));
@@ -264,10 +264,10 @@ TEST_F(OpenALBackendTest, PreloadedAndPlayedTracksStartWithoutADecode) {
     playFor(0.35);
     backend->playMusic(mono, false);
     playFor(0.35);
-    EXPECT_EQ(backend->getMusicDecodesOnPlay(), 0);
+    EXPECT_EQ(backend->getMusicLoadsOnPlay(), 0);
     backend->playMusic(third, false);
     playFor(0.35);
-    EXPECT_EQ(backend->getMusicDecodesOnPlay(), 1);
+    EXPECT_EQ(backend->getMusicLoadsOnPlay(), 1);
     // Three tracks of a quarter second each, in 16-bit stereo.
     EXPECT_EQ(backend->getKeptMusicBytes(), 3u * 11025u * 4u);
 

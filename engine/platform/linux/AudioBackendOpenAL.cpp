@@ -162,6 +162,9 @@ AudioBackendOpenAL::~AudioBackendOpenAL() {
         alDeleteSources(1, &_musicSource);
     }
     for (auto& [path, kept] : _keptMusic) alDeleteBuffers(1, &kept.buffer);
+    for (MusicDecodeQueue::Track& track : _musicDecodes.stop()) {
+        if (track.handle != 0) alDeleteBuffers(1, &track.handle);
+    }
     for (auto& [path, effect] : _effects) {
         alDeleteBuffers(1, &effect.left);
         alDeleteBuffers(1, &effect.right);
@@ -187,12 +190,16 @@ bool AudioBackendOpenAL::loadMusic(const std::string& path) {
             logError("music %s cannot be played: %s", path.c_str(), track.error.c_str());
             return false;
         }
-        const ALuint buffer = makeStereoBuffer(track.stereo, track.sampleRate);
+        ALuint buffer = track.handle;
+        if (buffer == 0) {
+            ++_musicLoadsOnPlay;
+            buffer = makeStereoBuffer(track.stereo, track.sampleRate);
+        }
         if (buffer == 0) {
             logError("music %s cannot be played: the sound library refused it", path.c_str());
             return false;
         }
-        kept = _keptMusic.emplace(path, KeptMusic{buffer, track.stereo.size() * sizeof(std::int16_t), 0}).first;
+        kept = _keptMusic.emplace(path, KeptMusic{buffer, track.bytes, 0}).first;
     }
     kept->second.lastPlayed = ++_musicPlays;
     alSourceStop(_musicSource);
@@ -201,6 +208,24 @@ bool AudioBackendOpenAL::loadMusic(const std::string& path) {
     _musicPath = path;
     trimKeptMusic();
     return true;
+}
+
+void AudioBackendOpenAL::makeMusicBuffer(MusicDecodeQueue::Track& track) {
+    const std::size_t bytes = track.stereo.size() * sizeof(std::int16_t);
+    if (track.stereo.empty() || bytes > static_cast<std::size_t>(INT32_MAX)) return;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (buffer == 0 || alIsBuffer(buffer) != AL_TRUE) return;
+    alBufferData(buffer, AL_FORMAT_STEREO16, track.stereo.data(), static_cast<ALsizei>(bytes), track.sampleRate);
+    // Refused, the buffer keeps no data: the caller's thread tries again.
+    ALint size = 0;
+    alGetBufferi(buffer, AL_SIZE, &size);
+    if (size <= 0) {
+        alDeleteBuffers(1, &buffer);
+        return;
+    }
+    track.handle = buffer;
+    track.stereo = {};
 }
 
 void AudioBackendOpenAL::trimKeptMusic() {

@@ -20,8 +20,10 @@ struct DecodedSound;
 // The audio back end on Linux: OpenAL for output, files decoded whole into
 // memory by SoundDecoder.
 //
-// Music: one source. A preloaded track is decoded on a thread of its own
-// (MusicDecodeQueue), so that starting it later costs its frame no decode;
+// Music: one source. A preloaded track is decoded, and handed to the sound
+// library (which copies it into memory of its own: a few milliseconds for a
+// few seconds of sound, the pages being new), on a thread of its own
+// (MusicDecodeQueue), so that starting it later costs its frame neither;
 // a track played without a preload is decoded when it is played. Played
 // tracks stay decoded, up to kKeptMusicBytes of them, the least recently
 // played going first, so that a place left and entered again does not
@@ -55,9 +57,10 @@ public:
     // negative count.
     bool render(float* frames, int frameCount);
 
-    // Tracks decoded on the calling thread when they were played: neither
-    // preloaded nor kept from an earlier play.
-    int getMusicDecodesOnPlay() const { return _musicDecodes.getCallerDecodes(); }
+    // Tracks decoded, or handed to the sound library, on the calling thread
+    // when they were played: neither preloaded in time nor kept from an
+    // earlier play.
+    int getMusicLoadsOnPlay() const { return _musicLoadsOnPlay; }
     // Waits until every preloaded track is decoded. For tests.
     void waitForMusicPreloads() { _musicDecodes.waitUntilIdle(); }
     // The bytes of decoded music kept, the playing track's included.
@@ -117,6 +120,11 @@ private:
     // Makes the track the music source's, decoded ahead or now; false
     // (logged) when it cannot be played.
     bool loadMusic(const std::string& path);
+    // The track's samples as the sound library's buffer (its handle), the
+    // samples let go; no handle when the library refuses them. On the
+    // decoding thread, which must not read the library's error state: the
+    // main thread's calls share it.
+    static void makeMusicBuffer(MusicDecodeQueue::Track& track);
     // Lets the least recently played tracks go, but the one loaded, until
     // the rest fit in kKeptMusicBytes.
     void trimKeptMusic();
@@ -138,7 +146,8 @@ private:
     std::string _musicPath;
     std::unordered_map<std::string, KeptMusic> _keptMusic;
     std::uint64_t _musicPlays = 0;
-    MusicDecodeQueue _musicDecodes;
+    int _musicLoadsOnPlay = 0;
+    MusicDecodeQueue _musicDecodes{[](MusicDecodeQueue::Track& track) { makeMusicBuffer(track); }};
     float _musicVolume = 1.0f;
 
     float _effectsVolume = 1.0f;

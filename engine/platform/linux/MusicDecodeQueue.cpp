@@ -7,7 +7,9 @@
 
 namespace engine {
 
-MusicDecodeQueue::~MusicDecodeQueue() {
+MusicDecodeQueue::~MusicDecodeQueue() { stop(); }
+
+std::vector<MusicDecodeQueue::Track> MusicDecodeQueue::stop() {
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
@@ -15,6 +17,10 @@ MusicDecodeQueue::~MusicDecodeQueue() {
     }
     _wake.notify_all();
     if (_thread.joinable()) _thread.join();
+    std::vector<Track> left;
+    for (auto& [path, track] : _done) left.push_back(std::move(track));
+    _done.clear();
+    return left;
 }
 
 MusicDecodeQueue::Track MusicDecodeQueue::decode(const std::string& path) {
@@ -24,6 +30,7 @@ MusicDecodeQueue::Track MusicDecodeQueue::decode(const std::string& path) {
     track.sampleRate = sound.sampleRate;
     if (sound.channels == 2) {
         track.stereo = std::move(sound.samples);
+        track.bytes = track.stereo.size() * sizeof(std::int16_t);
         return track;
     }
     track.stereo.reserve(sound.samples.size() * 2);
@@ -32,6 +39,7 @@ MusicDecodeQueue::Track MusicDecodeQueue::decode(const std::string& path) {
         track.stereo.push_back(centred);
         track.stereo.push_back(centred);
     }
+    track.bytes = track.stereo.size() * sizeof(std::int16_t);
     return track;
 }
 
@@ -86,6 +94,7 @@ void MusicDecodeQueue::run() {
         const std::string path = _decoding;
         lock.unlock();
         Track track = decode(path);
+        if (_finisher && track.error.empty()) _finisher(track);
         lock.lock();
         _done[path] = std::move(track);
         _busy = false;

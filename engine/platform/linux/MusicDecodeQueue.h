@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,10 +29,17 @@ public:
         std::vector<std::int16_t> stereo;
         int sampleRate = 0;
         std::string error;
+        // What the finisher made of the samples (it may hand them over and
+        // leave them empty), 0 for nothing; and their size in bytes.
+        unsigned int handle = 0;
+        std::size_t bytes = 0;
     };
+    // Run on the decoding thread on each track it decodes, to do there what
+    // the owner would otherwise do with the samples in its own thread.
+    using Finisher = std::function<void(Track&)>;
 
-    MusicDecodeQueue() = default;
-    // Waits for the track being decoded, drops the rest.
+    explicit MusicDecodeQueue(Finisher finisher = {}) : _finisher(std::move(finisher)) {}
+    // Stops.
     ~MusicDecodeQueue();
     MusicDecodeQueue(const MusicDecodeQueue&) = delete;
     MusicDecodeQueue& operator=(const MusicDecodeQueue&) = delete;
@@ -52,6 +60,9 @@ public:
     int getCallerDecodes() const { return _callerDecodes; }
     // Waits until every request is decoded. For tests.
     void waitUntilIdle();
+    // Waits for the track being decoded, drops those waiting their turn and
+    // hands over those decoded and not taken (for their handles).
+    std::vector<Track> stop();
 
     // Decodes a file as take hands it over.
     static Track decode(const std::string& path);
@@ -68,6 +79,7 @@ private:
     std::string _decoding;
     std::unordered_map<std::string, Track> _done;
     bool _stopping = false;
+    Finisher _finisher;
     std::thread _thread;  // started by the first request
     int _callerDecodes = 0;
 };
