@@ -17,7 +17,7 @@ engine::TextureCache* textureCache() {
     return director != nullptr ? director->getTextureCache() : nullptr;
 }
 
-std::vector<std::string>& listProfilePictures() {
+std::vector<std::string>& characterListPictures() {
     static std::vector<std::string> kept;
     return kept;
 }
@@ -40,10 +40,11 @@ void dropProfilePictures() {
     dropPicturesIfUnused({engine::FileUtils::getInstance()->fullPathForFilename(kProfileSheetPicture)});
 }
 
-void prepareListProfilePictures() {
-    keepPicturesAhead(listProfilePictures(), engine::scenefile::picturesNamedIn({kListProfileFile}));
+void prepareCharacterListPictures() {
+    keepPicturesAhead(characterListPictures(),
+                      engine::scenefile::picturesNamedIn({kCharacterListFile, kListProfileFile}));
 }
 
-void letListProfilePicturesGo() { letKeptPicturesGo(listProfilePictures()); }
+void letCharacterListPicturesGo() { letKeptPicturesGo(characterListPictures()); }
 
 }  // namespace common

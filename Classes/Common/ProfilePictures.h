@@ -27,13 +27,15 @@ void letProfilePicturesGo();
 // pictures are decoded beside the stage's.
 void dropProfilePictures();
 
-// The character list's profiles: the sheet and what their scene file shows
-// besides it. Opening the first profile in the list decoded them all on the
-// main thread (half a second); the list's loading wait has the loader decode
+// The character list and its profiles: the list's own pictures, the sheet
+// and what the profile's scene file shows besides it. Building the list
+// decoded fifteen files on the main thread, and opening its first profile
+// four more (half a second); the list's loading wait has the loader decode
 // them instead, kept while the list shows, until
-// letListProfilePicturesGo.
+// letCharacterListPicturesGo.
+inline constexpr const char* kCharacterListFile = "CCB/Options/CharacterList.ccbi";
 inline constexpr const char* kListProfileFile = "CCB/Options/CharacterListDetail.ccbi";
-void prepareListProfilePictures();
-void letListProfilePicturesGo();
+void prepareCharacterListPictures();
+void letCharacterListPicturesGo();
 
 }  // namespace common

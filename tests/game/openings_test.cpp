@@ -267,12 +267,15 @@ TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThrea
     }
 }
 
-// The character list reached from the title: every profile, by a tap on its
-// mouse, as a player opens them.
+// The character list reached from the title: the list built, then every
+// profile, by a tap on its mouse, as a player opens them.
 TEST_F(Openings, TheCharacterListsProfilesOpenWithoutDecodingOnTheMainThread) {
     for (int mouse = 1; mouse <= 12; ++mouse) testing_support::data()->setCollectionFlag(mouse, true);
     ASSERT_TRUE(travel(Loading::backTitleTag));
+    auto* textures = driver->director()->getTextureCache();
+    const int decodedBefore = textures->getMainThreadDecodes();
     ASSERT_TRUE(travel(Loading::characterListTag));
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the list's set-up decoded on the main thread";
     auto* list = testing_support::findNode<CharacterList::CharacterListScene>(driver->runningScene());
     ASSERT_NE(list, nullptr);
     for (int mouse = 1; mouse <= 12; ++mouse) {

@@ -150,10 +150,10 @@ void LoadingScene::prepareDestinationPictures() {
         case splashTag:
         case gameOverTag:
             common::letProfilePicturesGo();
-            common::letListProfilePicturesGo();
+            common::letCharacterListPicturesGo();
             break;
         case characterListTag:
-            common::prepareListProfilePictures();
+            common::prepareCharacterListPictures();
             break;
         default:
             // The hint: the stage's pictures stay.

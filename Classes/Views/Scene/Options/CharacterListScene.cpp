@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/SenderTag.h"
@@ -19,7 +20,6 @@ namespace CharacterList {
 
 namespace {
 
-constexpr const char* kListFile = "CCB/Options/CharacterList.ccbi";
 
 common::DataManager* data() { return common::DataManager::getInstance(); }
 
@@ -50,7 +50,7 @@ bool CharacterListScene::init() {
     engine::log("CharacterListScene::init!!");
 
     _list = common::readSceneFileRoot<CCBCharacterList>(
-        kListFile,
+        common::kCharacterListFile,
         {{"mainLayer", CCBCharacterListLoader::loader()}, {"mainLayerBack", CCBCharacterListLoader::loader()}},
         "CharacterListScene::init");
     if (_list == nullptr) return false;
