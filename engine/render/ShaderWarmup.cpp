@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -253,15 +252,18 @@ void ShaderWarmup::runWorker() {
         makeObjects(buffer, textures, bindWithoutStateCache);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        std::map<std::string, std::unique_ptr<WorkerProgram>> programs;
         const auto& list = variants();
         for (std::size_t i = 0; i < list.size() && !_workerStopRequested.load(); ++i) {
             const Variant& variant = list[i];
-            std::unique_ptr<WorkerProgram>& program = programs[variant.programKey];
-            if (program == nullptr) {
-                program = std::make_unique<WorkerProgram>();
-                GLProgramCache::buildBuiltin(variant.programKey, *program);
-            }
+            // A program of its own for each variant, drawn once: the driver
+            // keys a program's variants after its first on this context
+            // apart from the screen's (the sampling-only program, the
+            // outlined labels', some blends), and the screen would build
+            // those again; a program's first draw is keyed as the screen's
+            // draws are. The sources' compile comes from the driver's cache
+            // after the first.
+            const auto program = std::make_unique<WorkerProgram>();
+            GLProgramCache::buildBuiltin(variant.programKey, *program);
             glUseProgram(program->getProgram());
             if (variant.blend.src == GL_ONE && variant.blend.dst == GL_ZERO) {
                 glDisable(GL_BLEND);
@@ -285,9 +287,8 @@ void ShaderWarmup::runWorker() {
             glFinish();
             _workerDrawnAt[i].store(std::chrono::steady_clock::now().time_since_epoch().count());
             _workerDrawn.store(i + 1);
+            glUseProgram(0);
         }
-        glUseProgram(0);
-        programs.clear();
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
         glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());

@@ -247,13 +247,11 @@ TEST_F(ShaderWarmupTest, AWorkerWhoseContextFailsLeavesEveryVariantToTheSteps) {
 
 // What the worker is for: the variants the screen's context needs have
 // been built by the worker into the driver's shader cache, so the screen's
-// own warm-up builds next to nothing new. Counted by the driver's cache
-// files in a folder of the test's own; closing every context of the
-// display writes the cache out. A few variants (the outlined labels' in
-// the blends other than premultiplied, the plain texture's in straight
-// alpha) come out keyed differently on the screen's context and are still
-// built there; a worker that draws unlike the screen (another colour
-// format, other programs) leaves nearly all of them to it.
+// own warm-up builds nothing new. Counted by the driver's cache files in a
+// folder of the test's own; closing every context of the display writes
+// the cache out. A worker that draws unlike the screen (another colour
+// format, other programs, one program drawn again in other states) leaves
+// some of them to it.
 std::size_t countFiles(const std::filesystem::path& folder) {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -288,8 +286,7 @@ TEST(ShaderWarmupWorkerTest, TheScreenFindsEveryVariantItDrawsInTheCacheTheWorke
             ShaderWarmup warmup;
             warmup.runAll();
         }
-        const std::size_t addedByScreen = countFiles(folder) - afterWorker;
-        EXPECT_LE(addedByScreen * 8, afterWorker) << addedByScreen << " builds of the screen's own";
+        EXPECT_EQ(countFiles(folder) - afterWorker, 0u) << "builds of the screen's own";
     }
     std::filesystem::remove_all(folder);
 }
