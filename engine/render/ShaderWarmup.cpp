@@ -145,27 +145,36 @@ namespace {
 // colour layer of a fade; pictures, nearly all of them with a side that is
 // not a power of two (3 texels: neither side, the height, the width), in
 // premultiplied alpha, then in straight alpha and opaque (drawn unblended,
-// those without alpha too).
+// those without alpha too). Each picture with both programs a sprite draw
+// may take: the plain one, and the texture-only one that a draw of
+// full-white sprites takes instead.
 const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
     using Vertices = ShaderWarmup::Vertices;
     const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
     const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
     const BlendFactors opaque = BlendFactors::DISABLED;
     const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
-    const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
-    static const std::vector<ShaderWarmup::Variant> list = {
-        {layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS},
-        {sprite, premultiplied, GL_RGBA, 3, 3},
-        {sprite, premultiplied, GL_RGBA, 1, 3},
-        {sprite, premultiplied, GL_RGBA, 3, 1},
-        {sprite, straight, GL_RGBA, 3, 3},
-        {sprite, opaque, GL_RGBA, 3, 3},
-        {sprite, opaque, GL_RGB, 3, 3},
-        {sprite, straight, GL_RGBA, 1, 3},
-        {sprite, straight, GL_RGBA, 3, 1},
-        {sprite, opaque, GL_RGBA, 1, 3},
-        {sprite, opaque, GL_RGBA, 3, 1},
-    };
+    static const std::vector<ShaderWarmup::Variant> list = [&] {
+        std::vector<ShaderWarmup::Variant> out = {{layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS}};
+        const struct {
+            BlendFactors blend;
+            GLenum format;
+            GLsizei width;
+            GLsizei height;
+        } pictures[] = {
+            {premultiplied, GL_RGBA, 3, 3}, {premultiplied, GL_RGBA, 1, 3}, {premultiplied, GL_RGBA, 3, 1},
+            {straight, GL_RGBA, 3, 3},      {opaque, GL_RGBA, 3, 3},        {opaque, GL_RGB, 3, 3},
+            {straight, GL_RGBA, 1, 3},      {straight, GL_RGBA, 3, 1},      {opaque, GL_RGBA, 1, 3},
+            {opaque, GL_RGBA, 3, 1},
+        };
+        for (const auto& picture : pictures) {
+            for (const char* sprite : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+                                       GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
+                out.push_back({sprite, picture.blend, picture.format, picture.width, picture.height});
+            }
+        }
+        return out;
+    }();
     return list;
 }
 
@@ -188,8 +197,9 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         };
         // Sprites, particles and atlases; colour layers; sprite sheets and
         // labels drawn from RGBA; glyph labels; outlined labels; draw nodes;
-        // primitives; a texture drawn on its own. Sprites and sheets also
-        // draw pictures without alpha, uploaded as RGB.
+        // primitives; a texture drawn on its own, as a draw of full-white
+        // sprites is. Sprites and sheets also draw pictures without alpha,
+        // uploaded as RGB.
         const Program programs[] = {
             {sprite, GL_RGBA, Vertices::QUADS},
             {sprite, GL_RGB, Vertices::QUADS},
@@ -201,6 +211,7 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
             {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA, Vertices::QUADS},
             {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA, Vertices::QUADS},
             {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGB, Vertices::QUADS},
         };
         const auto same = [](const Variant& a, const Variant& b) {
             return std::string(a.programKey) == b.programKey && a.blend == b.blend &&
