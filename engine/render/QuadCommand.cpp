@@ -23,6 +23,7 @@ void QuadCommand::init(float globalZOrder, GLuint texture, GLProgramState* progr
                        Quad* quads, ssize_t quadCount, const Mat4& modelView) {
     _globalOrder = globalZOrder;
     clearDrawing();
+    _untinted = false;
     _quads = quads;
     _quadCount = quadCount;
     _modelView = modelView;

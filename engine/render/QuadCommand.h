@@ -41,6 +41,14 @@ public:
     ssize_t getQuadCount() const { return _quadCount; }
     const Mat4& getModelView() const { return _modelView; }
 
+    // Whether the command's program multiplies each texel by its vertex
+    // colour and every corner of its quads is full white: the product is
+    // the texel. Its node says so for the frame (cleared by init). A draw
+    // made only of such commands samples the texture without the product,
+    // a cheaper program for a software rasteriser's every fragment.
+    void setUntinted(bool untinted) { _untinted = untinted; }
+    bool isUntinted() const { return _untinted; }
+
 protected:
     void generateMaterialId();
 
@@ -51,6 +59,7 @@ protected:
     Quad* _quads = nullptr;  // not owned
     ssize_t _quadCount = 0;
     Mat4 _modelView;
+    bool _untinted = false;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/MeshCommand.h"
@@ -366,8 +367,15 @@ void Renderer::drawBatchedQuads() {
     // The decision is per draw, so it also holds for a run that continued
     // from a full buffer without setting its material again; a draw mixing
     // opaque and blended commands keeps its material's blend.
+    //
+    // Likewise a draw whose every command is untinted (a texel times full
+    // white) samples its texture with the program that leaves the product
+    // out: the same pixels for fewer instructions a fragment. The material's
+    // own program is set again before anything else draws with it.
     const QuadCommand* material = nullptr;
     bool allOpaque = true;
+    bool allUntinted = true;
+    bool materialProgramReplaced = false;
     int start = 0;
     int pending = 0;
     auto drawRun = [&] {
@@ -378,24 +386,39 @@ void Renderer::drawBatchedQuads() {
             const BlendFactors blend = material->getBlendType();
             GLStateCache::blendFunc(blend.src, blend.dst);
         }
+        if (allUntinted) {
+            GLProgramCache* programs = GLProgramCache::getInstance();
+            if (GLProgram* texelOnly = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)) {
+                // The quads are in world space already.
+                texelOnly->use();
+                texelOnly->setUniformsForBuiltins(Mat4::IDENTITY);
+                materialProgramReplaced = true;
+            }
+        }
         drawPending(start, pending);
         start += pending;
         pending = 0;
         allOpaque = true;
+        allUntinted = true;
     };
     for (const BatchEntry& entry : _batchedCommands) {
         const std::uint32_t id = entry.command->getMaterialId();
         if (id != _lastMaterialId || id == 0) {
             drawRun();
             entry.command->useMaterial();
+            materialProgramReplaced = false;
             _lastMaterialId = id;
         }
         // Commands of one non-zero material id share their blend.
         if (pending == 0) material = entry.command;
         allOpaque = allOpaque && entry.command->isOpaque();
+        allUntinted = allUntinted && entry.command->isUntinted();
         pending += entry.quadCount;
     }
     drawRun();
+    // A run cut by a full buffer continues in the next batch without
+    // setting its material again; after a draw without the product it must.
+    if (materialProgramReplaced) _lastMaterialId = 0;
 
     if (_useVAO) {
         GLStateCache::bindVAO(0);

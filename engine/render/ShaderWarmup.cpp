@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -146,27 +145,36 @@ namespace {
 // colour layer of a fade; pictures, nearly all of them with a side that is
 // not a power of two (3 texels: neither side, the height, the width), in
 // premultiplied alpha, then in straight alpha and opaque (drawn unblended,
-// those without alpha too).
+// those without alpha too). Each picture with both programs a sprite draw
+// may take: the plain one, and the texture-only one that a draw of
+// full-white sprites takes instead.
 const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
     using Vertices = ShaderWarmup::Vertices;
     const BlendFactors premultiplied = BlendFactors::PREMULTIPLIED_ALPHA;
     const BlendFactors straight = BlendFactors::STRAIGHT_ALPHA;
     const BlendFactors opaque = BlendFactors::DISABLED;
     const char* const layer = GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP;
-    const char* const sprite = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
-    static const std::vector<ShaderWarmup::Variant> list = {
-        {layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS},
-        {sprite, premultiplied, GL_RGBA, 3, 3},
-        {sprite, premultiplied, GL_RGBA, 1, 3},
-        {sprite, premultiplied, GL_RGBA, 3, 1},
-        {sprite, straight, GL_RGBA, 3, 3},
-        {sprite, opaque, GL_RGBA, 3, 3},
-        {sprite, opaque, GL_RGB, 3, 3},
-        {sprite, straight, GL_RGBA, 1, 3},
-        {sprite, straight, GL_RGBA, 3, 1},
-        {sprite, opaque, GL_RGBA, 1, 3},
-        {sprite, opaque, GL_RGBA, 3, 1},
-    };
+    static const std::vector<ShaderWarmup::Variant> list = [&] {
+        std::vector<ShaderWarmup::Variant> out = {{layer, straight, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS}};
+        const struct {
+            BlendFactors blend;
+            GLenum format;
+            GLsizei width;
+            GLsizei height;
+        } pictures[] = {
+            {premultiplied, GL_RGBA, 3, 3}, {premultiplied, GL_RGBA, 1, 3}, {premultiplied, GL_RGBA, 3, 1},
+            {straight, GL_RGBA, 3, 3},      {opaque, GL_RGBA, 3, 3},        {opaque, GL_RGB, 3, 3},
+            {straight, GL_RGBA, 1, 3},      {straight, GL_RGBA, 3, 1},      {opaque, GL_RGBA, 1, 3},
+            {opaque, GL_RGBA, 3, 1},
+        };
+        for (const auto& picture : pictures) {
+            for (const char* sprite : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+                                       GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
+                out.push_back({sprite, picture.blend, picture.format, picture.width, picture.height});
+            }
+        }
+        return out;
+    }();
     return list;
 }
 
@@ -189,8 +197,9 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         };
         // Sprites, particles and atlases; colour layers; sprite sheets and
         // labels drawn from RGBA; glyph labels; outlined labels; draw nodes;
-        // primitives; a texture drawn on its own. Sprites and sheets also
-        // draw pictures without alpha, uploaded as RGB.
+        // primitives; a texture drawn on its own, as a draw of full-white
+        // sprites is. Sprites and sheets also draw pictures without alpha,
+        // uploaded as RGB.
         const Program programs[] = {
             {sprite, GL_RGBA, Vertices::QUADS},
             {sprite, GL_RGB, Vertices::QUADS},
@@ -202,6 +211,7 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
             {GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, GL_RGBA, Vertices::QUADS},
             {GLProgram::SHADER_NAME_POSITION_U_COLOR, GL_RGBA, Vertices::QUADS},
             {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGBA, Vertices::QUADS},
+            {GLProgram::SHADER_NAME_POSITION_TEXTURE, GL_RGB, Vertices::QUADS},
         };
         const auto same = [](const Variant& a, const Variant& b) {
             return std::string(a.programKey) == b.programKey && a.blend == b.blend &&
@@ -253,15 +263,18 @@ void ShaderWarmup::runWorker() {
         makeObjects(buffer, textures, bindWithoutStateCache);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        std::map<std::string, std::unique_ptr<WorkerProgram>> programs;
         const auto& list = variants();
         for (std::size_t i = 0; i < list.size() && !_workerStopRequested.load(); ++i) {
             const Variant& variant = list[i];
-            std::unique_ptr<WorkerProgram>& program = programs[variant.programKey];
-            if (program == nullptr) {
-                program = std::make_unique<WorkerProgram>();
-                GLProgramCache::buildBuiltin(variant.programKey, *program);
-            }
+            // A program of its own for each variant, drawn once: the driver
+            // keys a program's variants after its first on this context
+            // apart from the screen's (the sampling-only program, the
+            // outlined labels', some blends), and the screen would build
+            // those again; a program's first draw is keyed as the screen's
+            // draws are. The sources' compile comes from the driver's cache
+            // after the first.
+            const auto program = std::make_unique<WorkerProgram>();
+            GLProgramCache::buildBuiltin(variant.programKey, *program);
             glUseProgram(program->getProgram());
             if (variant.blend.src == GL_ONE && variant.blend.dst == GL_ZERO) {
                 glDisable(GL_BLEND);
@@ -285,9 +298,8 @@ void ShaderWarmup::runWorker() {
             glFinish();
             _workerDrawnAt[i].store(std::chrono::steady_clock::now().time_since_epoch().count());
             _workerDrawn.store(i + 1);
+            glUseProgram(0);
         }
-        glUseProgram(0);
-        programs.clear();
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
         glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());

@@ -89,10 +89,10 @@ public:
     // the limit of limitSteps()).
     void runAll();
     // Has the steps draw only the first count variants on this context
-    // (a worker still draws them all, into the driver's cache): a few
-    // variants come out keyed differently on the screen's context than on
-    // the worker's, and the screen builds those from nothing, which a
-    // frame cannot absorb; it need not, for what no scene may ever draw.
+    // (a worker still draws them all, into the driver's cache): each step
+    // still loads what it draws from that cache, and a variant a driver
+    // without one builds from nothing is more than a frame can absorb;
+    // the rest is found in the cache when a scene first draws it.
     void limitSteps(std::size_t count) { _stepLimit = count; }
     bool done() const { return _next >= std::min(_stepLimit, variants().size()); }
     std::size_t drawn() const { return _next; }

@@ -399,6 +399,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
                       1, transform);
     _quadCommand.setOpaque(paintsOpaquely());
+    _quadCommand.setUntinted(isUntinted());
     // Only a sprite whose rectangle (which holds its quad) reaches the
     // window gets here.
     _quadCommand.setWindowChecked(true);
@@ -421,6 +422,14 @@ bool Sprite::drawsNothing() const {
         if (!blendLeavesTargetUnchanged(_blendFunc, Color4F(corner->color))) return false;
     }
     return true;
+}
+
+bool Sprite::isUntinted() const {
+    for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
+        const Color4B& c = corner->color;
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
+    }
+    return hasPlainProgram();
 }
 
 bool Sprite::paintsOpaquely() const {

@@ -188,6 +188,9 @@ private:
     // Whether the quad paints every pixel it covers with the texture's own
     // opaque texels, so that the renderer may skip draws it hides.
     bool paintsOpaquely() const;
+    // Drawn with the plain program from full-white corners: each fragment
+    // is its texel.
+    bool isUntinted() const;
     // Whether the blend leaves every pixel under the quad as it was (its
     // corners or its texture transparent), so that it need not be drawn.
     bool drawsNothing() const;

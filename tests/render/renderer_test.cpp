@@ -6,6 +6,7 @@
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/MeshCommand.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/QuadCommand.h"
@@ -169,6 +170,52 @@ TEST_P(RendererTest, RunsOfOneMaterialShareADrawCall) {
         EXPECT_EQ(drawnIndexCounts(), c.drawnIndices);
         EXPECT_EQ(renderer.getDrawnBatches(), static_cast<int>(c.drawnIndices.size()));
         EXPECT_EQ(renderer.getDrawnVertices(), indices);
+    }
+}
+
+// A draw of untinted quads only (a texel times full white) goes with the
+// program that samples the texel alone; one tinted quad keeps the run on its
+// material's program, in the same draw. The material's program comes back
+// for a run that continues past a full buffer.
+TEST_P(RendererTest, DrawsOfUntintedQuadsOnlyLeaveTheColourProductOut) {
+    const GLuint plainProgram = plain->getGLProgram()->getProgram();
+    engine::GLProgramCache* programs = engine::GLProgramCache::getInstance();
+    const GLuint texelOnly = programs->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE)->getProgram();
+    struct Step {
+        int quads;
+        bool untinted;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<GLuint> programPerDraw;
+    } cases[] = {
+        {"untinted", {{1, true}, {2, true}}, {texelOnly}},
+        {"one tinted among them", {{1, true}, {1, false}, {1, true}}, {plainProgram}},
+        {"untinted past the buffer, then tinted", {{kCapacity, true}, {1, false}}, {texelOnly, plainProgram}},
+        {"tinted past the buffer, then untinted", {{kCapacity, false}, {1, true}}, {plainProgram, texelOnly}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        storage.clear();
+        for (const Step& step : c.steps) {
+            QuadCommand* command = quadCommand('A', quadsOf(step.quads));
+            command->setUntinted(step.untinted);
+            renderer.addCommand(command);
+        }
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        GLCallLog::start();
+        renderer.render();
+        GLCallLog::stop();
+
+        std::vector<GLuint> programPerDraw;
+        for (const auto& call : GLCallLog::calls()) {
+            if (call.name == "glUseProgram") current = static_cast<GLint>(call.args[0]);
+            if (call.name == "glDrawElements") programPerDraw.push_back(static_cast<GLuint>(current));
+        }
+        EXPECT_EQ(programPerDraw, c.programPerDraw) << GLCallLog::describe();
     }
 }
 

@@ -82,13 +82,14 @@ TEST_F(ShaderWarmupTest, EveryProgramIsDrawnInEachOfItsBlendModes) {
             << variant.programKey << " with " << variant.blend.src << ", " << variant.blend.dst << "\n"
             << GLCallLog::describe();
     }
-    // Each blend mode the renderer uses, and the programs of sprites, colour
-    // layers, labels and draw nodes among those drawn.
+    // Each blend mode the renderer uses, and the programs of sprites (tinted
+    // and full white), colour layers, labels and draw nodes among those drawn.
     const std::vector<BlendFactors> blends = {BlendFactors::PREMULTIPLIED_ALPHA, BlendFactors::STRAIGHT_ALPHA,
                                               BlendFactors::ADDITIVE, BlendFactors::DISABLED};
-    for (const char* key : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
-                            GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::SHADER_NAME_LABEL_NORMAL,
-                            GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR}) {
+    for (const char* key :
+         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE,
+          GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::SHADER_NAME_LABEL_NORMAL,
+          GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR}) {
         const long id = GLProgramCache::getInstance()->getGLProgram(key)->getProgram();
         for (const BlendFactors& blend : blends) {
             EXPECT_TRUE(drawn.count({id, blend.src, blend.dst})) << key << " " << blend.src << ", " << blend.dst;
@@ -247,13 +248,11 @@ TEST_F(ShaderWarmupTest, AWorkerWhoseContextFailsLeavesEveryVariantToTheSteps) {
 
 // What the worker is for: the variants the screen's context needs have
 // been built by the worker into the driver's shader cache, so the screen's
-// own warm-up builds next to nothing new. Counted by the driver's cache
-// files in a folder of the test's own; closing every context of the
-// display writes the cache out. A few variants (the outlined labels' in
-// the blends other than premultiplied, the plain texture's in straight
-// alpha) come out keyed differently on the screen's context and are still
-// built there; a worker that draws unlike the screen (another colour
-// format, other programs) leaves nearly all of them to it.
+// own warm-up builds nothing new. Counted by the driver's cache files in a
+// folder of the test's own; closing every context of the display writes
+// the cache out. A worker that draws unlike the screen (another colour
+// format, other programs, one program drawn again in other states) leaves
+// some of them to it.
 std::size_t countFiles(const std::filesystem::path& folder) {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -288,8 +287,7 @@ TEST(ShaderWarmupWorkerTest, TheScreenFindsEveryVariantItDrawsInTheCacheTheWorke
             ShaderWarmup warmup;
             warmup.runAll();
         }
-        const std::size_t addedByScreen = countFiles(folder) - afterWorker;
-        EXPECT_LE(addedByScreen * 8, afterWorker) << addedByScreen << " builds of the screen's own";
+        EXPECT_EQ(countFiles(folder) - afterWorker, 0u) << "builds of the screen's own";
     }
     std::filesystem::remove_all(folder);
 }
@@ -346,7 +344,7 @@ Texture2D* makePicture(int width, int height, bool opaque, bool premultiplied) {
 // gets anywhere), find everything they draw in the cache the worker
 // filled: the colour layer of a fade, drawn from its own arrays, and
 // pictures whose sides are not powers of two, in each blend they are
-// drawn in.
+// drawn in, full white and tinted.
 TEST(ShaderWarmupWorkerTest, AFadeAndPicturesOfAnySizeDrawNothingTheWorkerLeftUnbuilt) {
     char pattern[] = "/tmp/engine-shader-cache-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -380,14 +378,21 @@ TEST(ShaderWarmupWorkerTest, AFadeAndPicturesOfAnySizeDrawNothingTheWorkerLeftUn
                 {30, 30, false, false},  // straight alpha
                 {30, 30, true, true},   // opaque: drawn unblended
             };
+            // Each picture full white (sampled alone) and tinted (the texel
+            // times the colour), in draws of their own: two programs.
             float x = 3.0f;
             for (const auto& [width, height, opaque, premultiplied] : pictures) {
-                Sprite* sprite = Sprite::createWithTexture(makePicture(width, height, opaque, premultiplied));
-                if (!premultiplied) sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
-                sprite->setScale(0.2f);
-                sprite->setPosition(Vec2(x, 12.0f));
+                Texture2D* texture = makePicture(width, height, opaque, premultiplied);
+                for (const bool tinted : {false, true}) {
+                    Sprite* sprite = Sprite::createWithTexture(texture);
+                    if (!premultiplied) sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
+                    if (tinted) sprite->setColor(Color3B(255, 200, 200));
+                    sprite->setScale(0.1f);
+                    sprite->setPosition(Vec2(x, tinted ? 6.0f : 18.0f));
+                    sprite->setLocalZOrder(tinted ? 1 : 0);
+                    scene->addChild(sprite);
+                }
                 x += 7.0f;
-                scene->addChild(sprite);
             }
             // A fade's colour layer, half way, over all of them.
             scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));

@@ -13,6 +13,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -365,6 +367,49 @@ TEST_F(SpriteTest, SpritesOffScreenQueueNothing) {
     EXPECT_TRUE(off->isInsideBounds());
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 12);
+}
+
+// Sprites of one texture stay in one draw whatever their colour; the draw
+// leaves the colour product out only when every one of them is full white.
+TEST_F(SpriteTest, ADrawOfFullWhiteSpritesSamplesTheTexelAlone) {
+    const GLuint plainProgram =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)->getProgram();
+    const GLuint texelOnly =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)->getProgram();
+    const struct {
+        const char* name;
+        Color3B middleColour;
+        GLubyte middleOpacity;
+        GLuint program;
+    } cases[] = {
+        {"all white", Color3B::WHITE, 255, texelOnly},
+        {"one fading", Color3B::WHITE, 128, plainProgram},
+        {"one tinted", Color3B::RED, 255, plainProgram},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D* texture = blankTexture(8, 8);
+        Scene* scene = Scene::create();
+        for (int i = 0; i < 3; ++i) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setPosition(static_cast<float>(10 + 20 * i), 20);
+            if (i == 1) {
+                sprite->setColor(c.middleColour);
+                sprite->setOpacity(c.middleOpacity);
+            }
+            scene->addChild(sprite);
+        }
+        if (director->getRunningScene() == nullptr) {
+            director->runWithScene(scene);
+        } else {
+            director->replaceScene(scene);
+        }
+        stepper.step(2);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);  // the frame's only draw's
+        EXPECT_EQ(static_cast<GLuint>(current), c.program);
+    }
 }
 
 TEST_F(SpriteTest, CullingIsRedoneOnlyWhenTheTransformChanged) {
