@@ -58,6 +58,21 @@ void dropUnusedPictures() {
     textures->removeUnusedTextures();
 }
 
+void dropUnusedPicturesBut(const std::vector<std::string>& wanted) {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return;
+    // Kept for the sweep only: a mark someone else set stays as it was.
+    std::vector<std::string> marked;
+    for (const std::string& picture : wanted) {
+        if (textures->isTextureKept(picture)) continue;
+        textures->setTextureKept(picture, true);
+        marked.push_back(picture);
+    }
+    dropUnusedPictures();
+    for (const std::string& picture : marked) textures->setTextureKept(picture, false);
+}
+
 void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
     engine::Director* director = engine::Director::peekInstance();
     engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;

@@ -35,6 +35,11 @@ bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, 
 // when the director's texture cache is already gone (at shutdown).
 void dropUnusedPictures();
 
+// The same sweep, but the pictures listed (full paths, as the texture cache
+// keys them) stay whether anything holds them or not: for a scene on its
+// way that will want them, where decoding them again would cost its set-up.
+void dropUnusedPicturesBut(const std::vector<std::string>& wanted);
+
 // Drops these pictures (full paths) alone, each when nothing holds it and it
 // is not kept: its unheld sprite frames, then its texture. For the large
 // pictures of what a scene showed for a while and is done with (the stage's

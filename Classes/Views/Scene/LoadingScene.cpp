@@ -23,6 +23,7 @@
 #include "engine/core/Device.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/scenefile/ScenePictures.h"
 
 namespace Loading {
 
@@ -125,6 +126,21 @@ void LoadingScene::onEnterTransitionDidFinish() {
     setDestinationMusic();
     prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
+    if (buildsPlayScene()) {
+        _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
+        schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::dropWhatTheSceneBeforeLeft));
+    }
+}
+
+void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
+    // The scene before is let go only after this scene's arrival, in the
+    // same frame: its pictures are unused from the next one. Kept to the
+    // set-up, they stood beside the stage's own as the loader decoded them,
+    // the whole game's largest resident size. What the stage opens with
+    // stays, since decoding it again would fall to its set-up.
+    if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::dropWhatTheSceneBeforeLeft));
+    common::dropUnusedPicturesBut(_stagePictures);
 }
 
 void LoadingScene::prepareDestinationPictures() {
@@ -139,7 +155,8 @@ void LoadingScene::prepareDestinationPictures() {
             common::prepareProfilePictures();
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
-                GamePlay::decodeStagePicturesAhead(_stageTag);
+                _stagePictures = GamePlay::stagePicturesOf(_stageTag);
+                engine::scenefile::decodePicturesAhead(_stagePictures);
                 GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag != nextStageTag) {
                 Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});

@@ -3,13 +3,18 @@
 // The scene router. Nearly every change of scene fades into a loading scene
 // with a destination tag; the loading scene shows the loading picture, sets
 // the music the destination wants, waits, and fades into the destination.
-// Once the destination is built, and again going away, it drops the
+// On the way to a play scene it drops, in the frame after its arrival, what
+// the scene before used and the stage does not open with; once the
+// destination is built, and again going away, it drops the
 // textures and sprite frames that nothing holds any more, so each trip
 // through it frees what the scene left behind used, and gives the memory
 // freed back to the system.
 //
 // A trip takes 0.5 s of the caller's fade in, 1.5 s here and a 0.25 s fade
 // out. Main thread only.
+
+#include <string>
+#include <vector>
 
 #include "engine/core/Layer.h"
 
@@ -80,10 +85,16 @@ private:
     engine::Scene* __loadStage();
     // Gives the memory freed at the set-up back, in the first frame after it.
     void giveFreedMemoryBack(float dt);
+    // On the way to a play scene, drops what the scene before used and the
+    // stage does not open with, in the first frame after the arrival.
+    void dropWhatTheSceneBeforeLeft(float dt);
 
     int _destinationTag = backTitleTag;
     int _stageTag = noStageTag;
     unsigned _setUpFrame = 0;
+    unsigned _arrivalFrame = 0;
+    // What the play scene on the way opens with, as the texture cache keys it.
+    std::vector<std::string> _stagePictures;
     bool _memoryToGiveBack = false;
 };
 
