@@ -576,7 +576,8 @@ TEST_F(SceneRouter, AStagesRoomsAndCloseUpsOpenWithoutDecodingOnTheMainThread) {
 // On the way from one stage to the next, the pictures only the stage left
 // behind showed go as the loading scene arrives, not at the next stage's
 // set-up: kept through the wait, they stood beside those the loader decodes
-// for the next stage, the whole game's largest resident size. What both
+// for the next stage, the whole game's largest resident size. They go a few
+// a frame, within the wait. What both
 // stages open with stays the same texture, and the next stage's set-up still
 // decodes nothing on the main thread.
 TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
@@ -625,9 +626,19 @@ TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
     ASSERT_FALSE(shared.empty()) << "the header, the footer and the name plate are in every stage";
 
     tripHeldUntilDecoded(3);
+    // A few a frame, within the wait.
+    std::vector<std::string> toGo;
     for (const std::string& picture : onlyBefore) {
-        if (textures->isTextureKept(picture)) continue;  // a close-up of stage 3 too
-        EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " outlived the arrival";
+        if (!textures->isTextureKept(picture)) toGo.push_back(picture);  // else a close-up of stage 3 too
+    }
+    auto gone = [&] {
+        return std::none_of(toGo.begin(), toGo.end(), [&](const std::string& p) { return textures->getTextureForKey(p); });
+    };
+    ASSERT_FALSE(toGo.empty());
+    driver->stepUntil(gone, framesOf(1.0f));
+    ASSERT_NE(loadingLayer(), nullptr);
+    for (const std::string& picture : toGo) {
+        EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " outlived the wait";
     }
     for (const auto& [picture, texture] : shared) {
         EXPECT_EQ(textures->getTextureForKey(picture), texture) << picture << " was dropped and decoded again";
