@@ -58,6 +58,35 @@ void dropUnusedPictures() {
     textures->removeUnusedTextures();
 }
 
+bool dropUnusedPicturesFor(std::chrono::microseconds budget) {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return false;
+    engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    return textures->removeUnusedTextures(budget);
+}
+
+std::vector<std::string> keepPicturesForNow(const std::vector<std::string>& pictures) {
+    std::vector<std::string> marked;
+    engine::Director* director = engine::Director::peekInstance();
+    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return marked;
+    for (const std::string& picture : pictures) {
+        if (textures->isTextureKept(picture)) continue;
+        textures->setTextureKept(picture, true);
+        marked.push_back(picture);
+    }
+    return marked;
+}
+
+void liftPictureMarks(std::vector<std::string>& marked) {
+    engine::Director* director = engine::Director::peekInstance();
+    if (engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr) {
+        for (const std::string& picture : marked) textures->setTextureKept(picture, false);
+    }
+    marked.clear();
+}
+
 void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
     engine::Director* director = engine::Director::peekInstance();
     engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;

@@ -5,6 +5,7 @@
 // in the cache leaves the sprite as it was, with a log line: a missing
 // picture must not become a white box or a crash.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,19 @@ bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, 
 // more, as a scene that showed many pictures does when it goes. Nothing
 // when the director's texture cache is already gone (at shutdown).
 void dropUnusedPictures();
+
+// One step of the same sweep, for a sweep spread over frames: the unused
+// sprite frames, then unused textures until the budget is spent (at least
+// one). True while unused textures are left.
+bool dropUnusedPicturesFor(std::chrono::microseconds budget);
+
+// Marks as kept those of the pictures (full paths, as the texture cache
+// keys them) that are not kept already, so that sweeps spare them, and
+// answers which it marked; liftPictureMarks lifts those marks alone, and
+// empties the list. For a scene on its way that will want them, where
+// decoding them again would fall to its set-up.
+std::vector<std::string> keepPicturesForNow(const std::vector<std::string>& pictures);
+void liftPictureMarks(std::vector<std::string>& marked);
 
 // Drops these pictures (full paths) alone, each when nothing holds it and it
 // is not kept: its unheld sprite frames, then its texture. For the large

@@ -232,6 +232,22 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+bool TextureCache::removeUnusedTextures(std::chrono::microseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    bool removedOne = false;
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() != 1 || _keptPaths.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        if (removedOne && std::chrono::steady_clock::now() - start >= budget) return true;
+        it->second->release();
+        it = _textures.erase(it);
+        removedOne = true;
+    }
+    return false;
+}
+
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto found = _textures.find(key);
     if (found == _textures.end()) found = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));

@@ -67,6 +67,12 @@ public:
     void removeAllTextures();
     // Drops every texture that only the cache holds, except the kept ones.
     void removeUnusedTextures();
+    // The same sweep in steps: stops once budget has been spent, after at
+    // least one texture, and answers whether unused ones are left. Deleting
+    // a large texture frees its pages and may wait on the driver, so a
+    // scene's worth of them at once can take several frames' time; a caller
+    // sweeping over frames keeps each frame short.
+    bool removeUnusedTextures(std::chrono::microseconds budget);
     void removeTextureForKey(const std::string& key);
     // Drops the file's texture when only the cache holds it and it is not
     // kept, as removeUnusedTextures would, leaving the others: for a large

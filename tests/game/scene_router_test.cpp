@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -22,6 +23,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
@@ -569,6 +571,79 @@ TEST_F(SceneRouter, AStagesRoomsAndCloseUpsOpenWithoutDecodingOnTheMainThread) {
         ASSERT_NE(built.get(), nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
     }
+}
+
+// On the way from one stage to the next, the pictures only the stage left
+// behind showed go as the loading scene arrives, not at the next stage's
+// set-up: kept through the wait, they stood beside those the loader decodes
+// for the next stage, the whole game's largest resident size. They go a few
+// a frame, within the wait. What both
+// stages open with stays the same texture, and the next stage's set-up still
+// decodes nothing on the main thread.
+TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
+    auto* textures = driver->director()->getTextureCache();
+    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    auto tripHeldUntilDecoded = [&](int stage) {
+        common::DataManager::getInstance()->setGamePlayStage(stage);
+        ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+        ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+        driver->step(2);
+    };
+    auto heldUntilPlay = [&] {
+        // The wait is held until the loader has answered, however slow the machine.
+        scheduler->setTimeScale(0.0f);
+        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+            driver->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        scheduler->setTimeScale(1.0f);
+        ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        ASSERT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
+        const int decodedBefore = textures->getMainThreadDecodes();
+        ASSERT_TRUE(driver->stepUntil(
+            [&] { return destination() == "GamePlay::GamePlayScene" && loadingLayer() == nullptr; }, framesOf(3.0f)));
+        driver->step(2);
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the set-up decoded on the main thread";
+    };
+    common::DataManager::getInstance()->setGameStage(7);
+    tripHeldUntilDecoded(2);
+    heldUntilPlay();
+
+    const std::vector<std::string> before = GamePlay::stagePicturesOf(2);
+    const std::vector<std::string> next = GamePlay::stagePicturesOf(3);
+    std::vector<std::string> onlyBefore;
+    std::vector<std::pair<std::string, engine::Texture2D*>> shared;
+    for (const std::string& picture : before) {
+        engine::Texture2D* texture = textures->getTextureForKey(picture);
+        ASSERT_NE(texture, nullptr) << picture << " is not shown in stage 2";
+        if (std::find(next.begin(), next.end(), picture) != next.end()) {
+            shared.emplace_back(picture, texture);
+        } else {
+            onlyBefore.push_back(picture);
+        }
+    }
+    ASSERT_FALSE(onlyBefore.empty());
+    ASSERT_FALSE(shared.empty()) << "the header, the footer and the name plate are in every stage";
+
+    tripHeldUntilDecoded(3);
+    // A few a frame, within the wait.
+    std::vector<std::string> toGo;
+    for (const std::string& picture : onlyBefore) {
+        if (!textures->isTextureKept(picture)) toGo.push_back(picture);  // else a close-up of stage 3 too
+    }
+    auto gone = [&] {
+        return std::none_of(toGo.begin(), toGo.end(), [&](const std::string& p) { return textures->getTextureForKey(p); });
+    };
+    ASSERT_FALSE(toGo.empty());
+    driver->stepUntil(gone, framesOf(1.0f));
+    ASSERT_NE(loadingLayer(), nullptr);
+    for (const std::string& picture : toGo) {
+        EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " outlived the wait";
+    }
+    for (const auto& [picture, texture] : shared) {
+        EXPECT_EQ(textures->getTextureForKey(picture), texture) << picture << " was dropped and decoded again";
+    }
+    heldUntilPlay();
 }
 
 using SplashTest = testing_support::GameTest;

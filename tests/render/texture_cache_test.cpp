@@ -130,6 +130,40 @@ TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesSomethingHolds) {
     used->release();
 }
 
+// The sweep in steps: with no time to spend, one texture a call, never one
+// that is held or kept, and it answers whether unused ones are left.
+TEST_F(TextureCacheTest, SweepInStepsTakesOneUnusedTextureACallWhenItsBudgetIsSpent) {
+    Texture2D* used = cache->addImage(writePng("used.png"));
+    ASSERT_NE(used, nullptr);
+    used->retain();
+    const std::string kept = writePng("kept.png");
+    ASSERT_NE(cache->addImage(kept), nullptr);
+    cache->setTextureKept(kept, true);
+    constexpr int kUnused = 3;
+    for (int i = 0; i < kUnused; ++i) ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
+    auto unusedLeft = [&] {
+        int left = 0;
+        for (int i = 0; i < kUnused; ++i) left += cache->getTextureForKey(dir + "/unused" + std::to_string(i) + ".png") != nullptr;
+        return left;
+    };
+
+    for (int call = 1; call < kUnused; ++call) {
+        EXPECT_TRUE(cache->removeUnusedTextures(std::chrono::microseconds(0))) << "call " << call;
+        EXPECT_EQ(unusedLeft(), kUnused - call) << "call " << call;
+    }
+    EXPECT_FALSE(cache->removeUnusedTextures(std::chrono::microseconds(0)));
+    EXPECT_EQ(unusedLeft(), 0);
+    EXPECT_FALSE(cache->removeUnusedTextures(std::chrono::microseconds(0))) << "nothing left to sweep";
+    EXPECT_EQ(cache->getTextureForKey(dir + "/used.png"), used);
+    EXPECT_NE(cache->getTextureForKey(kept), nullptr);
+
+    // Time enough: all of them in one call.
+    for (int i = 0; i < kUnused; ++i) ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
+    EXPECT_FALSE(cache->removeUnusedTextures(std::chrono::seconds(10)));
+    EXPECT_EQ(unusedLeft(), 0);
+    used->release();
+}
+
 // A mark made before the asynchronous add keeps the texture it brings
 // through every sweep until the mark is lifted; an unmarked neighbour goes.
 TEST_F(TextureCacheTest, KeptTextureOutlivesSweepsUntilTheMarkIsLifted) {

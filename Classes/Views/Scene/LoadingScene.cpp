@@ -23,6 +23,7 @@
 #include "engine/core/Device.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/scenefile/ScenePictures.h"
 
 namespace Loading {
 
@@ -88,6 +89,7 @@ bool LoadingScene::hasDestination(int tag) {
 
 LoadingScene::~LoadingScene() {
     engine::logTrace("LoadingScene::~LoadingScene");
+    common::liftPictureMarks(_sparedPictures);
     common::dropUnusedPictures();
     // Gone before the frame after its set-up came: the memory goes back now.
     if (_memoryToGiveBack) engine::Device::releaseFreedMemory();
@@ -125,6 +127,31 @@ void LoadingScene::onEnterTransitionDidFinish() {
     setDestinationMusic();
     prepareDestinationPictures();
     common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
+    if (buildsPlayScene()) {
+        _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
+        schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::dropWhatTheSceneBeforeLeft));
+    }
+}
+
+void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
+    // The scene before is let go only after this scene's arrival, in the
+    // same frame: its pictures are unused from the next one. Kept to the
+    // set-up, they stood beside the stage's own as the loader decoded them,
+    // the whole game's largest resident size. What the stage opens with
+    // stays, since decoding it again would fall to its set-up. A stage's
+    // worth of textures deleted at once took 5 to 80 ms: a few a frame.
+    if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    if (!_sweeping) {
+        _sweeping = true;
+        _sparedPictures = common::keepPicturesForNow(_stagePictures);
+    }
+    if (!common::dropUnusedPicturesFor(kSweepBudget)) stopSweeping();
+}
+
+void LoadingScene::stopSweeping() {
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::dropWhatTheSceneBeforeLeft));
+    _sweeping = false;
+    common::liftPictureMarks(_sparedPictures);
 }
 
 void LoadingScene::prepareDestinationPictures() {
@@ -139,7 +166,8 @@ void LoadingScene::prepareDestinationPictures() {
             common::prepareProfilePictures();
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
-                GamePlay::decodeStagePicturesAhead(_stageTag);
+                _stagePictures = GamePlay::stagePicturesOf(_stageTag);
+                engine::scenefile::decodePicturesAhead(_stagePictures);
                 GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag != nextStageTag) {
                 Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
@@ -245,6 +273,7 @@ void LoadingScene::sceneChange() {
         scene = buildTitle();
     }
     common::fadeToScene(kFadeOutSeconds, scene);
+    stopSweeping();
     // The destination now holds its pictures, so what only the scene left
     // behind used can go, and the memory freed with it goes back to the
     // system: after the set-up rather than on arrival, since given back

@@ -3,13 +3,19 @@
 // The scene router. Nearly every change of scene fades into a loading scene
 // with a destination tag; the loading scene shows the loading picture, sets
 // the music the destination wants, waits, and fades into the destination.
-// Once the destination is built, and again going away, it drops the
+// On the way to a play scene it drops, in the frame after its arrival, what
+// the scene before used and the stage does not open with; once the
+// destination is built, and again going away, it drops the
 // textures and sprite frames that nothing holds any more, so each trip
 // through it frees what the scene left behind used, and gives the memory
 // freed back to the system.
 //
 // A trip takes 0.5 s of the caller's fade in, 1.5 s here and a 0.25 s fade
 // out. Main thread only.
+
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "engine/core/Layer.h"
 
@@ -38,6 +44,8 @@ constexpr int noStageTag = 99;
 constexpr float kCallerFadeSeconds = 0.5f;
 constexpr float kWaitSeconds = 1.5f;
 constexpr float kFadeOutSeconds = 0.25f;
+// The time a frame of the wait may spend deleting what the scene before left.
+constexpr std::chrono::microseconds kSweepBudget{2000};
 
 class LoadingScene : public engine::Layer {
 public:
@@ -80,10 +88,21 @@ private:
     engine::Scene* __loadStage();
     // Gives the memory freed at the set-up back, in the first frame after it.
     void giveFreedMemoryBack(float dt);
+    // On the way to a play scene, drops what the scene before used and the
+    // stage does not open with, in the first frame after the arrival.
+    // A few textures a frame, until none is left or the set-up comes.
+    void dropWhatTheSceneBeforeLeft(float dt);
+    void stopSweeping();
 
     int _destinationTag = backTitleTag;
     int _stageTag = noStageTag;
     unsigned _setUpFrame = 0;
+    unsigned _arrivalFrame = 0;
+    // What the play scene on the way opens with, as the texture cache keys it.
+    std::vector<std::string> _stagePictures;
+    // Those of them the sweep marked as kept, to lift when it stops.
+    std::vector<std::string> _sparedPictures;
+    bool _sweeping = false;
     bool _memoryToGiveBack = false;
 };
 

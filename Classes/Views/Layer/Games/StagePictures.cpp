@@ -19,9 +19,9 @@ namespace GamePlay {
 namespace {
 // The one stage that opens inside a sub-room rather than in a place.
 constexpr int kStageInsideTheBarn = 1;
-}  // namespace
 
-int decodeStagePicturesAhead(int stage) {
+// The scene files the stage's play scene reads as it opens.
+std::vector<std::string> stageFilesOf(int stage) {
     // A place without a room in this stage has no such file: it names nothing.
     std::vector<std::string> files{common::kStageTitleFile, common::GameHeader::kSceneFile,
                                    common::GameFooter::kSceneFile, common::GameRoomName::kSceneFile};
@@ -31,7 +31,13 @@ int decodeStagePicturesAhead(int stage) {
         files.push_back(common::kSubLayerSheet);
         files.push_back(common::HelpArrow::kSceneFile);
     }
-    return engine::scenefile::decodePicturesAhead(files);
+    return files;
 }
+
+}  // namespace
+
+std::vector<std::string> stagePicturesOf(int stage) { return engine::scenefile::picturesNamedIn(stageFilesOf(stage)); }
+
+int decodeStagePicturesAhead(int stage) { return engine::scenefile::decodePicturesAhead(stageFilesOf(stage)); }
 
 }  // namespace GamePlay

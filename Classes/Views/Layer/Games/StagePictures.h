@@ -10,7 +10,13 @@
 // and so does the prologue, which leads into the first stage. Main thread
 // only.
 
+#include <string>
+#include <vector>
+
 namespace GamePlay {
+
+// Those pictures' paths, as the texture cache keys them.
+std::vector<std::string> stagePicturesOf(int stage);
 
 // Queues the stage's pictures that are not cached on the loader; returns
 // how many. Nothing without a director.
