@@ -168,16 +168,23 @@ void shownAreas(std::size_t index, const RenderCommand& command, const Rect& win
     if (out->empty() && onWindow(command.getDrawnArea(), window, &whole)) out->push_back(whole);
 }
 
+// Beyond this many rectangles for one of a pair the shades are drawn each
+// on its own.
+constexpr std::size_t kMaxStackedParts = 3 * kMaxParts;
+
 // The pieces less every rectangle of the holes, exactly (no margin: both
-// sides are drawn by these same two layers).
-void subtractAll(std::vector<Rect> pieces, const std::vector<Rect>& holes, std::vector<Rect>* out) {
+// sides are drawn by these same two layers); false once they would be too
+// many, before they can multiply further.
+bool subtractAll(std::vector<Rect> pieces, const std::vector<Rect>& holes, std::vector<Rect>* out) {
     std::vector<Rect> next;
     for (const Rect& hole : holes) {
         next.clear();
         for (const Rect& piece : pieces) subtract(piece, hole, &next);
+        if (next.size() > kMaxStackedParts) return false;
         pieces.swap(next);
     }
     *out = std::move(pieces);
+    return true;
 }
 
 bool overlap(const Rect& a, const Rect& b, Rect* out) {
@@ -189,10 +196,6 @@ bool overlap(const Rect& a, const Rect& b, Rect* out) {
     *out = Rect(minX, minY, maxX - minX, maxY - minY);
     return true;
 }
-
-// Beyond this many rectangles for one of the pair the shades are drawn each
-// on its own.
-constexpr std::size_t kMaxStackedParts = 3 * kMaxParts;
 
 }  // namespace
 
@@ -237,15 +240,12 @@ void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<c
                 if (overlap(l, u, &meet)) common.push_back(meet);
             }
         }
-        subtractAll(std::move(common), between, &both);
+        const bool few = common.size() <= kMaxStackedParts && subtractAll(std::move(common), between, &both);
         // The upper one now stands for both: nothing more goes under it.
         lower = SIZE_MAX;
         between.clear();
-        if (both.empty()) continue;
-        subtractAll(lowerShown, both, &lowerOnly);
-        subtractAll(upperShown, both, &upperOnly);
-        if (both.size() > kMaxStackedParts || lowerOnly.size() > kMaxStackedParts ||
-            upperOnly.size() > kMaxStackedParts) {
+        if (!few || both.empty() || !subtractAll(lowerShown, both, &lowerOnly) ||
+            !subtractAll(upperShown, both, &upperOnly)) {
             continue;
         }
         std::erase_if(*parts, [&](const VisiblePart& part) { return part.command == below || part.command == i; });
