@@ -131,6 +131,12 @@ void LayerColor::declareDrawing(const Mat4& transform) {
             onDrawParts(transform, parts, count);
         };
     }
+    if (flat && _blendFunc == BlendFactors::STRAIGHT_ALPHA) {
+        _customCommand.flatColour = _squareColors[0];
+        _customCommand.drawStackedParts = [this, transform](const Rect* parts, std::size_t count, float under) {
+            onDrawStackedParts(transform, parts, count, under);
+        };
+    }
 }
 
 bool LayerColor::drawsNothing() const {
@@ -188,6 +194,30 @@ void LayerColor::onDraw(const Mat4& transform, std::uint32_t) {
 
 void LayerColor::onDrawParts(const Mat4& transform, const Rect* parts, std::size_t count) {
     if (count == 0 || !useProgram(transform)) return;
+    drawPartsIn(_squareColors[0], parts, count);
+}
+
+void LayerColor::onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count,
+                                    float underOpacity) {
+    if (count == 0 || !useProgram(transform)) return;
+    // A shade of colour c and opacity a, then one of c and b, leave
+    // c * o + d * (1 - o) with o = 1 - (1 - a)(1 - b) in the colour
+    // channels, and b * b + a * a * (1 - b) + d * (1 - o) in the target's
+    // alpha. The blend's constant gives the colour its factor o, and the
+    // vertex alpha what the two add to the target's alpha.
+    const float a = underOpacity;
+    const float b = _squareColors[0].a;
+    const float both = 1.0f - (1.0f - a) * (1.0f - b);
+    Color4F colour = _squareColors[0];
+    colour.a = b * b + a * a * (1.0f - b);
+    glBlendColor(0.0f, 0.0f, 0.0f, both);
+    glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE_MINUS_CONSTANT_ALPHA);
+    drawPartsIn(colour, parts, count);
+    // Back to the blend the state cache holds (useProgram set it).
+    glBlendFunc(_blendFunc.src, _blendFunc.dst);
+}
+
+void LayerColor::drawPartsIn(const Color4F& colour, const Rect* parts, std::size_t count) {
     // Two triangles a part, in one draw.
     _partVertices.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -197,7 +227,7 @@ void LayerColor::onDrawParts(const Mat4& transform, const Rect* parts, std::size
         const Vec3 tr(parts[i].getMaxX(), parts[i].getMaxY(), 0.0f);
         _partVertices.insert(_partVertices.end(), {bl, br, tl, br, tr, tl});
     }
-    _partColors.assign(_partVertices.size(), _squareColors[0]);
+    _partColors.assign(_partVertices.size(), colour);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _partVertices.data());
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _partColors.data());
     const auto vertices = static_cast<GLsizei>(_partVertices.size());

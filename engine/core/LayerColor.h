@@ -74,6 +74,10 @@ protected:
     // the given world-space parts of it.
     void onDraw(const Mat4& transform, std::uint32_t flags);
     void onDrawParts(const Mat4& transform, const Rect* parts, std::size_t count);
+    // The parts as this layer over one of its colour at underOpacity just
+    // under it, in one pass.
+    void onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count, float underOpacity);
+    void drawPartsIn(const Color4F& colour, const Rect* parts, std::size_t count);
     // Sets up the program, the blend and client-side arrays; false without a program.
     bool useProgram(const Mat4& transform);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "engine/core/Types.h"
 #include "engine/render/RenderCommand.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ public:
         _globalOrder = globalZOrder;
         clearDrawing();
         drawParts = nullptr;
+        drawStackedParts = nullptr;
     }
     // Calls func; nothing when it is empty.
     void execute() {
@@ -31,6 +33,15 @@ public:
     // renderer calls it instead of func when later opaque draws hide part
     // of the area. Cleared by init.
     std::function<void(const Rect* parts, std::size_t count)> drawParts;
+
+    // For a flat colour drawn in parts under the straight-alpha blend: its
+    // colour, and a draw of the given rectangles as this layer together
+    // with one of the same colour at the given opacity just under it. Two
+    // such shades stacked with nothing drawn between them (a pop-up's over
+    // a close-up's) then cost the rasteriser one pass where both lie, with
+    // the pixels of two. Cleared by init.
+    Color4F flatColour;
+    std::function<void(const Rect* parts, std::size_t count, float underOpacity)> drawStackedParts;
 };
 
 }  // namespace engine

@@ -151,7 +151,110 @@ bool partsInView(const Rect& visible, const std::vector<Rect>& covers, const Rec
     return cut;
 }
 
+bool canStack(const RenderCommand* command) {
+    return command != nullptr && canDrawInParts(*command) &&
+           static_cast<const CustomCommand*>(command)->drawStackedParts != nullptr;
+}
+
+// What the command shows: its parts when it has them, else its drawn area
+// on the window.
+void shownAreas(std::size_t index, const RenderCommand& command, const Rect& window,
+                const std::vector<VisiblePart>& parts, std::vector<Rect>* out) {
+    out->clear();
+    for (const VisiblePart& part : parts) {
+        if (part.command == index) out->push_back(part.area);
+    }
+    Rect whole;
+    if (out->empty() && onWindow(command.getDrawnArea(), window, &whole)) out->push_back(whole);
+}
+
+// Beyond this many rectangles for one of a pair the shades are drawn each
+// on its own.
+constexpr std::size_t kMaxStackedParts = 3 * kMaxParts;
+
+// The pieces less every rectangle of the holes, exactly (no margin: both
+// sides are drawn by these same two layers); false once they would be too
+// many, before they can multiply further.
+bool subtractAll(std::vector<Rect> pieces, const std::vector<Rect>& holes, std::vector<Rect>* out) {
+    std::vector<Rect> next;
+    for (const Rect& hole : holes) {
+        next.clear();
+        for (const Rect& piece : pieces) subtract(piece, hole, &next);
+        if (next.size() > kMaxStackedParts) return false;
+        pieces.swap(next);
+    }
+    *out = std::move(pieces);
+    return true;
+}
+
+bool overlap(const Rect& a, const Rect& b, Rect* out) {
+    const float minX = std::max(a.getMinX(), b.getMinX());
+    const float maxX = std::min(a.getMaxX(), b.getMaxX());
+    const float minY = std::max(a.getMinY(), b.getMinY());
+    const float maxY = std::min(a.getMaxY(), b.getMaxY());
+    if (!(minX < maxX && minY < maxY)) return false;
+    *out = Rect(minX, minY, maxX - minX, maxY - minY);
+    return true;
+}
+
 }  // namespace
+
+void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
+                     std::vector<VisiblePart>* parts) {
+    const std::size_t size = std::min(queue.size(), hidden->size());
+    std::vector<Rect> lowerShown, upperShown, lowerOnly, upperOnly, both, between;
+    std::size_t lower = SIZE_MAX;  // the last shade drawn that may be stacked on
+    for (std::size_t i = 0; i < size; ++i) {
+        if ((*hidden)[i]) continue;
+        const RenderCommand* command = queue.at(i);
+        const auto* over = canStack(command) ? static_cast<const CustomCommand*>(command) : nullptr;
+        const auto* under = lower != SIZE_MAX ? static_cast<const CustomCommand*>(queue.at(lower)) : nullptr;
+        const bool sameColour = over != nullptr && under != nullptr && over->flatColour.r == under->flatColour.r &&
+                                over->flatColour.g == under->flatColour.g &&
+                                over->flatColour.b == under->flatColour.b;
+        if (!sameColour) {
+            // What is drawn between the two shades keeps them apart where it
+            // lies (taken a point larger, whatever the rounding); what may
+            // draw anywhere ends the search.
+            Extent extent;
+            if (under != nullptr && command != nullptr && between.size() < kMaxStackedParts &&
+                extentOf(*command, &extent)) {
+                const Rect& a = extent.area;
+                between.push_back(Rect(a.getMinX() - kCoverMargin, a.getMinY() - kCoverMargin,
+                                       a.size.width + 2 * kCoverMargin, a.size.height + 2 * kCoverMargin));
+            } else {
+                // An opaque one shows nothing under it: stacking on it gains nothing.
+                lower = over != nullptr && !over->isOpaque() ? i : SIZE_MAX;
+                between.clear();
+            }
+            continue;
+        }
+
+        const std::size_t below = lower;
+        shownAreas(below, *under, window, *parts, &lowerShown);
+        shownAreas(i, *over, window, *parts, &upperShown);
+        std::vector<Rect> common;
+        Rect meet;
+        for (const Rect& l : lowerShown) {
+            for (const Rect& u : upperShown) {
+                if (overlap(l, u, &meet)) common.push_back(meet);
+            }
+        }
+        const bool few = common.size() <= kMaxStackedParts && subtractAll(std::move(common), between, &both);
+        // The upper one now stands for both: nothing more goes under it.
+        lower = SIZE_MAX;
+        between.clear();
+        if (!few || both.empty() || !subtractAll(lowerShown, both, &lowerOnly) ||
+            !subtractAll(upperShown, both, &upperOnly)) {
+            continue;
+        }
+        std::erase_if(*parts, [&](const VisiblePart& part) { return part.command == below || part.command == i; });
+        for (const Rect& area : lowerOnly) parts->push_back({below, area});
+        for (const Rect& area : upperOnly) parts->push_back({i, area});
+        for (const Rect& area : both) parts->push_back({i, area, under->flatColour.a});
+        if (lowerOnly.empty()) (*hidden)[below] = 2;  // covered, as findHiddenCommands marks it
+    }
+}
 
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
                         std::vector<VisiblePart>* parts) {

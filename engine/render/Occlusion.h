@@ -28,8 +28,21 @@ class RenderQueue;
 struct VisiblePart {
     std::size_t command;  // index in the queue
     Rect area;
+    // At or above 0: drawn as the command stacked on the one drawn just
+    // before it, whose opacity this is (CustomCommand::drawStackedParts).
+    float underOpacity = -1.0f;
 };
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
                         std::vector<VisiblePart>* parts = nullptr);
+
+// After findHiddenCommands: two flat shades of one colour under the
+// straight-alpha blend, the second drawn after the first, are drawn as one
+// where both show and nothing drawn between them reaches (each draw between
+// taken by its bounding rectangle, a point larger): there the second is
+// drawn stacked over the first's opacity, and the first is left out. The
+// first is hidden when the second stands for all it shows. A draw between
+// them of unknown extent (a group, a mesh) keeps them apart.
+void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
+                     std::vector<VisiblePart>* parts);
 
 }  // namespace engine

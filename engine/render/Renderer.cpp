@@ -191,6 +191,7 @@ void Renderer::findHiddenDraws() {
     if (!(window.width > 0.0f && window.height > 0.0f)) return;
     findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden,
                        _drawsInParts ? &_visibleParts : nullptr);
+    if (_drawsInParts) stackFlatShades(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, &_visibleParts);
 }
 
 void Renderer::clean() {
@@ -249,10 +250,21 @@ void Renderer::visitRenderQueue(int renderQueueId) {
 
 void Renderer::executeCustom(CustomCommand* command, std::size_t rootIndex) {
     _partsOfOne.clear();
+    _stackedPartsOfOne.clear();
+    float underOpacity = 0.0f;
     for (const VisiblePart& part : _visibleParts) {
-        if (part.command == rootIndex) _partsOfOne.push_back(part.area);
+        if (part.command != rootIndex) continue;
+        if (part.underOpacity < 0.0f) {
+            _partsOfOne.push_back(part.area);
+        } else {
+            _stackedPartsOfOne.push_back(part.area);
+            underOpacity = part.underOpacity;
+        }
     }
-    if (_partsOfOne.empty() || !command->drawParts) {
+    if (!_stackedPartsOfOne.empty() && command->drawStackedParts) {
+        if (!_partsOfOne.empty() && command->drawParts) command->drawParts(_partsOfOne.data(), _partsOfOne.size());
+        command->drawStackedParts(_stackedPartsOfOne.data(), _stackedPartsOfOne.size(), underOpacity);
+    } else if (_partsOfOne.empty() || !command->drawParts) {
         command->execute();
     } else {
         command->drawParts(_partsOfOne.data(), _partsOfOne.size());

@@ -145,6 +145,7 @@ protected:
     std::vector<char> _hidden;  // by index in the root queue, for this frame
     std::vector<VisiblePart> _visibleParts;  // of the root queue's commands drawn in parts, this frame
     std::vector<Rect> _partsOfOne;
+    std::vector<Rect> _stackedPartsOfOne;
     bool _drawsInParts = true;
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;

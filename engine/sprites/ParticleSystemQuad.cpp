@@ -8,6 +8,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/render/Blending.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -45,6 +46,18 @@ System* makeSystem(System* system, int numberOfParticles) {
 }
 
 std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(static_cast<int>(value)); }
+
+// From a to b by t, exactly a at 0 and b at 1, so that a whole drawn part
+// gives the very coordinates a whole square always had.
+float between(float a, float b, float t) {
+    if (t == 0.0f) return a;
+    if (t == 1.0f) return b;
+    return a + (b - a) * t;
+}
+
+bool isWhole(const Rect& part) {
+    return part.origin.x == 0.0f && part.origin.y == 0.0f && part.size.width == 1.0f && part.size.height == 1.0f;
+}
 
 }  // namespace
 
@@ -191,10 +204,18 @@ void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect
         return;
     }
     if (_texture == nullptr || _texture->getName() != texture->getName()) ParticleSystem::setTexture(texture);
+    // What was clear in the old picture says nothing of the new one.
+    _drawnPart = Rect(0, 0, 1, 1);
     initTexCoordsWithRect(rect);
 }
 
+void ParticleSystemQuad::setDrawnPart(const Rect& part) {
+    _drawnPart = part;
+    if (_texture) initTexCoordsWithRect(_texRect);
+}
+
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
+    _texRect = pointRect;
     const float scale = contentScaleFactor();
     const Rect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
                     pointRect.size.height * scale);
@@ -206,18 +227,23 @@ void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
         high = static_cast<float>(_texture->getPixelsHigh());
     }
 
-    const float left = rect.origin.x / wide;
-    const float right = left + rect.size.width / wide;
-    const float upper = rect.origin.y / high;
-    const float lower = upper + rect.size.height / high;
+    const float rectLeft = rect.origin.x / wide;
+    const float rectRight = rectLeft + rect.size.width / wide;
+    const float rectUpper = rect.origin.y / high;
+    const float rectLower = rectUpper + rect.size.height / high;
+    const Rect& part = _drawnPart;
+    _wholeTexCoords = {rectLeft, rectUpper, rectRight, rectLower};
+    _partTexCoords = {between(rectLeft, rectRight, part.origin.x), between(rectUpper, rectLower, part.origin.y),
+                      between(rectLeft, rectRight, part.origin.x + part.size.width),
+                      between(rectUpper, rectLower, part.origin.y + part.size.height)};
 
     if (_quads == nullptr) return;
     for (int i = 0; i < _totalParticles; ++i) {
         Quad& quad = _quads[i];
-        quad.tl.texCoord = {left, upper};
-        quad.bl.texCoord = {left, lower};
-        quad.tr.texCoord = {right, upper};
-        quad.br.texCoord = {right, lower};
+        quad.tl.texCoord = {rectLeft, rectUpper};
+        quad.bl.texCoord = {rectLeft, rectLower};
+        quad.tr.texCoord = {rectRight, rectUpper};
+        quad.br.texCoord = {rectRight, rectLower};
     }
 }
 
@@ -243,21 +269,41 @@ void ParticleSystemQuad::updateQuadWithParticle(Particle* particle, const Vec2& 
     const float x = newPosition.x;
     const float y = newPosition.y;
 
+    // The corners of the drawn part, from the particle's centre: left and
+    // right, bottom and top (the part is measured from the top down).
+    float left = -h;
+    float right = h;
+    float bottom = -h;
+    float top = h;
+    // The blend is looked at here, since it may change after the part is set.
+    const bool trimmed = !isWhole(_drawnPart) && blendLeavesTargetUnchanged(_blendFunc, Color4F(0, 0, 0, 0));
+    if (trimmed) {
+        const Rect& part = _drawnPart;
+        left = between(-h, h, part.origin.x);
+        right = between(-h, h, part.origin.x + part.size.width);
+        top = between(h, -h, part.origin.y);
+        bottom = between(h, -h, part.origin.y + part.size.height);
+    }
+    const TexCoordBox& tex = trimmed ? _partTexCoords : _wholeTexCoords;
+    quad.tl.texCoord = {tex.left, tex.upper};
+    quad.bl.texCoord = {tex.left, tex.lower};
+    quad.tr.texCoord = {tex.right, tex.upper};
+    quad.br.texCoord = {tex.right, tex.lower};
+
     if (particle->rotation == 0.0f) {
-        quad.tl.position = Vec3(x - h, y + h, 0);
-        quad.bl.position = Vec3(x - h, y - h, 0);
-        quad.tr.position = Vec3(x + h, y + h, 0);
-        quad.br.position = Vec3(x + h, y - h, 0);
+        quad.tl.position = Vec3(x + left, y + top, 0);
+        quad.bl.position = Vec3(x + left, y + bottom, 0);
+        quad.tr.position = Vec3(x + right, y + top, 0);
+        quad.br.position = Vec3(x + right, y + bottom, 0);
     } else {
-        // The corners of the square turned clockwise by the rotation.
+        // The corners turned clockwise by the rotation about the centre.
         const float c0 = std::cos(particle->rotation * kDegreesToRadians);
         const float s0 = std::sin(particle->rotation * -kDegreesToRadians);
-        const float u = h * c0;
-        const float w = h * s0;
-        quad.bl.position = Vec3(x - u + w, y - w - u, 0);
-        quad.br.position = Vec3(x + u + w, y + w - u, 0);
-        quad.tr.position = Vec3(x + u - w, y + w + u, 0);
-        quad.tl.position = Vec3(x - u - w, y - w + u, 0);
+        auto corner = [&](float cx, float cy) { return Vec3(x + cx * c0 - cy * s0, y + cx * s0 + cy * c0, 0); };
+        quad.bl.position = corner(left, bottom);
+        quad.br.position = corner(right, bottom);
+        quad.tr.position = corner(right, top);
+        quad.tl.position = corner(left, top);
     }
 }
 
@@ -319,7 +365,10 @@ bool ParticleSmoke::initWithTotalParticles(int numberOfParticles) {
     _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
 
-    if (Texture2D* texture = getDefaultTexture()) setTexture(texture);
+    if (Texture2D* texture = getDefaultTexture()) {
+        setTexture(texture);
+        setDrawnPart(defaultTextureDrawnPart());
+    }
     setBlendAdditive(false);
     return true;
 }
@@ -348,6 +397,11 @@ void ParticleSmoke::makeDefaultImagePixels(unsigned char* rgba) {
             pixel[0] = pixel[1] = pixel[2] = pixel[3] = a;
         }
     }
+}
+
+Rect ParticleSmoke::defaultTextureDrawnPart() {
+    constexpr float kTexel = 1.0f / 32;
+    return Rect(0.5f * kTexel, 0.5f * kTexel, 30 * kTexel, 30 * kTexel);
 }
 
 Texture2D* ParticleSmoke::getDefaultTexture() {

@@ -36,6 +36,7 @@ public:
     // keeps the old capacity. Either way the system restarts.
     void setTotalParticles(int totalParticles) override;
     // A null texture is refused with a log line; the system keeps its own.
+    // A new texture or rect is drawn whole again (see setDrawnPart).
     void setTexture(Texture2D* texture) override;
     bool initWithTotalParticles(int numberOfParticles) override;
 
@@ -43,6 +44,18 @@ public:
     void setTextureWithRect(Texture2D* texture, const Rect& rect);
     void initTexCoordsWithRect(const Rect& pointRect);
     void initTexCoordsWithTexture();
+
+    // The part of the texture rect, in fractions of its width and height
+    // from its top-left corner, outside which every texel samples as
+    // transparent black (with the filter's reach counted). Each particle's
+    // quad then covers only that part of its square, sampling the same
+    // texels at the same places: under a blend that leaves the target as it
+    // was where the source is clear, the pixels stay as they were (a level
+    // apart here and there, where coordinates interpolated from other
+    // corners round the other way) and the rasteriser fills less. Other
+    // blends draw the whole square.
+    void setDrawnPart(const Rect& part);
+    const Rect& getDrawnPart() const { return _drawnPart; }
 
     bool allocateMemory();
     void setupIndices();
@@ -67,6 +80,14 @@ protected:
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};
     QuadCommand _quadCommand;
+    // A particle's texture coordinates, whole or of the drawn part.
+    struct TexCoordBox {
+        float left = 0, upper = 0, right = 0, lower = 0;
+    };
+    Rect _drawnPart{0, 0, 1, 1};
+    Rect _texRect;  // in points, as initTexCoordsWithRect was last given it
+    TexCoordBox _wholeTexCoords;
+    TexCoordBox _partTexCoords;
 };
 
 // The smoke preset: 200 particles rising slowly from the middle of the
@@ -87,6 +108,10 @@ public:
     // The dot's 32 x 32 RGBA pixels, rows from the top, alpha premultiplied
     // (so each colour byte equals its alpha).
     static void makeDefaultImagePixels(unsigned char* rgba);
+    // The part of the dot that any sample can find not clear: texels 1 to 29
+    // each way hold the disc, and linear filtering reaches half a texel
+    // further on each side.
+    static Rect defaultTextureDrawnPart();
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,83 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
             for (int x = 0; x < kWidth; ++x) differing += inParts.at(x, y) != whole.at(x, y) ? 1 : 0;
         }
         EXPECT_EQ(differing, 0);
+    }
+    renderer->setMeasuresFill(false);
+}
+
+// Two shades of one colour stacked (a pop-up's over a close-up's, with the
+// close-up's panel between them) are drawn as one where both show and
+// nothing drawn between them reaches: a window's fill less, pixels within a
+// level of rounding in every channel. Shades of two colours are drawn each
+// on its own, the very same pixels.
+TEST_F(LayerRenderTest, TwoShadesOfOneColourStackedAreDrawnAsOne) {
+    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    // Drawn in parts but each shade on its own, the backdrop and the shades
+    // leave out the top cover (8 x 6 inside its edges) and the first two the
+    // panel (18 x 14): 648 points of fill. Stacked, the lower shade is drawn
+    // only round the panel (a point out from it): about 2,600 more.
+    const struct {
+        const char* what;
+        Color4B upper;
+        bool panelBetween;
+        double leastSaved;  // of the fill, against drawing every layer whole
+        int draws;
+    } cases[] = {
+        // The upper shade draws twice: alone round the panel, stacked elsewhere.
+        {"one colour, a panel between", Color4B(90, 90, 90, 125), true, 3000, 7},
+        // The lower shade is left out altogether.
+        {"one colour, nothing between", Color4B(90, 90, 90, 200), false, 3000, 3},
+        {"two colours", Color4B(90, 20, 90, 125), true, 600, 6},
+    };
+    Renderer* renderer = director->getRenderer();
+    renderer->setMeasuresFill(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(200, 40, 20, 255)));
+        scene->addChild(LayerColor::create(Color4B(90, 90, 90, 125)));
+        if (c.panelBetween) {
+            LayerColor* between = LayerColor::create(Color4B(250, 240, 200, 255), 20.0f, 16.0f);
+            between->setPosition(6.5f, 20.25f);
+            Sprite* picture = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+            picture->setPosition(10.0f, 8.0f);
+            between->addChild(picture);
+            scene->addChild(between);
+        }
+        scene->addChild(LayerColor::create(c.upper));
+        LayerColor* cover = LayerColor::create(Color4B(20, 160, 60, 255), 10.0f, 8.0f);
+        cover->setPosition(40.3f, 5.6f);
+        scene->addChild(cover);
+
+        renderer->setDrawsInParts(true);
+        show(scene);
+        const double partsFill = renderer->getFillMeter().area();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        const testing_support::Pixels inParts = frame("shades_stacked.png");
+
+        renderer->setDrawsInParts(false);
+        stepper.step(1);
+        const double wholeFill = renderer->getFillMeter().area();
+        const testing_support::Pixels whole = frame("shades_whole.png");
+        renderer->setDrawsInParts(true);
+
+        EXPECT_GE(wholeFill - partsFill, c.leastSaved) << partsFill << " against " << wholeFill;
+        int differing = 0;
+        int farOff = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int a = static_cast<int>((inParts.at(x, y) >> shift) & 0xFF);
+                    const int b = static_cast<int>((whole.at(x, y) >> shift) & 0xFF);
+                    differing += a != b ? 1 : 0;
+                    farOff += std::abs(a - b) > 1 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(farOff, 0);
+        if (c.upper.g != 90) {
+            EXPECT_EQ(differing, 0);
+        }
     }
     renderer->setMeasuresFill(false);
 }

@@ -2,11 +2,13 @@
 // coordinates, reallocation, the smoke preset and a drawn smoke frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/LayerColor.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
@@ -126,6 +128,59 @@ TEST_F(ParticleQuadTest, TextureCoordinatesFollowTheRectAndTheContentScale) {
     EXPECT_EQ(q.br.texCoord.v, 1.0f);
 }
 
+TEST_F(ParticleQuadTest, DrawnPartTrimsTheQuadUnderBlendsThatKeepWhatIsClear) {
+    QuadProbe* system = QuadProbe::create(1);
+    system->setTexture(whiteTexture(32));
+    // Half the width in the middle, the third quarter of the height.
+    system->setDrawnPart(Rect(0.25f, 0.5f, 0.5f, 0.25f));
+    Particle p;
+    p.size = 40;
+
+    struct Case {
+        const char* name;
+        BlendFactors blend;
+        bool trimmed;
+    };
+    const Case cases[] = {
+        {"premultiplied", BlendFactors::PREMULTIPLIED_ALPHA, true},
+        {"straight", BlendFactors::STRAIGHT_ALPHA, true},
+        {"additive", BlendFactors::ADDITIVE, true},
+        // A clear source darkens the target here, so every texel counts.
+        {"multiply", BlendFactors{GL_DST_COLOR, GL_ZERO}, false},
+        {"no blend", BlendFactors::DISABLED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system->setBlendFunc(c.blend);
+        const Quad& q = system->fill(p, Vec2(100, 50));
+        if (c.trimmed) {
+            expectCorner(q.tl, 90, 50, "tl");
+            expectCorner(q.br, 110, 40, "br");
+            EXPECT_EQ(q.tl.texCoord.u, 0.25f);
+            EXPECT_EQ(q.tl.texCoord.v, 0.5f);
+            EXPECT_EQ(q.br.texCoord.u, 0.75f);
+            EXPECT_EQ(q.br.texCoord.v, 0.75f);
+        } else {
+            expectCorner(q.tl, 80, 70, "tl");
+            expectCorner(q.br, 120, 30, "br");
+            EXPECT_EQ(q.tl.texCoord.u, 0.0f);
+            EXPECT_EQ(q.br.texCoord.v, 1.0f);
+        }
+    }
+
+    // The part turns with the particle: its lower-left corner, 10 points
+    // left of and below the centre, goes to the upper left.
+    system->setBlendFunc(BlendFactors::PREMULTIPLIED_ALPHA);
+    p.rotation = 90;
+    expectCorner(system->fill(p, Vec2(0, 0)).bl, -10, 10, "bl turned");
+
+    // A new picture is drawn whole until told otherwise.
+    system->setTexture(whiteTexture(16));
+    EXPECT_EQ(system->getDrawnPart(), Rect(0, 0, 1, 1));
+    p.rotation = 0;
+    expectCorner(system->fill(p, Vec2(100, 50)).tl, 80, 70, "tl of the new picture");
+}
+
 TEST_F(ParticleQuadTest, TotalParticlesLowersTheLimitOrReallocates) {
     ParticleSystemQuad* system = ParticleSystemQuad::createWithTotalParticles(4);
     system->setTexture(whiteTexture(8));
@@ -238,3 +293,82 @@ TEST_F(ParticleQuadTest, SmokeFrameReadBack) {
     EXPECT_EQ(grey(4, 120), 0);    // clear sky in the corners
     EXPECT_EQ(grey(124, 120), 0);
 }
+
+TEST_F(ParticleQuadTest, SmokeDrawnOnlyWhereItsDotCanShowKeepsEveryPixel) {
+    // The dot's footprint is every texel any sample can find not clear.
+    std::vector<unsigned char> rgba(32 * 32 * 4);
+    ParticleSmoke::makeDefaultImagePixels(rgba.data());
+    int lowest = 32;
+    int highest = -1;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (rgba[(y * 32 + x) * 4 + 3] == 0) continue;
+            lowest = std::min({lowest, x, y});
+            highest = std::max({highest, x, y});
+        }
+    }
+    // Linear filtering reaches half a texel beyond the outermost texels.
+    EXPECT_EQ(ParticleSmoke::defaultTextureDrawnPart(),
+              Rect((lowest - 0.5f) / 32, (lowest - 0.5f) / 32, (highest - lowest + 2) / 32.0f,
+                   (highest - lowest + 2) / 32.0f));
+
+    // The same puffs each time, some turned, some over the window's edge,
+    // drawn on a backdrop that a clear fragment must leave alone.
+    class Puffs : public ParticleSmoke {
+    public:
+        void update(float) override {
+            const struct {
+                float x, y, size, rotation, alpha;
+            } puffs[] = {{64, 40, 150, 0, 1}, {20, 90, 97, 33, 0.6f}, {110, 100, 64, 270, 0.8f},
+                         {64, 130, 45.3f, 12.5f, 0.4f}, {-10, 10, 80, 0, 0.9f}};
+            _particleIndex = 0;
+            for (const auto& puff : puffs) {
+                Particle p;
+                p.size = puff.size;
+                p.rotation = puff.rotation;
+                p.color = Color4F(1, 1, 1, puff.alpha);
+                updateQuadWithParticle(&p, Vec2(puff.x, puff.y));
+                ++_particleIndex;
+            }
+            postStep();
+        }
+    };
+    director->getRenderer()->setMeasuresFill(true);
+    Scene* scene = Scene::create();
+    LayerColor* backdrop = LayerColor::create(Color4B(40, 90, 160, 255));
+    scene->addChild(backdrop);
+    auto* puffs = new Puffs();
+    ASSERT_TRUE(puffs->init());
+    puffs->autorelease();
+    scene->addChild(puffs);
+    director->runWithScene(scene);
+    stepper.tickWithoutTime();
+    auto drawPuffs = [&](double& fill) {
+        stepper.step(2);  // a frame to place the puffs, one to draw them
+        fill = director->getRenderer()->getFillMeter().area();
+        return testing_support::readPixels(0, 0, kWidth, kHeight);
+    };
+    double trimmedFill = 0;
+    double wholeFill = 0;
+    const testing_support::Pixels trimmed = drawPuffs(trimmedFill);
+    puffs->setDrawnPart(Rect(0, 0, 1, 1));
+    const testing_support::Pixels whole = drawPuffs(wholeFill);
+    testing_support::writePng("particle_smoke_trimmed.png", trimmed);
+    testing_support::writePng("particle_smoke_whole.png", whole);
+
+    ASSERT_EQ(trimmed.rgba.size(), whole.rgba.size());
+    int differing = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) {
+        const int d = std::abs(int{trimmed.rgba[i]} - int{whole.rgba[i]});
+        differing += d != 0;
+        largest = std::max(largest, d);
+    }
+    EXPECT_EQ(largest, 0) << differing << " channels differ";
+    // Each quad keeps (30/32)^2 of its square, less where the window clips
+    // it; the backdrop keeps all its fill.
+    const double backdropFill = kWidth * kHeight;
+    EXPECT_LT(trimmedFill - backdropFill, (wholeFill - backdropFill) * 0.95);
+    EXPECT_GT(trimmedFill - backdropFill, (wholeFill - backdropFill) * 0.8);
+}
+
