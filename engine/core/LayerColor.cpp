@@ -210,8 +210,7 @@ void LayerColor::onDrawStackedParts(const Mat4& transform, const Rect* parts, st
     const float both = 1.0f - (1.0f - a) * (1.0f - b);
     Color4F colour = _squareColors[0];
     colour.a = b * b + a * a * (1.0f - b);
-    glBlendColor(0.0f, 0.0f, 0.0f, both);
-    glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE_MINUS_CONSTANT_ALPHA);
+    blendAsStackedShades(both);
     drawPartsIn(colour, parts, count);
     // Back to the blend the state cache holds (useProgram set it).
     glBlendFunc(_blendFunc.src, _blendFunc.dst);

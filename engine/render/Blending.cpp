@@ -17,4 +17,9 @@ bool blendReplacesTarget(const BlendFactors& blend, float alpha) {
     return alpha == 1.0f && (blend == BlendFactors::STRAIGHT_ALPHA || blend == BlendFactors::PREMULTIPLIED_ALPHA);
 }
 
+void blendAsStackedShades(float opacityOfBoth) {
+    glBlendColor(0.0f, 0.0f, 0.0f, opacityOfBoth);
+    glBlendFuncSeparate(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE_MINUS_CONSTANT_ALPHA);
+}
+
 }  // namespace engine

@@ -18,4 +18,10 @@ bool blendLeavesTargetUnchanged(const BlendFactors& blend, const Color4F& colour
 // alpha blend of an opaque colour.
 bool blendReplacesTarget(const BlendFactors& blend, float alpha);
 
+// The blend of a shade drawn as two stacked shades of one colour: the
+// colour weighed by the blend constant's alpha (the two shades' opacity
+// together), the target's alpha by the vertex alpha. Sets GL's blend
+// state directly; the caller puts back what the state cache holds.
+void blendAsStackedShades(float opacityOfBoth);
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/render/Blending.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
@@ -216,7 +217,8 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         const auto same = [](const Variant& a, const Variant& b) {
             return std::string(a.programKey) == b.programKey && a.blend == b.blend &&
                    a.textureFormat == b.textureFormat && a.textureWidth == b.textureWidth &&
-                   a.textureHeight == b.textureHeight && a.vertices == b.vertices;
+                   a.textureHeight == b.textureHeight && a.vertices == b.vertices &&
+                   a.stackedShades == b.stackedShades;
         };
         // Then the rest with textures of one texel, blend mode outermost:
         // the two alpha blends, which nearly every draw uses, come first.
@@ -228,6 +230,8 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
                 }
             }
         }
+        // A pop-up's shade over a close-up's of the same colour.
+        out.push_back({layer, BlendFactors::STRAIGHT_ALPHA, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS, true});
         return out;
     }();
     return list;
@@ -282,6 +286,7 @@ void ShaderWarmup::runWorker() {
                 glEnable(GL_BLEND);
                 glBlendFunc(variant.blend.src, variant.blend.dst);
             }
+            if (variant.stackedShades) blendAsStackedShades(0.5f);
             glBindTexture(GL_TEXTURE_2D, textureFor(textures, variant));
             if (variant.vertices == Vertices::QUADS) {
                 glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -349,6 +354,7 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
     program->use();
     program->setUniformsForBuiltins();
     GLStateCache::blendFunc(variant.blend.src, variant.blend.dst);
+    if (variant.stackedShades) blendAsStackedShades(0.5f);
     GLStateCache::bindTexture2D(textureFor(_textures, variant));
     if (variant.vertices == Vertices::QUADS) {
         GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
@@ -362,6 +368,8 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
     }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Back to the blend the state cache holds.
+    if (variant.stackedShades) glBlendFunc(variant.blend.src, variant.blend.dst);
 }
 
 bool ShaderWarmup::step(double budgetSeconds) {

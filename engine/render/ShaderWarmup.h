@@ -59,6 +59,9 @@ public:
         GLsizei textureWidth = 1;
         GLsizei textureHeight = 1;
         Vertices vertices = Vertices::QUADS;
+        // Drawn with the blend of two stacked shades drawn as one (the
+        // blend constant weighs the colour): the driver builds apart for it.
+        bool stackedShades = false;
     };
 
     // Every program the engine's nodes pick, with each blend mode it is

@@ -345,7 +345,7 @@ Texture2D* makePicture(int width, int height, bool opaque, bool premultiplied) {
 // filled: the colour layer of a fade, drawn from its own arrays, and
 // pictures whose sides are not powers of two, in each blend they are
 // drawn in, full white and tinted.
-TEST(ShaderWarmupWorkerTest, AFadeAndPicturesOfAnySizeDrawNothingTheWorkerLeftUnbuilt) {
+TEST(ShaderWarmupWorkerTest, AFadeStackedShadesAndPicturesOfAnySizeDrawNothingTheWorkerLeftUnbuilt) {
     char pattern[] = "/tmp/engine-shader-cache-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::filesystem::path folder = pattern;
@@ -394,7 +394,10 @@ TEST(ShaderWarmupWorkerTest, AFadeAndPicturesOfAnySizeDrawNothingTheWorkerLeftUn
                 }
                 x += 7.0f;
             }
-            // A fade's colour layer, half way, over all of them.
+            // A fade's colour layer, half way, over all of them, and a
+            // second shade of its colour over it (a pop-up's over a
+            // close-up's): the two are drawn as one with a blend of their own.
+            scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
             scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
             director->runWithScene(scene);
             stepper.step(2);
