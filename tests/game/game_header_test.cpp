@@ -210,10 +210,7 @@ TEST_F(GameHeaderTest, AnItemShownHasItsCloseUpPictureDecodedOnTheLoader) {
     const int loadedBefore = textures->getLoaderStats().imagesDecoded;
     ASSERT_NE(addHeader({2, kEmpty, kEmpty, kEmpty, kEmpty}), nullptr);
     header->addKeyItem(20);
-    for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    driver->stepUntilLoaderIdle();
     for (const char* picture : {"Image/Games/ThumbnailDetail/item01.png", "Image/Games/ThumbnailDetail/item15.png"}) {
         EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
     }

@@ -172,17 +172,13 @@ protected:
     // loader has answered (a player's wait is 1.5 s of wall time; a slow
     // sanitized build may need longer), and into the destination.
     bool travel(int tag, const std::function<void()>& waitOver = {}) {
-        auto* textures = driver->director()->getTextureCache();
         engine::Scheduler* scheduler = driver->director()->getScheduler();
         if (!Loading::LoadingScene::enter(tag)) return false;
         if (!driver->stepUntil([&] { return driver->currentSceneContent() == "Loading::LoadingScene"; }, kFrames)) {
             return false;
         }
         scheduler->setTimeScale(0.0f);
-        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-            driver->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        driver->stepUntilLoaderIdle();
         scheduler->setTimeScale(1.0f);
         if (waitOver) waitOver();
         const bool arrived = driver->stepUntil(

@@ -502,10 +502,7 @@ TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
         // The wait is held, as in the test above, until the loader has
         // answered everything asked of it, however slow the machine.
         scheduler->setTimeScale(0.0f);
-        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-            driver->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        driver->stepUntilLoaderIdle();
         scheduler->setTimeScale(1.0f);
         ASSERT_EQ(textures->getPendingRequestCount(), 0);
         ASSERT_NE(loadingLayer(), nullptr) << "the scene was built before the wait was over";
@@ -552,10 +549,7 @@ TEST_F(SceneRouter, AStagesRoomsAndCloseUpsOpenWithoutDecodingOnTheMainThread) {
             ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
             // Held until the loader has answered, however slow the machine.
             scheduler->setTimeScale(0.0f);
-            for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-                driver->step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            driver->stepUntilLoaderIdle();
             scheduler->setTimeScale(1.0f);
             ASSERT_EQ(textures->getPendingRequestCount(), 0);
             ASSERT_TRUE(driver->stepUntil(
@@ -592,10 +586,7 @@ TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
     auto heldUntilPlay = [&] {
         // The wait is held until the loader has answered, however slow the machine.
         scheduler->setTimeScale(0.0f);
-        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-            driver->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        driver->stepUntilLoaderIdle();
         scheduler->setTimeScale(1.0f);
         ASSERT_EQ(textures->getPendingRequestCount(), 0);
         ASSERT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";

@@ -272,10 +272,7 @@ TEST_F(StageSeven, TheTitleAndTheProfilesGoOnceDoneWith) {
         },
         [&] {
             EXPECT_EQ(textures->getTextureForKey(profiles), nullptr);
-            for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-                driver->step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            driver->stepUntilLoaderIdle();
             decodedBefore = textures->getMainThreadDecodes();
         });
     ASSERT_NE(ending(), nullptr);

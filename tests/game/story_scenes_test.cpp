@@ -489,10 +489,7 @@ TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
         common::dropUnusedPictures();
         EXPECT_GT(EndingScene::decodePicturesAhead(status), 0);
         // The loader works in real time, the frames in game time.
-        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-            driver->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        driver->stepUntilLoaderIdle();
         ASSERT_EQ(textures->getPendingRequestCount(), 0);
         const std::vector<std::string> secretPictures =
             engine::scenefile::picturesNamedIn({"CCB/Games/Scenario/SecretEnd.ccbi"});
@@ -505,10 +502,7 @@ TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
         ASSERT_NE(ending, nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
         if (status != EndingScene::StatusSecret) continue;
-        for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-            driver->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        driver->stepUntilLoaderIdle();
         ASSERT_EQ(textures->getPendingRequestCount(), 0);
         // The stage's scene goes after the fade, and with it what nothing holds.
         common::dropUnusedPictures();

@@ -4,10 +4,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <thread>
 #include <typeinfo>
 
 #include "engine/core/AudioBackend.h"
@@ -18,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "engine/core/Vec4.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/widgets/Menu.h"
@@ -174,6 +177,15 @@ bool GameDriver::stepUntil(const std::function<bool()>& done, int maxFrames) {
         step();
     }
     return done();
+}
+
+bool GameDriver::stepUntilLoaderIdle() {
+    engine::TextureCache* textures = _director->getTextureCache();
+    for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return textures->getPendingRequestCount() == 0;
 }
 
 void GameDriver::noteSceneChange() {

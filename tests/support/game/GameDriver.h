@@ -80,6 +80,11 @@ public:
     // Steps until done() holds (checked before each frame) or maxFrames have
     // run; returns whether it held.
     bool stepUntil(const std::function<bool()>& done, int maxFrames);
+    // Steps, a few milliseconds of real time apart, until the texture
+    // loader has answered everything asked of it (it works in real time,
+    // the frames in game time), however slow the machine; returns whether
+    // it did within 3,000 frames.
+    bool stepUntilLoaderIdle();
     long frame() const { return _frame; }
 
     // Taps: a finger goes down and, holdFrames frames later, comes up where
