@@ -5,9 +5,11 @@
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/sprites/Sprite.h"
@@ -54,6 +56,24 @@ void ResultScene::onEnter() {
 void ResultScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("%s::onEnterTransitionDidFinish", _kind.name);
+    _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
+    _memoryToGiveBack = false;
+    schedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
+}
+
+void ResultScene::letTheScenesBeforeGo(float) {
+    // The scene faded from is let go in the frame the fade ends: its
+    // pictures are unused from the next one. Deleting a stage's worth at
+    // once took 5 to 80 ms, so a few go in each frame; the walk of the heap
+    // that gives the memory back has a frame of its own.
+    if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    if (!_memoryToGiveBack) {
+        _memoryToGiveBack = !common::dropUnusedPicturesFor(Loading::kSweepBudget);
+        return;
+    }
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
+    _memoryToGiveBack = false;
+    engine::Device::releaseFreedMemory();
 }
 
 void ResultScene::onExit() {
