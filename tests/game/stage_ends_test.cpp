@@ -8,6 +8,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
@@ -18,6 +19,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "support/game/GameDriver.h"
 #include "support/game/RecordingStage.h"
@@ -160,9 +162,9 @@ TEST_F(StageEnds, AGameOverFadesInHalfASecondAndLeavesTheMusicAlone) {
     EXPECT_EQ(destination(), "NextStage::GameOverScene");
 }
 
-// What only the stage showed is let go on the result screen, not at the
-// next loading trip: held to it, a stage's pictures were each stage's end.
-// What something else holds stays.
+// What only the stage showed, and the close-ups it kept for taps, are let
+// go on the result screen, not at the next loading trip: held to it, a
+// stage's pictures were each stage's end. What something else holds stays.
 TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
     const struct {
         const char* what;
@@ -188,11 +190,19 @@ TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
         stage->addChild(engine::Sprite::createWithTexture(picture("ends-stage-only.png")));
         engine::Texture2D* held = picture("ends-held.png");
         held->retain();
+        GamePlay::prepareCloseUpPictures(1);
+        ASSERT_TRUE(driver->stepUntilLoaderIdle());
+        std::string closeUp;
+        for (const std::string& file :
+             engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(1))) {
+            if (textures->isTextureKept(file) && textures->getTextureForKey(file) != nullptr) closeUp = file;
+        }
+        ASSERT_FALSE(closeUp.empty()) << "no close-up of stage 1 kept";
 
         way.end();
         ASSERT_TRUE(driver->stepUntil([&] { return destination() == way.scene; }, 3 * 60));
         EXPECT_NE(textures->getTextureForKey("ends-stage-only.png"), nullptr) << "let go before the fade ended";
-        driver->step(3);
+        ASSERT_TRUE(driver->stepUntil([&] { return textures->getTextureForKey(closeUp) == nullptr; }, 60)) << closeUp;
         EXPECT_EQ(textures->getTextureForKey("ends-stage-only.png"), nullptr);
         EXPECT_EQ(textures->getTextureForKey("ends-held.png"), held);
         held->release();

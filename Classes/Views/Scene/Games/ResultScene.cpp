@@ -7,6 +7,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Device.h"
@@ -66,7 +67,10 @@ void ResultScene::letTheScenesBeforeGo(float) {
     // pictures are unused from the next one. Deleting a stage's worth at
     // once took 5 to 80 ms, so a few go in each frame; the walk of the heap
     // that gives the memory back has a frame of its own.
+    // The stage's sub-rooms and close-ups were kept for its taps; the way
+    // back into a stage, whichever, has the loading scene decode its own.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    GamePlay::letCloseUpPicturesGo();
     if (!_memoryToGiveBack) {
         _memoryToGiveBack = !common::dropUnusedPicturesFor(Loading::kSweepBudget);
         return;

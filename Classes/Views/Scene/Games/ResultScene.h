@@ -11,9 +11,10 @@
 // button chose is what happens.
 //
 // Once the fade in has ended, the pictures the stage (or the ending) left
-// behind and nothing else holds or keeps are let go, a few a frame, and the
-// memory freed with them goes back to the system: the scene shows none of
-// them, and held to the next loading trip they were each stage's end.
+// behind, its close-ups kept for taps among them, are let go unless
+// something else holds or keeps them, a few a frame, and the memory freed
+// with them goes back to the system: the scene shows none of them, and held
+// to the next loading trip they were each stage's end.
 //
 // Main thread only.
 
