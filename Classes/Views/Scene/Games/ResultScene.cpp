@@ -10,7 +10,6 @@
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/sprites/Sprite.h"
@@ -58,26 +57,25 @@ void ResultScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("%s::onEnterTransitionDidFinish", _kind.name);
     _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
-    _memoryToGiveBack = false;
     schedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
 }
 
 void ResultScene::letTheScenesBeforeGo(float) {
     // The scene faded from is let go in the frame the fade ends: its
     // pictures are unused from the next one. Deleting a stage's worth at
-    // once took 5 to 80 ms, so a few go in each frame; the walk of the heap
-    // that gives the memory back has a frame of its own.
-    // The stage's sub-rooms and close-ups were kept for its taps; the way
-    // back into a stage, whichever, has the loading scene decode its own.
+    // once took 5 to 80 ms, so a few go in each frame. The stage's
+    // sub-rooms and close-ups were kept for its taps; the way back into a
+    // stage, whichever, has the loading scene decode its own.
+    //
+    // Nothing here walks the heap to give freed memory back: that took 20
+    // to 60 ms of one frame here. A picture's storage is a large block,
+    // which goes back to the system as it is freed; the small ones left
+    // are given back after the next loading trip's set-up.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
     GamePlay::letCloseUpPicturesGo();
-    if (!_memoryToGiveBack) {
-        _memoryToGiveBack = !common::dropUnusedPicturesFor(Loading::kSweepBudget);
-        return;
+    if (!common::dropUnusedPicturesFor(Loading::kSweepBudget)) {
+        unschedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
     }
-    unschedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
-    _memoryToGiveBack = false;
-    engine::Device::releaseFreedMemory();
 }
 
 void ResultScene::onExit() {
