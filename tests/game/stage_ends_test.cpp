@@ -8,12 +8,19 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
+#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/UserDefault.h"
 #include "engine/core/Value.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
+#include "engine/sprites/Sprite.h"
 #include "support/game/GameDriver.h"
 #include "support/game/RecordingStage.h"
 
@@ -153,6 +160,53 @@ TEST_F(StageEnds, AGameOverFadesInHalfASecondAndLeavesTheMusicAlone) {
     EXPECT_EQ(Sounds::getBgmId(), music);
     driver->stepSeconds(0.7);
     EXPECT_EQ(destination(), "NextStage::GameOverScene");
+}
+
+// What only the stage showed, and the close-ups it kept for taps, are let
+// go on the result screen, not at the next loading trip: held to it, a
+// stage's pictures were each stage's end. What something else holds stays.
+TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
+    const struct {
+        const char* what;
+        void (*end)();
+        const char* scene;
+    } ways[] = {
+        {"stage clear", [] { GamePlay::GamePlayLayerCommon::__endStage(); }, "NextStage::NextStageScene"},
+        {"game over", [] { GamePlay::GamePlayLayerCommon::callStageGameOver(); }, "NextStage::GameOverScene"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        driver.reset();
+        SetUp();
+        auto* textures = driver->director()->getTextureCache();
+        const std::vector<unsigned char> pixels(8 * 8 * 4, 0x80);
+        auto picture = [&](const std::string& key) {
+            auto* image = new engine::Image();
+            image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 8, 8, 8, false);
+            engine::Texture2D* texture = textures->addImage(image, key);
+            image->release();
+            return texture;
+        };
+        stage->addChild(engine::Sprite::createWithTexture(picture("ends-stage-only.png")));
+        engine::Texture2D* held = picture("ends-held.png");
+        held->retain();
+        GamePlay::prepareCloseUpPictures(1);
+        ASSERT_TRUE(driver->stepUntilLoaderIdle());
+        std::string closeUp;
+        for (const std::string& file :
+             engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(1))) {
+            if (textures->isTextureKept(file) && textures->getTextureForKey(file) != nullptr) closeUp = file;
+        }
+        ASSERT_FALSE(closeUp.empty()) << "no close-up of stage 1 kept";
+
+        way.end();
+        ASSERT_TRUE(driver->stepUntil([&] { return destination() == way.scene; }, 3 * 60));
+        EXPECT_NE(textures->getTextureForKey("ends-stage-only.png"), nullptr) << "let go before the fade ended";
+        ASSERT_TRUE(driver->stepUntil([&] { return textures->getTextureForKey(closeUp) == nullptr; }, 60)) << closeUp;
+        EXPECT_EQ(textures->getTextureForKey("ends-stage-only.png"), nullptr);
+        EXPECT_EQ(textures->getTextureForKey("ends-held.png"), held);
+        held->release();
+    }
 }
 
 TEST_F(StageEnds, TheHomeButtonAsksFirstAndYesGoesToTheTitle) {

@@ -9,8 +9,9 @@
 // matching, a 2048 x 1024 sheet). Instead the texture cache's loader thread
 // decodes them during the stage's loading wait, after the pictures the stage
 // opens with, and they are kept through the sweep of unused pictures that
-// follows the play scene's set-up, until another stage asks for its own or
-// the player leaves the stages. Main thread only.
+// follows the play scene's set-up, until another stage asks for its own,
+// the stage ends (its result scene) or the player leaves the stages. Main
+// thread only.
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ std::vector<std::string> closeUpFilesOf(int stage);
 int prepareCloseUpPictures(int stage);
 
 // Lifts every mark: the next sweep drops the pictures unless a room shows
-// them. For the way out of the stages.
+// them. For the ways out of a stage.
 void letCloseUpPicturesGo();
 
 }  // namespace GamePlay

@@ -5,7 +5,9 @@
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
@@ -54,6 +56,26 @@ void ResultScene::onEnter() {
 void ResultScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::log("%s::onEnterTransitionDidFinish", _kind.name);
+    _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
+    schedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
+}
+
+void ResultScene::letTheScenesBeforeGo(float) {
+    // The scene faded from is let go in the frame the fade ends: its
+    // pictures are unused from the next one. Deleting a stage's worth at
+    // once took 5 to 80 ms, so a few go in each frame. The stage's
+    // sub-rooms and close-ups were kept for its taps; the way back into a
+    // stage, whichever, has the loading scene decode its own.
+    //
+    // Nothing here walks the heap to give freed memory back: that took 20
+    // to 60 ms of one frame here. A picture's storage is a large block,
+    // which goes back to the system as it is freed; the small ones left
+    // are given back after the next loading trip's set-up.
+    if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    GamePlay::letCloseUpPicturesGo();
+    if (!common::dropUnusedPicturesFor(Loading::kSweepBudget)) {
+        unschedule(static_cast<engine::SEL_SCHEDULE>(&ResultScene::letTheScenesBeforeGo));
+    }
 }
 
 void ResultScene::onExit() {

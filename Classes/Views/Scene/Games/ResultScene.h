@@ -10,6 +10,11 @@
 // of scene the end of the animation is no longer acted on, so that what the
 // button chose is what happens.
 //
+// Once the fade in has ended, the pictures the stage (or the ending) left
+// behind, its close-ups kept for taps among them, are let go unless
+// something else holds or keeps them, a few a frame: the scene shows none
+// of them, and held to the next loading trip they were each stage's end.
+//
 // Main thread only.
 
 #include "engine/core/Layer.h"
@@ -65,10 +70,15 @@ protected:
 private:
     void animationEnded(engine::Node* node);
     void leaveFor(int destinationTag);
+    // Scheduled from the fade in's end: from the frame after it, drops the
+    // unused pictures within the sweep budget of each frame, until none is
+    // left.
+    void letTheScenesBeforeGo(float dt);
 
     const Kind _kind;
     CCBGameNextStage* _result = nullptr;  // a child of the layer
     bool _leaving = false;
+    unsigned _arrivalFrame = 0;
 };
 
 }  // namespace NextStage
