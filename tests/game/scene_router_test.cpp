@@ -24,6 +24,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
@@ -474,6 +475,18 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
     ASSERT_TRUE(driver->stepUntil([&] { return cached(tapArea) && cached(philippe); }, 10 * kFrames));
     EXPECT_TRUE(textures->isTextureKept(tapArea));
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
+}
+
+// The stage whose close-ups were asked for is remembered for the process,
+// their keep marks by the texture cache: a director made anew (a restart,
+// the next test in a process) keeps nothing, and its play scene of the same
+// stage has them decoded ahead again rather than on the tap that opens one.
+TEST_F(SceneRouter, ANewDirectorAsksForTheSameStagesCloseUpsAgain) {
+    ASSERT_GT(GamePlay::prepareCloseUpPictures(1), 0);
+    EXPECT_EQ(GamePlay::prepareCloseUpPictures(1), 0) << "asked for twice";
+    driver.reset();
+    SetUp();
+    EXPECT_GT(GamePlay::prepareCloseUpPictures(1), 0);
 }
 
 // Whatever the scene built at the end of a trip opens with was decoded on
