@@ -6,6 +6,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
+#include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/AudioFacade.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -94,7 +95,11 @@ engine::Scene* AppDelegate::firstScene() const {
     if (_firstStage > 1) data->reachStage(_firstStage);
     data->setGamePlayStage(_firstStage);
     data->resetStageData(_firstStage);
-    return GamePlay::GamePlayScene::createScene();
+    engine::Scene* play = GamePlay::GamePlayScene::createScene();
+    // No splash comes first to have the loader decode the loading scene's
+    // picture, which the stage's first way out builds in the frame of a tap.
+    Loading::LoadingScene::keepPicturesAhead();
+    return play;
 }
 
 void AppDelegate::initAds(const engine::Vec2& windowSize, float, float scale) {

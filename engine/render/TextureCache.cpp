@@ -38,6 +38,9 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Image* image = new Image();
     Texture2D* texture = nullptr;
     ++_mainThreadDecodes;
+    // Each one stalls its frame: a trace names the file, so that a run can
+    // tell which pictures a scene should have had decoded ahead.
+    logTrace("TextureCache: decoding %s on the main thread", fullPath.c_str());
     if (image->initWithImageFile(fullPath)) {
         texture = new Texture2D();
         if (texture->initWithImage(image)) {

@@ -19,6 +19,7 @@
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/TextureCache.h"
 #include "engine/text/LabelAtlas.h"
 #include "proj.linux/services/PushClient.h"
 #include "proj.linux/services/ServiceHub.h"
@@ -160,7 +161,15 @@ TEST(AppDelegateLaunch, AStageGivenAtLaunchIsSavedAsReached) {
         ASSERT_TRUE(driver.stepUntil([&] { return driver.destination() == "NextStage::GameOverScene"; },
                                      GameDriver::kFramesPerSecond));
         driver.stepSeconds(2.0);
+        // No splash came first, yet the loading scene the tap builds finds
+        // its picture decoded: the launch asked the loader for it.
+        engine::TextureCache* textures = driver.director()->getTextureCache();
+        ASSERT_TRUE(driver.holdUntilLoaderIdle());
+        const int decodedBefore = textures->getMainThreadDecodes();
         ASSERT_TRUE(driver.tapTag(NextStage::nextTag));
+        ASSERT_TRUE(driver.stepUntil([&] { return driver.currentSceneContent() == "Loading::LoadingScene"; },
+                                     GameDriver::kFramesPerSecond));
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the loading scene's set-up";
         EXPECT_TRUE(driver.stepUntil([&] { return driver.destination() == c.retry; }, 3 * GameDriver::kFramesPerSecond))
             << driver.destination();
         EXPECT_EQ(data->getGamePlayStage(), c.stage);

@@ -15,6 +15,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
@@ -23,8 +24,10 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -40,10 +43,12 @@
 #include "engine/render/ShaderWarmup.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/GLCallLog.h"
 #include "support/game/GameDriver.h"
 #include "GameTestNames.h"
+#include "RouterWatch.h"
 
 using testing_support::GameDriver;
 
@@ -100,6 +105,12 @@ protected:
                 return dynamic_cast<engine::TransitionScene*>(scene) == nullptr && loadingLayer() == nullptr;
             },
             framesOf(3.0f));
+    }
+
+    // The running scene is the title, and it has read its file.
+    bool titleRead() const {
+        auto* title = testing_support::contentOf<GameStart::GameStartScene>(driver->runningScene());
+        return title != nullptr && title->getTitle() != nullptr;
     }
 
     static bool endsWith(const std::string& path, const std::string& name) {
@@ -330,26 +341,19 @@ TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsIt
     // Trips to the stage-clear scene: those bound for the prologue or a
     // stage have their scene's own pictures decoded too, and this test
     // counts the sheet's decodes. The trips have the text box's pictures
-    // decoded as well, once too.
+    // decoded as well, once too, and the stage-clear scene's own.
     common::DataManager::getInstance()->setGameStage(2);
     const std::vector<std::string> box = common::textBoxPicturesFor(common::DataManager::getInstance()->getGamePlayStage());
-    const int decodedBefore = textures->getLoaderStats().imagesDecoded + static_cast<int>(box.size());
+    const int clearScene = static_cast<int>(engine::scenefile::picturesNamedIn({"CCB/Options/StageClear.ccbi"}).size());
+    const int decodedBefore = textures->getLoaderStats().imagesDecoded + static_cast<int>(box.size()) + clearScene;
     ASSERT_EQ(sheet(), nullptr);
 
     ASSERT_TRUE(travel(Loading::nextStageTag));
     // The loader works in real time, the frames in game time: the scene is
     // held (time scale 0, the poll still runs each frame) until the loader
     // has answered, however slow the machine.
-    auto boxCached = [&] {
-        return std::all_of(box.begin(), box.end(), [&](const std::string& p) { return textures->getTextureForKey(p); });
-    };
-    engine::Scheduler* scheduler = driver->director()->getScheduler();
-    scheduler->setTimeScale(0.0f);
-    for (int frame = 0; frame < 3000 && (sheet() == nullptr || !boxCached()); ++frame) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    scheduler->setTimeScale(1.0f);
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    for (const std::string& picture : box) EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
     engine::Texture2D* decoded = sheet();
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
@@ -473,43 +477,72 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 }
 
+// The stage whose close-ups were asked for is remembered for the process,
+// their keep marks by the texture cache: a director made anew (a restart,
+// the next test in a process) keeps nothing, and its play scene of the same
+// stage has them decoded ahead again rather than on the tap that opens one.
+TEST_F(SceneRouter, ANewDirectorAsksForTheSameStagesCloseUpsAgain) {
+    ASSERT_GT(GamePlay::prepareCloseUpPictures(1), 0);
+    EXPECT_EQ(GamePlay::prepareCloseUpPictures(1), 0) << "asked for twice";
+    driver.reset();
+    SetUp();
+    EXPECT_GT(GamePlay::prepareCloseUpPictures(1), 0);
+}
+
 // Whatever the scene built at the end of a trip opens with was decoded on
-// the loader during the wait: its set-up frame decodes no file on the main
-// thread. Stage 1 opens inside the Barn's sub-room, with its back button's
-// sheet and the help arrow; every stage builds the header, the footer and
-// the room's name plate; the prologue's story screen has pages of its own.
+// the loader during the wait: from the tap that starts the trip to the end
+// of the fade into the destination, no file is decoded on the main thread.
+// The loading scene's own picture is kept from the trip before. Stage 1
+// opens inside the Barn's sub-room, with its back button's sheet and the
+// help arrow; every stage builds the header, the footer and the room's name
+// plate; the prologue's story screen has pages of its own; the title reads
+// its file once the fade into it has ended; the result scenes build theirs
+// as they are made.
 TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
     struct Case {
+        int tag;
         int highestStage;  // "GameStageKey": 1 is a first play, bound for the prologue
         int stage;
         std::string destination;
     };
     const std::vector<Case> cases = {
-        {2, 1, "GamePlay::GamePlayScene"},
-        {4, 4, "GamePlay::GamePlayScene"},
-        {1, 1, "Prologue::PrologueScene"},
+        {Loading::gamePlayTag, 2, 1, "GamePlay::GamePlayScene"},
+        {Loading::gamePlayTag, 4, 4, "GamePlay::GamePlayScene"},
+        {Loading::gamePlayTag, 1, 1, "Prologue::PrologueScene"},
+        {Loading::backTitleTag, 4, 4, "GameStart::GameStartScene"},
+        {Loading::gameStartTag, 1, 1, "GameStart::GameStartScene"},
+        {Loading::nextStageTag, 4, 3, "NextStage::NextStageScene"},
+        {Loading::gameOverTag, 4, 4, "NextStage::GameOverScene"},
     };
     auto* textures = driver->director()->getTextureCache();
-    engine::Scheduler* scheduler = driver->director()->getScheduler();
+    ASSERT_TRUE(travel(Loading::backTitleTag));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.destination + " of stage " + std::to_string(c.stage));
-        // From the title, which holds none of them.
-        ASSERT_TRUE(travel(Loading::backTitleTag));
+        SCOPED_TRACE(c.destination + " of stage " + std::to_string(c.stage) + " by tag " + std::to_string(c.tag));
+        // From a scene that holds no picture, with every picture nothing
+        // holds or keeps gone.
+        driver->runScene(engine::Scene::create());
+        driver->step(2);
+        common::dropUnusedPictures();
         common::DataManager::getInstance()->setGameStage(c.highestStage);
         common::DataManager::getInstance()->setGamePlayStage(c.stage);
-        ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+
+        const int decodedBefore = textures->getMainThreadDecodes();
+        ASSERT_TRUE(Loading::LoadingScene::enter(c.tag));
         ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
         // The wait is held, as in the test above, until the loader has
         // answered everything asked of it, however slow the machine.
-        scheduler->setTimeScale(0.0f);
-        driver->stepUntilLoaderIdle();
-        scheduler->setTimeScale(1.0f);
-        ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        ASSERT_TRUE(driver->holdUntilLoaderIdle());
         ASSERT_NE(loadingLayer(), nullptr) << "the scene was built before the wait was over";
-
-        const int decodedBefore = textures->getMainThreadDecodes();
-        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == c.destination; }, framesOf(2.0f)));
+        ASSERT_TRUE(driver->stepUntil(
+            [&] {
+                return driver->destination() == c.destination &&
+                       dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr;
+            },
+            framesOf(2.0f)));
         driver->step(2);
+        if (c.tag == Loading::backTitleTag || c.tag == Loading::gameStartTag) {
+            ASSERT_TRUE(titleRead()) << "the title has not read its file yet";
+        }
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
     }
 }
@@ -659,6 +692,30 @@ TEST_F(SplashTest, ShowsThreeSecondsThenFadesIntoTheLoadingSceneForTheTitle) {
     EXPECT_TRUE(driver->log().contains("SplashScene::onExit!!"));
 
     ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "GameStart::GameStartScene"; }, framesOf(2.0f)));
+}
+
+// While the splash shows, the loader decodes the loading scene's picture;
+// while the loading scene waits, the title's: from the splash to the title
+// set up, no file is decoded on the main thread.
+TEST_F(SplashTest, TheWayToTheTitleDecodesNoPictureOnTheMainThread) {
+    auto* textures = driver->director()->getTextureCache();
+    driver->runScene(Splash::SplashScene::createScene());
+    driver->step(2);
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    const int decodedBefore = textures->getMainThreadDecodes();
+    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kLoading; }, framesOf(4.5f)));
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    ASSERT_EQ(driver->currentSceneContent(), kLoading) << "the title was built before the wait was over";
+    ASSERT_TRUE(driver->stepUntil(
+        [&] {
+            return driver->destination() == "GameStart::GameStartScene" &&
+                   dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr;
+        },
+        framesOf(2.0f)));
+    driver->step(2);
+    auto* title = testing_support::contentOf<GameStart::GameStartScene>(driver->runningScene());
+    ASSERT_TRUE(title != nullptr && title->getTitle() != nullptr) << "the title has not read its file yet";
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
 }
 
 // The splash's shader warm-up draws only in the splash's own frames: once

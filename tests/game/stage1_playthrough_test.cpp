@@ -6,7 +6,9 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
+#include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
 #include "GameTestNames.h"
@@ -64,9 +66,17 @@ TEST_F(StageOne, PlayedThroughToTheNextStage) {
     EXPECT_EQ(stage->getStep(), 7);
     EXPECT_GT(finishTalk(), 0);  // "t003"
 
+    // The black that closes the stage: the loader decodes the stage-clear
+    // scene's pictures meanwhile (held here until it has, however slow the
+    // machine), and building that scene as the black ends decodes none on
+    // the main thread.
     EXPECT_TRUE(saved("GameCollection1OpenKey"));
+    engine::TextureCache* textures = driver->director()->getTextureCache();
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    const int decodedBefore = textures->getMainThreadDecodes();
     ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
                                   6 * kSeconds));
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the stage-clear scene's set-up";
     EXPECT_TRUE(saved("GameStage1OpenKey"));
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1), 2);
 

@@ -211,8 +211,14 @@ TEST_F(StageSix, TheFifthMissLosesTheStage) {
     EXPECT_EQ(misses(), 5);
     EXPECT_FALSE(stage->isQuizActive());
     EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchOga02"
+    // The black that closes the stage: the game-over scene's pictures are
+    // decoded on the loader meanwhile, not as the scene is built.
+    engine::TextureCache* textures = driver->director()->getTextureCache();
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    const int decodedBefore = textures->getMainThreadDecodes();
     ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::GameOverScene"; },
                                   6 * kSeconds));
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the game-over scene's set-up";
     testing_support::captureScreen(*driver, "stage6-game-over");
     EXPECT_FALSE(saved("GameCollection12OpenKey"));
     EXPECT_FALSE(saved("GameStage7OpenKey"));

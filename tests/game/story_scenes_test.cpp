@@ -396,8 +396,16 @@ TEST_P(EndingWalk, IsToldToItsResultScene) {
     // The stage's music, then the ending's, started as the scene is made.
     ASSERT_EQ(driver->audio().music.size(), 2u);
     EXPECT_TRUE(endsWith(driver->audio().music[1].path, c.music));
+    // The result scene's pictures are decoded on the loader while the story
+    // is told (held here until they are, however slow the machine): neither
+    // the story nor the result scene's set-up decodes one on the main thread.
+    engine::TextureCache* textures = driver->director()->getTextureCache();
+    driver->step();
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    const int decodedBefore = textures->getMainThreadDecodes();
 
     EXPECT_EQ(tellUntil(reached(c.result)), linesOf(c.textFile, c.linesPerPage));
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
     const auto& changes = driver->sceneChanges();
     ASSERT_GE(changes.size(), 2u);
     EXPECT_EQ(changes[changes.size() - 2].sceneClass, "engine::TransitionFade");
@@ -433,6 +441,13 @@ TEST_F(StoryScenes, TheSecretEndingFollowsTheGoodOneAfterItsPause) {
     EXPECT_FALSE(data()->getTrueEndFlag());
     EXPECT_FALSE(data()->getBadEndFlag());
     EXPECT_EQ(Sounds::getBgmId(), 3);
+    // The secret screen's and the game-clear scene's pictures are decoded on
+    // the loader while the good ending is told: nothing after is decoded on
+    // the main thread.
+    engine::TextureCache* textures = driver->director()->getTextureCache();
+    driver->step();
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    const int decodedBefore = textures->getMainThreadDecodes();
     Scenario::CCBScenario* goodStory = ending->getStoryNode();
     std::vector<std::string> lines = tellUntil([&] { return driver->events().ran("proText05End"); });
     EXPECT_EQ(lines, linesOf("Games/GoodEndingText.plist", {1, 1, 2, 1, 2}));
@@ -465,6 +480,7 @@ TEST_F(StoryScenes, TheSecretEndingFollowsTheGoodOneAfterItsPause) {
     EXPECT_EQ(lines, linesOf("Games/SecretEndingText.plist", {1, 1, 1, 6, 2}));
     EXPECT_EQ(effectStops(), 2) << "no page end of the secret ending stops the effects";
     tellUntil(reached("NextStage::GameClearScene"));
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the secret screen or the game-clear scene";
     EXPECT_EQ(effectStops(), 3);
     EXPECT_TRUE(data()->getGoodEndFlag());
     EXPECT_TRUE(data()->getTrueEndFlag());

@@ -19,6 +19,7 @@
 #include "engine/render/TextureCache.h"
 #include "support/FrameStepper.h"
 #include "support/ImageFixtures.h"
+#include "support/LogRecorder.h"
 
 using namespace engine;
 using fixtures::Bytes;
@@ -97,10 +98,14 @@ protected:
 
 TEST_F(TextureCacheTest, SynchronousLoadsShareOneTextureAndRefuseFailures) {
     const std::string path = writePng("a.png");
+    testing_support::LogRecorder log;
     Texture2D* first = cache->addImage(path);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(cache->addImage(path), first);
     EXPECT_EQ(cache->getMainThreadDecodes(), 1) << "a cached file is decoded again";
+    // A trace names each file decoded on the main thread, for a run to tell
+    // which pictures stalled its frames.
+    EXPECT_EQ(log.count("decoding " + path + " on the main thread"), 1);
     EXPECT_EQ(cache->getTextureForKey(path), first);
     EXPECT_EQ(first->getReferenceCount(), 1u);
 

@@ -44,7 +44,17 @@ engine::Scene* buildHint() { return Hint::HintScene::createScene(); }
 engine::Scene* buildStageSelect() { return StageSelect::StageSelectScene::createScene(); }
 engine::Scene* buildCharacterList() { return CharacterList::CharacterListScene::createScene(); }
 
+// The loading picture's files, kept once asked for.
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+
 }  // namespace
+
+int LoadingScene::keepPicturesAhead() {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kLoadingFile}));
+}
 
 engine::Scene* LoadingScene::createScene(int tag) {
     auto* layer = create();
@@ -110,6 +120,8 @@ bool LoadingScene::init() {
         engine::logError("LoadingScene::init: %s could not be read; the loading picture is left out", kLoadingFile);
         return true;
     }
+    // Read now if no splash came before; kept from here on all the same.
+    keepPicturesAhead();
     if (auto* node = dynamic_cast<LoadingNode*>(picture)) node->setAnimationManager(reader->getAnimationManager());
     picture->setPosition(engine::Vec2(engine::Director::getInstance()->getWinSize().width * 0.5f, kPictureY));
     addChild(picture);
@@ -169,7 +181,9 @@ void LoadingScene::prepareDestinationPictures() {
                 _stagePictures = GamePlay::stagePicturesOf(_stageTag);
                 engine::scenefile::decodePicturesAhead(_stagePictures);
                 GamePlay::prepareCloseUpPictures(_stageTag);
-            } else if (_destinationTag != nextStageTag) {
+            } else if (_destinationTag == nextStageTag) {
+                NextStage::NextStageScene::decodePicturesAhead();
+            } else {
                 Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
             }
             break;
@@ -179,6 +193,12 @@ void LoadingScene::prepareDestinationPictures() {
         case gameOverTag:
             common::letProfilePicturesGo();
             common::letCharacterListPicturesGo();
+            // What the scene at the end of the wait reads as it is built (the
+            // title once its fade in has ended).
+            if (_destinationTag == gameOverTag) NextStage::GameOverScene::decodePicturesAhead();
+            if (_destinationTag == gameStartTag || _destinationTag == backTitleTag) {
+                GameStart::GameStartScene::decodePicturesAhead();
+            }
             break;
         case characterListTag:
             common::prepareCharacterListPictures();

@@ -60,10 +60,18 @@ public:
 
     static bool hasDestination(int tag);
 
+    // The loading picture's files are kept for good: every trip shows them,
+    // and a trip begins in the frame of the tap that asks for it, which
+    // decoding them would stall. The first call has the loader decode them
+    // (the splash makes it while it shows); a later one finds them cached.
+    // How many it queued.
+    static int keepPicturesAhead();
+
     bool init() override;
     void onEnter() override;
     // Sets the destination's music, starts decoding the pictures the
-    // destination's stages want, and starts the wait.
+    // destination and its stages want (the scene built at the end of the
+    // wait reads its own from the cache), and starts the wait.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 

@@ -18,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/UserDefault.h"
 #include "engine/core/Vec4.h"
 #include "engine/render/TextureCache.h"
@@ -186,6 +187,15 @@ bool GameDriver::stepUntilLoaderIdle() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return textures->getPendingRequestCount() == 0;
+}
+
+bool GameDriver::holdUntilLoaderIdle() {
+    engine::Scheduler* scheduler = _director->getScheduler();
+    const float scale = scheduler->getTimeScale();
+    scheduler->setTimeScale(0.0f);
+    const bool idle = stepUntilLoaderIdle();
+    scheduler->setTimeScale(scale);
+    return idle;
 }
 
 void GameDriver::noteSceneChange() {

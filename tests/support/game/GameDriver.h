@@ -85,6 +85,10 @@ public:
     // the frames in game time), however slow the machine; returns whether
     // it did within 3,000 frames.
     bool stepUntilLoaderIdle();
+    // The same with game time standing still (the scheduler's time scale at
+    // 0, then back to what it was): a fade or a wait that is under way has
+    // not moved on when it returns, as on a machine whose loader is quick.
+    bool holdUntilLoaderIdle();
     long frame() const { return _frame; }
 
     // Taps: a finger goes down and, holdFrames frames later, comes up where

@@ -122,6 +122,10 @@ public:
     static void prepareEnding(int branchStatus);
     static void __endStage();
     static void callStageGameOver();
+    // A fade to black has begun with the stage over: what its end builds is
+    // known now. By default the stage-clear scene, whose pictures the loader
+    // decodes during the fade; a stage whose end leads elsewhere says so.
+    virtual void prepareStageEnd();
     static void trackStageEnd(int stage);
 
     // The handlers the layer gives its children (and the scripts give their

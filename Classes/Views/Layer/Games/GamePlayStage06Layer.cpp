@@ -10,6 +10,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizHeader.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizPlayConfPopup.h"
+#include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
@@ -102,6 +103,14 @@ void GamePlayStage06Layer::offerQuiz() {
 void GamePlayStage06Layer::__callBackQuizStart(engine::Ref*) {
     setStep(Stage06Step::Question1);
     fadeInLayer();
+}
+
+void GamePlayStage06Layer::prepareStageEnd() {
+    if (_gameOver) {
+        NextStage::GameOverScene::decodePicturesAhead();
+    } else {
+        GamePlayLayerCommon::prepareStageEnd();
+    }
 }
 
 void GamePlayStage06Layer::callBackFadeInLayer() {

@@ -40,6 +40,8 @@ public:
     void callBackItemsOpen(int) override {}
     void callBackItemsClose(int tag) override;
     void callBackLocationChange(int) override {}
+    // The fifth miss ends the stage in the game over instead.
+    void prepareStageEnd() override;
 
     // A wrong object or a tap on a room's empty space; counts only while
     // the quiz runs.

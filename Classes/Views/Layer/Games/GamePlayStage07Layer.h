@@ -41,6 +41,9 @@ public:
     void callBackItemsOpen(int) override {}
     void callBackItemsClose(int tag) override;
     void callBackLocationChange(int locationTag) override;
+    // The last stage ends in an ending, whose pictures its verdict had
+    // decoded ahead: there is no stage-clear scene to prepare.
+    void prepareStageEnd() override {}
 
     // A tap in each place, by the tapped object's tag.
     void __barnItemEvents(int itemTag);

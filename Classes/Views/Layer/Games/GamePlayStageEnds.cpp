@@ -80,6 +80,8 @@ void GamePlayLayerCommon::prepareEnding(int branchStatus) {
     if (endingStatus >= 0) Ending::EndingScene::decodePicturesAhead(endingStatus);
 }
 
+void GamePlayLayerCommon::prepareStageEnd() { NextStage::NextStageScene::decodePicturesAhead(); }
+
 void GamePlayLayerCommon::callStageGameOver() {
     engine::logTrace("GatewayScene::callStageGameOver");
     common::fadeToScene(kGameOverFade, NextStage::GameOverScene::createScene());

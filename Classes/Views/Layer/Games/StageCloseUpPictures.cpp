@@ -120,7 +120,12 @@ std::vector<std::string> closeUpFilesOf(int stage) {
 }
 
 int prepareCloseUpPictures(int stage) {
-    if (textureCache() == nullptr || stage == preparedStage()) return 0;
+    engine::TextureCache* textures = textureCache();
+    if (textures == nullptr) return 0;
+    // The marks live in the cache: a director made anew (a restart, the next
+    // test in a process) has none of them, and the stage's are asked for again.
+    const bool stillKept = keptPictures().empty() || textures->isTextureKept(keptPictures().front());
+    if (stage == preparedStage() && stillKept) return 0;
     const int queued =
         common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn(closeUpFilesOf(stage)));
     preparedStage() = stage;

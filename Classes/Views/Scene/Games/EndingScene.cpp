@@ -158,6 +158,13 @@ void EndingScene::onEnterTransitionDidFinish() {
         _secretDecodeAsked = true;
         decodeSecretPicturesAhead();
     }
+    // The result scene is built in the frame the story ends: its pictures
+    // are decoded while the story is told.
+    if (_endingKind == StatusBad || _endingKind == StatusBad02) {
+        NextStage::GameOverScene::decodePicturesAhead();
+    } else {
+        NextStage::GameClearScene::decodePicturesAhead();
+    }
     common::runAfter(this, kStartDelay, [this] { __EndingStart(); });
 }
 

@@ -10,6 +10,8 @@ const ResultScene::Kind kGameClear{"GameClearScene", "CCB/Options/StageClear.ccb
 
 GameClearScene::GameClearScene() : ResultScene(kGameClear) {}
 
+int GameClearScene::decodePicturesAhead() { return decodeResultPicturesAhead(kGameClear.file); }
+
 engine::Scene* GameClearScene::createScene() { return sceneOrTitle(create(), "GameClearScene"); }
 
 }  // namespace NextStage

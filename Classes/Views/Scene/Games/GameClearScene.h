@@ -15,6 +15,9 @@ public:
     static engine::Scene* createScene();
     // Null when the scene file cannot be read.
     ENGINE_CREATE_FUNC(GameClearScene)
+    // Has the loader decode this scene's pictures ahead and keeps them until
+    // a result scene is built; how many it queued.
+    static int decodePicturesAhead();
 
 protected:
     GameClearScene();

@@ -10,6 +10,8 @@ const ResultScene::Kind kGameOver{"GameOverScene", "CCB/Options/GameOver.ccbi", 
 
 GameOverScene::GameOverScene() : ResultScene(kGameOver) {}
 
+int GameOverScene::decodePicturesAhead() { return decodeResultPicturesAhead(kGameOver.file); }
+
 engine::Scene* GameOverScene::createScene() { return sceneOrTitle(create(), "GameOverScene"); }
 
 }  // namespace NextStage

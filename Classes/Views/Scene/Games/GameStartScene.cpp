@@ -1,21 +1,26 @@
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameStart.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
+#include "Classes/Views/Scene/Games/ResultScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "proj.linux/services/AdWall.h"
 #include "proj.linux/services/Analytics.h"
@@ -32,9 +37,19 @@ void showIf(engine::Node* node, bool visible) {
     if (node != nullptr) node->setVisible(visible);
 }
 
+// What decodePicturesAhead keeps until the title has read its file.
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+
 }  // namespace
 
 engine::Scene* GameStartScene::createScene() { return common::sceneHolding(create()); }
+
+int GameStartScene::decodePicturesAhead() {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kTitleFile}));
+}
 
 GameStartScene::~GameStartScene() { engine::logTrace("GameStartScene::~GameStartScene"); }
 
@@ -42,9 +57,11 @@ bool GameStartScene::init() {
     if (!engine::Layer::init()) return false;
     setKeypadEnabled(true);
     // The stages are left behind: their text box, talkers, rooms and
-    // close-ups need not outlive the loading scene's sweep.
+    // close-ups, and a result scene's pictures that no result scene came
+    // to, need not outlive the loading scene's sweep.
     common::letTextBoxPicturesGo();
     GamePlay::letCloseUpPicturesGo();
+    NextStage::ResultScene::letPicturesGo();
     return true;
 }
 
@@ -67,6 +84,8 @@ void GameStartScene::__loadTitle() {
         kTitleFile,
         {{"mainLayer", CCBGameStartLoader::loader()}, {"mainLayerBack", PlayHelp::PlayHelpLoader::loader()}},
         "GameStartScene::__loadTitle");
+    // Its sprites hold what it shows now.
+    common::letKeptPicturesGo(keptPictures());
     if (_title == nullptr) return;  // logged; the screen stays empty, the back key still works
     _title->setMenuSelector(this, &GameStartScene::__callMenuSelector);
     addChild(_title);

@@ -36,6 +36,12 @@ public:
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(GameStartScene)
 
+    // The title reads its file in the frame its fade in ends: the loading
+    // scene before it has the loader decode the file's pictures while it
+    // waits. They are kept through the sweeps until the title has read its
+    // file, then go with the title. How many it queued.
+    static int decodePicturesAhead();
+
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;

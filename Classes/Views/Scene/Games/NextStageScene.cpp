@@ -14,6 +14,8 @@ const ResultScene::Kind kStageClear{"NextStageScene", "CCB/Options/StageClear.cc
 
 NextStageScene::NextStageScene() : ResultScene(kStageClear) {}
 
+int NextStageScene::decodePicturesAhead() { return decodeResultPicturesAhead(kStageClear.file); }
+
 engine::Scene* NextStageScene::createScene() {
     NextStageScene* layer = create();
     if (layer == nullptr) moveOnToTheNextStage();

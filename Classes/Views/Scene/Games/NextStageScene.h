@@ -18,6 +18,9 @@ public:
     static engine::Scene* createScene();
     // Null when the scene file cannot be read.
     ENGINE_CREATE_FUNC(NextStageScene)
+    // Has the loader decode this scene's pictures ahead and keeps them until
+    // a result scene is built; how many it queued.
+    static int decodePicturesAhead();
 
     // What clearing the stage in play writes, called as the stage ends so
     // that a game closed during the fade or the animation keeps it: the

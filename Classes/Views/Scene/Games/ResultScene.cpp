@@ -1,5 +1,8 @@
 #include "Classes/Views/Scene/Games/ResultScene.h"
 
+#include <string>
+#include <vector>
+
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
@@ -12,6 +15,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "proj.linux/services/LinkBridge.h"
@@ -22,6 +26,13 @@ namespace {
 
 void hide(engine::Node* node) {
     if (node != nullptr) node->setVisible(false);
+}
+
+// What the last call decoded ahead and keeps; one result scene is on its
+// way at a time.
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
 }
 
 }  // namespace
@@ -35,6 +46,8 @@ bool ResultScene::init() {
                                                           {{"mainLayer", CCBGameNextStageLoader::loader()},
                                                            {"mainLayerBack", CCBGameNextStageLoader::loader()}},
                                                           caller.c_str());
+    // Its sprites hold what it shows now; the rest need not outlive a sweep.
+    letPicturesGo();
     if (_result == nullptr) return false;
     _result->setAnimeEndCallBack(common::NodeHandler(this, &ResultScene::animationEnded));
     _result->setMenuSelector(this, &ResultScene::menuCallback);
@@ -122,6 +135,12 @@ void ResultScene::animationEnded(engine::Node* node) {
     }
     __callEndAnime(node);
 }
+
+int ResultScene::decodeResultPicturesAhead(const char* file) {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({file}));
+}
+
+void ResultScene::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
 
 engine::Scene* ResultScene::sceneOrTitle(ResultScene* layer, const char* name) {
     if (layer != nullptr) return common::sceneHolding(layer);

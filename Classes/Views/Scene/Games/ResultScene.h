@@ -56,6 +56,10 @@ public:
     // The root of the scene file; null until init has read it.
     CCBGameNextStage* getResultNode() const { return _result; }
 
+    // Lifts the keep on the pictures decoded ahead for a result scene that
+    // has not come: the next sweep drops them. For the way out of the stages.
+    static void letPicturesGo();
+
 protected:
     explicit ResultScene(const Kind& kind) : _kind(kind) {}
 
@@ -66,6 +70,13 @@ protected:
     // scene file unreadable), the way back to the title, with a log line,
     // so that whoever leaves for a result scene never strands the player.
     static engine::Scene* sceneOrTitle(ResultScene* layer, const char* name);
+
+    // A result scene is built in the frame its fade begins: what leads to it
+    // (the black that closes a stage, an ending, the loading scene's wait)
+    // has the loader decode the pictures of its file meanwhile. They are
+    // kept through the sweeps until a result scene has read its file, then
+    // go with it; those an earlier call kept are let go. How many it queued.
+    static int decodeResultPicturesAhead(const char* file);
 
 private:
     void animationEnded(engine::Node* node);

@@ -33,6 +33,9 @@ bool SplashScene::init() {
     // worker builds the rest into the driver's cache, where a scene that
     // draws it later finds it.
     _warmup->limitSteps(engine::ShaderWarmup::firstScenesVariantCount());
+    // The loading scene after the splash is built in the frame its fade
+    // begins; the loader decodes its picture while the splash shows.
+    Loading::LoadingScene::keepPicturesAhead();
     common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }
