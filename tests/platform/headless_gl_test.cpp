@@ -3,9 +3,9 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "support/HeadlessGL.h"
+#include "support/SharedTextureProbe.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -81,38 +81,13 @@ TEST_P(HeadlessContext, UploadContextSharesTexturesWithTheView) {
     ASSERT_TRUE(gl.ok());
     std::unique_ptr<engine::GLWorkerContext> upload = gl.view()->createUploadContext();
     ASSERT_NE(upload, nullptr);
-    GLuint name = 0;
-    bool current = false;
-    std::thread worker([&] {
-        current = upload->makeCurrent();
-        if (current) {
-            const unsigned char texels[2 * 2 * 4] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 1, 2, 3, 255};
-            glGenTextures(1, &name);
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glFinish();
-        }
-        upload->close();
-    });
-    worker.join();
-    ASSERT_TRUE(current);
-    ASSERT_NE(name, 0u);
-
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    EXPECT_EQ(static_cast<unsigned>(screen), gl.view()->getSurface()->getFramebuffer()) << "the view's context moved";
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    const auto pixels = readPixels(0, 0, 2, 2);
-    EXPECT_EQ(pixels.at(0, 1), 0x0a141effu);  // the first row, read from the bottom
-    EXPECT_EQ(pixels.at(1, 0), 0x010203ffu);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &name);
+    const testing_support::SharedTextureProbe probe = testing_support::probeSharedTexture(*upload);
+    EXPECT_TRUE(probe.madeCurrent);
+    EXPECT_EQ(probe.first, 0x0a141effu);
+    EXPECT_EQ(probe.last, 0x010203ffu);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), gl.view()->getSurface()->getFramebuffer()) << "the view's context moved";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
