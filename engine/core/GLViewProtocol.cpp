@@ -79,6 +79,7 @@ void GLViewProtocol::setDesignResolutionObserver(DesignResolutionObserver observ
 void GLViewProtocol::pollInputEvents() {}
 
 std::unique_ptr<GLWorkerContext> GLViewProtocol::createWorkerContext() { return nullptr; }
+std::unique_ptr<GLWorkerContext> GLViewProtocol::createUploadContext() { return nullptr; }
 
 const Size& GLViewProtocol::getFrameSize() const { return _screenSize; }
 

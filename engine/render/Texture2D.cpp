@@ -15,6 +15,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/TextureStore.h"
 
 namespace engine {
 
@@ -205,6 +206,13 @@ const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() {
     return map;
 }
 
+bool Texture2D::isLevelOpaque(const unsigned char* data, PixelFormat format, std::int64_t pixels) {
+    return levelIsOpaque(data, format, pixels);
+}
+bool Texture2D::isLevelClear(const unsigned char* data, PixelFormat format, std::int64_t pixels) {
+    return levelIsClear(data, format, pixels);
+}
+
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { g_defaultAlphaPixelFormat = format; }
 PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultAlphaPixelFormat; }
 void Texture2D::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
@@ -373,6 +381,31 @@ bool Texture2D::initWithOneClearTexel(PixelFormat format, int pixelsWide, int pi
     _pixelsHigh = pixelsHigh;
     _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
     _storedAsOneTexel = true;
+    return true;
+}
+
+bool Texture2D::initWithStore(const TextureStore& store) {
+    if (store.name == 0) return false;
+    deleteName();
+    _name = store.name;
+    _pixelFormat = store.pixelFormat;
+    _pixelsWide = store.pixelsWide;
+    _pixelsHigh = store.pixelsHigh;
+    _contentSize = Size(static_cast<float>(store.pixelsWide), static_cast<float>(store.pixelsHigh));
+    _maxS = 1;
+    _maxT = 1;
+    _hasPremultipliedAlpha = store.premultipliedAlpha;
+    _hasMipmaps = false;
+    _opaque = store.opaque;
+    _clear = store.clear;
+    _storedAsOneTexel = store.storedAsOneTexel;
+    // The store was made with the filters of a new texture; one already set
+    // to alias goes on doing so.
+    if (!_antialiasEnabled) {
+        _antialiasEnabled = true;
+        setAliasTexParameters();
+    }
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
     return true;
 }
 

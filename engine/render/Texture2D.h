@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace engine {
 
 class GLProgram;
 struct FontDefinition;
+struct TextureStore;
 
 // One GL texture object: pixel data uploaded in one of the engine's pixel
 // formats (converted from the decoded image's format first), with its size
@@ -57,6 +59,11 @@ public:
     // and uploads them; answers whether the upload succeeded.
     bool initWithImage(Image* image, PixelFormat format);
 
+    // Takes over a finished texture object made on a context that shares
+    // objects with this one (see makeTextureStore): no GL store work here.
+    // False, with nothing taken, for a store without a name.
+    bool initWithStore(const TextureStore& store);
+
     // Renders text through the platform's text drawing.
     bool initWithString(const char* text, const FontDefinition& definition);
 
@@ -74,6 +81,11 @@ public:
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
     static bool getPVRImagesHavePremultipliedAlpha();
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
+    // What an upload of one uncompressed level makes of it, from any thread:
+    // whether every pixel holds full alpha (or the format has none), and
+    // whether every pixel is transparent black.
+    static bool isLevelOpaque(const unsigned char* data, PixelFormat format, std::int64_t pixels);
+    static bool isLevelClear(const unsigned char* data, PixelFormat format, std::int64_t pixels);
 
     int getBitsPerPixelForFormat() const;
     static int getBitsPerPixelForFormat(PixelFormat format);

@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/GL.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
@@ -103,19 +105,31 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
 
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
-        _requestQueue.push_back(new AsyncRequest{fullPath, callback});
+        _requestQueue.push_back(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat()});
     }
     _sleepCondition.notify_one();
 }
 
+bool TextureCache::setUploadContext(std::unique_ptr<GLWorkerContext> context) {
+    if (_loadingThread.joinable()) return false;
+    _uploadContext = std::move(context);
+    return true;
+}
+
 void TextureCache::loadImages() {
+    // The context is this thread's from here to the end; without it (or
+    // when it cannot be had) the poll makes the stores, as it always may.
+    const bool makesStores = _uploadContext != nullptr && _uploadContext->makeCurrent();
+    int maxTextureSize = 0;
+    if (makesStores) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+
     for (;;) {
         AsyncRequest* request = nullptr;
         {
             std::unique_lock<std::mutex> lock(_requestMutex);
             _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
             // Quitting does not wait for the queue: the purge drops what is left.
-            if (_needQuit) return;
+            if (_needQuit) break;
             request = _requestQueue.front();
             _requestQueue.pop_front();
         }
@@ -126,7 +140,8 @@ void TextureCache::loadImages() {
         {
             std::lock_guard<std::mutex> lock(_imageInfoMutex);
             for (const LoadedImage* loaded : _imageInfoQueue) {
-                if (loaded->image != nullptr && loaded->request->fullPath == request->fullPath) {
+                if ((loaded->image != nullptr || loaded->store.name != 0) &&
+                    loaded->request->fullPath == request->fullPath) {
                     alreadyDecoded = true;
                     break;
                 }
@@ -134,10 +149,18 @@ void TextureCache::loadImages() {
         }
 
         Image* image = nullptr;
+        TextureStore store;
         if (!alreadyDecoded) {
             image = new Image();
             if (image->initWithImageFileThreadSafe(request->fullPath)) {
                 ++_imagesDecoded;
+                // The decoded pixels are not needed once they are in the
+                // store; what this path does not take goes to the poll.
+                if (makesStores && makeTextureStore(*image, request->format, maxTextureSize, store)) {
+                    ++_storesMade;
+                    image->release();
+                    image = nullptr;
+                }
             } else {
                 // Still answered, with null, so that the requester hears back
                 // and the poll can stop.
@@ -147,9 +170,23 @@ void TextureCache::loadImages() {
         }
 
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        _imageInfoQueue.push_back(new LoadedImage{request, image});
+        _imageInfoQueue.push_back(new LoadedImage{request, image, store});
         ++_requestsHandled;
     }
+    endUploads(makesStores);
+}
+
+void TextureCache::endUploads(bool madeStores) {
+    if (_uploadContext == nullptr) return;
+    if (madeStores) {
+        // The main thread is joining this one: no poll takes results now.
+        // Their names were never bound on the screen's context, so this
+        // context may delete them.
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        for (LoadedImage* loaded : _imageInfoQueue) deleteTextureStore(loaded->store);
+        glFinish();
+    }
+    _uploadContext->close();
 }
 
 void TextureCache::pollLoadedImages(float /*dt*/) {
@@ -176,8 +213,15 @@ bool TextureCache::answerLoadedImage() {
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) {
         // Cached since the request (a synchronous load, or an earlier answer):
-        // reused, never duplicated.
+        // reused, never duplicated; a store made for it meanwhile goes.
         texture = found->second;
+        if (loaded->store.name != 0) GLStateCache::deleteTexture(loaded->store.name);
+    } else if (loaded->store.name != 0) {
+        texture = new Texture2D();
+        texture->initWithStore(loaded->store);
+        _textures.emplace(fullPath, texture);
+        texture->retain();
+        texture->autorelease();
     } else if (loaded->image != nullptr) {
         texture = new Texture2D();
         if (texture->initWithImage(loaded->image)) {
@@ -290,11 +334,14 @@ void TextureCache::waitForQuit() {
     }
     _sleepCondition.notify_one();
     if (_loadingThread.joinable()) _loadingThread.join();
+    // Closed by the loader, or never made current when no loader ran.
+    _uploadContext.reset();
     freeLeftovers();
 }
 
 void TextureCache::freeLeftovers() {
-    // The thread is gone: nothing else touches the queues now.
+    // The thread is gone: nothing else touches the queues now, and it has
+    // deleted the stores it made for them.
     for (AsyncRequest* request : _requestQueue) delete request;
     _requestQueue.clear();
     for (LoadedImage* loaded : _imageInfoQueue) {

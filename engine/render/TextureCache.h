@@ -5,13 +5,17 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/GLWorkerContext.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureStore.h"
 
 namespace engine {
 
@@ -25,6 +29,12 @@ class Texture2D;
 // into textures, as many as fit a small part of a frame, and answers their
 // requesters.
 //
+// Given an upload context (a GL context that shares objects with the
+// screen's), the loader thread also makes each texture's store: the
+// driver's first touch of a large store's fresh memory costs tens of
+// milliseconds, which would otherwise land in one frame. The poll then only
+// wraps finished texture names.
+//
 // All public operations run on the main thread. The loader thread never
 // reads the texture map: the poll finds textures cached in the meantime.
 class TextureCache : public Ref {
@@ -34,12 +44,17 @@ public:
     struct AsyncRequest {
         std::string fullPath;
         Callback callback;
+        // The pixel format a texture for the file is made in, as it was
+        // when the request was made.
+        PixelFormat format = PixelFormat::AUTO;
     };
-    // A decoded image for a request, or none: the file could not be decoded,
-    // or an earlier queued result already carries it.
+    // A finished store (with an upload context), else a decoded image, for
+    // a request, or neither: the file could not be decoded, or an earlier
+    // queued result already carries it.
     struct LoadedImage {
         AsyncRequest* request = nullptr;
         Image* image = nullptr;
+        TextureStore store;
     };
 
     TextureCache();
@@ -89,8 +104,17 @@ public:
     void setTextureKept(const std::string& path, bool kept);
     bool isTextureKept(const std::string& path) const;
 
+    // Has the loader thread make texture stores on this context, which must
+    // share objects with the screen's; null (the default) leaves the stores
+    // to the main thread's poll. Taken only before the loader thread first
+    // starts (false and dropped otherwise); the loader makes it current,
+    // and releases and destroys it on its own thread when it quits. Should
+    // it not become current there, the poll makes the stores.
+    bool setUploadContext(std::unique_ptr<GLWorkerContext> context);
+
     // Stops the loader thread and joins it. Requests it has not answered are
-    // dropped without their callbacks.
+    // dropped without their callbacks, and the stores made for them deleted.
+    // A loader started again afterwards has no upload context.
     void waitForQuit();
 
     std::string dumpDebugInfo() const;
@@ -108,11 +132,15 @@ public:
     // What the loader thread has done since the cache was made: requests it
     // took off the queue, and images it decoded for them (a file requested
     // again while its image waits for the poll is not decoded again).
+    // And the texture stores it made on its upload context.
     struct LoaderStats {
         int requestsHandled = 0;
         int imagesDecoded = 0;
+        int storesMade = 0;
     };
-    LoaderStats getLoaderStats() const { return {_requestsHandled.load(), _imagesDecoded.load()}; }
+    LoaderStats getLoaderStats() const {
+        return {_requestsHandled.load(), _imagesDecoded.load(), _storesMade.load()};
+    }
     // Files addImage has tried to read and decode on the main thread since
     // the cache was made, whether they decoded and uploaded or not: each
     // stalls the frame that asked, which decoding ahead is there to avoid.
@@ -120,6 +148,9 @@ public:
 
 private:
     void loadImages();
+    // The loader's last work: the stores made for results no one took are
+    // deleted while its context is current, then the context goes.
+    void endUploads(bool madeStores);
     // Uploads the next decoded image and answers its requester; false when
     // none waits.
     bool answerLoadedImage();
@@ -139,6 +170,8 @@ private:
     int _asyncRefCount = 0;
     std::atomic<int> _requestsHandled{0};
     std::atomic<int> _imagesDecoded{0};
+    std::atomic<int> _storesMade{0};
+    std::unique_ptr<GLWorkerContext> _uploadContext;
     int _mainThreadDecodes = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _keptPaths;

@@ -22,7 +22,7 @@ std::vector<GLCall>& log() {
 void note(const char* name, std::initializer_list<long> args) {
     if (!g_recording.load()) return;
     std::lock_guard<std::mutex> lock(g_logMutex);
-    log().push_back({name, std::vector<long>(args)});
+    log().push_back({name, std::vector<long>(args), std::this_thread::get_id()});
 }
 
 // The driver's entry point of that name: the next definition after this
@@ -46,6 +46,12 @@ const std::vector<GLCall>& GLCallLog::calls() { return log(); }
 int GLCallLog::count(const std::string& name) {
     int n = 0;
     for (const GLCall& call : log()) n += call.name == name ? 1 : 0;
+    return n;
+}
+
+int GLCallLog::count(const std::string& name, std::thread::id thread) {
+    int n = 0;
+    for (const GLCall& call : log()) n += call.name == name && call.thread == thread ? 1 : 0;
     return n;
 }
 
@@ -120,6 +126,11 @@ FORWARD(glBindTexture, (GLenum target, GLuint texture), (target, texture), stati
         static_cast<long>(texture))
 FORWARD(glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures), static_cast<long>(n),
         n > 0 ? static_cast<long>(textures[0]) : 0L)
+FORWARD(glTexImage2D,
+        (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type,
+         const void* pixels),
+        (target, level, internal, w, h, border, format, type, pixels), static_cast<long>(target),
+        static_cast<long>(level), static_cast<long>(w), static_cast<long>(h))
 FORWARD(glEnableVertexAttribArray, (GLuint index), (index), static_cast<long>(index))
 FORWARD(glDisableVertexAttribArray, (GLuint index), (index), static_cast<long>(index))
 FORWARD(glVertexAttribPointer, (GLuint i, GLint size, GLenum type, GLboolean norm, GLsizei stride, const void* p),

@@ -1,0 +1,107 @@
+#include "engine/render/TextureStore.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/render/GL.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// The converted pixels, freed when they are a copy of the image's.
+struct ConvertedPixels {
+    const unsigned char* source = nullptr;
+    unsigned char* data = nullptr;
+    ssize_t length = 0;
+    ~ConvertedPixels() {
+        if (data != source) std::free(data);
+    }
+};
+
+GLint unpackAlignment(std::int64_t bytesPerRow) {
+    if (bytesPerRow % 8 == 0) return 8;
+    if (bytesPerRow % 4 == 0) return 4;
+    if (bytesPerRow % 2 == 0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize, TextureStore& out) {
+    out = TextureStore{};
+    // Levels, compressed blocks and the PVR files' own alpha setting stay
+    // with the main thread's upload, which knows them all.
+    if (image.getData() == nullptr || image.isCompressed() || image.getNumberOfMipmaps() > 1 ||
+        image.getFileType() == Image::Format::PVR) {
+        return false;
+    }
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (width < 1 || height < 1) return false;
+    if (maxTextureSize > 0 && (width > maxTextureSize || height > maxTextureSize)) return false;
+
+    const PixelFormat renderFormat = image.getRenderFormat();
+    const PixelFormat wanted = (format == PixelFormat::AUTO || format == PixelFormat::NONE) ? renderFormat : format;
+    ConvertedPixels pixels;
+    pixels.source = image.getData();
+    const PixelFormat uploadFormat = Texture2D::convertDataToFormat(image.getData(), image.getDataLen(), renderFormat,
+                                                                    wanted, &pixels.data, &pixels.length);
+    const auto& formats = Texture2D::getPixelFormatInfoMap();
+    const auto found = formats.find(uploadFormat);
+    if (found == formats.end() || found->second.compressed) return false;
+    const Texture2D::PixelFormatInfo& info = found->second;
+    const std::int64_t count = std::int64_t{width} * height;
+    if (pixels.length < count * info.bpp / 8) return false;
+
+    // A clear picture is stored as one transparent texel, as on the main
+    // thread: it samples the same everywhere for a fraction of the memory.
+    const bool clear = Texture2D::isLevelClear(pixels.data, uploadFormat, count);
+    static const unsigned char kClearTexel[8] = {};
+    const int storeWidth = clear ? 1 : width;
+    const int storeHeight = clear ? 1 : height;
+    const unsigned char* texels = clear ? kClearTexel : pixels.data;
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(std::int64_t{storeWidth} * info.bpp / 8));
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0, info.format,
+                 info.type, texels);
+    const bool uploaded = glGetError() == GL_NO_ERROR;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!uploaded) {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    // Another context may only sample what this one's driver has finished:
+    // the store's pages are touched and filled here, not in the screen's
+    // frame.
+    glFinish();
+
+    out.name = name;
+    out.pixelFormat = uploadFormat;
+    out.pixelsWide = width;
+    out.pixelsHigh = height;
+    out.premultipliedAlpha = image.isPremultipliedAlphaKnown() && image.isPremultipliedAlpha();
+    out.clear = clear;
+    out.storedAsOneTexel = clear;
+    out.opaque = !clear && Texture2D::isLevelOpaque(pixels.data, uploadFormat, count);
+    return true;
+}
+
+void deleteTextureStore(TextureStore& store) {
+    if (store.name == 0) return;
+    GLuint name = store.name;
+    glDeleteTextures(1, &name);
+    store.name = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,280 @@
+// Texture stores made by the loader thread on an upload context that shares
+// objects with the screen's: the screen reads back what the files hold, the
+// main thread's poll only wraps finished names, and no name made for a
+// result that nobody takes outlives the cache's quit.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/render/GL.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
+#include "support/ImageFixtures.h"
+
+using namespace engine;
+using fixtures::Bytes;
+using testing_support::GLCallLog;
+
+namespace {
+
+class TextureUploadsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/texture_uploads_XXXXXX";
+        dir = mkdtemp(folder);
+        director = Director::getInstance();
+        view = GLView::createHeadless(64, 64);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        cache = director->getTextureCache();
+        cache->removeTextureForKey("/cc_fps_images");
+    }
+    void TearDown() override {
+        GLCallLog::stop();
+        director->end();
+        stepper.tickWithoutTime();  // the purge joins the loader
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        for (const std::string& file : files) std::remove(file.c_str());
+        rmdir(dir.c_str());
+    }
+
+    void useUploadContext() {
+        std::unique_ptr<GLWorkerContext> context = view->createUploadContext();
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(cache->setUploadContext(std::move(context)));
+    }
+
+    std::string writeFile(const std::string& name, const Bytes& bytes) {
+        const std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        files.push_back(path);
+        return path;
+    }
+    std::string writePng(const std::string& name, int width, int height, int colorType, const Bytes& pixels) {
+        return writeFile(name, fixtures::encodePng(fixtures::pngSpec(width, height, colorType, 8, pixels)));
+    }
+
+    // Steps frames until the loader and the poll have answered every request.
+    void stepUntilAllAnswered() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (cache->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            stepper.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(cache->getPendingRequestCount(), 0);
+    }
+    void waitUntilLoaderHandled(int requests) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (cache->getLoaderStats().requestsHandled < requests && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(cache->getLoaderStats().requestsHandled, requests);
+    }
+
+    testing_support::FrameStepper stepper;
+    Director* director = nullptr;
+    GLView* view = nullptr;
+    TextureCache* cache = nullptr;
+    std::string dir;
+    std::vector<std::string> files;
+};
+
+// The texture's store as RGBA bytes, read through a framebuffer on the
+// screen's context.
+Bytes readBack(const Texture2D* texture) {
+    const int width = texture->isStoredAsOneTexel() ? 1 : texture->getPixelsWide();
+    const int height = texture->isStoredAsOneTexel() ? 1 : texture->getPixelsHigh();
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    Bytes pixels;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        pixels.resize(static_cast<std::size_t>(width * height * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    glDeleteFramebuffers(1, &fbo);
+    return pixels;
+}
+
+// The texture names alive in the share group: a leaked one shows here.
+int liveTextureNames() {
+    int live = 0;
+    for (GLuint name = 1; name <= 4096; ++name) live += glIsTexture(name) == GL_TRUE ? 1 : 0;
+    return live;
+}
+
+struct Picture {
+    const char* name;
+    int width;
+    int height;
+    int colorType;
+    Bytes pixels;  // as the file holds them; RGB or RGBA
+};
+
+std::vector<Picture> pictures() {
+    std::vector<Picture> list;
+    // A pattern in every channel, so that rows out of place or a lost
+    // channel show.
+    Picture opaque{"opaque.png", 40, 24, PNG_COLOR_TYPE_RGB, {}};
+    for (int i = 0; i < 40 * 24; ++i) {
+        opaque.pixels.insert(opaque.pixels.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(i / 40 * 9),
+                                                   static_cast<unsigned char>(255 - i % 40)});
+    }
+    list.push_back(opaque);
+    // Odd width, so that rows are not a multiple of any alignment but one.
+    Picture translucent{"translucent.png", 13, 7, PNG_COLOR_TYPE_RGB_ALPHA, {}};
+    for (int i = 0; i < 13 * 7; ++i) {
+        const auto a = static_cast<unsigned char>(i % 2 ? 255 : 128);
+        translucent.pixels.insert(translucent.pixels.end(), {200, static_cast<unsigned char>(i), 40, a});
+    }
+    list.push_back(translucent);
+    list.push_back({"clear.png", 32, 16, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(32 * 16 * 4, 0)});
+    return list;
+}
+
+}  // namespace
+
+// Loaded ahead on either path, every picture reads back on the screen's
+// context as the synchronous load of the same file gives it, with the same
+// size, format and flags; broken and missing files are answered with null.
+// With the upload context, no store is made on the main thread.
+class TextureUploadsOnEitherPath : public TextureUploadsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
+    const bool shared = GetParam();
+    if (shared) useUploadContext();
+    const TextureCache::LoaderStats before = cache->getLoaderStats();
+    std::vector<std::string> paths;
+    std::vector<std::string> copies;
+    for (const Picture& picture : pictures()) {
+        paths.push_back(writePng(picture.name, picture.width, picture.height, picture.colorType, picture.pixels));
+        copies.push_back(writePng(std::string("sync-") + picture.name, picture.width, picture.height,
+                                  picture.colorType, picture.pixels));
+    }
+    paths.push_back(writeFile("broken.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3}));
+    paths.push_back(dir + "/missing.png");
+
+    std::map<std::string, Texture2D*> answers;
+    GLCallLog::start();
+    for (const std::string& path : paths) {
+        cache->addImageAsync(path, [&answers, path](Texture2D* texture) { answers[path] = texture; });
+    }
+    stepUntilAllAnswered();
+    GLCallLog::stop();
+    const int mainThreadStores = GLCallLog::count("glTexImage2D", std::this_thread::get_id());
+    const int allStores = GLCallLog::count("glTexImage2D");
+    ASSERT_EQ(answers.size(), paths.size());
+
+    const int made = cache->getLoaderStats().storesMade - before.storesMade;
+    if (shared) {
+        EXPECT_EQ(mainThreadStores, 0) << GLCallLog::describe();
+        EXPECT_EQ(allStores, 3);
+        EXPECT_EQ(made, 3);
+    } else {
+        EXPECT_EQ(mainThreadStores, 3);
+        EXPECT_EQ(made, 0);
+    }
+    EXPECT_EQ(answers[dir + "/broken.png"], nullptr);
+    EXPECT_EQ(answers[dir + "/missing.png"], nullptr);
+
+    const std::vector<Picture> list = pictures();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].name);
+        Texture2D* loaded = answers[paths[i]];
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(cache->getTextureForKey(paths[i]), loaded);
+        Texture2D* sync = cache->addImage(copies[i]);
+        ASSERT_NE(sync, nullptr);
+        EXPECT_EQ(loaded->getPixelsWide(), list[i].width);
+        EXPECT_EQ(loaded->getPixelsHigh(), list[i].height);
+        EXPECT_EQ(loaded->getPixelFormat(), sync->getPixelFormat());
+        EXPECT_EQ(loaded->isOpaque(), sync->isOpaque());
+        EXPECT_EQ(loaded->isClear(), sync->isClear());
+        EXPECT_EQ(loaded->isStoredAsOneTexel(), sync->isStoredAsOneTexel());
+        EXPECT_EQ(loaded->hasPremultipliedAlpha(), sync->hasPremultipliedAlpha());
+        EXPECT_EQ(loaded->getContentSizeInPixels().width, static_cast<float>(list[i].width));
+        EXPECT_NE(loaded->getGLProgram(), nullptr);
+        const Bytes pixels = readBack(loaded);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_EQ(pixels, readBack(sync));
+    }
+    // Full alpha, read back as stored: the file's own bytes.
+    const Bytes opaque = readBack(answers[paths[0]]);
+    for (std::size_t p = 0; p < opaque.size() / 4; ++p) {
+        ASSERT_EQ(opaque[p * 4], list[0].pixels[p * 3]) << p;
+        ASSERT_EQ(opaque[p * 4 + 1], list[0].pixels[p * 3 + 1]) << p;
+        ASSERT_EQ(opaque[p * 4 + 2], list[0].pixels[p * 3 + 2]) << p;
+        ASSERT_EQ(opaque[p * 4 + 3], 255) << p;
+    }
+    EXPECT_TRUE(answers[paths[0]]->isOpaque());
+    EXPECT_TRUE(answers[paths[2]]->isStoredAsOneTexel());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TextureUploadsOnEitherPath, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnTheLoaderThread" : "OnTheMainThread";
+                         });
+
+// A store the loader made for a file that a synchronous load cached in the
+// meantime, and the stores of requests unbound and still waiting at quit,
+// are deleted: the share group holds only the textures the cache keeps.
+TEST_F(TextureUploadsTest, StoresNobodyTakesAreDeleted) {
+    useUploadContext();
+    const Bytes rgba(64 * 64 * 4, 90);
+    const std::string raced = writePng("raced.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba);
+    const int before = liveTextureNames();
+
+    std::vector<Texture2D*> answers;
+    cache->addImageAsync(raced, [&answers](Texture2D* texture) { answers.push_back(texture); });
+    waitUntilLoaderHandled(1);
+    ASSERT_EQ(cache->getLoaderStats().storesMade, 1);
+    Texture2D* sync = cache->addImage(raced);
+    ASSERT_NE(sync, nullptr);
+    stepUntilAllAnswered();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], sync);
+    EXPECT_EQ(liveTextureNames(), before + 1) << "the loader's store for the raced file is left";
+
+    // Stores made and waiting for a poll that never comes: their requests
+    // are unbound, then the cache quits.
+    int called = 0;
+    constexpr int kWaiting = 6;
+    for (int i = 0; i < kWaiting; ++i) {
+        const std::string path = writePng("waiting" + std::to_string(i) + ".png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba);
+        cache->addImageAsync(path, [&called](Texture2D*) { ++called; });
+    }
+    waitUntilLoaderHandled(1 + kWaiting);
+    EXPECT_EQ(cache->getLoaderStats().storesMade, 1 + kWaiting);
+    EXPECT_GT(liveTextureNames(), before + 1);
+    cache->unbindAllImageAsync();
+    cache->waitForQuit();
+    EXPECT_EQ(liveTextureNames(), before + 1) << "stores of unanswered requests outlive the quit";
+    stepper.step(2);
+    EXPECT_EQ(called, 0);
+
+    // A loader started again has no upload context: the poll makes the store.
+    const std::string later = writePng("later.png", 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(8 * 8 * 4, 7));
+    cache->addImageAsync(later, nullptr);
+    stepUntilAllAnswered();
+    EXPECT_NE(cache->getTextureForKey(later), nullptr);
+    EXPECT_EQ(cache->getLoaderStats().storesMade, 1 + kWaiting);
+}
