@@ -756,8 +756,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
