@@ -31,6 +31,7 @@ constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 // ------------------------------------------------------------ RenderQueue
 
 void RenderQueue::push(RenderCommand* command) {
+    ++_counts[static_cast<std::size_t>(command->getType())];
     const float z = command->getGlobalZOrder();
     if (z < 0) {
         _negative.push_back(command);
@@ -39,15 +40,6 @@ void RenderQueue::push(RenderCommand* command) {
     } else {
         _zero.push_back(command);
     }
-}
-
-RenderCommand* RenderQueue::at(std::size_t index) const {
-    if (index < _negative.size()) return _negative[index];
-    index -= _negative.size();
-    if (index < _zero.size()) return _zero[index];
-    index -= _zero.size();
-    if (index < _positive.size()) return _positive[index];
-    return nullptr;
 }
 
 void RenderQueue::sort() {
@@ -62,6 +54,7 @@ void RenderQueue::clear() {
     _negative.clear();
     _zero.clear();
     _positive.clear();
+    std::fill(std::begin(_counts), std::end(_counts), 0);
 }
 
 // --------------------------------------------------------------- Renderer
