@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "engine/core/Director.h"
@@ -414,25 +413,10 @@ bool Sprite::hasPlainProgram() const {
     return program != nullptr && program == GLProgramCache::getInstance()->getSpriteProgram();
 }
 
-namespace {
-std::uint32_t colourWord(const Color4B& colour) {
-    static_assert(sizeof(Color4B) == sizeof(std::uint32_t));
-    std::uint32_t word;
-    std::memcpy(&word, &colour, sizeof(word));
-    return word;
-}
-}  // namespace
-
-const Sprite::CornerTraits& Sprite::cornerTraits() const {
+void Sprite::workOutCornerTraits() const {
     CornerTraits& traits = _cornerTraits;
-    const std::uint32_t colours[4] = {colourWord(_quad.bl.color), colourWord(_quad.br.color),
-                                      colourWord(_quad.tl.color), colourWord(_quad.tr.color)};
-    if (traits.known && colours[0] == traits.colours[0] && colours[1] == traits.colours[1] &&
-        colours[2] == traits.colours[2] && colours[3] == traits.colours[3] && traits.blend == _blendFunc) {
-        return traits;
-    }
     const QuadVertex* cornerList[4] = {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr};
-    std::memcpy(traits.colours, colours, sizeof(colours));
+    for (int i = 0; i < 4; ++i) traits.colours[i] = CornerTraits::word(cornerList[i]->color);
     traits.blend = _blendFunc;
     traits.known = true;
     traits.ignored = true;
@@ -446,7 +430,6 @@ const Sprite::CornerTraits& Sprite::cornerTraits() const {
         traits.white = traits.white && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
         traits.replaces = traits.replaces && c.a == 255;
     }
-    return traits;
 }
 
 bool Sprite::drawsNothing(const CornerTraits& corners) const {

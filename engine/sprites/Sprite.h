@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Geometry.h"
@@ -197,8 +198,24 @@ private:
         bool ignored = false;   // the blend leaves the target as it was under every corner
         bool white = false;     // every corner full white
         bool replaces = false;  // every corner opaque, under a blend that then replaces the target
+
+        static std::uint32_t word(const Color4B& colour) {
+            static_assert(sizeof(Color4B) == sizeof(std::uint32_t));
+            std::uint32_t w;
+            std::memcpy(&w, &colour, sizeof(w));
+            return w;
+        }
+        bool holdFor(const Quad& quad, const BlendFactors& b) const {
+            return known && word(quad.bl.color) == colours[0] && word(quad.br.color) == colours[1] &&
+                   word(quad.tl.color) == colours[2] && word(quad.tr.color) == colours[3] && blend == b;
+        }
     };
-    const CornerTraits& cornerTraits() const;
+    // Inline: the check that they still hold is all most frames pay.
+    const CornerTraits& cornerTraits() const {
+        if (!_cornerTraits.holdFor(_quad, _blendFunc)) workOutCornerTraits();
+        return _cornerTraits;
+    }
+    void workOutCornerTraits() const;
 
     // The three below hold for the plain program only (the caller asks
     // hasPlainProgram once a draw): another program makes its own colour.
