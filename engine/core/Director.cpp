@@ -519,7 +519,7 @@ Vec2 Director::convertToGL(const Vec2& point) const {
 
 // --------------------------------------------------------- matrix stacks
 
-std::deque<Mat4>* Director::stackFor(MatrixStackType type) {
+std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
     switch (type) {
         case MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
         case MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
@@ -528,7 +528,7 @@ std::deque<Mat4>* Director::stackFor(MatrixStackType type) {
     return nullptr;
 }
 
-const std::deque<Mat4>* Director::stackFor(MatrixStackType type) const {
+const std::vector<Mat4>* Director::stackFor(MatrixStackType type) const {
     return const_cast<Director*>(this)->stackFor(type);
 }
 
@@ -542,6 +542,10 @@ void Director::initMatrixStack() {
 
 void Director::pushMatrix(MatrixStackType type) {
     if (auto* stack = stackFor(type); stack && !stack->empty()) stack->push_back(stack->back());
+}
+
+void Director::pushMatrix(MatrixStackType type, const Mat4& mat) {
+    if (auto* stack = stackFor(type); stack && !stack->empty()) stack->push_back(mat);
 }
 
 void Director::popMatrix(MatrixStackType type) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
@@ -102,6 +102,9 @@ public:
     void initMatrixStack();
     void resetMatrixStack() { initMatrixStack(); }
     void pushMatrix(MatrixStackType type);
+    // pushMatrix then loadMatrix, copying the matrix once: every node's
+    // visit does this.
+    void pushMatrix(MatrixStackType type, const Mat4& mat);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
@@ -155,12 +158,13 @@ protected:
     void placeStats();
     void initTextureCache();
     void destroyTextureCache();
-    std::deque<Mat4>* stackFor(MatrixStackType type);
-    const std::deque<Mat4>* stackFor(MatrixStackType type) const;
+    std::vector<Mat4>* stackFor(MatrixStackType type);
+    const std::vector<Mat4>* stackFor(MatrixStackType type) const;
 
-    std::deque<Mat4> _modelViewMatrixStack;
-    std::deque<Mat4> _projectionMatrixStack;
-    std::deque<Mat4> _textureMatrixStack;
+    // Matrices are handed out by value, so a stack may move as it grows.
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
 
     bool _purgeDirector = false;
     RefPtr<Scheduler> _scheduler;

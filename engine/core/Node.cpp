@@ -723,6 +723,21 @@ void Node::draw() {
     draw(director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
+namespace {
+// Whether the parent's transform is the identity (a scene, or a layer at
+// the world's origin): then a child's model-view is its own transform, and
+// the product, sixty-four multiplies for every child that moved, can be
+// left out. It would give the same values (a term times zero adds only a
+// zero), so nothing drawn changes. The translation is tested first: most
+// parents that are not the identity are moved.
+bool isIdentity(const Mat4& transform) {
+    const float* m = transform.m;
+    return m[12] == 0.0f && m[13] == 0.0f && m[0] == 1.0f && m[5] == 1.0f && m[1] == 0.0f && m[4] == 0.0f &&
+           m[2] == 0.0f && m[3] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+           m[10] == 1.0f && m[11] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
+}
+}  // namespace
+
 std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags) {
     std::uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
@@ -741,14 +756,23 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
         flags |= FLAGS_TRANSFORM_DIRTY;
     }
 
-    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = transform(parentTransform);
+    if (flags & FLAGS_DIRTY_MASK) {
+        if (isIdentity(parentTransform)) {
+            _modelViewTransform = getNodeToParentTransform();
+        } else {
+            Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+        }
+    }
 
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;
 }
 
-Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+Mat4 Node::transform(const Mat4& parentTransform) {
+    if (isIdentity(parentTransform)) return getNodeToParentTransform();
+    return parentTransform * getNodeToParentTransform();
+}
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
     if (!_visible) return;
@@ -756,8 +780,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);

@@ -190,8 +190,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     visitInDrawOrder(renderer, flags);
 

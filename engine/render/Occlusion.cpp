@@ -201,6 +201,8 @@ bool overlap(const Rect& a, const Rect& b, Rect* out) {
 
 void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
                      std::vector<VisiblePart>* parts) {
+    // Only custom commands stack.
+    if (queue.countOf(RenderCommand::Type::CUSTOM) == 0) return;
     const std::size_t size = std::min(queue.size(), hidden->size());
     std::vector<Rect> lowerShown, upperShown, lowerOnly, upperOnly, both, between;
     std::size_t lower = SIZE_MAX;  // the last shade drawn that may be stacked on
@@ -263,8 +265,9 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
     const std::size_t size = queue.size();
     hidden->assign(size, kSeen);
     // The leading run of plain draws, by kind alone: reading every draw's
-    // quads here would cost a cache miss a sprite.
-    std::size_t run = 0;
+    // quads here would cost a cache miss a sprite. A queue of quads alone
+    // is one run.
+    std::size_t run = queue.countOf(RenderCommand::Type::QUAD) == size ? size : 0;
     for (; run < size; ++run) {
         const RenderCommand* command = queue.at(run);
         if (command == nullptr) break;

@@ -31,6 +31,7 @@ constexpr GLsizei kVertexStride = sizeof(QuadVertex);
 // ------------------------------------------------------------ RenderQueue
 
 void RenderQueue::push(RenderCommand* command) {
+    ++_counts[static_cast<std::size_t>(command->getType())];
     const float z = command->getGlobalZOrder();
     if (z < 0) {
         _negative.push_back(command);
@@ -39,15 +40,6 @@ void RenderQueue::push(RenderCommand* command) {
     } else {
         _zero.push_back(command);
     }
-}
-
-RenderCommand* RenderQueue::at(std::size_t index) const {
-    if (index < _negative.size()) return _negative[index];
-    index -= _negative.size();
-    if (index < _zero.size()) return _zero[index];
-    index -= _zero.size();
-    if (index < _positive.size()) return _positive[index];
-    return nullptr;
 }
 
 void RenderQueue::sort() {
@@ -62,6 +54,7 @@ void RenderQueue::clear() {
     _negative.clear();
     _zero.clear();
     _positive.clear();
+    std::fill(std::begin(_counts), std::end(_counts), 0);
 }
 
 // --------------------------------------------------------------- Renderer
@@ -300,16 +293,21 @@ void Renderer::addQuads(QuadCommand* command) {
 }
 
 namespace {
-// The model-view times (x, y, z, 1), written out so that the compiler can
-// keep the matrix in registers across a run of quads; the same arithmetic,
-// term for term, as Mat4::transformPoint.
-inline void toWorld(const float* m, const QuadVertex& in, QuadVertex& out) {
-    const float x = in.position.x;
-    const float y = in.position.y;
-    const float z = in.position.z;
-    out.position.x = x * m[0] + y * m[4] + z * m[8] + 1.0f * m[12];
-    out.position.y = x * m[1] + y * m[5] + z * m[9] + 1.0f * m[13];
-    out.position.z = x * m[2] + y * m[6] + z * m[10] + 1.0f * m[14];
+// Four floats worked on at once (the compiler's generic vectors: SSE on
+// x86-64, plain code elsewhere). Each lane is computed with the same
+// operations in the same order as its scalar form, so the result is the
+// same bits.
+using Lanes = float __attribute__((vector_size(16)));
+
+// The model-view times (x, y, z, 1), the same arithmetic term for term as
+// Mat4::transformPoint: x * m[0] + y * m[4] + z * m[8] + m[12], one row a
+// lane. The colour and texture coordinates are copied as they are.
+inline void toWorld(const Lanes columns[4], const QuadVertex& in, QuadVertex& out) {
+    const Lanes world = in.position.x * columns[0] + in.position.y * columns[1] + in.position.z * columns[2] +
+                        columns[3];
+    out.position.x = world[0];
+    out.position.y = world[1];
+    out.position.z = world[2];
     out.color = in.color;
     out.texCoord = in.texCoord;
 }
@@ -318,15 +316,15 @@ inline void toWorld(const float* m, const QuadVertex& in, QuadVertex& out) {
 void Renderer::transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView) {
     // One pass: each quad is read from the node and written to the buffer
     // once, already in world space.
-    float m[16];
-    std::memcpy(m, modelView.m, sizeof(m));
+    Lanes columns[4];
+    std::memcpy(columns, modelView.m, sizeof(columns));
     for (int i = 0; i < count; ++i) {
         const Quad& in = source[i];
         Quad& out = destination[i];
-        toWorld(m, in.tl, out.tl);
-        toWorld(m, in.bl, out.bl);
-        toWorld(m, in.tr, out.tr);
-        toWorld(m, in.br, out.br);
+        toWorld(columns, in.tl, out.tl);
+        toWorld(columns, in.bl, out.bl);
+        toWorld(columns, in.tr, out.tr);
+        toWorld(columns, in.br, out.br);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/Occlusion.h"
 #include "engine/render/Quad.h"
+#include "engine/render/RenderCommand.h"
 
 namespace engine {
 
@@ -17,7 +18,6 @@ class CustomCommand;
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
-class RenderCommand;
 
 // The commands of one render queue, filed by the sign of their global
 // z-order. The commands belong to the nodes that queued them.
@@ -25,9 +25,20 @@ class RenderQueue {
 public:
     // Below 0, 0 (and NaN), above 0.
     void push(RenderCommand* command);
-    // Negative, then zero, then positive; null past the end.
-    RenderCommand* at(std::size_t index) const;
+    // Negative, then zero, then positive; null past the end. Inline: the
+    // renderer's passes over a frame's queue ask for every command.
+    RenderCommand* at(std::size_t index) const {
+        if (index < _negative.size()) return _negative[index];
+        index -= _negative.size();
+        if (index < _zero.size()) return _zero[index];
+        index -= _zero.size();
+        if (index < _positive.size()) return _positive[index];
+        return nullptr;
+    }
     std::size_t size() const { return _negative.size() + _zero.size() + _positive.size(); }
+    // How many of the queued commands are of the type: a pass that looks
+    // for one kind can skip a queue without any.
+    std::size_t countOf(RenderCommand::Type type) const { return _counts[static_cast<std::size_t>(type)]; }
     // Orders the negative and the positive commands by z-order (equal
     // z-orders in no guaranteed order); the zero commands keep the order
     // in which they came, the order of the scene visit.
@@ -38,6 +49,7 @@ private:
     std::vector<RenderCommand*> _negative;
     std::vector<RenderCommand*> _zero;
     std::vector<RenderCommand*> _positive;
+    std::size_t _counts[static_cast<std::size_t>(RenderCommand::Type::MESH) + 1] = {};
 };
 
 // The engine's only path to the screen. Nodes queue render commands during

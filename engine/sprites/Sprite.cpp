@@ -392,14 +392,16 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     // The culling test runs only when the sprite or an ancestor moved.
     if (flags & FLAGS_TRANSFORM_DIRTY) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
+    const bool plain = hasPlainProgram();
+    const CornerTraits& corners = cornerTraits();
     // A sprite faded out (a story's pages before and after their turn, a
     // picture waiting for its fade-in) would cost the rasteriser its whole
     // rectangle for nothing.
-    if (drawsNothing()) return;
+    if (plain && drawsNothing(corners)) return;
     _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
                       1, transform);
-    _quadCommand.setOpaque(paintsOpaquely());
-    _quadCommand.setUntinted(isUntinted());
+    _quadCommand.setOpaque(plain && paintsOpaquely(corners));
+    _quadCommand.setUntinted(plain && isUntinted(corners));
     // Only a sprite whose rectangle (which holds its quad) reaches the
     // window gets here.
     _quadCommand.setWindowChecked(true);
@@ -411,35 +413,36 @@ bool Sprite::hasPlainProgram() const {
     return program != nullptr && program == GLProgramCache::getInstance()->getSpriteProgram();
 }
 
-bool Sprite::drawsNothing() const {
-    // The plain program's colour is the corner's times a texel, so a corner
-    // the blend ignores stays ignored; another program may make its own.
-    if (!hasPlainProgram()) return false;
+void Sprite::workOutCornerTraits() const {
+    CornerTraits& traits = _cornerTraits;
+    const QuadVertex* cornerList[4] = {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr};
+    for (int i = 0; i < 4; ++i) traits.colours[i] = CornerTraits::word(cornerList[i]->color);
+    traits.blend = _blendFunc;
+    traits.known = true;
+    traits.ignored = true;
+    traits.white = true;
+    traits.replaces = blendReplacesTarget(_blendFunc, 1.0f);
+    for (const QuadVertex* corner : cornerList) {
+        const Color4B& c = corner->color;
+        // The plain program's colour is the corner's times a texel, so a
+        // corner the blend ignores stays ignored.
+        traits.ignored = traits.ignored && blendLeavesTargetUnchanged(_blendFunc, Color4F(c));
+        traits.white = traits.white && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        traits.replaces = traits.replaces && c.a == 255;
+    }
+}
+
+bool Sprite::drawsNothing(const CornerTraits& corners) const {
     // Whatever the corners, a clear texture makes every fragment
     // transparent black.
     if (_texture != nullptr && _texture->isClear()) return blendLeavesTargetUnchanged(_blendFunc, Color4F(0, 0, 0, 0));
-    for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
-        if (!blendLeavesTargetUnchanged(_blendFunc, Color4F(corner->color))) return false;
-    }
-    return true;
+    return corners.ignored;
 }
 
-bool Sprite::isUntinted() const {
-    for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
-        const Color4B& c = corner->color;
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) return false;
-    }
-    return hasPlainProgram();
-}
-
-bool Sprite::paintsOpaquely() const {
-    if (_texture == nullptr || !_texture->isOpaque() || !blendReplacesTarget(_blendFunc, 1.0f)) return false;
-    for (const QuadVertex* corner : {&_quad.bl, &_quad.br, &_quad.tl, &_quad.tr}) {
-        if (corner->color.a != 255) return false;
-    }
-    // Another program may make its own alpha. Whether the quad is upright
-    // and whole on the window's plane is the renderer's to judge.
-    return hasPlainProgram();
+bool Sprite::paintsOpaquely(const CornerTraits& corners) const {
+    // Whether the quad is upright and whole on the window's plane is the
+    // renderer's to judge.
+    return _texture != nullptr && _texture->isOpaque() && corners.replaces;
 }
 
 void Sprite::updateTransform() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Geometry.h"
@@ -185,17 +186,52 @@ protected:
     bool _insideBounds = true;
 
 private:
+    // What the quad's corner colours come to under the blend, for the draw
+    // decisions below. Every sprite on screen asks each frame, and the
+    // colours and the blend rarely change: they are worked out again only
+    // when either differs from what they were worked out for (whoever
+    // wrote the colours or the blend, a subclass included).
+    struct CornerTraits {
+        std::uint32_t colours[4] = {};  // bl, br, tl, tr, as the quad holds them
+        BlendFactors blend = BlendFactors::DISABLED;
+        bool known = false;
+        bool ignored = false;   // the blend leaves the target as it was under every corner
+        bool white = false;     // every corner full white
+        bool replaces = false;  // every corner opaque, under a blend that then replaces the target
+
+        static std::uint32_t word(const Color4B& colour) {
+            static_assert(sizeof(Color4B) == sizeof(std::uint32_t));
+            std::uint32_t w;
+            std::memcpy(&w, &colour, sizeof(w));
+            return w;
+        }
+        bool holdFor(const Quad& quad, const BlendFactors& b) const {
+            return known && word(quad.bl.color) == colours[0] && word(quad.br.color) == colours[1] &&
+                   word(quad.tl.color) == colours[2] && word(quad.tr.color) == colours[3] && blend == b;
+        }
+    };
+    // Inline: the check that they still hold is all most frames pay.
+    const CornerTraits& cornerTraits() const {
+        if (!_cornerTraits.holdFor(_quad, _blendFunc)) workOutCornerTraits();
+        return _cornerTraits;
+    }
+    void workOutCornerTraits() const;
+
+    // The three below hold for the plain program only (the caller asks
+    // hasPlainProgram once a draw): another program makes its own colour.
+    //
     // Whether the quad paints every pixel it covers with the texture's own
     // opaque texels, so that the renderer may skip draws it hides.
-    bool paintsOpaquely() const;
-    // Drawn with the plain program from full-white corners: each fragment
-    // is its texel.
-    bool isUntinted() const;
+    bool paintsOpaquely(const CornerTraits& corners) const;
+    // Drawn from full-white corners: each fragment is its texel.
+    static bool isUntinted(const CornerTraits& corners) { return corners.white; }
     // Whether the blend leaves every pixel under the quad as it was (its
     // corners or its texture transparent), so that it need not be drawn.
-    bool drawsNothing() const;
+    bool drawsNothing(const CornerTraits& corners) const;
     // The program that multiplies the corners' colour by the texel.
     bool hasPlainProgram() const;
+
+    mutable CornerTraits _cornerTraits;
 
     Sprite(const Sprite&) = delete;
     Sprite& operator=(const Sprite&) = delete;

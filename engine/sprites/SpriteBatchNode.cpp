@@ -99,8 +99,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std
     sortAllChildren();
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
     director->popMatrix(Director::MATRIX_STACK_MODELVIEW);
 }

@@ -554,8 +554,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
     }
 
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     if (_textSprite != nullptr) {
         visitSystemFontSprites(renderer, flags);
     } else {

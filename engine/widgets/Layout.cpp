@@ -373,8 +373,7 @@ void Layout::setStencilClippingSize() {
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     const float z = getGlobalZOrder();
     _groupCommand.init(z);

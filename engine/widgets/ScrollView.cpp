@@ -406,8 +406,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, std::uin
 
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     _beforeDrawCommand.init(_globalZOrder);
     _beforeDrawCommand.func = [this] { beginClip(); };

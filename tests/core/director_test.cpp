@@ -359,9 +359,17 @@ TEST_F(DirectorTest, MatrixStacks) {
     director->popMatrix(Director::MATRIX_STACK_MODELVIEW);
     EXPECT_EQ(director->getMatrix(Director::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY);
 
+    // Pushed with its matrix in one call: the same as a push and a load.
+    director->pushMatrix(Director::MATRIX_STACK_MODELVIEW, t);
+    EXPECT_EQ(director->getMatrixStackDepth(Director::MATRIX_STACK_MODELVIEW), 2u);
+    EXPECT_EQ(director->getMatrix(Director::MATRIX_STACK_MODELVIEW), t);
+    director->popMatrix(Director::MATRIX_STACK_MODELVIEW);
+    EXPECT_EQ(director->getMatrix(Director::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY);
+
     // An unknown stack type does nothing.
     const auto bogus = static_cast<Director::MatrixStackType>(3);
     director->pushMatrix(bogus);
+    director->pushMatrix(bogus, t);
     director->loadMatrix(bogus, t);
     director->popMatrix(bogus);
     EXPECT_EQ(director->getMatrixStackDepth(bogus), 0u);

@@ -266,6 +266,35 @@ TEST_F(NodeTransformTest, ConversionsAndBoundingBox) {
     EXPECT_NEAR(box.size.height, 100.0f, kTolerance);
 }
 
+// A node's model-view is its parent's times its own transform, whatever
+// the parent; under the identity (a scene, a layer at the origin) that is
+// its own transform, and a parent only a hair away from the identity is
+// not taken for it.
+TEST_F(NodeTransformTest, ModelViewIsTheParentsTimesTheNodesOwn) {
+    Mat4 moved, scaled, turned, aHairAway;
+    Mat4::createTranslation(30.0f, -4.0f, 0.0f, &moved);
+    Mat4::createScale(2.0f, 3.0f, 1.0f, &scaled);
+    Mat4::createRotationZ(0.5f, &turned);
+    Mat4::createTranslation(1e-7f, 0.0f, 0.0f, &aHairAway);
+    const struct {
+        const char* name;
+        Mat4 parent;
+    } parents[] = {{"identity", Mat4::IDENTITY}, {"moved", moved}, {"scaled", scaled}, {"turned", turned},
+                   {"a hair away from the identity", aHairAway}};
+    Node* node = Node::create();
+    node->setContentSize(Size(10.0f, 20.0f));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setPosition(12.5f, 7.25f);
+    node->setScale(0.3f);
+    node->setRotation(30.0f);
+    for (const auto& p : parents) {
+        SCOPED_TRACE(p.name);
+        node->processParentFlags(p.parent, Node::FLAGS_TRANSFORM_DIRTY);
+        EXPECT_EQ(node->getModelViewTransform(), p.parent * node->getNodeToParentTransform());
+        EXPECT_EQ(node->transform(p.parent), p.parent * node->getNodeToParentTransform());
+    }
+}
+
 // The parent-to-node matrix is the inverse of the node-to-parent matrix as
 // it stands, however the two are asked for and whatever changed between.
 TEST_F(NodeTransformTest, InverseFollowsTheTransform) {

@@ -13,9 +13,11 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/QuadCommand.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprites/Sprite.h"
 #include "render_fixtures.h"
@@ -363,6 +365,33 @@ TEST_F(LayerRenderTest, WhatAnOpaqueSpriteCoversIsNotDrawn) {
         showUnderAGreenSquare(scene, c.draws);
         expectPixels(frame("sprite_cover.png"), {{0, 0, c.corner}, {24, 24, 0x00FF00FF}}, 2);
     }
+}
+
+// What comes after a command that may change where later draws land (a
+// custom command declaring no area: it may switch the target) is drawn
+// even off the window; without one, a quad off the window is left out.
+// Frame after frame of the same renderer, as the command comes and goes.
+TEST_F(LayerRenderTest, AfterADrawOfUnknownReachNothingIsTakenAsOffTheWindow) {
+    Renderer* renderer = director->getRenderer();
+    const GLuint texture = render_test::makeSolidTexture(Color4B::WHITE);
+    Quad offWindow = render_test::makeQuad(-40, -40, -20, -20, Color4B::WHITE);
+    QuadCommand quads;
+    CustomCommand unknownReach;
+    int reached = 0;
+    unknownReach.init(0);
+    unknownReach.func = [&reached] { ++reached; };
+    for (const bool before : {false, true, false, true}) {
+        SCOPED_TRACE(before ? "after the custom command" : "alone");
+        if (before) renderer->addCommand(&unknownReach);
+        quads.init(0, texture,
+                   GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP),
+                   BlendFactors::PREMULTIPLIED_ALPHA, &offWindow, 1, Mat4::IDENTITY);
+        renderer->addCommand(&quads);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), before ? 1 : 0);
+    }
+    EXPECT_EQ(reached, 2);
+    glDeleteTextures(1, &texture);
 }
 
 // A sprite off the window's plane ends what a later opaque draw may hide:

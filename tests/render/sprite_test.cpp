@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLProgram.h"
@@ -409,6 +411,76 @@ TEST_F(SpriteTest, ADrawOfFullWhiteSpritesSamplesTheTexelAlone) {
         GLint current = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &current);  // the frame's only draw's
         EXPECT_EQ(static_cast<GLuint>(current), c.program);
+    }
+}
+
+// What a sprite's colours and blend mean for its draw (drawn or not, the
+// texel alone, covering what lies under it) is kept between frames: each
+// change below, made between two frames of the same sprites, must show in
+// the next frame. A blue square lies under the sprite, drawn first.
+TEST_F(SpriteTest, EachFrameDrawsTheSpritesCurrentColourBlendTextureAndPlace) {
+    const GLuint plainProgram =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)->getProgram();
+    const GLuint texelOnly =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)->getProgram();
+    // Kept across the frames, whichever the sprite holds.
+    const RefPtr<Texture2D> white(blankTexture(4, 4));
+    const RefPtr<Texture2D> clear(makeTexture(4, 4, std::vector<unsigned char>(4 * 4 * 4, 0), true));
+    Texture2D* blue = makeTexture(1, 1, {0, 0, 255, 255}, true);
+    Sprite* under = Sprite::createWithTexture(blue);
+    under->setScale(16);
+    under->setPosition(48, 32);
+    Sprite* sprite = Sprite::createWithTexture(white.get());
+    sprite->setScale(4);
+    sprite->setPosition(48, 32);
+    Scene* scene = Scene::create();
+    scene->addChild(under);
+    scene->addChild(sprite);
+    show(scene);
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        int quads;              // drawn: the blue square's only while the sprite covers it opaquely
+        std::uint32_t centre;   // at the sprite's centre
+        GLuint program;         // of the frame's last draw (the sprite's while it is drawn)
+    } steps[] = {
+        {"as made: white, opaque", [] {}, 1, 0xFFFFFFFF, texelOnly},
+        {"tinted", [&] { sprite->setColor(Color3B::RED); }, 1, 0xFF0000FF, plainProgram},
+        {"half opacity", [&] { sprite->setOpacity(128); }, 2, 0x800080FF, plainProgram},
+        {"opacity 0", [&] { sprite->setOpacity(0); }, 1, 0x0000FFFF, 0},
+        {"colour kept at opacity 0: the blend adds it",
+         [&] { sprite->setOpacityModifyRGB(false); }, 2, 0xFF00FFFF, plainProgram},
+        {"the same colours, a blend that weighs them by their alpha",
+         [&] { sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA); }, 1, 0x0000FFFF, 0},
+        {"white and opaque again",
+         [&] {
+             sprite->setBlendFunc(BlendFactors::PREMULTIPLIED_ALPHA);
+             sprite->setOpacityModifyRGB(true);
+             sprite->setOpacity(255);
+             sprite->setColor(Color3B::WHITE);
+         },
+         1, 0xFFFFFFFF, texelOnly},
+        {"moved off the blue square", [&] { sprite->setPosition(10, 10); }, 2, 0x0000FFFF, texelOnly},
+        {"back, a clear texture", [&] {
+             sprite->setPosition(48, 32);
+             sprite->setTexture(clear.get());
+         },
+         1, 0x0000FFFF, 0},
+        {"the white texture again", [&] { sprite->setTexture(white.get()); }, 1, 0xFFFFFFFF, texelOnly},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        stepper.step();
+        EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 6 * step.quads);
+        const std::uint32_t centre = testing_support::readPixels(48, 32, 1, 1).at(0, 0);
+        EXPECT_TRUE(render_test::near(centre, step.centre)) << render_test::hex(centre);
+        if (step.program != 0) {
+            GLint current = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+            EXPECT_EQ(static_cast<GLuint>(current), step.program);
+        }
     }
 }
 
