@@ -86,12 +86,22 @@ protected:
     std::string dir;
 };
 
+// Traces (a main-thread decode is named at trace level) are for whoever
+// chases a slow frame; errors and warnings are what a damaged file owes.
+std::vector<std::string> errorsAndWarnings(const testing_support::LogRecorder& log) {
+    std::vector<std::string> shown;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("error: ", 0) == 0 || line.rfind("warning: ", 0) == 0) shown.push_back(line);
+    }
+    return shown;
+}
+
 TEST_F(PictureFileErrors, EachDamagedOrMissingPictureLogsOneErrorNamingIt) {
     const std::string good = write("good.png", png());
     for (const Damaged& file : damagedFiles()) {
         testing_support::LogRecorder log;
         EXPECT_EQ(cache->addImage(file.path), nullptr) << file.path;
-        const std::vector<std::string> lines = log.lines();
+        const std::vector<std::string> lines = errorsAndWarnings(log);
         ASSERT_EQ(lines.size(), 1u) << file.path;
         EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(file.path + ": "), std::string::npos) << lines[0];
@@ -100,7 +110,7 @@ TEST_F(PictureFileErrors, EachDamagedOrMissingPictureLogsOneErrorNamingIt) {
     // A sound picture says nothing.
     testing_support::LogRecorder log;
     EXPECT_NE(cache->addImage(good), nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(errorsAndWarnings(log).empty());
 }
 
 TEST_F(PictureFileErrors, TheLoaderThreadNamesTheFilesItCannotLoad) {
