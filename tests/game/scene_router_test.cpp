@@ -17,6 +17,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopup03Layer.h"
@@ -24,8 +25,10 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "Classes/Views/Layer/Games/Config/GameConfig.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
+#include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
@@ -496,8 +499,9 @@ TEST_F(SceneRouter, ANewDirectorAsksForTheSameStagesCloseUpsAgain) {
 // opens inside the Barn's sub-room, with its back button's sheet and the
 // help arrow; every stage builds the header, the footer and the room's name
 // plate; the prologue's story screen has pages of its own; the title reads
-// its file once the fade into it has ended; the result scenes build theirs
-// as they are made.
+// its file once the fade into it has ended; the result scenes, the stage
+// select and the hint scene build theirs as they are made, the stage select
+// with the opened stages' buttons from its own sheet.
 TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
     struct Case {
         int tag;
@@ -513,6 +517,8 @@ TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
         {Loading::gameStartTag, 1, 1, "GameStart::GameStartScene"},
         {Loading::nextStageTag, 4, 3, "NextStage::NextStageScene"},
         {Loading::gameOverTag, 4, 4, "NextStage::GameOverScene"},
+        {Loading::stageSelectTag, 4, 4, "StageSelect::StageSelectScene"},
+        {Loading::hintTag, 4, 4, "Hint::HintScene"},
     };
     auto* textures = driver->director()->getTextureCache();
     ASSERT_TRUE(travel(Loading::backTitleTag));
@@ -525,6 +531,11 @@ TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
         common::dropUnusedPictures();
         common::DataManager::getInstance()->setGameStage(c.highestStage);
         common::DataManager::getInstance()->setGamePlayStage(c.stage);
+        if (c.tag == Loading::stageSelectTag) {
+            for (int stage = 1; stage <= c.highestStage; ++stage) {
+                common::DataManager::getInstance()->setOpenStageFlag(stage, true);
+            }
+        }
 
         const int decodedBefore = textures->getMainThreadDecodes();
         ASSERT_TRUE(Loading::LoadingScene::enter(c.tag));
@@ -543,6 +554,54 @@ TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
         if (c.tag == Loading::backTitleTag || c.tag == Loading::gameStartTag) {
             ASSERT_TRUE(titleRead()) << "the title has not read its file yet";
         }
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+    }
+}
+
+// What a menu opens over itself was decoded on the loader while the menu
+// opened: the how-to-play pages while the title shows, a hint's box during
+// the hint scene's fade in. Every hint's box shares the box file and the
+// hint sheet; the mice's hint has a text file of its own.
+TEST_F(SceneRouter, WhatAMenuOpensOverItselfDecodesNoPictureOnTheMainThread) {
+    struct Case {
+        int tag;
+        std::string menu;
+        const char* what;
+        std::function<engine::Node*()> build;
+    };
+    const std::vector<Case> cases = {
+        {Loading::backTitleTag, "GameStart::GameStartScene", "the how-to-play pages",
+         [] { return PlayHelp::PlayHelpPopup::create(); }},
+        {Loading::hintTag, "Hint::HintScene", "stage 5's hint",
+         [] { return Hint::sHintLayer::create(GameConfig::getHintDetailFileName(5), 5); }},
+        {Loading::hintTag, "Hint::HintScene", "the mice's hint",
+         [] { return Hint::sHintLayer::create(GameConfig::getHintDetailFileName(8), 8); }},
+    };
+    auto* textures = driver->director()->getTextureCache();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // From a scene that holds no picture, with every picture nothing
+        // holds or keeps gone.
+        driver->runScene(engine::Scene::create());
+        driver->step(2);
+        common::dropUnusedPictures();
+        ASSERT_TRUE(Loading::LoadingScene::enter(c.tag));
+        ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+        // The waits are held until the loader has answered, however slow
+        // the machine: the loading scene's, then the menu's own opening.
+        ASSERT_TRUE(driver->holdUntilLoaderIdle());
+        ASSERT_TRUE(driver->stepUntil(
+            [&] {
+                return driver->destination() == c.menu &&
+                       dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr;
+            },
+            framesOf(2.0f)));
+        driver->step(2);
+        ASSERT_TRUE(driver->holdUntilLoaderIdle());
+
+        const int decodedBefore = textures->getMainThreadDecodes();
+        const engine::RefPtr<engine::Node> built(c.build());
+        ASSERT_NE(built.get(), nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
     }
 }

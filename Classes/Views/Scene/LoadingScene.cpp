@@ -203,8 +203,13 @@ void LoadingScene::prepareDestinationPictures() {
         case characterListTag:
             common::prepareCharacterListPictures();
             break;
+        case stageSelectTag:
+            StageSelect::StageSelectScene::decodePicturesAhead();
+            break;
+        case hintTag:
+            Hint::HintScene::decodePicturesAhead();
+            break;
         default:
-            // The hint: the stage's pictures stay.
             break;
     }
 }

@@ -1,5 +1,8 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 
+#include <string>
+#include <vector>
+
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
@@ -8,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/ScrollView.h"
 
@@ -19,7 +23,18 @@ constexpr int kPriority = -400;
 constexpr const char* kBoxFile = "CCB/Options/HintDetail.ccbi";
 constexpr const char* kSheet = "Plists/Options/Hint.plist";
 
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+
 }  // namespace
+
+int sHintLayer::decodePicturesAhead() {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kBoxFile, kSheet}));
+}
+
+void sHintLayer::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
 
 sHintLayer* sHintLayer::create(const std::string& textFile, int hintNumber) {
     if (textFile.empty()) {

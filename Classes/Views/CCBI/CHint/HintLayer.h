@@ -32,6 +32,12 @@ public:
     // the box, or null when there is nothing to show.
     static sHintLayer* open(engine::Node* owner, int hintNumber);
 
+    // Has the loader decode the pictures every box reads (the box file and
+    // the hint sheet; the hint texts name none), kept through the sweeps
+    // until letPicturesGo. How many it queued.
+    static int decodePicturesAhead();
+    static void letPicturesGo();
+
     // The box file's buttons: the button sound, then the box goes.
     void __callClose(engine::Ref* sender);
 

@@ -1,11 +1,16 @@
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 
+#include <string>
+#include <vector>
+
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scenefile/ScenePictures.h"
 
 namespace PlayHelp {
 
@@ -13,7 +18,18 @@ namespace {
 constexpr const char* kPagesFile = "CCB/Options/Help.ccbi";
 // Only logged: touches reach pop-ups in drawing order.
 constexpr int kTouchPriority = -130;
+
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
 }  // namespace
+
+int PlayHelpPopup::decodePicturesAhead() {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kPagesFile}));
+}
+
+void PlayHelpPopup::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
 
 bool PlayHelpPopup::init() {
     if (!initFullScreen(kTouchPriority)) return false;

@@ -16,6 +16,12 @@ class PlayHelpPopup : public common::PopupBase {
 public:
     ENGINE_CREATE_FUNC(PlayHelpPopup)
 
+    // Has the loader decode the pages' pictures, kept through the sweeps
+    // until letPicturesGo: for the title, which may open the pages any
+    // number of times while it shows. How many it queued.
+    static int decodePicturesAhead();
+    static void letPicturesGo();
+
     static constexpr int backPageTag = 1;
     static constexpr int nextPageTag = 2;
 

@@ -51,7 +51,10 @@ int GameStartScene::decodePicturesAhead() {
     return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kTitleFile}));
 }
 
-GameStartScene::~GameStartScene() { engine::logTrace("GameStartScene::~GameStartScene"); }
+GameStartScene::~GameStartScene() {
+    engine::logTrace("GameStartScene::~GameStartScene");
+    PlayHelp::PlayHelpPopup::letPicturesGo();
+}
 
 bool GameStartScene::init() {
     if (!engine::Layer::init()) return false;
@@ -87,6 +90,11 @@ void GameStartScene::__loadTitle() {
     // Its sprites hold what it shows now.
     common::letKeptPicturesGo(keptPictures());
     if (_title == nullptr) return;  // logged; the screen stays empty, the back key still works
+    // Then the how-to-play pages are decoded while the title shows, and kept
+    // while it is there: after what the title shows, so that the loader
+    // does not hold up its own pictures, and after the keep on those was
+    // lifted, so that what both share stays kept.
+    PlayHelp::PlayHelpPopup::decodePicturesAhead();
     _title->setMenuSelector(this, &GameStartScene::__callMenuSelector);
     addChild(_title);
     _title->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
@@ -13,6 +14,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "proj.linux/services/Analytics.h"
@@ -22,6 +24,14 @@ namespace StageSelect {
 namespace {
 
 constexpr const char* kSelectFile = "CCB/Options/StageSelect.ccbi";
+// The opened stages' buttons, whether or not the file names every frame.
+constexpr const char* kSheet = "Plists/Options/StageSelect.plist";
+
+// What decodePicturesAhead keeps until the scene has read its file.
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
 
 std::string frameName(int stage, const char* state) {
     char name[32];
@@ -54,12 +64,19 @@ void showOpened(engine::MenuItemSprite* button, int stage) {
 
 engine::Scene* StageSelectScene::createScene() { return common::sceneHolding(create()); }
 
+int StageSelectScene::decodePicturesAhead() {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kSelectFile, kSheet}));
+}
+
 bool StageSelectScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("StageSelectScene::init!!");
     _select = common::readSceneFileRoot<CCBGameSelect>(
         kSelectFile, {{"mainLayer", CCBGameSelectLoader::loader()}, {"mainLayerBack", CCBGameSelectLoader::loader()}},
         "StageSelectScene::init");
+    // Its sprites hold what it shows now; nothing sweeps before the buttons
+    // take their frames from the same sheet.
+    common::letKeptPicturesGo(keptPictures());
     if (_select == nullptr) return false;
     _select->setMenuSelector(this, &StageSelectScene::menuCallback);
     addChild(_select);

@@ -25,6 +25,11 @@ public:
 
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(StageSelectScene)
+    // Has the loader decode the pictures the scene reads as it is built (its
+    // file and the opened stages' sheet), for the loading scene's wait
+    // before it; they are kept through the sweeps until the scene has read
+    // them. How many it queued.
+    static int decodePicturesAhead();
 
     bool init() override;
     void onEnter() override;

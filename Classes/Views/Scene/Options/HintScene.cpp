@@ -1,5 +1,8 @@
 #include "Classes/Views/Scene/Options/HintScene.h"
 
+#include <string>
+#include <vector>
+
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/SenderTag.h"
@@ -11,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"
 #include "proj.linux/services/Analytics.h"
@@ -22,6 +26,12 @@ namespace {
 constexpr const char* kMainFile = "CCB/Options/HintMain.ccbi";
 constexpr const char* kSheet = "Plists/Options/Hint.plist";
 constexpr int kMouseHint = 8;
+
+// What decodePicturesAhead keeps until the scene has read its file.
+std::vector<std::string>& keptPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
 
 struct ButtonFrames {
     std::string normal;
@@ -40,6 +50,10 @@ ButtonFrames framesOf(int number) {
 
 engine::Scene* HintScene::createScene() { return common::sceneHolding(create()); }
 
+int HintScene::decodePicturesAhead() {
+    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kMainFile, kSheet}));
+}
+
 HintScene* HintScene::create() {
     auto* layer = new HintScene();
     if (!layer->init()) {
@@ -50,7 +64,10 @@ HintScene* HintScene::create() {
     return layer;
 }
 
-HintScene::~HintScene() { engine::logTrace("HintScene::~HintScene"); }
+HintScene::~HintScene() {
+    engine::logTrace("HintScene::~HintScene");
+    sHintLayer::letPicturesGo();
+}
 
 bool HintScene::init() {
     engine::logTrace("HintScene::init");
@@ -59,6 +76,13 @@ bool HintScene::init() {
     _hint = common::readSceneFileRoot<CCBHint>(
         kMainFile, {{"mainLayer", CCBHintLoader::loader()}, {"mainLayerBack", CCBHintLoader::loader()}},
         "HintScene::init");
+    // Its sprites hold what it shows now. Then the boxes its buttons open
+    // are decoded while it fades in: a box's pictures are kept for as long
+    // as the scene is there, since a box closed and opened again would
+    // otherwise find them swept. In this order, so that what both share
+    // (the hint sheet) stays kept.
+    common::letKeptPicturesGo(keptPictures());
+    sHintLayer::decodePicturesAhead();
     if (_hint == nullptr) return false;
     _hint->setMenuSelector(this, &HintScene::__callBackMenu);
     _hint->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
