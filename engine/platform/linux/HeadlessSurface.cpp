@@ -102,6 +102,20 @@ bool makeFramebuffer(int width, int height, GLuint& framebuffer) {
 // driver build what they need, not to be seen.
 constexpr EGLint kWorkerTargetSize = 16;
 
+// Destroys a context made for a thread of its own, and its pbuffer if it has
+// one, unbinding it first where it is current. The thread's own EGL state
+// goes too when called on that thread; never the main thread's.
+void destroyThreadContext(EGLDisplay display, EGLContext& context, EGLSurface& surface, std::thread::id owner) {
+    if (context != EGL_NO_CONTEXT) {
+        if (eglGetCurrentContext() == context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+        context = EGL_NO_CONTEXT;
+    }
+    if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+    surface = EGL_NO_SURFACE;
+    if (owner == std::this_thread::get_id()) eglReleaseThread();
+}
+
 class EGLWorkerContext final : public GLWorkerContext {
 public:
     // Draws into a pbuffer of the configuration of that id, or, for id 0,
@@ -139,17 +153,7 @@ public:
     void close() override {
         if (_display == EGL_NO_DISPLAY) return;
         // The context owns its framebuffer object; destroying it frees them.
-        if (_context != EGL_NO_CONTEXT) {
-            if (eglGetCurrentContext() == _context) {
-                eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            }
-            eglDestroyContext(_display, _context);
-            _context = EGL_NO_CONTEXT;
-        }
-        if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
-        _surface = EGL_NO_SURFACE;
-        // The thread's own EGL state goes with it; never the main thread's.
-        if (_thread == std::this_thread::get_id()) eglReleaseThread();
+        destroyThreadContext(_display, _context, _surface, _thread);
         releaseDisplay();
         _display = EGL_NO_DISPLAY;
     }
@@ -247,16 +251,7 @@ public:
     void close() override {
         if (_display == EGL_NO_DISPLAY) return;
         // Objects it made live on in the share group; only the context goes.
-        if (_context != EGL_NO_CONTEXT) {
-            if (eglGetCurrentContext() == _context) {
-                eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            }
-            eglDestroyContext(_display, _context);
-            _context = EGL_NO_CONTEXT;
-        }
-        if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
-        _surface = EGL_NO_SURFACE;
-        if (_thread == std::this_thread::get_id()) eglReleaseThread();
+        destroyThreadContext(_display, _context, _surface, _thread);
         releaseDisplay();
         _display = EGL_NO_DISPLAY;
     }
