@@ -94,7 +94,7 @@ protected:
         Names names;
         const engine::Node* root = location(tag) != nullptr ? location(tag)->findRoot() : nullptr;
         for (const auto& timeline : driver->events().timelines) {
-            if (timeline.root == root && timeline.found) names.push_back(timeline.name);
+            if (timeline.ranOn(root) && timeline.found) names.push_back(timeline.name);
         }
         return names;
     }

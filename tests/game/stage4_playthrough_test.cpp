@@ -45,7 +45,7 @@ protected:
     std::vector<std::string> ranOn(const engine::Node* root) const {
         std::vector<std::string> names;
         for (const auto& timeline : driver->events().timelines) {
-            if (root != nullptr && timeline.root == root && timeline.found) names.push_back(timeline.name);
+            if (timeline.ranOn(root) && timeline.found) names.push_back(timeline.name);
         }
         return names;
     }

@@ -43,7 +43,7 @@ protected:
         auto* room = dynamic_cast<common::LocationSubRoom*>(stage->getChildByTag(roomTag));
         std::vector<std::string> names;
         for (const auto& timeline : driver->events().timelines) {
-            if (room != nullptr && timeline.root == room->getSubLayer() && timeline.found) {
+            if (room != nullptr && timeline.ranOn(room->getSubLayer()) && timeline.found) {
                 names.push_back(timeline.name);
             }
         }
@@ -203,7 +203,7 @@ TEST_F(StageSix, TheFifthMissLosesTheStage) {
     // One more mark a miss.
     std::vector<std::string> marks;
     for (const auto& timeline : driver->events().timelines) {
-        if (timeline.root == header->getStrip() && timeline.found) marks.push_back(timeline.name);
+        if (timeline.ranOn(header->getStrip()) && timeline.found) marks.push_back(timeline.name);
     }
     EXPECT_EQ(marks, (std::vector<std::string>{"SetNg01", "SetNg02", "SetNg03", "SetNg04"}));
     testing_support::captureScreen(*driver, "stage6-four-misses");

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Classes/Common/GameEvents.h"
+#include "engine/core/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 
 namespace testing_support {
@@ -16,8 +17,12 @@ GameEventRecorder::GameEventRecorder(std::function<long()> frameClock) : _frameC
     common::GameEvents::setTimelineObserver(
         [this, now](const std::string& name, engine::scenefile::CCBAnimationManager* player, bool found) {
             engine::Node* root = player != nullptr ? player->getRootNode() : nullptr;
-            timelines.push_back({name, player, root, found, now()});
+            timelines.push_back({name, player, root, root != nullptr ? root->getObjectID() : 0u, found, now()});
         });
+}
+
+bool GameEventRecorder::Timeline::ranOn(const engine::Node* node) const {
+    return node != nullptr && root == node && rootID == node->getObjectID();
 }
 
 GameEventRecorder::~GameEventRecorder() {

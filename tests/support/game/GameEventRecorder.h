@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,8 +29,14 @@ public:
         std::string name;
         engine::scenefile::CCBAnimationManager* player = nullptr;  // not retained; may be null
         engine::Node* root = nullptr;                              // the player's root node then; not retained
+        std::uint32_t rootID = 0;                                  // that node's object ID
         bool found = false;                                        // whether the player knew the name
         long frame = 0;
+
+        // Whether it ran on that very node. A node made after another was
+        // freed can sit at the freed one's address (an optimised build
+        // reuses it at once), so the address alone can name the wrong node.
+        bool ranOn(const engine::Node* node) const;
     };
 
     explicit GameEventRecorder(std::function<long()> frameClock = {});
