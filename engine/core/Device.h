@@ -94,7 +94,7 @@ public:
     // definition's width, aligned as asked, stroked when the definition
     // says so. On success the data holds width × height × 4 bytes and the
     // three outputs are set; on failure the data is empty and the outputs
-    // are untouched. Main thread only.
+    // are untouched. Any thread: drawings take turns, one at a time.
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
 };

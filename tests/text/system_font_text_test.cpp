@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/linux/TextDrawing.h"
 #include "engine/render/Texture2D.h"
+#include "engine/text/TextWarmup.h"
 #include "support/HeadlessGL.h"
 #include "system_font_fixture.h"
 
@@ -257,6 +258,51 @@ TEST_F(SystemFontText, WhatTheDrawingHoldsStaysBoundedOverManyFontSizes) {
     // The map in use did keep the fonts it was asked for until it was
     // renewed: the bound was reached, not dodged.
     EXPECT_EQ(mostFonts, kFontsPerFontMap);
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    return a.width == b.width && a.height == b.height && a.data.getSize() == b.data.getSize() &&
+           std::memcmp(a.data.getBytes(), b.data.getBytes(), static_cast<std::size_t>(a.data.getSize())) == 0;
+}
+
+// The warm-up sets the text system up on its own thread for the fonts of
+// the moment (this test's), so the main thread's first label finds the
+// configuration read and the font map made; what it draws is unchanged.
+TEST_F(SystemFontText, WarmUpSetsTheFontsUpOffTheMainThreadAndChangesNoPixel) {
+    FontDefinition sans = font("Helvetica", 28);
+    {
+        TextWarmup warmup({sans, font("DejaVu Serif", 20)});
+        warmup.wait();
+        EXPECT_TRUE(warmup.finished());
+        EXPECT_EQ(warmup.drawn(), 2);
+    }
+    // The fonts it drew in are the ones the map in use was asked for: the
+    // configuration it read is this test's, not one a later drawing
+    // replaces.
+    EXPECT_EQ(systemFontCounts().fontsAskedFor, 2u);
+    const Bitmap first = draw("Start 始める", sans);
+    ASSERT_FALSE(first.data.isNull());
+    EXPECT_EQ(systemFontCounts().fontsAskedFor, 2u);
+    EXPECT_TRUE(samePixels(first, draw("Start 始める", sans)));
+}
+
+// Labels drawn on the main thread while a warm-up draws on its own take
+// turns with it: every one comes out as it does alone.
+TEST_F(SystemFontText, DrawingsDuringAWarmUpComeOutAsAlone) {
+    std::vector<FontDefinition> warmed;
+    for (int size = 10; size < 58; size += 2) warmed.push_back(font(size % 4 ? "Helvetica" : "IPAGothic", size));
+    std::vector<Bitmap> during;
+    {
+        TextWarmup warmup(warmed);
+        for (int size = 11; size < 59; size += 2) during.push_back(draw("Hint ヒント 12", font("Helvetica", size)));
+    }
+    for (std::size_t i = 0; i < during.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bitmap alone = draw("Hint ヒント 12", font("Helvetica", 11 + 2 * static_cast<int>(i)));
+        ASSERT_FALSE(alone.data.isNull());
+        EXPECT_TRUE(samePixels(during[i], alone));
+    }
+    EXPECT_LE(systemFontCounts().fontsAskedFor, kFontsPerFontMap);
 }
 
 }  // namespace

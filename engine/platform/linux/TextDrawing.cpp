@@ -100,6 +100,10 @@ void countFontsOf(PangoLayout* layout) {
 // which bounds that memory; texts in fonts asked for lately reuse what it
 // holds.
 struct FontMapState {
+    // Held for a whole drawing: the font map, the configuration and what
+    // the map was asked for are one state, and a drawing may come from any
+    // thread (a warm-up draws while the main thread runs frames).
+    std::mutex drawing;
     PangoFontMap* fontMap = nullptr;
     std::unordered_set<std::string> fontsAskedFor;  // of this font map
     std::string configuredFor;                      // FONTCONFIG_FILE of the set-up
@@ -271,6 +275,7 @@ int ceilPixels(int pangoUnits) { return (pangoUnits + PANGO_SCALE - 1) / PANGO_S
 }  // namespace
 
 SystemFontCounts systemFontCounts() {
+    std::lock_guard<std::mutex> drawing(fontMapState().drawing);
     LiveObjects& live = liveObjects();
     std::lock_guard<std::mutex> lock(live.mutex);
     SystemFontCounts counts;
@@ -287,6 +292,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     Data result;
     if (text == nullptr || definition.fontSize <= 0) return result;
 
+    std::lock_guard<std::mutex> drawing(fontMapState().drawing);
     if (!currentFontConfig()) return result;
     ResolvedFont resolved;
     if (!resolveFont(definition.fontName, resolved)) return result;

@@ -14,7 +14,7 @@ inline constexpr std::size_t kFontsPerFontMap = 32;
 // What system-font text holds from one drawing to the next, as counts of
 // objects that are alive (not as bytes, which anything else in the process
 // moves): tests read it to see that it stays bounded and that what is let
-// go is freed. Called on the main thread, like the drawing.
+// go is freed. Any thread; it waits for a drawing in progress.
 struct SystemFontCounts {
     // Font maps alive: the one in use, and any let go but not yet freed
     // (the text library's worker threads may hold one for a while).
