@@ -7,6 +7,7 @@
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/render/ShaderWarmup.h"
+#include "engine/text/TextWarmup.h"
 
 namespace Splash {
 
@@ -36,6 +37,9 @@ bool SplashScene::init() {
     // The loading scene after the splash is built in the frame its fade
     // begins; the loader decodes its picture while the splash shows.
     Loading::LoadingScene::keepPicturesAhead();
+    // The loading scene shows the game's first text: the fonts are opened
+    // and laid out once beside the splash, not in the frame its fade shows it.
+    _textWarmup = std::make_unique<engine::TextWarmup>();
     common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }

@@ -15,6 +15,7 @@
 namespace engine {
 class Scene;
 class ShaderWarmup;
+class TextWarmup;
 }
 
 namespace Splash {
@@ -44,6 +45,7 @@ protected:
 
 private:
     std::unique_ptr<engine::ShaderWarmup> _warmup;
+    std::unique_ptr<engine::TextWarmup> _textWarmup;
     bool _firstFrameShown = false;
     bool _workerAsked = false;
 
