@@ -71,8 +71,13 @@ public:
     // Gives the memory the program has freed back to the system. The C
     // allocator keeps freed blocks for reuse, so without this the resident
     // size only ever grows to the largest scene's; a caller that has just
-    // let a scene go calls it. Costs a walk of the heap (a few milliseconds
-    // for a large one): not for every frame. Main thread only.
+    // let a scene go calls it. Finding the freed blocks is quick (under a
+    // millisecond); giving their pages back is what costs, in proportion to
+    // how much goes: several milliseconds a MB on a busy virtual machine,
+    // so tens of milliseconds after a scene. Every thread's heap goes
+    // through it in turn, each under its own lock, so run on another thread
+    // it still holds up the main thread's allocations while the main heap's
+    // share goes back. Not for every frame. Main thread only.
     static void releaseFreedMemory();
 
     // From now on, every block of at least largeBlockBytes comes straight

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -38,10 +39,9 @@ long residentBytes() {
 // without a trim, the resident size must fall by about their size, on
 // every round: the first round's free is the one after which the C
 // library, left to itself, keeps later large blocks in its free lists.
-TEST(LargeBlocks, PicturesFreedMidSceneLeaveTheResidentSize) {
-#ifdef ENGINE_TEST_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
-#endif
+namespace {
+
+void freePicturesMidScene() {
     engine::Device::returnLargeBlocksAtOnce();
     testing_support::HeadlessGL gl(8, 8);
     ASSERT_TRUE(gl.ok());
@@ -67,10 +67,32 @@ TEST(LargeBlocks, PicturesFreedMidSceneLeaveTheResidentSize) {
         glFinish();
         const long afterward = residentBytes();
 
-        EXPECT_GT(withPicture - afterward, kPictureBytes * 3 / 2)
-            << "round " << round << ": resident " << withPicture / 1024 << " KB with the picture, "
-            << afterward / 1024 << " KB after it was freed";
+        // The test's own process reports on its error stream only.
+        if (withPicture - afterward <= kPictureBytes * 3 / 2) {
+            std::fprintf(stderr, "round %d: resident %ld KB with the picture, %ld KB after it was freed\n", round,
+                         withPicture / 1024, afterward / 1024);
+            ADD_FAILURE();
+        }
     }
+}
+
+}  // namespace
+
+// The threshold only routes blocks asked for after it is set: a large block
+// freed before it (an earlier test's window-sized surfaces) stays in the
+// heap's free lists, and a later picture cut from it never goes back. The
+// program sets it first thing; so the test runs in a process of its own.
+TEST(LargeBlocks, PicturesFreedMidSceneLeaveTheResidentSize) {
+#ifdef ENGINE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            freePicturesMidScene();
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // A frame's working memory, smaller than a picture, grows and shrinks at

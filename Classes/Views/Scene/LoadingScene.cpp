@@ -304,7 +304,7 @@ void LoadingScene::sceneChange() {
     // system: after the set-up rather than on arrival, since given back
     // before it, the same memory would be asked for again page by page
     // while the destination is built. Given back in the next frame, not
-    // this one: the walk of the heap takes as long as a set-up, and one
+    // this one: giving the pages back takes as long as a set-up, and one
     // frame should not carry both.
     common::dropUnusedPictures();
     _setUpFrame = engine::Director::getInstance()->getTotalFrames();

@@ -80,10 +80,14 @@ void ResultScene::letTheScenesBeforeGo(float) {
     // sub-rooms and close-ups were kept for its taps; the way back into a
     // stage, whichever, has the loading scene decode its own.
     //
-    // Nothing here walks the heap to give freed memory back: that took 20
-    // to 60 ms of one frame here. A picture's storage is a large block,
-    // which goes back to the system as it is freed; the small ones left
-    // are given back after the next loading trip's set-up.
+    // Nothing here gives freed memory back to the system: that took 20 to
+    // 60 ms of one frame here (the pages going back cost it, not finding
+    // them), and done on another thread it held the main thread's frame up
+    // about as long. A large picture's storage goes back as it is freed.
+    // The small pictures' stores, made on the texture loader's thread and
+    // so kept in that thread's heap, and the scene's other small blocks
+    // stay resident until the next loading trip's set-up gives them back:
+    // 5 MB on this screen after stage 1, 28 after stage 4.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
     GamePlay::letCloseUpPicturesGo();
     if (!common::dropUnusedPicturesFor(Loading::kSweepBudget)) {
