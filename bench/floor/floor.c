@@ -200,8 +200,9 @@ int main(int argc, char** argv) {
         }
         bunny_field_step(&field);
         fill_vertices(&field, width, height, vertices);
-        /* The buffers the engine clears every frame. */
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        /* What the engine clears in a frame of sprites: the colour alone
+           (it clears depth and stencil only after a depth-tested draw). */
+        glClear(GL_COLOR_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(quads * 4 * sizeof(Vertex)), vertices, GL_DYNAMIC_DRAW);
         glDrawElements(GL_TRIANGLES, (GLsizei)(quads * 6), GL_UNSIGNED_INT, 0);
         if (window != NULL) {

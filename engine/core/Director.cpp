@@ -364,8 +364,30 @@ void Director::calculateDeltaTime() {
     *_lastUpdate = now;
 }
 
+// Clearing the depth and stencil buffer is a fill of every pixel, as long
+// as the colour's, and a frame of sprites never reads it: it is cleared only
+// after a draw with the depth test on (which alone writes depth) since the
+// last clear. The stencil goes with the depth: the two share one buffer, and
+// clearing only the depth half costs a software rasteriser a pass over
+// every pixel where clearing both is one fill. Stencil bits alone never ask
+// for a clear: a clipping layout clears its own bit over the whole screen
+// before it draws its mask, so no bit is read in a frame that did not write
+// it.
+void Director::clearFrame() {
+    GLbitfield mask = GL_COLOR_BUFFER_BIT;
+    if (GLStateCache::takeDepthWritten()) {
+        // A clear goes through the depth write mask, which draws leave off
+        // (writes are on only for a draw that asks for them).
+        glDepthMask(GL_TRUE);
+        glClear(mask | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDepthMask(GL_FALSE);
+        return;
+    }
+    glClear(mask);
+}
+
 void Director::redrawScene() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    clearFrame();
     pushMatrix(MATRIX_STACK_MODELVIEW);
     if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
@@ -386,12 +408,7 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    // The stencil is cleared with the depth: the two share one buffer, and
-    // clearing only the depth half costs a software rasteriser a pass over
-    // every pixel where clearing both is one fill. No stencil bit is meant
-    // to outlive a frame: a clipping layout clears its own bit before it
-    // draws its mask.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    clearFrame();
 
     if (_nextScene) setNextScene();
 
@@ -425,6 +442,8 @@ void Director::setOpenGLView(GLViewProtocol* view) {
     Configuration::getInstance()->gatherGPUInfo();
 
     _openGLView = view;
+    // Nothing is known of the new surface's depth and stencil.
+    GLStateCache::markDepthWritten();
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();

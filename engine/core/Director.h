@@ -146,6 +146,9 @@ protected:
 
     void setDefaultValues();
     void calculateDeltaTime();
+    // Clears the colour, and the depth and stencil only when a draw may have
+    // written depth since their last clear.
+    void clearFrame();
     void setNextScene();
     void waitForTransition(Scene* scene);
     void dropSceneAfterTransition();

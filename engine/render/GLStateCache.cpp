@@ -18,6 +18,7 @@ struct State {
     GLint boundTextures[MAX_TEXTURE_UNITS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::uint32_t enabledAttributes = 0;
     GLuint vao = 0;
+    bool depthWritten = true;
 };
 
 State g_state;
@@ -44,6 +45,15 @@ void invalidate() {
     for (GLint& texture : g_state.boundTextures) texture = -1;
     g_state.enabledAttributes = 0;
     g_state.vao = 0;
+    g_state.depthWritten = true;
+}
+
+void markDepthWritten() { g_state.depthWritten = true; }
+
+bool takeDepthWritten() {
+    const bool written = g_state.depthWritten;
+    g_state.depthWritten = false;
+    return written;
 }
 
 void useProgram(GLuint program) {

@@ -53,6 +53,14 @@ void bindVAO(GLuint vao);
 // bits are set and disables the others (indices 0-15).
 void enableVertexAttribs(std::uint32_t flags);
 
+// The depth buffer keeps its last clear until a draw with the depth test on
+// writes it. Draws that turn the test on call markDepthWritten(); the
+// director asks takeDepthWritten() (which forgets the mark) whether a frame
+// must clear depth and stencil or the colour alone will do. Starts marked,
+// as invalidate() leaves it: nothing is known of a fresh surface's buffers.
+void markDepthWritten();
+bool takeDepthWritten();
+
 // Nothing depends on the projection here; the director calls it after
 // setting one.
 void setProjectionMatrixDirty();

@@ -50,7 +50,10 @@ void MeshCommand::applyRenderState() {
         glEnable(GL_CULL_FACE);
         glCullFace(_cullFace);
     }
-    if (_depthTestEnabled) glEnable(GL_DEPTH_TEST);
+    if (_depthTestEnabled) {
+        glEnable(GL_DEPTH_TEST);
+        GLStateCache::markDepthWritten();
+    }
     if (_depthWriteEnabled) glDepthMask(GL_TRUE);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
@@ -10,12 +12,15 @@
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GroupCommand.h"
+#include "engine/render/MeshCommand.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/Renderer.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
 #include "support/PngWriter.h"
 
 using engine::Color4B;
@@ -60,6 +65,56 @@ private:
     GLuint _texture = 0;
     engine::Quad _quad{};
     engine::QuadCommand _command;
+};
+
+// A rectangle of its content size at depth z (in points; larger is nearer),
+// drawn by a mesh command with the depth test and depth writes on.
+class DepthQuadNode : public Node {
+public:
+    static DepthQuadNode* create(const Size& size, float z, const engine::Vec4& color) {
+        auto* node = new DepthQuadNode();
+        node->setContentSize(size);
+        node->_color = color;
+        const GLfloat corners[12] = {0, 0, z, size.width, 0, z, size.width, size.height, z, 0, size.height, z};
+        const GLushort indices[6] = {0, 1, 2, 0, 2, 3};
+        glGenBuffers(2, node->_buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, node->_buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, node->_buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        node->autorelease();
+        return node;
+    }
+    ~DepthQuadNode() override { glDeleteBuffers(2, _buffers); }
+
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t) override {
+        // A program state of its own: the mesh sets its colour uniform.
+        if (_state == nullptr) {
+            _state = engine::GLProgramState::create(
+                engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_3D_POSITION));
+            _state->retain();
+            _state->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+        _command.init(getGlobalZOrder(), 0, _state, engine::BlendFactors::DISABLED, _buffers[0], _buffers[1],
+                      GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, transform);
+        _command.setDisplayColor(_color);
+        _command.setDepthTestEnabled(true);
+        _command.setDepthWriteEnabled(true);
+        renderer->addCommand(&_command);
+    }
+    void cleanup() override {
+        if (_state != nullptr) _state->release();
+        _state = nullptr;
+        Node::cleanup();
+    }
+
+private:
+    GLuint _buffers[2] = {0, 0};
+    engine::Vec4 _color;
+    engine::GLProgramState* _state = nullptr;
+    engine::MeshCommand _command;
 };
 
 // Draws its children as one unit in a render queue of their own, at its own
@@ -129,6 +184,30 @@ class VisibilityTest : public ::testing::Test, protected DirectorWithView {
 protected:
     void SetUp() override { open(false); }
     void TearDown() override { close(); }
+};
+
+class FrameClearTest : public ::testing::Test, protected DirectorWithView {
+protected:
+    void SetUp() override { open(false); }
+    void TearDown() override { close(); }
+
+    // The masks of the clears one frame makes.
+    std::vector<long> clearsOfOneFrame() {
+        testing_support::GLCallLog::start();
+        stepper.step();
+        testing_support::GLCallLog::stop();
+        std::vector<long> masks;
+        for (const testing_support::GLCall& call : testing_support::GLCallLog::calls()) {
+            if (call.name == "glClear") masks.push_back(call.args.at(0));
+        }
+        return masks;
+    }
+    std::uint32_t centre() {
+        return testing_support::readPixels(0, 0, kWidth, kHeight).at(kWidth / 2, kHeight / 2);
+    }
+
+    static constexpr long kColour = GL_COLOR_BUFFER_BIT;
+    static constexpr long kAll = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 };
 
 class CornerFillTest : public ::testing::Test, protected DirectorWithView {
@@ -255,6 +334,44 @@ TEST_F(VisibilityTest, AgainstTheWindow) {
         transform.scale(c.scale, c.scale, 1);
         EXPECT_EQ(renderer->checkVisibility(transform, c.size), c.visible) << c.name;
     }
+}
+
+// Frames of sprites clear the colour alone; a frame after one that drew with
+// the depth test clears depth and stencil too, so that a far mesh drawn then
+// is not hidden by the depth a nearer one left, whether frames of sprites
+// came in between or not.
+TEST_F(FrameClearTest, DepthIsClearedOnlyAfterAFrameThatTestedIt) {
+    auto* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    stepper.step(2);  // the first frames know nothing of the buffers
+    scene->addChild(ColorQuadNode::create(Vec2(0, 0), Size(8, 8), Color4B::WHITE, white));
+    EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kColour});
+
+    const Size whole(kWidth, kHeight);
+    const engine::Vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+    Node* nearRed = DepthQuadNode::create(whole, 100, red);
+    scene->addChild(nearRed);
+    EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kColour});
+    EXPECT_EQ(centre(), 0xFF0000FFu);
+
+    // Straight after: the near quad's depth is gone before the far one draws.
+    scene->removeChild(nearRed);
+    Node* farGreen = DepthQuadNode::create(whole, -100, green);
+    scene->addChild(farGreen);
+    EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kAll});
+    EXPECT_EQ(centre(), 0x00FF00FFu);
+
+    // Sprites alone: one full clear for what the far quad left, then colour.
+    scene->removeChild(farGreen);
+    EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kAll});
+    EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kColour});
+    EXPECT_EQ(centre(), 0x000000FFu);
+
+    // A far quad after frames of sprites alone still finds the depth cleared.
+    scene->addChild(DepthQuadNode::create(whole, -200, blue));
+    EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kColour});
+    EXPECT_EQ(centre(), 0x0000FFFFu);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_FALSE);
 }
 
 INSTANTIATE_TEST_SUITE_P(VertexArrays, SceneRenderTest, ::testing::Values(false, true),

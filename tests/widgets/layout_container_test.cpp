@@ -12,6 +12,7 @@
 #include "engine/render/GL.h"
 #include "engine/widgets/Layout.h"
 #include "render/render_fixtures.h"
+#include "support/GLCallLog.h"
 #include "support/HeadlessGL.h"
 #include "support/PngWriter.h"
 
@@ -111,6 +112,45 @@ TEST_F(LayoutTest, NestedStencilClippingDrawsOnlyInsideEveryEnclosingBox) {
                                              });
     EXPECT_EQ(Layout::currentStencilLayer(), -1);
     EXPECT_EQ(glIsEnabled(GL_STENCIL_TEST), GL_FALSE);
+}
+
+// Frames clear the stencil only after depth was written, so clipping must
+// not lean on a cleared stencil: the nested boxes clip alike in a frame
+// after one without clipping and in one after clipping elsewhere, with the
+// inner box moved so that bits left from the frame before would show.
+TEST_F(LayoutTest, StencilClippingHoldsInFramesThatClearOnlyTheColour) {
+    scene->addChild(square(Color4B(0, 0, 255, 255), Rect(0, 0, 10, 10)));
+    stepper.step(2);
+    Layout* outer = box(Rect(50, 50, 100, 100), Layout::ClippingType::STENCIL, scene);
+    outer->addChild(square(Color4B(255, 0, 0, 255), Rect(-50, -50, 300, 300)));
+    Layout* inner = box(Rect(70, 70, 100, 100), Layout::ClippingType::STENCIL, outer);
+    // Larger than the screen wherever the box goes: only the clipping
+    // decides where green shows.
+    inner->addChild(square(Color4B(0, 255, 0, 255), Rect(-300, -300, 900, 900)));
+    for (const Vec2 innerAt : {Vec2(70, 70), Vec2(-40, -40)}) {
+        SCOPED_TRACE(innerAt.x);
+        inner->setPosition(innerAt);
+        testing_support::GLCallLog::start();
+        stepper.step();
+        testing_support::GLCallLog::stop();
+        EXPECT_EQ(testing_support::GLCallLog::count("glClear"), 1);
+        for (const testing_support::GLCall& call : testing_support::GLCallLog::calls()) {
+            if (call.name == "glClear") {
+                EXPECT_EQ(call.args.at(0), GL_COLOR_BUFFER_BIT);
+            }
+        }
+        // The inner box covers 120..220 first, then 10..110 (screen).
+        const bool first = innerAt.x > 0;
+        expectSpots("layout_stencil_colour_only.png",
+                    {
+                        {135, 135, first ? 0x00FF00FFu : 0xFF0000FFu, "the first inner box"},
+                        {60, 60, first ? 0xFF0000FFu : 0x00FF00FFu, "the second inner box"},
+                        {160, 160, 0x000000FF, "inside an inner box only"},
+                        {30, 30, 0x000000FF, "outside the outer box"},
+                        {5, 5, 0x0000FFFF, "the square drawn without clipping"},
+                    });
+    }
+    EXPECT_EQ(Layout::currentStencilLayer(), -1);
 }
 
 // With stencil clipping the background layers (protected, z -2 and -1) are
