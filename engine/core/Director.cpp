@@ -9,6 +9,7 @@
 #include "engine/core/DisplayLink.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/FrameGate.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -400,6 +401,7 @@ void Director::redrawScene() {
 void Director::drawScene() {
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON) return;
+    FrameGate::mainLoop().beginFrame();
 
     if (_openGLView) _openGLView->pollInputEvents();
 
@@ -425,6 +427,7 @@ void Director::drawScene() {
 
     ++_totalFrames;
     if (_openGLView) _openGLView->swapBuffers();
+    FrameGate::mainLoop().endFrame();
 
     if (_displayStats) {
         TimeOfDay now;
@@ -600,7 +603,10 @@ Mat4 Director::getClipTransform() const {
 
 // --------------------------------------------------------- texture cache
 
-void Director::initTextureCache() { _textureCache = RefPtr<TextureCache>::adopt(new TextureCache()); }
+void Director::initTextureCache() {
+    _textureCache = RefPtr<TextureCache>::adopt(new TextureCache());
+    _textureCache->setFrameGate(&FrameGate::mainLoop());
+}
 
 void Director::destroyTextureCache() {
     if (_textureCache) {

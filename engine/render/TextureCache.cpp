@@ -116,12 +116,33 @@ bool TextureCache::setUploadContext(std::unique_ptr<GLWorkerContext> context) {
     return true;
 }
 
+bool TextureCache::setStoreBandBytes(std::size_t bytes) {
+    if (_loadingThread.joinable()) return false;
+    _storeBandBytes = bytes;
+    return true;
+}
+
+bool TextureCache::setFrameGate(const FrameGate* gate) {
+    if (_loadingThread.joinable()) return false;
+    _frameGate = gate;
+    return true;
+}
+
 void TextureCache::loadImages() {
     // The context is this thread's from here to the end; without it (or
     // when it cannot be had) the poll makes the stores, as it always may.
     const bool makesStores = _uploadContext != nullptr && _uploadContext->makeCurrent();
     int maxTextureSize = 0;
     if (makesStores) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    // Between two bands of a large store the screen's frame, if one is
+    // being drawn, has the driver's lock to itself; a timeout keeps the
+    // loader going when frames run back to back.
+    StoreBands bands;
+    bands.bandBytes = _storeBandBytes;
+    if (_frameGate != nullptr) {
+        const FrameGate* gate = _frameGate;
+        bands.betweenBands = [gate] { gate->waitForGap(kBandPause); };
+    }
 
     for (;;) {
         AsyncRequest* request = nullptr;
@@ -156,7 +177,7 @@ void TextureCache::loadImages() {
                 ++_imagesDecoded;
                 // The decoded pixels are not needed once they are in the
                 // store; what this path does not take goes to the poll.
-                if (makesStores && makeTextureStore(*image, request->format, maxTextureSize, store)) {
+                if (makesStores && makeTextureStore(*image, request->format, maxTextureSize, store, bands)) {
                     ++_storesMade;
                     image->release();
                     image = nullptr;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/FrameGate.h"
 #include "engine/core/GLWorkerContext.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Image.h"
@@ -112,6 +113,15 @@ public:
     // it not become current there, the poll makes the stores.
     bool setUploadContext(std::unique_ptr<GLWorkerContext> context);
 
+    // The loader fills a large store in bands of about this many bytes
+    // (see StoreBands; zero: in one call), and between two bands waits
+    // until the main thread is between frames, when a gate is set, for at
+    // most kBandPause. Taken only before the loader thread first starts
+    // (false otherwise). The director sets its gate.
+    bool setStoreBandBytes(std::size_t bytes);
+    bool setFrameGate(const FrameGate* gate);
+    static constexpr std::chrono::microseconds kBandPause{2000};
+
     // Stops the loader thread and joins it. Requests it has not answered are
     // dropped without their callbacks, and the stores made for them deleted.
     // A loader started again afterwards has no upload context.
@@ -172,6 +182,8 @@ private:
     std::atomic<int> _imagesDecoded{0};
     std::atomic<int> _storesMade{0};
     std::unique_ptr<GLWorkerContext> _uploadContext;
+    std::size_t _storeBandBytes = StoreBands::kBandBytes;
+    const FrameGate* _frameGate = nullptr;
     int _mainThreadDecodes = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _keptPaths;

@@ -1,8 +1,10 @@
 #include "engine/render/TextureStore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/core/Device.h"
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
 
@@ -29,7 +31,8 @@ GLint unpackAlignment(std::int64_t bytesPerRow) {
 
 }  // namespace
 
-bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize, TextureStore& out) {
+bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize, TextureStore& out,
+                      const StoreBands& bands) {
     out = TextureStore{};
     // Levels, compressed blocks and the PVR files' own alpha setting stay
     // with the main thread's upload, which knows them all.
@@ -72,10 +75,35 @@ bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(std::int64_t{storeWidth} * info.bpp / 8));
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0, info.format,
-                 info.type, texels);
-    const bool uploaded = glGetError() == GL_NO_ERROR;
+    const std::int64_t rowBytes = std::int64_t{storeWidth} * info.bpp / 8;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(rowBytes));
+    const std::int64_t storeBytes = rowBytes * storeHeight;
+    bool uploaded = false;
+    if (bands.bandBytes == 0 || storeBytes <= static_cast<std::int64_t>(bands.bandBytes)) {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0,
+                     info.format, info.type, texels);
+        uploaded = glGetError() == GL_NO_ERROR;
+    } else {
+        {
+            // The driver keeps texels at up to four bytes each, its rows
+            // padded a little: the touched block is made large enough.
+            const std::size_t driverBytes =
+                static_cast<std::size_t>((std::int64_t{storeWidth} + 64) * (storeHeight + 64) * 4);
+            Device::TouchedBlock pages(driverBytes);
+            pages.handOver();
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0,
+                         info.format, info.type, nullptr);
+        }
+        uploaded = glGetError() == GL_NO_ERROR;
+        const auto bandBytes = static_cast<std::int64_t>(bands.bandBytes);
+        const int bandRows = static_cast<int>(std::max<std::int64_t>(1, bandBytes / rowBytes));
+        for (int y = 0; uploaded && y < storeHeight; y += bandRows) {
+            const int rows = std::min(bandRows, storeHeight - y);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, storeWidth, rows, info.format, info.type, texels + rowBytes * y);
+            uploaded = glGetError() == GL_NO_ERROR;
+            if (uploaded && y + rows < storeHeight && bands.betweenBands) bands.betweenBands();
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!uploaded) {
         glDeleteTextures(1, &name);

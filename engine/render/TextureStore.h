@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -21,6 +24,21 @@ struct TextureStore {
     bool storedAsOneTexel = false;
 };
 
+// How a large store is filled. The driver holds a lock that every context
+// sharing objects with this one also takes (the screen's draws wait on it)
+// for as long as one call that makes or fills a store lasts, so a large
+// picture goes in as an empty store and then in bands of about bandBytes
+// (whole rows, at least one), with betweenBands called after each band but
+// the last: a pause there lets the screen's context have the lock. Zero
+// bandBytes fills the store in one call. The empty store's pages are
+// touched before the driver takes its lock (Device::TouchedBlock), as
+// making them in its allocation is what held the lock longest.
+struct StoreBands {
+    static constexpr std::size_t kBandBytes = 1024 * 1024;
+    std::size_t bandBytes = kBandBytes;
+    std::function<void()> betweenBands;
+};
+
 // Makes the store for an image on the calling thread's current context,
 // with plain GL calls (the main thread's state caches are not this
 // thread's), in format (AUTO or NONE: the image's own), with the filters
@@ -29,7 +47,8 @@ struct TextureStore {
 // anything else, an image larger than maxTextureSize (when above zero) or a
 // failed upload answers false and leaves no GL object, and the caller
 // uploads the image the main thread's way.
-bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize, TextureStore& out);
+bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize, TextureStore& out,
+                      const StoreBands& bands = {});
 
 // Deletes a store no texture took over, on the calling thread's current
 // context; only for a name that the main thread's context never bound.

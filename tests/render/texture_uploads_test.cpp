@@ -6,6 +6,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -19,6 +20,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/TextureStore.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 #include "support/ImageFixtures.h"
@@ -162,6 +164,10 @@ class TextureUploadsOnEitherPath : public TextureUploadsTest, public ::testing::
 TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
     const bool shared = GetParam();
     if (shared) useUploadContext();
+    // Small bands, so that the loader fills the first picture (made four
+    // bytes a texel: 160-byte rows, three to a band) in eight of them; the
+    // others fit in one.
+    ASSERT_TRUE(cache->setStoreBandBytes(600));
     const TextureCache::LoaderStats before = cache->getLoaderStats();
     std::vector<std::string> paths;
     std::vector<std::string> copies;
@@ -182,6 +188,8 @@ TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
     GLCallLog::stop();
     const int mainThreadStores = GLCallLog::count("glTexImage2D", std::this_thread::get_id());
     const int allStores = GLCallLog::count("glTexImage2D");
+    const int mainThreadBands = GLCallLog::count("glTexSubImage2D", std::this_thread::get_id());
+    const int allBands = GLCallLog::count("glTexSubImage2D");
     ASSERT_EQ(answers.size(), paths.size());
 
     const int made = cache->getLoaderStats().storesMade - before.storesMade;
@@ -189,6 +197,8 @@ TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
         EXPECT_EQ(mainThreadStores, 0) << GLCallLog::describe();
         EXPECT_EQ(allStores, 3);
         EXPECT_EQ(made, 3);
+        EXPECT_EQ(allBands, 8);
+        EXPECT_EQ(mainThreadBands, 0);
     } else {
         EXPECT_EQ(mainThreadStores, 3);
         EXPECT_EQ(made, 0);
@@ -277,4 +287,78 @@ TEST_F(TextureUploadsTest, StoresNobodyTakesAreDeleted) {
     stepUntilAllAnswered();
     EXPECT_NE(cache->getTextureForKey(later), nullptr);
     EXPECT_EQ(cache->getLoaderStats().storesMade, 1 + kWaiting);
+}
+
+// A large picture goes into an empty store in bands of whole rows, the
+// screen's context getting its turn between two bands: every texel reads
+// back as the synchronous load of the same file gives it, whatever the
+// rows' length, the last band's height or the pixel format; a picture
+// within one band goes in one call.
+TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int colorType;
+        PixelFormat format;
+        std::size_t bandBytes;
+        int bands;  // 0: one call, no bands
+    };
+    constexpr PixelFormat kRGBA = PixelFormat::RGBA8888;
+    const Case cases[] = {
+        // 148-byte rows, six to a band: the last band has five.
+        {"rgba-odd-height", 37, 101, PNG_COLOR_TYPE_RGB_ALPHA, kRGBA, 1000, 17},
+        // Kept as three bytes a texel: 135-byte rows (one-byte alignment),
+        // seven to a band, two in the last.
+        {"rgb-odd-rows", 45, 79, PNG_COLOR_TYPE_RGB, PixelFormat::RGB888, 1000, 12},
+        // The same picture made four bytes a texel, as the loader makes it:
+        // 180-byte rows, five to a band, four in the last.
+        {"rgb-as-rgba", 45, 79, PNG_COLOR_TYPE_RGB, kRGBA, 1000, 16},
+        // Rows longer than a band: one row each.
+        {"rows-over-a-band", 300, 5, PNG_COLOR_TYPE_RGB_ALPHA, kRGBA, 1000, 5},
+        {"within-one-band", 8, 4, PNG_COLOR_TYPE_RGB_ALPHA, kRGBA, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int channels = c.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        Bytes pixels;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                pixels.push_back(static_cast<unsigned char>(x * 7 + y));
+                pixels.push_back(static_cast<unsigned char>(y * 3));
+                pixels.push_back(static_cast<unsigned char>(255 - x));
+                if (channels == 4) pixels.push_back(static_cast<unsigned char>((x + y) % 2 ? 255 : 200));
+            }
+        }
+        const std::string path = writePng(std::string(c.name) + ".png", c.width, c.height, c.colorType, pixels);
+        const std::string copy =
+            writePng(std::string("sync-") + c.name + ".png", c.width, c.height, c.colorType, pixels);
+        Image* image = new Image();
+        ASSERT_TRUE(image->initWithImageFile(path));
+
+        int pauses = 0;
+        StoreBands bands;
+        bands.bandBytes = c.bandBytes;
+        bands.betweenBands = [&pauses] { ++pauses; };
+        TextureStore store;
+        GLCallLog::start();
+        const bool made = makeTextureStore(*image, c.format, 0, store, bands);
+        GLCallLog::stop();
+        image->release();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(GLCallLog::count("glTexSubImage2D"), c.bands) << GLCallLog::describe();
+        EXPECT_EQ(GLCallLog::count("glTexImage2D"), 1);
+        EXPECT_EQ(pauses, std::max(0, c.bands - 1));
+
+        auto* banded = new Texture2D();
+        ASSERT_TRUE(banded->initWithStore(store));
+        Texture2D* sync = cache->addImage(copy);
+        ASSERT_NE(sync, nullptr);
+        EXPECT_EQ(banded->getPixelFormat(), c.format);
+        EXPECT_EQ(banded->isOpaque(), sync->isOpaque());
+        const Bytes read = readBack(banded);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(c.width * c.height * 4));
+        EXPECT_EQ(read, readBack(sync));
+        banded->release();
+    }
 }

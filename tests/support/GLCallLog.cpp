@@ -131,6 +131,11 @@ FORWARD(glTexImage2D,
          const void* pixels),
         (target, level, internal, w, h, border, format, type, pixels), static_cast<long>(target),
         static_cast<long>(level), static_cast<long>(w), static_cast<long>(h))
+FORWARD(glTexSubImage2D,
+        (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
+         const void* pixels),
+        (target, level, x, y, w, h, format, type, pixels), static_cast<long>(target), static_cast<long>(level),
+        static_cast<long>(x), static_cast<long>(y), static_cast<long>(w), static_cast<long>(h))
 FORWARD(glEnableVertexAttribArray, (GLuint index), (index), static_cast<long>(index))
 FORWARD(glDisableVertexAttribArray, (GLuint index), (index), static_cast<long>(index))
 FORWARD(glVertexAttribPointer, (GLuint i, GLint size, GLenum type, GLboolean norm, GLsizei stride, const void* p),
