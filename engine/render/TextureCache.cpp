@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -15,6 +16,51 @@
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+namespace {
+
+// The rectangle's pixels as an image of their own, made opaque-alpha where
+// the picture has no alpha; null when the picture is stored compressed or
+// in a layout other than 8-bit RGB(A), or the rectangle is not inside it.
+Image* cutOut(const Image& picture, const TextureCache::PixelRect& cut) {
+    const int width = picture.getWidth();
+    const int height = picture.getHeight();
+    if (cut.x < 0 || cut.y < 0 || cut.empty() || cut.width > width - cut.x || cut.height > height - cut.y) {
+        return nullptr;
+    }
+    const PixelFormat format = picture.getRenderFormat();
+    const int bytesPerPixel = format == PixelFormat::RGBA8888 ? 4 : format == PixelFormat::RGB888 ? 3 : 0;
+    if (bytesPerPixel == 0 || picture.getNumberOfMipmaps() > 1 ||
+        picture.getDataLen() < static_cast<ssize_t>(width) * height * bytesPerPixel) {
+        return nullptr;
+    }
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(cut.width) * cut.height * 4);
+    unsigned char* to = pixels.data();
+    for (int row = 0; row < cut.height; ++row) {
+        const unsigned char* from =
+            picture.getData() + (static_cast<std::size_t>(cut.y + row) * width + cut.x) * bytesPerPixel;
+        if (bytesPerPixel == 4) {
+            std::memcpy(to, from, static_cast<std::size_t>(cut.width) * 4);
+            to += static_cast<std::size_t>(cut.width) * 4;
+            continue;
+        }
+        for (int column = 0; column < cut.width; ++column, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+    auto* image = new Image();
+    if (!image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), cut.width, cut.height, 8,
+                                picture.isPremultipliedAlpha())) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace
 
 TextureCache::TextureCache() = default;
 
@@ -96,6 +142,24 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
 
+    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), fullPath, {}});
+}
+
+std::string TextureCache::addImageCutAsync(const std::string& path, const PixelRect& cut, const std::string& name,
+                                           const Callback& callback) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (fullPath.empty() && !path.empty()) logError("TextureCache: %s: no such file", path.c_str());
+    std::string key = cutKey(fullPath, name);
+    auto found = _textures.find(key);
+    if (found != _textures.end()) {
+        if (callback) callback(found->second);
+        return key;
+    }
+    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut});
+    return key;
+}
+
+void TextureCache::queueRequest(AsyncRequest* request) {
     startLoaderIfNeeded();
     if (_asyncRefCount == 0) {
         Director::getInstance()->getScheduler()->schedule(
@@ -105,7 +169,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
 
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
-        _requestQueue.push_back(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat()});
+        _requestQueue.push_back(request);
     }
     _sleepCondition.notify_one();
 }
@@ -144,10 +208,17 @@ void TextureCache::loadImages() {
         bands.betweenBands = [gate] { gate->waitForGap(kBandPause); };
     }
 
+    // A sheet decoded for a cut, kept while the next request cuts it too.
+    Image* sheet = nullptr;
     for (;;) {
         AsyncRequest* request = nullptr;
         {
             std::unique_lock<std::mutex> lock(_requestMutex);
+            if (sheet != nullptr && (_requestQueue.empty() || _requestQueue.front()->cut.empty() ||
+                                     _requestQueue.front()->fullPath != sheet->getFilePath())) {
+                sheet->release();
+                sheet = nullptr;
+            }
             _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
             // Quitting does not wait for the queue: the purge drops what is left.
             if (_needQuit) break;
@@ -161,8 +232,7 @@ void TextureCache::loadImages() {
         {
             std::lock_guard<std::mutex> lock(_imageInfoMutex);
             for (const LoadedImage* loaded : _imageInfoQueue) {
-                if ((loaded->image != nullptr || loaded->store.name != 0) &&
-                    loaded->request->fullPath == request->fullPath) {
+                if ((loaded->image != nullptr || loaded->store.name != 0) && loaded->request->key == request->key) {
                     alreadyDecoded = true;
                     break;
                 }
@@ -171,7 +241,23 @@ void TextureCache::loadImages() {
 
         Image* image = nullptr;
         TextureStore store;
-        if (!alreadyDecoded) {
+        if (!alreadyDecoded && !request->cut.empty()) {
+            if (sheet == nullptr) {
+                sheet = new Image();
+                if (sheet->initWithImageFileThreadSafe(request->fullPath)) {
+                    ++_imagesDecoded;
+                } else {
+                    sheet->release();
+                    sheet = nullptr;
+                }
+            }
+            image = sheet != nullptr ? cutOut(*sheet, request->cut) : nullptr;
+            if (image != nullptr && makesStores && makeTextureStore(*image, request->format, maxTextureSize, store)) {
+                ++_storesMade;
+                image->release();
+                image = nullptr;
+            }
+        } else if (!alreadyDecoded) {
             image = new Image();
             if (image->initWithImageFileThreadSafe(request->fullPath)) {
                 ++_imagesDecoded;
@@ -194,6 +280,7 @@ void TextureCache::loadImages() {
         _imageInfoQueue.push_back(new LoadedImage{request, image, store});
         ++_requestsHandled;
     }
+    if (sheet != nullptr) sheet->release();
     endUploads(makesStores);
 }
 
@@ -229,7 +316,7 @@ bool TextureCache::answerLoadedImage() {
         _imageInfoQueue.pop_front();
     }
 
-    const std::string& fullPath = loaded->request->fullPath;
+    const std::string& fullPath = loaded->request->key;
     Texture2D* texture = nullptr;
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) {
@@ -272,7 +359,7 @@ void TextureCache::unbindImageAsync(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
     for (LoadedImage* loaded : _imageInfoQueue) {
-        if (loaded->request->fullPath == fullPath) {
+        if (loaded->request->key == fullPath) {
             loaded->request->callback = nullptr;
             break;
         }

@@ -42,12 +42,25 @@ class TextureCache : public Ref {
 public:
     using Callback = std::function<void(Texture2D*)>;
 
+    // A rectangle of a picture's pixels, from its top-left corner; an empty
+    // one stands for the whole picture.
+    struct PixelRect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool empty() const { return width <= 0 || height <= 0; }
+    };
     struct AsyncRequest {
         std::string fullPath;
         Callback callback;
         // The pixel format a texture for the file is made in, as it was
         // when the request was made.
         PixelFormat format = PixelFormat::AUTO;
+        // What the texture is cached under: the file's full path, or for a
+        // cut, the cut's own key.
+        std::string key;
+        PixelRect cut;
     };
     // A finished store (with an upload context), else a decoded image, for
     // a request, or neither: the file could not be decoded, or an earlier
@@ -76,6 +89,16 @@ public:
     // file and a later frame answers: with the texture, or with null when
     // the file could not be decoded or uploaded.
     virtual void addImageAsync(const std::string& path, const Callback& callback);
+    // The same for a rectangle cut out of the file: the loader decodes the
+    // file, keeps only the rectangle's pixels, and the texture made of them
+    // is cached under the key answered (named after the file and `name`).
+    // For a few small pictures of a large sheet, whose whole pixels would
+    // otherwise be decoded, uploaded and held for them. Consecutive cuts of
+    // one file decode it once. A rectangle not inside the picture, or a
+    // picture stored compressed, answers null.
+    std::string addImageCutAsync(const std::string& path, const PixelRect& cut, const std::string& name,
+                                 const Callback& callback);
+    static std::string cutKey(const std::string& fullPath, const std::string& name) { return fullPath + "#" + name; }
     // Silences the answer of a decoded file still waiting for the poll.
     virtual void unbindImageAsync(const std::string& path);
     virtual void unbindAllImageAsync();
@@ -165,6 +188,7 @@ private:
     // none waits.
     bool answerLoadedImage();
     void startLoaderIfNeeded();
+    void queueRequest(AsyncRequest* request);
     void freeLeftovers();
 
     std::thread _loadingThread;

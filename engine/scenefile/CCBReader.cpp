@@ -569,6 +569,10 @@ SpriteFrame* CCBReader::loadSpriteFrame(const std::string& sheet, const std::str
     if (!sheet.empty()) {
         const std::string sheetPath = _ccbRootPath + sheet;
         SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+        // A frame cut out of its sheet ahead is what the sheet would give
+        // (the first to name a frame wins); loading the sheet for it would
+        // decode the whole picture the cut is there to spare.
+        if (cache->hasCutSpriteFrame(frame)) return cache->getSpriteFrameByName(frame);
         if (_loadedSpriteSheets.insert(sheetPath).second) cache->addSpriteFramesWithFile(sheetPath);
         return cache->getSpriteFrameByName(frame);
     }

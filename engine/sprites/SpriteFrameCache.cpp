@@ -139,15 +139,11 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     _loadedFileNames.insert(plist);
 }
 
-void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
-    auto framesEntry = dictionary.find("frames");
-    if (framesEntry == dictionary.end()) return;
-    if (framesEntry->second.getType() != Value::Type::MAP) {
-        logError("SpriteFrameCache: the sheet's \"frames\" entry is not a dictionary; no frames added");
-        return;
-    }
-    const ValueMap& frames = framesEntry->second.asValueMap();
+namespace {
 
+// The sheet's format, from its metadata (0 without any); -1, logged, for
+// one this cache cannot read.
+int sheetFormat(const ValueMap& dictionary) {
     int format = 0;
     auto metadata = dictionary.find("metadata");
     if (metadata != dictionary.end()) {
@@ -157,56 +153,87 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     }
     if (format < 0 || format > 3) {
         logError("SpriteFrameCache: unknown sheet format %d; no frames added", format);
-        return;
+        return -1;
     }
+    return format;
+}
 
-    for (const auto& [name, entry] : frames) {
+// The sheet's "frames" dictionary; null, logged, when it is not one.
+const ValueMap* framesOf(const ValueMap& dictionary) {
+    auto framesEntry = dictionary.find("frames");
+    if (framesEntry == dictionary.end()) return nullptr;
+    if (framesEntry->second.getType() != Value::Type::MAP) {
+        logError("SpriteFrameCache: the sheet's \"frames\" entry is not a dictionary; no frames added");
+        return nullptr;
+    }
+    return &framesEntry->second.asValueMap();
+}
+
+struct FrameGeometry {
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size original;
+};
+
+// One frame's numbers as its sheet's format gives them; a missing or odd
+// key is logged and read as zero.
+FrameGeometry readFrame(int format, const std::string& name, const ValueMap& frameDict) {
+    FrameReader read(frameDict);
+    FrameGeometry frame;
+    switch (format) {
+        case 0:
+            frame.rect = Rect(read.number("x").asFloat(), read.number("y").asFloat(), read.number("width").asFloat(),
+                              read.number("height").asFloat());
+            frame.offset = Vec2(read.number("offsetX").asFloat(), read.number("offsetY").asFloat());
+            // Taken through float so that the most negative int has an
+            // absolute value too.
+            frame.original = Size(std::fabs(static_cast<float>(read.number("originalWidth").asInt())),
+                                  std::fabs(static_cast<float>(read.number("originalHeight").asInt())));
+            break;
+        case 1:
+        case 2:
+            frame.rect = RectFromString(read.text("frame"));
+            if (format == 2) frame.rotated = read.flag("rotated");
+            frame.offset = PointFromString(read.text("offset"));
+            frame.original = SizeFromString(read.text("sourceSize"));
+            break;
+        default: {
+            const Size spriteSize = SizeFromString(read.text("spriteSize"));
+            frame.offset = PointFromString(read.text("spriteOffset"));
+            frame.original = SizeFromString(read.text("spriteSourceSize"));
+            const Rect textureRect = RectFromString(read.text("textureRect"));
+            frame.rotated = read.flag("textureRotated");
+            frame.rect = Rect(textureRect.origin, spriteSize);
+            break;
+        }
+    }
+    if (read.problemKey() != nullptr) {
+        log("SpriteFrameCache: frame '%s': key \"%s\" is %s; read as zero", name.c_str(), read.problemKey(),
+            read.problemIsType() ? "not a text" : "missing");
+    }
+    return frame;
+}
+
+}  // namespace
+
+void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture) {
+    const ValueMap* frames = framesOf(dictionary);
+    if (frames == nullptr) return;
+    const int format = sheetFormat(dictionary);
+    if (format < 0) return;
+
+    for (const auto& [name, entry] : *frames) {
         if (_spriteFrames.at(name) != nullptr) continue;
         if (entry.getType() != Value::Type::MAP) {
             log("SpriteFrameCache: frame '%s' is not a dictionary; left out", name.c_str());
             continue;
         }
         const ValueMap& frameDict = entry.asValueMap();
-        FrameReader read(frameDict);
-
-        Rect rect;
-        bool rotated = false;
-        Vec2 offset;
-        Size original;
-        switch (format) {
-            case 0:
-                rect = Rect(read.number("x").asFloat(), read.number("y").asFloat(), read.number("width").asFloat(),
-                            read.number("height").asFloat());
-                offset = Vec2(read.number("offsetX").asFloat(), read.number("offsetY").asFloat());
-                // Taken through float so that the most negative int has an
-                // absolute value too.
-                original = Size(std::fabs(static_cast<float>(read.number("originalWidth").asInt())),
-                                std::fabs(static_cast<float>(read.number("originalHeight").asInt())));
-                break;
-            case 1:
-            case 2:
-                rect = RectFromString(read.text("frame"));
-                if (format == 2) rotated = read.flag("rotated");
-                offset = PointFromString(read.text("offset"));
-                original = SizeFromString(read.text("sourceSize"));
-                break;
-            default: {
-                const Size spriteSize = SizeFromString(read.text("spriteSize"));
-                offset = PointFromString(read.text("spriteOffset"));
-                original = SizeFromString(read.text("spriteSourceSize"));
-                const Rect textureRect = RectFromString(read.text("textureRect"));
-                rotated = read.flag("textureRotated");
-                rect = Rect(textureRect.origin, spriteSize);
-                break;
-            }
-        }
-        if (read.problemKey() != nullptr) {
-            log("SpriteFrameCache: frame '%s': key \"%s\" is %s; read as zero", name.c_str(), read.problemKey(),
-                read.problemIsType() ? "not a text" : "missing");
-        }
+        const FrameGeometry geometry = readFrame(format, name, frameDict);
         // Such a frame is still added as the sheet gives it: dropping it
         // would only turn into a missing frame wherever its name is used.
-        if (const char* why = oddFrame(rect, rotated, offset, original, texture)) {
+        if (const char* why = oddFrame(geometry.rect, geometry.rotated, geometry.offset, geometry.original, texture)) {
             log("SpriteFrameCache: frame '%s' added as given, but %s", name.c_str(), why);
         }
 
@@ -220,8 +247,64 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             }
         }
 
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, original);
+        SpriteFrame* frame =
+            SpriteFrame::createWithTexture(texture, geometry.rect, geometry.rotated, geometry.offset, geometry.original);
         if (frame != nullptr) _spriteFrames.insert(name, frame);
+    }
+}
+
+void SpriteFrameCache::addSpriteFramesCutAsync(const std::string& plist, const std::vector<std::string>& names) {
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    if (textures == nullptr) return;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(plist);
+    if (fullPath.empty()) logError("SpriteFrameCache: %s: no such sheet", plist.c_str());
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    const ValueMap* frames = framesOf(dictionary);
+    const int format = sheetFormat(dictionary);
+    if (frames == nullptr || format < 0) return;
+    const std::string texturePath = texturePathOfSheet(dictionary, plist);
+
+    for (const std::string& name : names) {
+        if (_cutsWanted.count(name) != 0) continue;
+        auto entry = frames->find(name);
+        if (entry == frames->end() || entry->second.getType() != Value::Type::MAP) {
+            log("SpriteFrameCache: the sheet '%s' has no frame '%s' to cut", plist.c_str(), name.c_str());
+            continue;
+        }
+        const FrameGeometry geometry = readFrame(format, name, entry->second.asValueMap());
+        if (oddFrame(geometry.rect, geometry.rotated, geometry.offset, geometry.original, nullptr) != nullptr ||
+            geometry.rect.size.width < 1 || geometry.rect.size.height < 1) {
+            log("SpriteFrameCache: the frame '%s' of '%s' cannot be cut", name.c_str(), plist.c_str());
+            continue;
+        }
+        // A rotated frame lies across its sheet: its rectangle's height
+        // wide, its width high.
+        const Size across =
+            geometry.rotated ? Size(geometry.rect.size.height, geometry.rect.size.width) : geometry.rect.size;
+        const TextureCache::PixelRect cut{
+            static_cast<int>(geometry.rect.origin.x), static_cast<int>(geometry.rect.origin.y),
+            static_cast<int>(std::ceil(across.width)), static_cast<int>(std::ceil(across.height))};
+        _cutsWanted.insert(name);
+        textures->addImageCutAsync(texturePath, cut, name, [name, geometry](Texture2D* texture) {
+            SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+            if (cache->_cutsWanted.count(name) == 0) return;
+            if (texture == nullptr) {
+                log("SpriteFrameCache: the frame '%s' could not be cut out of its sheet", name.c_str());
+                cache->_cutsWanted.erase(name);
+                return;
+            }
+            SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, geometry.rect.size),
+                                                                geometry.rotated, geometry.offset, geometry.original);
+            if (frame != nullptr) cache->_cutFrames.insert(name, frame);
+        });
+    }
+}
+
+void SpriteFrameCache::letCutSpriteFramesGo(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        _cutsWanted.erase(name);
+        _cutFrames.erase(name);
     }
 }
 
@@ -229,7 +312,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     SpriteFrame* frame = _spriteFrames.at(name);
     if (frame != nullptr) return frame;
     auto alias = _spriteFramesAliases.find(name);
-    if (alias == _spriteFramesAliases.end()) return nullptr;
+    if (alias == _spriteFramesAliases.end()) return _cutFrames.at(name);
     const std::string target = alias->second.asString();
     return target.empty() ? nullptr : _spriteFrames.at(target);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Map.h"
 #include "engine/core/Ref.h"
@@ -41,8 +43,24 @@ public:
     static std::string texturePathOfSheet(const ValueMap& sheet, const std::string& plist);
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
 
-    // The frame of that name, else the frame its alias names; null when
-    // neither is known (not logged).
+    // Cuts the named frames out of the sheet's picture on the texture
+    // cache's loader, each into a small texture of its own, held here until
+    // let go. For a few frames of a large sheet: the sheet's whole pixels
+    // are then neither decoded on the main thread for them nor held while
+    // they are shown. Only the sheet's dictionary is read here. A cut frame
+    // answers for its name when no sheet loaded defines it, and stays
+    // through removeUnusedSpriteFrames; a scene file naming one takes it
+    // without loading its sheet. Names asked for already (on their way or
+    // held) are not cut again; names the sheet lacks are logged.
+    void addSpriteFramesCutAsync(const std::string& plist, const std::vector<std::string>& names);
+    // Lets the cut frames of those names go (sprites showing one keep it),
+    // and drops the cuts still on their way.
+    void letCutSpriteFramesGo(const std::vector<std::string>& names);
+    // Whether a cut frame of that name has arrived and is held.
+    bool hasCutSpriteFrame(const std::string& name) const { return _cutFrames.at(name) != nullptr; }
+
+    // The frame of that name, else the frame its alias names, else the
+    // frame cut out under that name; null when none is known (not logged).
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
     // Drops every frame only the cache holds; when any went, every sheet may
@@ -61,6 +79,10 @@ private:
     SpriteFrameCache() = default;
 
     Map<std::string, SpriteFrame*> _spriteFrames{20};
+    // The cut frames held until let go, and the names of the cuts asked for
+    // and not let go, arrived or not.
+    Map<std::string, SpriteFrame*> _cutFrames;
+    std::unordered_set<std::string> _cutsWanted;
     ValueMap _spriteFramesAliases;
     std::unordered_set<std::string> _loadedFileNames;
 };

@@ -1,5 +1,5 @@
-// Every close-up, sub-room, item picture and profile the game opens on a
-// tap, timed one by one: for each, the frame it opens in and the few after
+// Every close-up, sub-room, item picture, profile, hint box and the
+// how-to-play pages the game opens on a tap, timed one by one: for each, the frame it opens in and the few after
 // it, the main thread's processor time and the files it decoded there. A
 // stage is reached the way a player reaches it (the loading scene, its wait
 // long enough for the loader to answer); the character list from the title.
@@ -36,9 +36,11 @@
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "engine/core/Director.h"
@@ -260,6 +262,40 @@ TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThrea
                       [mouse] { return Thumbnail::nezumiLayer::create(mouse); });
         }
         timePopup(stage, "the box Home opens", [] { return GamePlay::BackTopBox::create(); });
+        // The header's "?" can be tapped from the stage's first frame on,
+        // whatever the play screen is doing; twice in a row too, after the
+        // first box was closed.
+        auto* play = testing_support::findNode<GamePlay::GamePlayLayerCommon>(driver->runningScene());
+        ASSERT_NE(play, nullptr);
+        for (const char* what : {"the stage's hint", "the stage's hint again"}) {
+            const OpeningCost cost = timeOpening([&] { play->showStageHint(stage); });
+            ASSERT_NE(play->getChildByTag(Hint::sHintLayer::kTag), nullptr) << what;
+            report(stage, what, cost);
+            play->removeChildByTag(Hint::sHintLayer::kTag);
+            driver->step(2);
+        }
+    }
+}
+
+// The menus' text openings: the hint scene's boxes, one for each of its
+// buttons, and the how-to-play pages from the title.
+TEST_F(Openings, TheHintBoxesAndTheHowToPlayPagesOpenWithoutDecodingOnTheMainThread) {
+    ASSERT_TRUE(travel(Loading::backTitleTag));
+    engine::Node* title = testing_support::findNode<GameStart::GameStartScene>(driver->runningScene());
+    ASSERT_NE(title, nullptr);
+    const OpeningCost help = timeOpening([&] { ASSERT_TRUE(driver->tapTag(GameStart::GameStartScene::helpTag)); });
+    ASSERT_NE(title->getChildByTag(GameStart::GameStartScene::kHelpPopupTag), nullptr);
+    report(0, "the how-to-play pages", help);
+
+    ASSERT_TRUE(travel(Loading::hintTag));
+    engine::Scene* scene = driver->runningScene();
+    for (int number = 1; number <= 8; ++number) {
+        const OpeningCost cost = timeOpening([&] { ASSERT_TRUE(driver->tapTag(number)); });
+        engine::Node* box = testing_support::findNode<Hint::sHintLayer>(scene);
+        ASSERT_NE(box, nullptr) << "hint " << number;
+        report(0, "the hint scene's box " + std::to_string(number), cost);
+        box->removeFromParent();
+        driver->step(2);
     }
 }
 

@@ -6,10 +6,14 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
@@ -17,6 +21,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
@@ -380,3 +385,140 @@ TEST_F(SpriteFrameCacheTest, HostileSheetsAreLoggedAndOddFramesKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A texture's pixels, rows in the order they were uploaded (the picture's
+// top first), read through a framebuffer it is attached to.
+std::vector<std::uint8_t> texturePixels(const Texture2D* texture) {
+    const int width = texture->getPixelsWide();
+    const int height = texture->getPixelsHigh();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+// Each pixel of the patterned sheet tells where it was: red its column,
+// green its row.
+std::uint32_t patternAt(int x, int y) {
+    return (static_cast<std::uint32_t>(x * 4) << 24) | (static_cast<std::uint32_t>(y * 4) << 16) | 0x55ffu;
+}
+std::uint32_t pixelAt(const std::vector<std::uint8_t>& pixels, int width, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+    return (std::uint32_t{pixels[at]} << 24) | (std::uint32_t{pixels[at + 1]} << 16) |
+           (std::uint32_t{pixels[at + 2]} << 8) | pixels[at + 3];
+}
+
+}  // namespace
+
+// Frames cut out of a large sheet on the loader: the sheet is decoded once
+// for all of them and never on the main thread, each frame's texture holds
+// exactly its pixels (a rotated frame's lying across), the frames answer for
+// their names until a sheet defines them, stay through sweeps, and go when
+// let go; a cut let go before it arrives is not held.
+TEST_F(SpriteFrameCacheTest, FramesCutOutOfASheetOffTheMainThread) {
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 32;
+    fixtures::Bytes rgba;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t pixel = patternAt(x, y);
+            for (int shift : {24, 16, 8, 0}) rgba.push_back(static_cast<std::uint8_t>(pixel >> shift));
+        }
+    }
+    const fixtures::Bytes png =
+        fixtures::encodePng(fixtures::pngSpec(kWidth, kHeight, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+    FILE* file = std::fopen((dir + "big.png").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.data(), 1, png.size(), file);
+    std::fclose(file);
+    auto frame = [](const char* rect, bool rotated) {
+        return Value(frameMap({{"frame", Value(rect)},
+                               {"rotated", Value(rotated)},
+                               {"offset", Value("{1,2}")},
+                               {"sourceSize", Value("{9,9}")}}));
+    };
+    writePlist("big.plist", sheet(2, ValueMap{{"flat", frame("{{8,4},{6,3}}", false)},
+                                              {"across", frame("{{20,10},{4,2}}", true)},
+                                              {"outside", frame("{{60,30},{10,10}}", false)}},
+                                  "big.png"));
+    TextureCache* textures = director->getTextureCache();
+    auto stepUntilIdle = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (textures->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            stepper.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(textures->getPendingRequestCount(), 0);
+    };
+
+    render_test::LogRecorder logs;
+    cache->addSpriteFramesCutAsync("big.plist", {"flat", "across", "outside", "missing"});
+    EXPECT_TRUE(logs.contains("has no frame 'missing'"));
+    EXPECT_FALSE(cache->hasCutSpriteFrame("flat")) << "before the loader answered";
+    stepUntilIdle();
+    EXPECT_EQ(textures->getMainThreadDecodes(), 0);
+    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, 1) << "one decode for every cut of the sheet";
+    EXPECT_TRUE(logs.contains("the frame 'outside' could not be cut"));
+    EXPECT_FALSE(cache->hasCutSpriteFrame("outside"));
+    EXPECT_FALSE(cache->isPlistLoaded("big.plist"));
+
+    SpriteFrame* flat = cache->getSpriteFrameByName("flat");
+    ASSERT_TRUE(cache->hasCutSpriteFrame("flat"));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->getRectInPixels(), Rect(0, 0, 6, 3));
+    EXPECT_FALSE(flat->isRotated());
+    EXPECT_EQ(flat->getOffsetInPixels(), Vec2(1, 2));
+    EXPECT_EQ(flat->getOriginalSizeInPixels(), Size(9, 9));
+    ASSERT_EQ(flat->getTexture()->getPixelsWide(), 6);
+    ASSERT_EQ(flat->getTexture()->getPixelsHigh(), 3);
+    const std::vector<std::uint8_t> flatPixels = texturePixels(flat->getTexture());
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 2}, std::pair{5, 2}, std::pair{3, 1}}) {
+        EXPECT_EQ(pixelAt(flatPixels, 6, x, y), patternAt(8 + x, 4 + y)) << x << "," << y;
+    }
+    SpriteFrame* across = cache->getSpriteFrameByName("across");
+    ASSERT_NE(across, nullptr);
+    EXPECT_TRUE(across->isRotated());
+    EXPECT_EQ(across->getRectInPixels(), Rect(0, 0, 4, 2));
+    ASSERT_EQ(across->getTexture()->getPixelsWide(), 2);
+    ASSERT_EQ(across->getTexture()->getPixelsHigh(), 4);
+    const std::vector<std::uint8_t> acrossPixels = texturePixels(across->getTexture());
+    EXPECT_EQ(pixelAt(acrossPixels, 2, 0, 0), patternAt(20, 10));
+    EXPECT_EQ(pixelAt(acrossPixels, 2, 1, 3), patternAt(21, 13));
+
+    // Through the sweeps between scenes.
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    cache->removeUnusedSpriteFrames();
+    textures->removeUnusedTextures();
+    EXPECT_EQ(cache->getSpriteFrameByName("flat"), flat);
+    const std::string flatKey = TextureCache::cutKey(FileUtils::getInstance()->fullPathForFilename("big.png"), "flat");
+    EXPECT_EQ(textures->getTextureForKey(flatKey), flat->getTexture());
+
+    // A sheet defining the name answers for it; the cut is still held.
+    writePlist("small.plist", sheet(2, ValueMap{{"flat", frame("{{0,0},{2,2}}", false)}}));
+    cache->addSpriteFramesWithFile("small.plist");
+    EXPECT_NE(cache->getSpriteFrameByName("flat"), flat);
+    EXPECT_TRUE(cache->hasCutSpriteFrame("flat"));
+
+    // Let go, the cuts go with the next sweep.
+    cache->letCutSpriteFramesGo({"flat", "across"});
+    EXPECT_FALSE(cache->hasCutSpriteFrame("across"));
+    EXPECT_EQ(cache->getSpriteFrameByName("across"), nullptr);
+    textures->removeUnusedTextures();
+    EXPECT_EQ(textures->getTextureForKey(flatKey), nullptr);
+
+    // Let go while on its way: not held when it comes.
+    cache->addSpriteFramesCutAsync("big.plist", {"across"});
+    cache->letCutSpriteFramesGo({"across"});
+    stepUntilIdle();
+    EXPECT_FALSE(cache->hasCutSpriteFrame("across"));
+    EXPECT_EQ(textures->getMainThreadDecodes(), 1) << "only the small sheet's picture";
+}

@@ -8,6 +8,8 @@
 
 #include "default_loader_fixtures.h"
 #include "engine/render/TextureCache.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/scenefile/ScenePictures.h"
 #include "reader_fixtures.h"
 
@@ -99,6 +101,36 @@ TEST_F(ScenePicturesTest, DecodesAheadOnTheLoaderAndLaterFramesUploadEach) {
     ASSERT_NE(textures->getTextureForKey(full("Pics/sheet.png")), nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, 1);
     EXPECT_EQ(decodePicturesAhead({"Room"}), 0);
+}
+
+// A frame cut out of its sheet ahead is taken as it is: the sheet's whole
+// picture is not decoded on the main thread for it.
+TEST_F(ScenePicturesTest, AFrameCutAheadIsTakenWithoutLoadingItsSheet) {
+    writeText("Pics/titles.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{2,2},{4,4}}</string>"
+              "<key>rotated</key><false/><key>offset</key><string>{0,0}</string>"
+              "<key>sourceSize</key><string>{4,4}</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+              "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>\n");
+    writeDocument("Box.ccbi",
+                  document(node("CCNode", {},
+                                {node("CCSprite", {prop(PT::SpriteFrame, "displayFrame",
+                                                        sw::SpriteFrameRef{"Pics/titles.plist", "a.png"})})})));
+    engine::TextureCache* textures = director->getTextureCache();
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesCutAsync("Pics/titles.plist", {"a.png"});
+    for (int frame = 0; frame < 600 && textures->getPendingRequestCount() > 0; ++frame) stepper.step();
+    ASSERT_TRUE(frames->hasCutSpriteFrame("a.png"));
+
+    engine::Node* box = read("Box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getChildrenCount(), 1u);
+    auto* shown = dynamic_cast<engine::Sprite*>(box->getChildren().at(0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTexture(), frames->getSpriteFrameByName("a.png")->getTexture());
+    EXPECT_EQ(textures->getMainThreadDecodes(), 0);
+    EXPECT_EQ(textures->getTextureForKey(full("Pics/sheet.png")), nullptr);
+    frames->letCutSpriteFramesGo({"a.png"});
 }
 
 }  // namespace

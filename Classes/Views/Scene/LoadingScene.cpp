@@ -1,14 +1,18 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 
+#include "Classes/Views/Layer/Options/PlayHelpPopup.h"
+
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
+#include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
@@ -198,6 +202,10 @@ void LoadingScene::prepareDestinationPictures() {
             if (_destinationTag == gameOverTag) NextStage::GameOverScene::decodePicturesAhead();
             if (_destinationTag == gameStartTag || _destinationTag == backTitleTag) {
                 GameStart::GameStartScene::decodePicturesAhead();
+                // Then the how-to-play pages, which a tap on the title opens
+                // from its first frame: the title asks again once built,
+                // when they may not have arrived yet.
+                PlayHelp::PlayHelpPopup::decodePicturesAhead();
             }
             break;
         case characterListTag:
@@ -208,6 +216,9 @@ void LoadingScene::prepareDestinationPictures() {
             break;
         case hintTag:
             Hint::HintScene::decodePicturesAhead();
+            // Then its boxes', which a tap opens from the scene's first
+            // frame: the scene asks again once built.
+            Hint::sHintLayer::decodePicturesAhead();
             break;
         default:
             break;

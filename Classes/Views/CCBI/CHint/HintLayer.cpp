@@ -1,5 +1,6 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,18 @@ std::vector<std::string>& keptPictures() {
     return kept;
 }
 
+// What prepareStageHint kept and cut, for letStageHintGo.
+std::vector<std::string>& stageHintPictures() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+std::vector<std::string>& stageHintTitles() {
+    static std::vector<std::string> cut;
+    return cut;
+}
+
+std::string titleOf(int hintNumber) { return engine::formatString("hint_title%d.png", hintNumber); }
+
 }  // namespace
 
 int sHintLayer::decodePicturesAhead() {
@@ -35,6 +48,32 @@ int sHintLayer::decodePicturesAhead() {
 }
 
 void sHintLayer::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
+
+void sHintLayer::prepareStageHint(int stage) {
+    const std::string textFile = GameConfig::getHintDetailFileName(stage);
+    if (textFile.empty()) return;
+    std::vector<std::string> titles = {titleOf(1)};
+    if (stage != 1) titles.push_back(titleOf(stage));
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    frames->letCutSpriteFramesGo(stageHintTitles());
+    frames->addSpriteFramesCutAsync(kSheet, titles);
+    stageHintTitles() = titles;
+
+    // The box file names the sheet for its title: the sheet's picture is
+    // the one of its pictures not wanted whole.
+    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({kBoxFile, textFile});
+    const std::vector<std::string> sheet = engine::scenefile::picturesNamedIn({kSheet});
+    std::erase_if(pictures, [&sheet](const std::string& picture) {
+        return std::find(sheet.begin(), sheet.end(), picture) != sheet.end();
+    });
+    common::keepPicturesAhead(stageHintPictures(), std::move(pictures));
+}
+
+void sHintLayer::letStageHintGo() {
+    engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(stageHintTitles());
+    stageHintTitles().clear();
+    common::letKeptPicturesGo(stageHintPictures());
+}
 
 sHintLayer* sHintLayer::create(const std::string& textFile, int hintNumber) {
     if (textFile.empty()) {
@@ -70,9 +109,11 @@ bool sHintLayer::init(const std::string& textFile, int hintNumber) {
     addChild(_detail);
 
     // The title frames live in the hint sheet; the box file may name none of
-    // them, so the sheet is loaded here whatever the file did.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
-    const std::string title = engine::formatString("hint_title%d.png", hintNumber);
+    // them, so the sheet is loaded here whatever the file did, unless the
+    // title was cut out of it ahead (the play screen's box).
+    const std::string title = titleOf(hintNumber);
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    if (!frames->hasCutSpriteFrame(title)) frames->addSpriteFramesWithFile(kSheet);
     common::setImageFrame(_detail->hintDetailTitle, title, "sHintLayer::init");
     engine::log("objectString.c_str() [%s]", title.c_str());
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Classes/Common/SpriteFrames.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
@@ -128,11 +129,13 @@ int prepareCloseUpPictures(int stage) {
     if (stage == preparedStage() && stillKept) return 0;
     const int queued =
         common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn(closeUpFilesOf(stage)));
+    Hint::sHintLayer::prepareStageHint(stage);
     preparedStage() = stage;
     return queued;
 }
 
 void letCloseUpPicturesGo() {
+    Hint::sHintLayer::letStageHintGo();
     common::letKeptPicturesGo(keptPictures());
     preparedStage() = 0;
 }

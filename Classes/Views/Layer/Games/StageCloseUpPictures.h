@@ -2,7 +2,8 @@
 
 // The pictures of what a stage opens on a tap: the sub-rooms and close-ups
 // of its places, a place reached later in the stage, the notice of a place
-// newly reached, the close-up of each item found in it, the box Home opens.
+// newly reached, the close-up of each item found in it, the box Home opens,
+// the box of the stage's hint (its titles cut out of the hint sheet).
 // Each was decoded on
 // the main thread in the frame of the tap that opened it, from a few frames'
 // time (a sub-room's dozen pictures) to a dozen (the witch's picture
