@@ -29,6 +29,7 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
+#include "support/HeadlessGL.h"
 #include "support/ImageFixtures.h"
 
 using namespace engine;
@@ -391,19 +392,7 @@ namespace {
 // A texture's pixels, rows in the order they were uploaded (the picture's
 // top first), read through a framebuffer it is attached to.
 std::vector<std::uint8_t> texturePixels(const Texture2D* texture) {
-    const int width = texture->getPixelsWide();
-    const int height = texture->getPixelsHigh();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    return pixels;
+    return testing_support::readTextureRows(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
 }
 
 // Each pixel of the patterned sheet tells where it was: red its column,

@@ -23,6 +23,7 @@
 #include "engine/render/TextureStore.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
+#include "support/HeadlessGL.h"
 #include "support/ImageFixtures.h"
 
 using namespace engine;
@@ -100,21 +101,7 @@ protected:
 Bytes readBack(const Texture2D* texture) {
     const int width = texture->isStoredAsOneTexel() ? 1 : texture->getPixelsWide();
     const int height = texture->isStoredAsOneTexel() ? 1 : texture->getPixelsHigh();
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-    Bytes pixels;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        pixels.resize(static_cast<std::size_t>(width * height * 4));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-    glDeleteFramebuffers(1, &fbo);
-    return pixels;
+    return testing_support::readTextureRows(texture->getName(), width, height);
 }
 
 // The texture names alive in the share group: a leaked one shows here.

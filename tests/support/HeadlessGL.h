@@ -47,6 +47,12 @@ struct Pixels {
 // coordinates of its lower-left corner, as glReadPixels takes them.
 Pixels readPixels(int x, int y, int width, int height);
 
+// A texture's store as RGBA bytes, its rows in the order they were
+// uploaded (the first row first), read through a framebuffer it is attached
+// to on the current context; the framebuffer bound before stays bound.
+// Empty when the texture cannot be attached.
+std::vector<std::uint8_t> readTextureRows(unsigned int textureName, int width, int height);
+
 // Writes the pixels as a binary PAM file (a short text header, then the raw
 // RGBA rows), which common image tools open. False when the file cannot be
 // written.
