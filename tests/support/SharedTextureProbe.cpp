@@ -2,7 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "HeadlessGL.h"
 
@@ -26,20 +29,15 @@ SharedTextureProbe probeSharedTexture(engine::GLWorkerContext& context) {
     worker.join();
     if (name == 0) return probe;
 
-    GLint before = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        const Pixels pixels = readPixels(0, 0, 2, 2);
-        // Rows are read from the bottom: the texture's first row is the lower.
-        probe.first = pixels.at(0, 1);
-        probe.last = pixels.at(1, 0);
+    const std::vector<std::uint8_t> rows = readTextureRows(name, 2, 2);
+    if (rows.size() == 16) {
+        const auto texel = [&](std::size_t at) {
+            return (static_cast<std::uint32_t>(rows[at]) << 24) | (static_cast<std::uint32_t>(rows[at + 1]) << 16) |
+                   (static_cast<std::uint32_t>(rows[at + 2]) << 8) | rows[at + 3];
+        };
+        probe.first = texel(0);
+        probe.last = texel(12);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(before));
-    glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &name);
     return probe;
 }
