@@ -264,7 +264,11 @@ TEST_F(TextureCacheTest, ThreeAsyncRequestsForOneFileDecodeItOnce) {
 // many as its budget allows, not one, so that they are all ready before it
 // ends.
 TEST_F(TextureCacheTest, OneFrameAnswersEverySmallDecodedImageWithinItsBudget) {
-    cache->setUploadBudget(TextureCache::kUploadBudget);
+    // A budget that a sanitized build on a busy machine cannot spend on
+    // eight small pictures (the real one, 4 ms, was spent after four in a
+    // loaded CI run): what is tested is that one frame answers many, not
+    // how fast this machine makes textures.
+    cache->setUploadBudget(std::chrono::seconds(2));
     std::vector<Texture2D*> answers;
     auto record = [&answers](Texture2D* texture) { answers.push_back(texture); };
     std::vector<std::string> paths;
