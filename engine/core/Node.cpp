@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -757,16 +758,30 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     }
 
     if (flags & FLAGS_DIRTY_MASK) {
-        if (isIdentity(parentTransform)) {
+        if (parentTransformIsIdentity(parentTransform)) {
             _modelViewTransform = getNodeToParentTransform();
         } else {
             Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
         }
+        _modelViewIdentity = ModelViewIdentity::UNKNOWN;
     }
 
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;
+}
+
+// Every child of one parent asks the same question of the same matrix: the
+// parent answers it once for all of them, until its model-view is written
+// again.
+bool Node::parentTransformIsIdentity(const Mat4& parentTransform) const {
+    if (&parentTransform == &Mat4::IDENTITY) return true;
+    if (_parent == nullptr || &parentTransform != &_parent->_modelViewTransform) return isIdentity(parentTransform);
+    if (_parent->_modelViewIdentity == ModelViewIdentity::UNKNOWN) {
+        _parent->_modelViewIdentity =
+            isIdentity(parentTransform) ? ModelViewIdentity::IDENTITY : ModelViewIdentity::NOT_IDENTITY;
+    }
+    return _parent->_modelViewIdentity == ModelViewIdentity::IDENTITY;
 }
 
 Mat4 Node::transform(const Mat4& parentTransform) {
@@ -860,8 +875,40 @@ void Node::updateTransform() {
 
 // --- transforms ---
 
+namespace {
+// Mat4::translate's last column, term for term in the same order, on a
+// matrix held in locals: the same bits, without the calls and the copies.
+inline void translateLastColumn(float* m, float x, float y) {
+    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * 0.0f + m[12 + r];
+}
+}  // namespace
+
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
+
+    // An upright node (no rotation, skew, tilt or extra transform), which
+    // is nearly every node that moves, the sprites above all: the general
+    // steps below with their zeros and ones written in, the same operations
+    // in the same order, so the same bits.
+    if (_rotationZ_X == 0.0f && _rotationZ_Y == 0.0f && _skewX == 0.0f && _skewY == 0.0f && _rotationX == 0.0f &&
+        _rotationY == 0.0f && !_useAdditionalTransform && !_ignoreAnchorPointForPosition) {
+        constexpr float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
+        float x = _position.x;
+        float y = _position.y;
+        const float ax = _anchorPointInPoints.x * _scaleX;
+        const float ay = _anchorPointInPoints.y * _scaleY;
+        if (!_anchorPointInPoints.equals(Vec2::ZERO)) {
+            x += sx * ay - cy * ax;
+            y += -(sy * ax) - cx * ay;
+        }
+        float m[16] = {cy * _scaleX, sy * _scaleX, 0.0f, 0.0f, -sx * _scaleY, cx * _scaleY, 0.0f, 0.0f,
+                       0.0f,         0.0f,         _scaleZ, 0.0f, x,          y,            _positionZ, 1.0f};
+        translateLastColumn(m, ax, ay);
+        translateLastColumn(m, -ax, -ay);
+        std::memcpy(_transform.m, m, sizeof(m));
+        _transformDirty = false;
+        return _transform;
+    }
 
     float x = _position.x;
     float y = _position.y;

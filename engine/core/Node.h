@@ -310,7 +310,10 @@ public:
 
     // The world matrix computed by the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
-    void setModelViewTransform(const Mat4& transform) { _modelViewTransform = transform; }
+    void setModelViewTransform(const Mat4& transform) {
+        _modelViewTransform = transform;
+        _modelViewIdentity = ModelViewIdentity::UNKNOWN;
+    }
 
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
@@ -402,6 +405,10 @@ protected:
     void forEachChildSafely(const Vector<Node*>& list, const std::function<void(Node*)>& operation,
                             bool includeAdded = false);
 
+    // Whether the parent's model-view given to this node's visit is the
+    // identity; for the parent's own matrix, asked once a frame of it.
+    bool parentTransformIsIdentity(const Mat4& parentTransform) const;
+
     // Sets the transform-dirty, inverse-dirty and transform-updated flags.
     void markTransformDirty();
 
@@ -433,6 +440,10 @@ protected:
     bool _contentSizeDirty = true;
 
     Mat4 _modelViewTransform;
+    // Whether _modelViewTransform is the identity, worked out when a child
+    // first asks after it was written (see parentTransformIsIdentity).
+    enum class ModelViewIdentity : std::uint8_t { UNKNOWN, IDENTITY, NOT_IDENTITY };
+    mutable ModelViewIdentity _modelViewIdentity = ModelViewIdentity::UNKNOWN;
     mutable Mat4 _transform;
     mutable bool _transformDirty = true;
     mutable Mat4 _inverse;

@@ -295,6 +295,89 @@ TEST_F(NodeTransformTest, ModelViewIsTheParentsTimesTheNodesOwn) {
     }
 }
 
+// An upright node's matrix is worked out on a short path; it must be what
+// the general steps give (a node with an extra transform takes those, and
+// the identity as the extra one changes no value), or moving sprites would
+// land a rounding away from where they did.
+TEST_F(NodeTransformTest, UprightNodesMatchTheGeneralSteps) {
+    const struct {
+        const char* name;
+        Vec2 position;
+        float z;
+        Vec2 anchor;
+        Size size;
+        float scaleX, scaleY;
+    } cases[] = {
+        {"no anchor", {12.5f, 7.25f}, 0.0f, {0.0f, 0.0f}, {26.0f, 37.0f}, 1.0f, 1.0f},
+        {"top-left anchor, shrunk to 8 x 8", {613.37f, 1021.9f}, 0.0f, {0.0f, 1.0f}, {26.0f, 37.0f}, 8.0f / 26.0f,
+         8.0f / 37.0f},
+        {"centred, odd sizes, off the window", {-3.1f, -0.7f}, 2.5f, {0.5f, 0.5f}, {33.0f, 17.0f}, 0.3f, 1.7f},
+        {"mirrored", {100.0f, 40.0f}, 0.0f, {0.25f, 0.75f}, {64.0f, 48.0f}, -1.0f, -0.5f},
+        {"zero scale", {5.0f, 5.0f}, 0.0f, {0.5f, 0.5f}, {10.0f, 10.0f}, 0.0f, 1.0f},
+        // Here the turn about the anchor (out and back again) does not come
+        // back to the same float: leaving it out would move the node.
+        {"large anchor offset from a small position", {0.1f, 0.3f}, 0.0f, {1.0f, 1.0f}, {1000.3f, 777.7f}, 3.7f,
+         1.3f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* upright = Node::create();
+        Node* general = Node::create();
+        general->setAdditionalTransform(&Mat4::IDENTITY);
+        for (Node* node : {upright, general}) {
+            node->setContentSize(c.size);
+            node->setAnchorPoint(c.anchor);
+            node->setPosition3D(Vec3(c.position.x, c.position.y, c.z));
+            node->setScaleX(c.scaleX);
+            node->setScaleY(c.scaleY);
+        }
+        const Mat4& got = upright->getNodeToParentTransform();
+        const Mat4& want = general->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(got.m[i], want.m[i]) << "entry " << i;
+    }
+}
+
+// A parent tells its children once a frame whether its model-view is the
+// identity; moving it, or setting its model-view, must not leave them with
+// the old answer.
+TEST_F(NodeTransformTest, ChildrenFollowTheirParentOffAndBackOntoTheOrigin) {
+    Director* director = Director::getInstance();
+    Node* root = Node::create();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    root->addChild(parent);
+    parent->addChild(child);
+    child->setPosition(5.0f, 6.0f);
+    auto frame = [&] { root->visit(director->getRenderer(), Mat4::IDENTITY, 0); };
+    auto childAt = [&] {
+        const Mat4& m = child->getModelViewTransform();
+        return Vec2(m.m[12], m.m[13]);
+    };
+
+    frame();
+    EXPECT_TRUE(childAt().equals(Vec2(5.0f, 6.0f)));
+    parent->setPosition(100.0f, 0.0f);
+    frame();
+    EXPECT_TRUE(childAt().equals(Vec2(105.0f, 6.0f)));
+    // The child moves alone: the parent's matrix, and its answer, stand.
+    child->setPosition(7.0f, 6.0f);
+    frame();
+    EXPECT_TRUE(childAt().equals(Vec2(107.0f, 6.0f)));
+    parent->setPosition(0.0f, 0.0f);
+    frame();
+    EXPECT_TRUE(childAt().equals(Vec2(7.0f, 6.0f)));
+
+    // A model-view set from outside is taken as it is by the next child.
+    Mat4 shifted;
+    Mat4::createTranslation(0.0f, 50.0f, 0.0f, &shifted);
+    parent->setModelViewTransform(shifted);
+    child->processParentFlags(parent->getModelViewTransform(), Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_TRUE(childAt().equals(Vec2(7.0f, 56.0f)));
+    parent->setModelViewTransform(Mat4::IDENTITY);
+    child->processParentFlags(parent->getModelViewTransform(), Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_TRUE(childAt().equals(Vec2(7.0f, 6.0f)));
+}
+
 // The parent-to-node matrix is the inverse of the node-to-parent matrix as
 // it stands, however the two are asked for and whatever changed between.
 TEST_F(NodeTransformTest, InverseFollowsTheTransform) {
