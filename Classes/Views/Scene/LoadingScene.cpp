@@ -11,6 +11,7 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
+#include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
@@ -179,10 +180,11 @@ void LoadingScene::prepareDestinationPictures() {
             // the text box and its talkers, and the pictures of the scene
             // built at its end, so that building it finds them in the cache;
             // then those of the rooms and close-ups its taps open.
-            common::prepareProfilePictures();
+            common::prepareProfilePictures(_stageTag);
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
                 _stagePictures = GamePlay::stagePicturesOf(_stageTag);
+                common::StageTitle::prepareFrames(_stageTag);
                 engine::scenefile::decodePicturesAhead(_stagePictures);
                 GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag == nextStageTag) {
