@@ -15,12 +15,14 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/ClosetPopup.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "GameAnswers.h"
 #include "engine/core/FileUtils.h"
@@ -253,9 +255,10 @@ TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
 // title's sheet and backdrop once the title has been shown, the profiles of
 // the stage's two mice (cut out of their sheet, never held whole) once the
 // village's verdict leaves no mouse to find (before the ending's pictures
-// are decoded beside the stage's). The ending is still built without a
-// decode on the main thread.
-TEST_F(StageSeven, TheTitleAndTheProfilesGoOnceDoneWith) {
+// are decoded beside the stage's), the text box, talkers and close-ups once
+// the ending shows. The ending is still built without a decode on the main
+// thread.
+TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
     engine::TextureCache* textures = driver->director()->getTextureCache();
     const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);
     const std::vector<std::string> profiles{
@@ -290,6 +293,24 @@ TEST_F(StageSeven, TheTitleAndTheProfilesGoOnceDoneWith) {
             decodedBefore = textures->getMainThreadDecodes();
         });
     ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+
+    // No stage follows the ending without a loading trip: once the fade into
+    // it has ended, the stage's text box, talkers and close-ups go (a few a
+    // frame), while the story's own pictures stay.
+    const std::vector<std::string> talks = common::textBoxPicturesFor(7);
+    const std::vector<std::string> closeUps = engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(7));
+    const std::vector<std::string> story = engine::scenefile::picturesNamedIn({"CCB/Games/Scenario/GoodEnd.ccbi"});
+    ASSERT_FALSE(closeUps.empty());
+    ASSERT_FALSE(story.empty());
+    driver->step(kSeconds);
+    for (const auto* pictures : {&talks, &closeUps}) {
+        for (const std::string& picture : *pictures) {
+            if (std::find(story.begin(), story.end(), picture) != story.end()) continue;
+            EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " outlived the stage";
+        }
+    }
+    for (const std::string& picture : story) EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
     EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
 }
 
