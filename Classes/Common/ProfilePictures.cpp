@@ -1,5 +1,7 @@
 #include "Classes/Common/ProfilePictures.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,7 +9,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/core/StringFormat.h"
 #include "engine/scenefile/ScenePictures.h"
+#include "engine/sprites/SpriteFrameCache.h"
 
 namespace common {
 
@@ -17,27 +21,54 @@ engine::TextureCache* textureCache() {
     return director != nullptr ? director->getTextureCache() : nullptr;
 }
 
+// The profile frames the last prepareProfilePictures cut.
+std::vector<std::string>& cutProfiles() {
+    static std::vector<std::string> cut;
+    return cut;
+}
+
 std::vector<std::string>& characterListPictures() {
     static std::vector<std::string> kept;
     return kept;
 }
 }  // namespace
 
-void prepareProfilePictures() {
-    engine::TextureCache* textures = textureCache();
-    if (textures == nullptr) return;
-    textures->setTextureKept(kProfileSheetPicture, true);
-    if (textures->getTextureForKey(kProfileSheetPicture) != nullptr) return;
-    textures->addImageAsync(kProfileSheetPicture, nullptr);
+std::vector<int> miceFoundIn(int stage) {
+    // Where each stage's layer calls findMouse or shows a profile; the
+    // sixth stage's quiz mouse is counted found without a profile.
+    static const std::map<int, std::vector<int>> kMice{{1, {1}}, {2, {2, 5}}, {3, {3, 6}}, {4, {4}},
+                                                       {5, {7}}, {6, {8, 10}}, {7, {9, 11}}};
+    auto found = kMice.find(stage);
+    return found != kMice.end() ? found->second : std::vector<int>{};
+}
+
+std::string profileFrameOf(int mouse) { return engine::formatString("nezumi_prof_no%d_e.png", mouse); }
+
+void prepareProfilePictures(int stage) {
+    if (textureCache() == nullptr) return;
+    std::vector<std::string> frames;
+    for (int mouse : miceFoundIn(stage)) frames.push_back(profileFrameOf(mouse));
+    std::vector<std::string> gone;
+    for (const std::string& frame : cutProfiles()) {
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) gone.push_back(frame);
+    }
+    auto* sheets = engine::SpriteFrameCache::getInstance();
+    sheets->letCutSpriteFramesGo(gone);
+    sheets->addSpriteFramesCutAsync(kProfileSheet, frames);
+    cutProfiles() = std::move(frames);
 }
 
 void letProfilePicturesGo() {
-    if (engine::TextureCache* textures = textureCache()) textures->setTextureKept(kProfileSheetPicture, false);
+    engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(cutProfiles());
+    cutProfiles().clear();
 }
 
 void dropProfilePictures() {
+    const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(kProfileSheetPicture);
+    std::vector<std::string> cuts;
+    for (const std::string& frame : cutProfiles()) cuts.push_back(engine::TextureCache::cutKey(sheet, frame));
     letProfilePicturesGo();
-    dropPicturesIfUnused({engine::FileUtils::getInstance()->fullPathForFilename(kProfileSheetPicture)});
+    dropPicturesIfUnused(cuts);
 }
 
 void prepareCharacterListPictures() {

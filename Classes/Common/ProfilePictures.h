@@ -1,11 +1,15 @@
 #pragma once
 
-// The mice's profile pictures: one large sheet of which the profile of a
-// mouse just found shows one picture. Decoding the sheet takes several
-// frames' time, too long for the frame in which a mouse is found, so it is
-// decoded off the main thread while a stage's loading scene waits, and kept
-// through the loading scenes between stages rather than decoded again for
-// each. Main thread only.
+// The mice's profile pictures: one large sheet (2048 x 2048, 16 MB once
+// uploaded) of which the profile of a mouse just found shows one picture,
+// and a stage can find at most a few mice. Decoding the sheet takes several
+// frames' time, too long for the frame in which a mouse is found, so while
+// a stage's loading scene waits the loader decodes it and keeps only the
+// pictures of the mice that stage can find, each in a small texture of its
+// own; the sheet itself is never held. Main thread only.
+
+#include <string>
+#include <vector>
 
 namespace common {
 
@@ -13,18 +17,24 @@ namespace common {
 inline constexpr const char* kProfileSheet = "Plists/Options/CollectionDetaile.plist";
 inline constexpr const char* kProfileSheetPicture = "Plists/Options/CollectionDetaile.png";
 
-// Marks the sheet's picture kept and, unless it is cached already, starts
-// decoding it on the texture cache's loader thread; a later frame uploads
-// it. Nothing without a director's texture cache.
-void prepareProfilePictures();
+// The mice a stage can find, by number (the sheet's frames are numbered
+// after them); none for a number that is no stage.
+std::vector<int> miceFoundIn(int stage);
+// The sheet's frame of that mouse's profile.
+std::string profileFrameOf(int mouse);
 
-// Lifts the mark: the next sweep of unused pictures drops the sheet unless
-// a profile still shows it. For the way out of the stages.
+// Has the loader cut the profiles of the stage's mice out of the sheet; a
+// later frame uploads them. The profiles an earlier call cut that this
+// stage cannot show are let go. Nothing without a director's texture cache.
+void prepareProfilePictures(int stage);
+
+// Lets the cut profiles go: the next sweep of unused pictures drops them
+// unless a profile still shows one. For the way out of the stages.
 void letProfilePicturesGo();
 
-// Lifts the mark and drops the sheet at once unless a profile shows it: for
-// the last stage's end, so that the sheet is gone before the ending's
-// pictures are decoded beside the stage's.
+// Lets them go and drops them at once unless a profile shows one: for the
+// last stage's end, so that they are gone before the ending's pictures are
+// decoded beside the stage's.
 void dropProfilePictures();
 
 // The character list and its profiles: the list's own pictures, the sheet

@@ -154,13 +154,14 @@ const std::vector<Opening>& stageOpenings() {
 }
 
 // The items found in each stage (their pictures open at once), and the mice
-// a stage may find (their profiles open at the end of a line).
+// a stage finds (their profiles open at the end of a line), as each stage's
+// layer finds them.
 struct StageFinds {
     int firstItem, lastItem;
-    int firstMouse, lastMouse;
+    std::vector<int> mice;
 };
-constexpr StageFinds kFinds[] = {{0, -1, 0, -1}, {1, 2, 1, 1},   {3, 4, 2, 3},     {5, 10, 4, 5},
-                                 {11, 14, 6, 7}, {15, 15, 8, 9}, {0, -1, 10, 10}, {16, 20, 11, 12}};
+const StageFinds kFinds[] = {{0, -1, {}},    {1, 2, {1}},   {3, 4, {2, 5}}, {5, 10, {3, 6}},
+                             {11, 14, {4}}, {15, 15, {7}}, {0, -1, {8, 10}}, {16, 20, {9, 11}}};
 
 class Openings : public testing_support::GameTest {
 protected:
@@ -257,7 +258,7 @@ TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThrea
         for (int item = kFinds[stage].firstItem; item <= kFinds[stage].lastItem; ++item) {
             timePopup(stage, "item " + std::to_string(item), [item] { return Thumbnail::ThumbnailLayer::create(item); });
         }
-        for (int mouse = kFinds[stage].firstMouse; mouse <= kFinds[stage].lastMouse; ++mouse) {
+        for (int mouse : kFinds[stage].mice) {
             timePopup(stage, "found mouse " + std::to_string(mouse),
                       [mouse] { return Thumbnail::nezumiLayer::create(mouse); });
         }

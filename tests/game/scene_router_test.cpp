@@ -35,6 +35,7 @@
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -335,57 +336,82 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
     held->release();
 }
 
-// The mice's profile sheet is too large to decode in the frame a mouse is
-// found: a trip bound for a stage decodes it on the loader thread, the trips
-// between stages keep it, and the way out to the title lets it go.
-TEST_F(SceneRouter, TripsToStagesDecodeTheProfileSheetAheadOnceAndTheTitleLetsItGo) {
+// The mice's profile sheet is 2048 x 2048 (16 MB once uploaded) and too
+// large to decode in the frame a mouse is found, and a stage finds at most
+// two mice: a trip bound for a stage has the loader cut that stage's
+// profiles out of the sheet, which is decoded once and never held. The next
+// stage's trip lets go of the profiles it cannot show, the way out to the
+// title of them all.
+TEST_F(SceneRouter, TripsToStagesCutTheirMiceProfilesOutOfTheSheetAndTheTitleLetsThemGo) {
     auto* textures = driver->director()->getTextureCache();
-    auto sheet = [&] { return textures->getTextureForKey(common::kProfileSheetPicture); };
-    // Trips to the stage-clear scene: those bound for the prologue or a
-    // stage have their scene's own pictures decoded too, and this test
-    // counts the sheet's decodes. The trips have the text box's pictures
-    // decoded as well, once too, and the stage-clear scene's own.
-    common::DataManager::getInstance()->setGameStage(2);
-    const std::vector<std::string> box = common::textBoxPicturesFor(common::DataManager::getInstance()->getGamePlayStage());
-    const int clearScene = static_cast<int>(engine::scenefile::picturesNamedIn({"CCB/Options/StageClear.ccbi"}).size());
-    const int decodedBefore = textures->getLoaderStats().imagesDecoded + static_cast<int>(box.size()) + clearScene;
-    ASSERT_EQ(sheet(), nullptr);
+    const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);
+    auto profile = [&](int mouse) {
+        return textures->getTextureForKey(engine::TextureCache::cutKey(sheet, common::profileFrameOf(mouse)));
+    };
+    auto* data = common::DataManager::getInstance();
+    data->setGameStage(3);
+    data->setGamePlayStage(2);
+    const int decodedBefore = textures->getLoaderStats().imagesDecoded;
 
-    ASSERT_TRUE(travel(Loading::nextStageTag));
     // The loader works in real time, the frames in game time: the scene is
     // held (time scale 0, the poll still runs each frame) until the loader
     // has answered, however slow the machine.
-    ASSERT_TRUE(driver->holdUntilLoaderIdle());
-    for (const std::string& picture : box) EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
-    engine::Texture2D* decoded = sheet();
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
-
     ASSERT_TRUE(travel(Loading::nextStageTag));
-    driver->step(2);
-    EXPECT_EQ(sheet(), decoded);
-    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    for (int mouse : {2, 5}) {
+        ASSERT_NE(profile(mouse), nullptr) << "mouse " << mouse;
+        EXPECT_EQ(profile(mouse)->getPixelsWide(), 400);
+        EXPECT_EQ(profile(mouse)->getPixelsHigh(), 400);
+    }
+    EXPECT_EQ(profile(3), nullptr) << "a mouse of another stage";
+    EXPECT_EQ(textures->getTextureForKey(sheet), nullptr) << "the whole sheet is held";
 
-    // A found mouse's profile cuts its picture from the sheet already there.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(common::kProfileSheet);
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("nezumi_prof_no3_e.png");
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->getTexture(), decoded);
-    EXPECT_EQ(textures->getLoaderStats().imagesDecoded, decodedBefore + 1);
+    // A found mouse's profile shows its cut: nothing decoded on the main
+    // thread, the sheet still not held.
+    const int mainThreadBefore = textures->getMainThreadDecodes();
+    {
+        engine::RefPtr<Thumbnail::nezumiLayer> found(Thumbnail::nezumiLayer::create(5));
+        ASSERT_NE(found.get(), nullptr);
+        engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(common::profileFrameOf(5));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->getTexture(), profile(5));
+    }
+    EXPECT_EQ(textures->getMainThreadDecodes(), mainThreadBefore);
+    EXPECT_EQ(textures->getTextureForKey(sheet), nullptr);
+
+    data->setGamePlayStage(3);
+    ASSERT_TRUE(travel(Loading::nextStageTag));
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    driver->step(2);
+    EXPECT_NE(profile(3), nullptr);
+    EXPECT_NE(profile(6), nullptr);
+    EXPECT_EQ(profile(2), nullptr) << "stage 3 does not show it";
+    EXPECT_EQ(profile(5), nullptr) << "stage 3 does not show it";
+    EXPECT_EQ(textures->getTextureForKey(sheet), nullptr);
+    // Two trips, each decoding the sheet once for its cuts (with the text
+    // box's and the stage-clear scene's pictures, decoded on the first).
+    EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 
     ASSERT_TRUE(travel(Loading::backTitleTag));
     driver->step(2);
-    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(profile(3), nullptr);
+    EXPECT_EQ(profile(6), nullptr);
 }
 
 // Building a stage's play scene decoded every picture it opens with in one
 // frame: the trip there has the loader decode them while the loading scene
 // waits, so that they are in the cache before the scene is built.
+// Of the titles' sheet (2048 x 1024) the stage shows its own title and the
+// one its title's file opens with: those are cut out on the loader, and the
+// sheet is not held.
 TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWaits) {
     auto* textures = driver->director()->getTextureCache();
-    const std::string titleSheet = "Plists/Options/StageTitle.png";
+    const std::string titleSheet = engine::FileUtils::getInstance()->fullPathForFilename("Plists/Options/StageTitle.png");
+    const std::string title = engine::TextureCache::cutKey(titleSheet, "gametitle3.png");
+    const std::string opening = engine::TextureCache::cutKey(titleSheet, "gametitle1.png");
     const std::string room = "Image/Generated/Games/Location/FrogVillage/mainStage03/house.png";
-    ASSERT_EQ(textures->getTextureForKey(titleSheet), nullptr);
+    ASSERT_EQ(textures->getTextureForKey(title), nullptr);
     common::DataManager::getInstance()->setGameStage(3);
     common::DataManager::getInstance()->setGamePlayStage(3);
     const int decodedBefore = textures->getLoaderStats().imagesDecoded;
@@ -401,10 +427,13 @@ TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWa
     for (int frame = 0; frame < 3000 && !ready; ++frame) {
         driver->step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ready = textures->getTextureForKey(titleSheet) != nullptr && textures->getTextureForKey(room) != nullptr;
+        ready = textures->getTextureForKey(title) != nullptr && textures->getTextureForKey(opening) != nullptr &&
+                textures->getTextureForKey(room) != nullptr;
     }
     scheduler->setTimeScale(1.0f);
     EXPECT_TRUE(ready) << "not in the cache before the play scene is built";
+    EXPECT_EQ(textures->getTextureForKey(titleSheet), nullptr) << "the whole sheet is held";
+    EXPECT_EQ(textures->getTextureForKey(engine::TextureCache::cutKey(titleSheet, "gametitle2.png")), nullptr);
     EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 }

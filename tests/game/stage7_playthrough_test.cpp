@@ -3,6 +3,7 @@
 // on to each ending the finds lead to; and the stage entered again part-way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -14,12 +15,14 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/ClosetPopup.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "GameAnswers.h"
 #include "engine/core/FileUtils.h"
@@ -249,13 +252,26 @@ TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
 }
 
 // Pictures shown for a while go once done with, not at the stage's end: the
-// title's sheet and backdrop once the title has been shown, the mice's
-// profiles once the village's verdict leaves no mouse to find (before the
-// ending's pictures are decoded beside the stage's). The ending is still
-// built without a decode on the main thread.
-TEST_F(StageSeven, TheTitleAndTheProfilesGoOnceDoneWith) {
+// title's sheet and backdrop once the title has been shown, the profiles of
+// the stage's two mice (cut out of their sheet, never held whole) once the
+// village's verdict leaves no mouse to find (before the ending's pictures
+// are decoded beside the stage's), the text box, talkers and close-ups once
+// the ending shows. The ending is still built without a decode on the main
+// thread.
+TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
     engine::TextureCache* textures = driver->director()->getTextureCache();
-    const std::string profiles = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);
+    const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);
+    const std::vector<std::string> profiles{
+        engine::TextureCache::cutKey(sheet, common::profileFrameOf(GamePlayStage07Layer::kPerfumeRoomMouse)),
+        engine::TextureCache::cutKey(sheet, common::profileFrameOf(GamePlayStage07Layer::kClosetRoomMouse))};
+    auto anyProfile = [&] {
+        return std::any_of(profiles.begin(), profiles.end(),
+                           [&](const std::string& key) { return textures->getTextureForKey(key) != nullptr; });
+    };
+    auto allProfiles = [&] {
+        return std::all_of(profiles.begin(), profiles.end(),
+                           [&](const std::string& key) { return textures->getTextureForKey(key) != nullptr; });
+    };
     int decodedBefore = 0;
     playToTheEnd(
         {true, true}, 3, {"t005-1", "t005-2", "t005-3", "t006-1-a", "t006-2-a", "t007-a"},
@@ -264,18 +280,37 @@ TEST_F(StageSeven, TheTitleAndTheProfilesGoOnceDoneWith) {
                 EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture;
             }
             // The loader works in real time, the frames in game time.
-            for (int frame = 0; frame < 3000 && textures->getTextureForKey(profiles) == nullptr; ++frame) {
+            for (int frame = 0; frame < 3000 && !allProfiles(); ++frame) {
                 driver->step();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            ASSERT_NE(textures->getTextureForKey(profiles), nullptr);
+            ASSERT_TRUE(allProfiles());
+            EXPECT_EQ(textures->getTextureForKey(sheet), nullptr) << "the whole sheet is held";
         },
         [&] {
-            EXPECT_EQ(textures->getTextureForKey(profiles), nullptr);
+            EXPECT_FALSE(anyProfile());
             driver->stepUntilLoaderIdle();
             decodedBefore = textures->getMainThreadDecodes();
         });
     ASSERT_NE(ending(), nullptr);
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+
+    // No stage follows the ending without a loading trip: once the fade into
+    // it has ended, the stage's text box, talkers and close-ups go (a few a
+    // frame), while the story's own pictures stay.
+    const std::vector<std::string> talks = common::textBoxPicturesFor(7);
+    const std::vector<std::string> closeUps = engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(7));
+    const std::vector<std::string> story = engine::scenefile::picturesNamedIn({"CCB/Games/Scenario/GoodEnd.ccbi"});
+    ASSERT_FALSE(closeUps.empty());
+    ASSERT_FALSE(story.empty());
+    driver->step(kSeconds);
+    for (const auto* pictures : {&talks, &closeUps}) {
+        for (const std::string& picture : *pictures) {
+            if (std::find(story.begin(), story.end(), picture) != story.end()) continue;
+            EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " outlived the stage";
+        }
+    }
+    for (const std::string& picture : story) EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
     EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
 }
 

@@ -11,6 +11,7 @@
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
+#include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
@@ -175,14 +176,16 @@ void LoadingScene::prepareDestinationPictures() {
         case gamePlayTag:
         case prologueTag:
         case nextStageTag:
-            // A stage is on the way: the wait decodes the mice's profiles,
-            // the text box and its talkers, and the pictures of the scene
-            // built at its end, so that building it finds them in the cache;
-            // then those of the rooms and close-ups its taps open.
-            common::prepareProfilePictures();
+            // A stage is on the way: the wait decodes the text box and its
+            // talkers, and the pictures of the scene built at its end, so
+            // that building it finds them in the cache; then those of the
+            // rooms and close-ups its taps open, and last the profiles of
+            // its mice, cut out of a sheet that takes the loader longest
+            // and that no mouse found in a stage's first seconds needs.
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
                 _stagePictures = GamePlay::stagePicturesOf(_stageTag);
+                common::StageTitle::prepareFrames(_stageTag);
                 engine::scenefile::decodePicturesAhead(_stagePictures);
                 GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag == nextStageTag) {
@@ -190,6 +193,7 @@ void LoadingScene::prepareDestinationPictures() {
             } else {
                 Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
             }
+            common::prepareProfilePictures(_stageTag);
             break;
         case gameStartTag:
         case backTitleTag:

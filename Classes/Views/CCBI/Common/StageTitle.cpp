@@ -1,13 +1,18 @@
 #include "Classes/Views/CCBI/Common/StageTitle.h"
 
+#include <algorithm>
+
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
 
 namespace common {
 
@@ -15,6 +20,19 @@ namespace {
 constexpr int kTitlePriority = -400;
 constexpr int kFirstStage = 1;
 constexpr int kLastStage = 7;
+// The frame the title's file opens with, before the stage's own is set.
+constexpr const char* kOpeningFrame = "gametitle1.png";
+
+std::string titleFrameOf(int stage) {
+    return (stage >= kFirstStage && stage <= kLastStage) ? engine::formatString("gametitle%d.png", stage)
+                                                         : engine::formatString("gametitle%02d.png", kFirstStage);
+}
+
+// What the last prepareFrames cut.
+std::vector<std::string>& cutTitles() {
+    static std::vector<std::string> cut;
+    return cut;
+}
 }  // namespace
 
 CCBStageTitle::CCBStageTitle() : SceneFileRoot("CCBStageTitle") {
@@ -63,12 +81,42 @@ bool StageTitle::init(const NodeHandler& endHandler) {
 void StageTitle::titleStartAnime() {
     const int stage = DataManager::getInstance()->getGamePlayStage();
     engine::log("StageTitle::titleStartAnime _stageTag[%d]", stage);
-    const std::string picture = (stage >= kFirstStage && stage <= kLastStage)
-                                    ? engine::formatString("gametitle%d.png", stage)
-                                    : engine::formatString("gametitle%02d.png", kFirstStage);
+    const std::string picture = titleFrameOf(stage);
     engine::log("StageTitle::titleStartAnime imageOffName[%s]", picture.c_str());
     setImageFrame(_root->stageTitleImage, picture, "StageTitle::titleStartAnime");
     _root->runTimeline("titleStartAnime");
+}
+
+std::vector<std::string> StageTitle::framesShownIn(int stage) {
+    std::vector<std::string> frames{kOpeningFrame};
+    if (titleFrameOf(stage) != kOpeningFrame) frames.push_back(titleFrameOf(stage));
+    return frames;
+}
+
+void StageTitle::prepareFrames(int stage) {
+    engine::Director* director = engine::Director::peekInstance();
+    if (director == nullptr || director->getTextureCache() == nullptr) return;
+    std::vector<std::string> frames = framesShownIn(stage);
+    std::vector<std::string> gone;
+    for (const std::string& frame : cutTitles()) {
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) gone.push_back(frame);
+    }
+    auto* sheets = engine::SpriteFrameCache::getInstance();
+    sheets->letCutSpriteFramesGo(gone);
+    sheets->addSpriteFramesCutAsync(kStageTitleSheet, frames);
+    cutTitles() = std::move(frames);
+}
+
+void StageTitle::dropFrames() {
+    auto* files = engine::FileUtils::getInstance();
+    const engine::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(kStageTitleSheet));
+    const std::string picture =
+        files->fullPathForFilename(engine::SpriteFrameCache::texturePathOfSheet(sheet, kStageTitleSheet));
+    std::vector<std::string> cuts;
+    for (const std::string& frame : cutTitles()) cuts.push_back(engine::TextureCache::cutKey(picture, frame));
+    engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(cutTitles());
+    cutTitles().clear();
+    dropPicturesIfUnused(cuts);
 }
 
 void StageTitle::completedAnimationSequenceNamed(engine::Node* node) {

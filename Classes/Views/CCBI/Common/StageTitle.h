@@ -6,6 +6,7 @@
 // it shows it swallows every touch.
 
 #include <string>
+#include <vector>
 
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFileRoot.h"
@@ -22,6 +23,8 @@ namespace common {
 
 // The scene file of the stage title that opens every stage.
 inline constexpr const char* kStageTitleFile = "CCB/Options/StageTitle.ccbi";
+// The sheet of every stage's title (2048 x 1024), of which a stage shows one.
+inline constexpr const char* kStageTitleSheet = "Plists/Options/StageTitle.plist";
 
 class CCBStageTitle : public SceneFileRoot<engine::Node>, public engine::scenefile::CCBAnimationManagerDelegate {
 public:
@@ -56,6 +59,16 @@ public:
     void completedAnimationSequenceNamed(engine::Node* node);
 
     CCBStageTitle* getRoot() const { return _root; }
+
+    // The title frames a stage's title shows: the one its file opens with
+    // and the stage's own.
+    static std::vector<std::string> framesShownIn(int stage);
+    // Has the loader cut those frames out of the sheet, so that the title
+    // neither decodes the sheet on the main thread nor holds all of it;
+    // those an earlier call cut that this stage does not show are let go.
+    static void prepareFrames(int stage);
+    // Lets the cut frames go and drops them unless a title still shows one.
+    static void dropFrames();
 
 protected:
     StageTitle() = default;

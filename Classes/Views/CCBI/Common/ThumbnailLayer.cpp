@@ -1,6 +1,7 @@
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 
 #include <cstdio>
+#include <string>
 #include <new>
 
 #include "Classes/Common/DataManager.h"
@@ -117,13 +118,15 @@ bool nezumiLayer::init() {
 
 void nezumiLayer::setNezumiNumber(int collectionNumber) {
     _nezumiNumber = collectionNumber;
-    char frame[48];
-    std::snprintf(frame, sizeof frame, "nezumi_prof_no%d_e.png", collectionNumber);
-    engine::log("__getItemThumbnailName Name[%s]", frame);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(common::kProfileSheet);
+    const std::string frame = common::profileFrameOf(collectionNumber);
+    engine::log("__getItemThumbnailName Name[%s]", frame.c_str());
+    // A stage's own mice have their pictures cut out ahead; any other mouse
+    // takes the whole sheet.
+    auto* sheets = engine::SpriteFrameCache::getInstance();
+    if (!sheets->hasCutSpriteFrame(frame)) sheets->addSpriteFramesWithFile(common::kProfileSheet);
     engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame);
     if (picture == nullptr) {
-        engine::log("nezumiLayer::setNezumiNumber: the sheet has no %s; the picture stays", frame);
+        engine::log("nezumiLayer::setNezumiNumber: the sheet has no %s; the picture stays", frame.c_str());
         return;
     }
     setItemPicture(picture);

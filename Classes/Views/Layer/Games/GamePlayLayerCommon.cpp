@@ -194,6 +194,7 @@ void GamePlayLayerCommon::__callBackStageTitle(engine::Node*) {
     // (in the next frame, when the title is no more), rather than stay
     // through the stage; the next loading wait decodes them again.
     common::runAfter(this, 0.0f, [] {
+        common::StageTitle::dropFrames();
         common::dropPicturesIfUnused(engine::scenefile::picturesNamedIn({common::kStageTitleFile}));
     });
     callBackOnEnterFinish();

@@ -1,5 +1,6 @@
 #include "Classes/Views/Layer/Games/StagePictures.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,19 @@ std::vector<std::string> stageFilesOf(int stage) {
 
 }  // namespace
 
-std::vector<std::string> stagePicturesOf(int stage) { return engine::scenefile::picturesNamedIn(stageFilesOf(stage)); }
+std::vector<std::string> stagePicturesOf(int stage) {
+    // The title's sheet is cut to the stage's title instead of held whole.
+    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn(stageFilesOf(stage));
+    const std::vector<std::string> titleSheet = engine::scenefile::picturesNamedIn({common::kStageTitleSheet});
+    std::erase_if(pictures, [&titleSheet](const std::string& picture) {
+        return std::find(titleSheet.begin(), titleSheet.end(), picture) != titleSheet.end();
+    });
+    return pictures;
+}
 
-int decodeStagePicturesAhead(int stage) { return engine::scenefile::decodePicturesAhead(stageFilesOf(stage)); }
+int decodeStagePicturesAhead(int stage) {
+    common::StageTitle::prepareFrames(stage);
+    return engine::scenefile::decodePicturesAhead(stagePicturesOf(stage));
+}
 
 }  // namespace GamePlay

@@ -15,11 +15,13 @@
 
 namespace GamePlay {
 
-// Those pictures' paths, as the texture cache keys them.
+// Those pictures' paths, as the texture cache keys them, less the title
+// sheet's: of that the stage shows one title, cut out on the loader
+// (common::StageTitle::prepareFrames).
 std::vector<std::string> stagePicturesOf(int stage);
 
-// Queues the stage's pictures that are not cached on the loader; returns
-// how many. Nothing without a director.
+// Queues the stage's pictures that are not cached on the loader, and the
+// cuts of its title; returns how many pictures. Nothing without a director.
 int decodeStagePicturesAhead(int stage);
 
 }  // namespace GamePlay

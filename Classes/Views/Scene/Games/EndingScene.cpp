@@ -3,6 +3,10 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
+#include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
+#include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Games/GameClearScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "engine/core/Director.h"
@@ -166,6 +170,22 @@ void EndingScene::onEnterTransitionDidFinish() {
         NextStage::GameClearScene::decodePicturesAhead();
     }
     common::runAfter(this, kStartDelay, [this] { __EndingStart(); });
+    _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
+    schedule(static_cast<engine::SEL_SCHEDULE>(&EndingScene::letTheStagesGo));
+}
+
+void EndingScene::letTheStagesGo(float) {
+    // The last stage's play scene is let go in the frame the fade ends; no
+    // stage follows the ending without a loading trip that decodes its own,
+    // so its text box, talkers, sub-rooms and close-ups, kept for its taps,
+    // go too, a few in each frame, rather than stand beside the story's
+    // pictures to the title.
+    if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    common::letTextBoxPicturesGo();
+    GamePlay::letCloseUpPicturesGo();
+    if (!common::dropUnusedPicturesFor(Loading::kSweepBudget)) {
+        unschedule(static_cast<engine::SEL_SCHEDULE>(&EndingScene::letTheStagesGo));
+    }
 }
 
 void EndingScene::onExit() {

@@ -66,6 +66,7 @@ private:
     void __EndingStart();
     void decodeSecretPicturesAhead();
     void letSecretPicturesGo();
+    void letTheStagesGo(float);
 
     int _endingKind = 0;
     bool _secretFollows = false;
@@ -74,6 +75,7 @@ private:
     // sweep drops them before.
     std::vector<std::string> _secretPictures;
     bool _secretDecodeAsked = false;
+    unsigned _arrivalFrame = 0;
     // The page at which the end of a page stops all sound effects.
     int _stopPage = 0;
 };

@@ -79,9 +79,9 @@ bool GamePlayScene::init() {
     // Normally on its way since the loading scene; a stage started some
     // other way asks here, seconds before its first mouse can be found or
     // its first close-up opened.
-    common::prepareProfilePictures();
     common::prepareTextBoxPictures(_stageTag);
     GamePlay::prepareCloseUpPictures(_stageTag);
+    common::prepareProfilePictures(_stageTag);
     if (GamePlayLayerCommon* layer = createStageLayer(_stageTag)) addChild(layer);
     return true;
 }
