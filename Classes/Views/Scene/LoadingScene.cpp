@@ -157,6 +157,13 @@ void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
     // stays, since decoding it again would fall to its set-up. A stage's
     // worth of textures deleted at once took 5 to 80 ms: a few a frame.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    // The close-ups' pictures are marked kept before the sweep starts: those
+    // the stage before held too (a forest's close-ups open in five stages)
+    // stay instead of being deleted and decoded again.
+    if (!_closeUpsPrepared) {
+        _closeUpsPrepared = GamePlay::prepareCloseUpPicturesFor(_stageTag, kCloseUpReadingBudget);
+        return;
+    }
     if (!_sweeping) {
         _sweeping = true;
         _sparedPictures = common::keepPicturesForNow(_stagePictures);
@@ -178,13 +185,13 @@ void LoadingScene::prepareDestinationPictures() {
             // A stage is on the way: the wait decodes the mice's profiles,
             // the text box and its talkers, and the pictures of the scene
             // built at its end, so that building it finds them in the cache;
-            // then those of the rooms and close-ups its taps open.
+            // then those of the rooms and close-ups its taps open (from the
+            // next frame on, a few scene files a frame).
             common::prepareProfilePictures();
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
                 _stagePictures = GamePlay::stagePicturesOf(_stageTag);
                 engine::scenefile::decodePicturesAhead(_stagePictures);
-                GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag == nextStageTag) {
                 NextStage::NextStageScene::decodePicturesAhead();
             } else {
