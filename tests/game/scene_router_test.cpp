@@ -742,6 +742,9 @@ TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
     ASSERT_FALSE(shared.empty()) << "the header, the footer and the name plate are in every stage";
 
     tripHeldUntilDecoded(3);
+    // Stage 3's close-ups are read a few a frame from the arrival on; until
+    // then stage 2's keep their marks.
+    ASSERT_TRUE(driver->stepUntil([] { return GamePlay::closeUpPicturesPreparedFor(3); }, framesOf(1.0f)));
     // A few a frame, within the wait.
     std::vector<std::string> toGo;
     for (const std::string& picture : onlyBefore) {

@@ -168,6 +168,8 @@ int prepareCloseUpPictures(int stage) { return prepare(stage, nullptr); }
 
 bool prepareCloseUpPicturesFor(int stage, std::chrono::microseconds budget) { return prepare(stage, &budget) >= 0; }
 
+bool closeUpPicturesPreparedFor(int stage) { return stage == preparedStage(); }
+
 void letCloseUpPicturesGo() {
     reading() = {};
     Hint::sHintLayer::letStageHintGo();

@@ -37,6 +37,8 @@ int prepareCloseUpPictures(int stage);
 // A call for another stage starts over, and prepareCloseUpPictures finishes
 // what was begun for its stage.
 bool prepareCloseUpPicturesFor(int stage, std::chrono::microseconds budget);
+// Whether the stage's close-ups' pictures are marked and queued.
+bool closeUpPicturesPreparedFor(int stage);
 
 // Lifts every mark: the next sweep drops the pictures unless a room shows
 // them. For the ways out of a stage.
