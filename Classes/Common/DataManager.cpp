@@ -16,8 +16,12 @@ namespace {
 // pointer kept from before would dangle.
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
+// Written on the store's own thread: a setter runs in the middle of a frame,
+// and a durable write waits for the disk (10 to 90 ms on a busy one). A
+// failure found there is logged by the store and the write tried again at
+// the next setter; the values are on disk once the store is let go.
 void flushOrComplain(engine::UserDefault* defaults, const char* key) {
-    if (!defaults->flush()) engine::logError("DataManager: [%s] could not be written to disk", key);
+    if (!defaults->flushInBackground()) engine::logError("DataManager: [%s] could not be written to disk", key);
 }
 
 // A value equal to what the key reads already (its default while it was

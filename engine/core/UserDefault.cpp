@@ -279,4 +279,6 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) { s
 
 bool UserDefault::flush() { return _store->flush(); }
 
+bool UserDefault::flushInBackground() { return _store->flushInBackground(); }
+
 }  // namespace engine

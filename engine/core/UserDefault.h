@@ -21,6 +21,11 @@ public:
     // Writes the values to storage now; true when everything set so far is
     // on disk (also when nothing changed since the last flush).
     virtual bool flush() = 0;
+    // Hands the values to storage without waiting for the disk: false when
+    // they cannot be written at all, true when they are on their way (or
+    // already there). A later flush, and the store's end, wait for them.
+    // A store without a writer of its own writes them now.
+    virtual bool flushInBackground() { return flush(); }
 
     // Replaces the file at path with the bytes so that a crash leaves either
     // the old file or the complete new one, and the new one survives a power
@@ -68,6 +73,11 @@ public:
 
     // Writes the values to storage now; true when they are all on disk.
     bool flush();
+    // Hands the values to storage without waiting for the disk (a durable
+    // write waits for it, tens of milliseconds on a busy one): false when
+    // they cannot be written, true when they are on their way. A later
+    // flush, and the instance's end, wait until they are on disk.
+    bool flushInBackground();
 
     // The legacy XML file: the Caches folder + "UserDefault.xml", fixed by
     // the first getInstance. Tests point it elsewhere before that.

@@ -42,7 +42,10 @@ std::string sceneFileName(std::string name) {
     return name + kSceneExtension;
 }
 
-class Collector {
+
+}  // namespace
+
+class PictureNameReader::Collector {
 public:
     // A picture, or a sheet standing for its picture; false for other names.
     bool addPictureOrSheet(const std::string& name) {
@@ -76,43 +79,63 @@ private:
     std::vector<std::string> _pictures;
 };
 
-}  // namespace
-
-std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles) {
-    FileUtils* files = FileUtils::getInstance();
-    Collector pictures;
-    std::unordered_set<std::string> scenesSeen;
-    std::deque<std::string> scenes;
+PictureNameReader::PictureNameReader(const std::vector<std::string>& sceneFiles)
+    : _pictures(std::make_unique<Collector>()) {
     for (const std::string& file : sceneFiles) {
-        if (!pictures.addPictureOrSheet(file)) scenes.push_back(sceneFileName(file));
+        if (!_pictures->addPictureOrSheet(file)) _scenes.push_back(sceneFileName(file));
     }
+}
 
-    int scenesRead = 0;
-    while (!scenes.empty() && scenesRead < kMaxScenePictureFiles) {
-        const std::string fullPath = files->fullPathForFilename(scenes.front());
-        scenes.pop_front();
-        if (fullPath.empty() || !scenesSeen.insert(fullPath).second) continue;
-        ++scenesRead;
+PictureNameReader::~PictureNameReader() = default;
 
-        // Only the header and the string table are read: no loader is asked
-        // for anything, so no library is needed.
-        auto* reader = new CCBReader(static_cast<NodeLoaderLibrary*>(nullptr));
-        const Data data = files->getDataFromFile(fullPath);
-        if (reader->beginDecoding(data, fullPath)) {
-            for (const std::string& text : reader->getStringTable()) {
-                if (pictures.addPictureOrSheet(text)) continue;
-                const std::string extension = lowerExtension(text);
-                if (extension == kSceneExtension || extension == ".ccb") {
-                    scenes.push_back(sceneFileName(text));
-                } else if (extension.empty() && !text.empty() && files->isFileExist(files->fullPathForFilename(text + kSceneExtension))) {
-                    // An embedded file named without its extension.
-                    scenes.push_back(text + kSceneExtension);
-                }
+bool PictureNameReader::done() const { return _scenes.empty() || _scenesRead >= kMaxScenePictureFiles; }
+
+bool PictureNameReader::readFor(std::chrono::microseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        if (done()) return true;
+        readNextScene();
+    } while (std::chrono::steady_clock::now() - start < budget);
+    return done();
+}
+
+void PictureNameReader::readAll() {
+    while (!done()) readNextScene();
+}
+
+std::vector<std::string> PictureNameReader::take() { return _pictures->take(); }
+
+void PictureNameReader::readNextScene() {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(_scenes.front());
+    _scenes.pop_front();
+    if (fullPath.empty() || !_scenesSeen.insert(fullPath).second) return;
+    ++_scenesRead;
+
+    // Only the header and the string table are read: no loader is asked
+    // for anything, so no library is needed.
+    auto* reader = new CCBReader(static_cast<NodeLoaderLibrary*>(nullptr));
+    const Data data = files->getDataFromFile(fullPath);
+    if (reader->beginDecoding(data, fullPath)) {
+        for (const std::string& text : reader->getStringTable()) {
+            if (_pictures->addPictureOrSheet(text)) continue;
+            const std::string extension = lowerExtension(text);
+            if (extension == kSceneExtension || extension == ".ccb") {
+                _scenes.push_back(sceneFileName(text));
+            } else if (extension.empty() && !text.empty() &&
+                       files->isFileExist(files->fullPathForFilename(text + kSceneExtension))) {
+                // An embedded file named without its extension.
+                _scenes.push_back(text + kSceneExtension);
             }
         }
-        reader->release();
     }
-    return pictures.take();
+    reader->release();
+}
+
+std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles) {
+    PictureNameReader reader(sceneFiles);
+    reader.readAll();
+    return reader.take();
 }
 
 int decodePicturesAhead(const std::vector<std::string>& sceneFiles) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::scenefile {
@@ -19,6 +23,34 @@ namespace engine::scenefile {
 // loads by name, outside any scene file, can go in the same list.
 inline constexpr int kMaxScenePictureFiles = 256;
 std::vector<std::string> picturesNamedIn(const std::vector<std::string>& sceneFiles);
+
+// picturesNamedIn a few files at a time: each readFor reads scene files
+// until its budget is spent (one at least), so that a long list can be read
+// over several frames. What it finds, and in what order, is what
+// picturesNamedIn finds. Main thread only.
+class PictureNameReader {
+public:
+    explicit PictureNameReader(const std::vector<std::string>& sceneFiles);
+    ~PictureNameReader();
+    PictureNameReader(const PictureNameReader&) = delete;
+    PictureNameReader& operator=(const PictureNameReader&) = delete;
+
+    // True once every file is read.
+    bool readFor(std::chrono::microseconds budget);
+    void readAll();
+    bool done() const;
+    // The pictures found so far; the reader is empty afterwards.
+    std::vector<std::string> take();
+
+private:
+    class Collector;
+    void readNextScene();
+
+    std::unique_ptr<Collector> _pictures;
+    std::unordered_set<std::string> _scenesSeen;
+    std::deque<std::string> _scenes;
+    int _scenesRead = 0;
+};
 
 // Has the texture cache's loader thread decode each picture the scene files
 // name that is not cached yet; later frames upload them one by one. Returns

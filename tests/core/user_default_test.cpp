@@ -350,6 +350,50 @@ TEST_F(UserDefaultTest, SaveTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays) 
     EXPECT_EQ(next.find("GameStageKey")->asInt(), 3);
 }
 
+// Writes handed to the store's writer land in order, the latest values last,
+// and are on disk once a flush returns or the store is let go; the folder
+// is made by the first write, not by reading.
+TEST_F(UserDefaultTest, WritesInTheBackgroundAreOnDiskOnceAFlushOrTheStoreEndReturns) {
+    {
+        UserDefaultStoreLinux store(saves());
+        EXPECT_EQ(store.find("GameStageKey"), nullptr);
+        EXPECT_FALSE(fs::exists(saves()));
+        for (int stage = 1; stage <= 20; ++stage) {
+            store.set("GameStageKey", Value(stage));
+            store.set("Stage" + std::to_string(stage), Value(true));
+            ASSERT_TRUE(store.flushInBackground());
+        }
+        ASSERT_TRUE(store.flush());
+        const ValueMap saved = savedValues(saveFile());
+        EXPECT_EQ(saved.size(), 21u);
+        EXPECT_EQ(saved.at("GameStageKey").asInt(), 20);
+        EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+
+        store.set("GameStageKey", Value(21));
+        ASSERT_TRUE(store.flushInBackground());
+    }
+    EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 21);
+    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+}
+
+// A write that failed on the writer is not forgotten: the next flush says
+// the values are not on disk and writes them once it can.
+TEST_F(UserDefaultTest, AWriteThatFailedInTheBackgroundIsReportedAndWrittenAgain) {
+    UserDefaultStoreLinux store(saves());
+    store.find("GameStageKey");
+    writeFile(folder.path() + "saves", "in the way");  // the folder cannot be made
+
+    store.set("GameStageKey", Value(4));
+    LogCapture logs;
+    EXPECT_TRUE(store.flushInBackground());
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(logs.contains("not written")) << logs.text;
+
+    fs::remove(folder.path() + "saves");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 4);
+}
+
 TEST_F(UserDefaultTest, SaveFolderFollowsTheSetterThenTheEnvironmentThenXdg) {
     ScopedEnv home("HOME", folder.path().c_str());
     ScopedEnv xdg("XDG_DATA_HOME", (folder.path() + "data").c_str());

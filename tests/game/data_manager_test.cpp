@@ -28,8 +28,12 @@ protected:
 
     std::string saveFile() const { return driver->saveFolder() + "UserDefault.plist"; }
 
-    // What the save file holds now, read past the store.
-    engine::ValueMap onDisk() const { return engine::FileUtils::getInstance()->getValueMapFromFile(saveFile()); }
+    // What the save file holds once the store's writer has written what the
+    // setters handed it, read past the store.
+    engine::ValueMap onDisk() const {
+        engine::UserDefault::getInstance()->flush();
+        return engine::FileUtils::getInstance()->getValueMapFromFile(saveFile());
+    }
 
     // The key as the file holds it, as a number (the file's booleans read
     // back as 0 and 1); nothing when the file lacks it.

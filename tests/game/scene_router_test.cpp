@@ -509,6 +509,39 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 }
 
+// The trip to a stage reads its close-ups' scene files a few a frame after
+// its arrival, and marks their pictures kept before the sweep of what the
+// scene before left starts: a close-up the stage before opened too (the
+// forest's, in stages 2 to 5 and 7), let go by that stage's end, stays in
+// the cache rather than being deleted and decoded again.
+TEST_F(SceneRouter, TheTripToAStageKeepsTheCloseUpsTheStageBeforeOpenedToo) {
+    auto* textures = driver->director()->getTextureCache();
+    const std::vector<std::string> forest =
+        engine::scenefile::picturesNamedIn({"CCB/Games/Location/PhantomForest/sub001Popup01.ccbi"});
+    ASSERT_FALSE(forest.empty());
+    const std::string& shared = forest.front();
+    common::DataManager::getInstance()->setGameStage(3);
+    GamePlay::prepareCloseUpPictures(2);
+    // The loader works in real time, the frames in game time.
+    for (int frame = 0; frame < 3000 && textures->getTextureForKey(shared) == nullptr; ++frame) {
+        driver->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(textures->getTextureForKey(shared), nullptr);
+    engine::Texture2D* before = textures->getTextureForKey(shared);
+    GamePlay::letCloseUpPicturesGo();  // as stage 2's result scene does
+
+    common::DataManager::getInstance()->setGamePlayStage(3);
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+    ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+    ASSERT_TRUE(driver->stepUntil(
+        [&] { return destination() == "GamePlay::GamePlayScene" && loadingLayer() == nullptr; }, framesOf(3.0f)));
+    driver->step(2);
+    EXPECT_EQ(textures->getTextureForKey(shared), before) << "swept and decoded again";
+    EXPECT_TRUE(textures->isTextureKept(shared));
+    EXPECT_EQ(GamePlay::prepareCloseUpPictures(3), 0) << "not all read by the set-up";
+}
+
 // The stage whose close-ups were asked for is remembered for the process,
 // their keep marks by the texture cache: a director made anew (a restart,
 // the next test in a process) keeps nothing, and its play scene of the same
@@ -738,6 +771,9 @@ TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
     ASSERT_FALSE(shared.empty()) << "the header, the footer and the name plate are in every stage";
 
     tripHeldUntilDecoded(3);
+    // Stage 3's close-ups are read a few a frame from the arrival on; until
+    // then stage 2's keep their marks.
+    ASSERT_TRUE(driver->stepUntil([] { return GamePlay::closeUpPicturesPreparedFor(3); }, framesOf(1.0f)));
     // A few a frame, within the wait.
     std::vector<std::string> toGo;
     for (const std::string& picture : onlyBefore) {

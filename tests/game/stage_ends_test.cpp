@@ -42,8 +42,10 @@ protected:
 
     int gameStatus() const { return engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1); }
 
-    // What the save file holds now, read past the store.
+    // What the save file holds once the store's writer has written what the
+    // game handed it, read past the store.
     engine::ValueMap onDisk() const {
+        engine::UserDefault::getInstance()->flush();
         return engine::FileUtils::getInstance()->getValueMapFromFile(driver->saveFolder() + "UserDefault.plist");
     }
     // A key of the file as a number (its booleans read back as 0 and 1); 0

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "default_loader_fixtures.h"
@@ -18,6 +19,7 @@ namespace {
 
 using PT = sw::PropertyType;
 using engine::scenefile::decodePicturesAhead;
+using engine::scenefile::PictureNameReader;
 using engine::scenefile::picturesNamedIn;
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
@@ -85,6 +87,29 @@ TEST_F(ScenePicturesTest, MissingOrBrokenFilesNameNothing) {
     writeFile("Broken.ccbi", {'i', 'b', 'c', 'c', 5});
     writeFile("Foreign.ccbi", {'P', 'K', 3, 4, 0, 0});
     EXPECT_TRUE(picturesNamedIn({"Nowhere.ccbi", "Broken.ccbi", "Foreign.ccbi"}).empty());
+}
+
+// Read a file a call (no time to spare), the reader finds what one reading
+// finds, in the same order; with time to spare, one call reads them all.
+TEST_F(ScenePicturesTest, ReadInPiecesItFindsWhatOneReadingFinds) {
+    writeDocument("Inner.ccbi", document(node("Node", {}, {sprite("", "Pics/other.png"), embed("Outer.ccbi")})));
+    writeDocument("Outer.ccbi", document(node("Node", {}, {sprite("Pics/cut.plist", "a.png"), embed("Inner")})));
+    writeDocument("Room.ccbi", document(node("Node", {}, {sprite("", "Pics/wall.png"), sprite("", "Pics/other.png")})));
+    const std::vector<std::string> files{"Outer", "Pics/wall.png", "Room.ccbi", "Nowhere"};
+    const std::vector<std::string> whole = picturesNamedIn(files);
+    ASSERT_EQ(sorted(whole),
+              (std::vector<std::string>{full("Pics/other.png"), full("Pics/sheet.png"), full("Pics/wall.png")}));
+
+    PictureNameReader pieces(files);
+    int unfinished = 0;
+    while (!pieces.readFor(std::chrono::microseconds(0))) ASSERT_LT(++unfinished, 50);
+    EXPECT_GE(unfinished, 2);
+    EXPECT_TRUE(pieces.done());
+    EXPECT_EQ(pieces.take(), whole);
+
+    PictureNameReader atOnce(files);
+    EXPECT_TRUE(atOnce.readFor(std::chrono::seconds(10)));
+    EXPECT_EQ(atOnce.take(), whole);
 }
 
 TEST_F(ScenePicturesTest, DecodesAheadOnTheLoaderAndLaterFramesUploadEach) {

@@ -158,6 +158,13 @@ void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
     // stays, since decoding it again would fall to its set-up. A stage's
     // worth of textures deleted at once took 5 to 80 ms: a few a frame.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
+    // The close-ups' pictures are marked kept before the sweep starts: those
+    // the stage before held too (a forest's close-ups open in five stages)
+    // stay instead of being deleted and decoded again.
+    if (!_closeUpsPrepared) {
+        _closeUpsPrepared = GamePlay::prepareCloseUpPicturesFor(_stageTag, kCloseUpReadingBudget);
+        return;
+    }
     if (!_sweeping) {
         _sweeping = true;
         _sparedPictures = common::keepPicturesForNow(_stagePictures);
@@ -178,16 +185,16 @@ void LoadingScene::prepareDestinationPictures() {
         case nextStageTag:
             // A stage is on the way: the wait decodes the text box and its
             // talkers, and the pictures of the scene built at its end, so
-            // that building it finds them in the cache; then those of the
-            // rooms and close-ups its taps open, and last the profiles of
-            // its mice, cut out of a sheet that takes the loader longest
-            // and that no mouse found in a stage's first seconds needs.
+            // that building it finds them in the cache; then the profiles of
+            // its mice, cut out of a sheet that takes the loader longest and
+            // that no mouse found in a stage's first seconds needs; and from
+            // the next frame on, a few scene files a frame, the pictures of
+            // the rooms and close-ups its taps open.
             common::prepareTextBoxPictures(_stageTag);
             if (buildsPlayScene()) {
                 _stagePictures = GamePlay::stagePicturesOf(_stageTag);
                 common::StageTitle::prepareFrames(_stageTag);
                 engine::scenefile::decodePicturesAhead(_stagePictures);
-                GamePlay::prepareCloseUpPictures(_stageTag);
             } else if (_destinationTag == nextStageTag) {
                 NextStage::NextStageScene::decodePicturesAhead();
             } else {

@@ -46,6 +46,9 @@ constexpr float kWaitSeconds = 1.5f;
 constexpr float kFadeOutSeconds = 0.25f;
 // The time a frame of the wait may spend deleting what the scene before left.
 constexpr std::chrono::microseconds kSweepBudget{2000};
+// The time a frame of the wait may spend reading the stage's close-ups'
+// scene files for their pictures (a stage's all at once took 12 ms).
+constexpr std::chrono::microseconds kCloseUpReadingBudget{3000};
 
 class LoadingScene : public engine::Layer {
 public:
@@ -96,9 +99,11 @@ private:
     engine::Scene* __loadStage();
     // Gives the memory freed at the set-up back, in the first frame after it.
     void giveFreedMemoryBack(float dt);
-    // On the way to a play scene, drops what the scene before used and the
-    // stage does not open with, in the first frame after the arrival.
-    // A few textures a frame, until none is left or the set-up comes.
+    // On the way to a play scene, from the first frame after the arrival:
+    // has the pictures of the stage's close-ups decoded, reading their scene
+    // files a few a frame, then drops what the scene before used and the
+    // stage does not open, a few textures a frame, until none is left or
+    // the set-up comes.
     void dropWhatTheSceneBeforeLeft(float dt);
     void stopSweeping();
 
@@ -111,6 +116,7 @@ private:
     // Those of them the sweep marked as kept, to lift when it stops.
     std::vector<std::string> _sparedPictures;
     bool _sweeping = false;
+    bool _closeUpsPrepared = false;
     bool _memoryToGiveBack = false;
 };
 

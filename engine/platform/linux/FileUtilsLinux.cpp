@@ -98,7 +98,10 @@ std::string FileUtilsLinux::getWritablePath() const {
 
 std::string FileUtilsLinux::getCachesPath() const {
     const std::string path = xdgFolder("XDG_CACHE_HOME", ".cache") + withSlash(applicationName());
-    createFolders(path);
+    // Not synced into its parent: what a cache holds may be lost anyway, and
+    // the first caller (the user defaults, looking for an old save) would
+    // wait for the disk in the middle of a frame.
+    createFolders(path, false);
     return path;
 }
 

@@ -70,13 +70,13 @@ void syncFolder(const std::string& folder) {
     close(fd);
 }
 
-void createFolders(const std::string& folder) {
+void createFolders(const std::string& folder, bool durable) {
     std::size_t start = 1;
     while (start <= folder.size()) {
         std::size_t slash = folder.find('/', start);
         if (slash == std::string::npos) slash = folder.size();
         const std::string partial = folder.substr(0, slash);
-        if (!partial.empty() && mkdir(partial.c_str(), 0700) == 0) syncFolder(parentOf(partial));
+        if (!partial.empty() && mkdir(partial.c_str(), 0700) == 0 && durable) syncFolder(parentOf(partial));
         start = slash + 1;
     }
 }

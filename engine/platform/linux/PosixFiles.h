@@ -21,8 +21,10 @@ std::string parentOf(const std::string& path);
 
 // Makes a folder's entries (a rename, a new file) survive a power loss.
 void syncFolder(const std::string& folder);
-// mkdir -p, private to the user; each folder made is synced into its parent.
-void createFolders(const std::string& folder);
+// mkdir -p, private to the user. Durable, each folder made is synced into
+// its parent; a folder whose contents may be lost (a cache) need not be,
+// and the sync waits for the disk.
+void createFolders(const std::string& folder, bool durable = true);
 bool writeAll(int fd, const char* bytes, std::size_t size);
 // Writes the bytes to a temporary file in the target's folder, flushes it to
 // disk, renames it over the target (keeping the old file's permissions) and

@@ -82,7 +82,14 @@ std::unique_ptr<UserDefaultStore> UserDefaultStore::createPlatformStore() {
 UserDefaultStoreLinux::UserDefaultStoreLinux(const std::string& folder)
     : _folder(folder.empty() ? saveDirectory() : absoluteFolder(folder)), _path(_folder + kFileName) {}
 
-UserDefaultStoreLinux::~UserDefaultStoreLinux() = default;
+UserDefaultStoreLinux::~UserDefaultStoreLinux() {
+    {
+        std::lock_guard<std::mutex> lock(_writerMutex);
+        _stopping = true;
+    }
+    _writerWoken.notify_all();
+    if (_writer.joinable()) _writer.join();
+}
 
 void UserDefaultStoreLinux::setSaveDirectory(const std::string& folder) { directoryOverride() = folder; }
 
@@ -106,37 +113,99 @@ void UserDefaultStoreLinux::set(const std::string& key, Value value) {
 }
 
 bool UserDefaultStoreLinux::flush() {
+    // A write handed over earlier is finished first: this one must land
+    // after it, and its outcome is part of the answer.
+    waitForWriter();
+    if (!hasUnwrittenValues()) return true;
+    std::string bytes;
+    if (!serialize(&bytes) || !writeFile(bytes)) return false;
+    _dirty = false;
+    std::lock_guard<std::mutex> lock(_writerMutex);
+    _writeFailed = false;
+    return true;
+}
+
+bool UserDefaultStoreLinux::flushInBackground() {
+    if (!hasUnwrittenValues()) return true;
+    std::string bytes;
+    if (!serialize(&bytes)) return false;
+    {
+        std::lock_guard<std::mutex> lock(_writerMutex);
+        _queued = std::move(bytes);
+        if (!_writer.joinable()) _writer = std::thread([this] { runWriter(); });
+    }
+    _writerWoken.notify_all();
+    _dirty = false;
+    return true;
+}
+
+bool UserDefaultStoreLinux::hasUnwrittenValues() {
     // Nothing set: nothing to write (set always loads first).
-    if (!_loaded || !_dirty) return true;
+    if (!_loaded) return false;
+    std::lock_guard<std::mutex> lock(_writerMutex);
+    return _dirty || _writeFailed;
+}
+
+bool UserDefaultStoreLinux::serialize(std::string* bytes) {
     if (_readOnly) {
         log("save file %s could not be read; it is not written over", _path.c_str());
         return false;
     }
-    std::string bytes;
     std::string error;
-    if (!PropertyList::serialize(_values, &bytes, &error)) {
+    if (!PropertyList::serialize(_values, bytes, &error)) {
         log("save file %s not written: %s", _path.c_str(), error.c_str());
         return false;
     }
     // The next start would refuse it and set every value aside: the old
     // file is the better one to keep.
-    if (bytes.size() > kMaxFileSize) {
+    if (bytes->size() > kMaxFileSize) {
         log("save file %s not written: %zu bytes is over the %zu MiB that is read back; the old file stays",
-            _path.c_str(), bytes.size(), kMaxFileSize / (1024 * 1024));
+            _path.c_str(), bytes->size(), kMaxFileSize / (1024 * 1024));
         return false;
     }
+    return true;
+}
+
+bool UserDefaultStoreLinux::writeFile(const std::string& bytes) const {
+    createFolders(_folder);
+    std::string error;
     if (!writeFileAtomically(_path, bytes, &error)) {
         log("save file %s not written: %s", _path.c_str(), error.c_str());
         return false;
     }
-    _dirty = false;
     return true;
+}
+
+void UserDefaultStoreLinux::waitForWriter() {
+    std::unique_lock<std::mutex> lock(_writerMutex);
+    _writerWoken.wait(lock, [this] { return !_queued && !_writing; });
+}
+
+void UserDefaultStoreLinux::runWriter() {
+    std::unique_lock<std::mutex> lock(_writerMutex);
+    for (;;) {
+        _writerWoken.wait(lock, [this] { return _queued || _stopping; });
+        // Stopping, what was handed over is still written.
+        if (!_queued) return;
+        const std::string bytes = std::move(*_queued);
+        _queued.reset();
+        _writing = true;
+        lock.unlock();
+        const bool written = writeFile(bytes);
+        lock.lock();
+        _writing = false;
+        // A later set of bytes holds every value an earlier one held: its
+        // success makes up for an earlier failure.
+        _writeFailed = !written;
+        _writerWoken.notify_all();
+    }
 }
 
 void UserDefaultStoreLinux::load() {
     if (_loaded) return;
     _loaded = true;
-    createFolders(_folder);
+    // The folder is made by the first write: made here, on a first start,
+    // its sync would wait for the disk in whatever frame first reads a value.
     // A write cut short leaves its temporary file behind; the save file
     // itself is whole either way.
     removeAbandonedTemporaries(_path);

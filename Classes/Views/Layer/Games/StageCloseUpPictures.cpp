@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
@@ -82,6 +83,16 @@ int& preparedStage() {
     return stage;
 }
 
+// The reading begun for a stage and not yet finished.
+struct Reading {
+    int stage = 0;
+    std::unique_ptr<engine::scenefile::PictureNameReader> reader;
+};
+Reading& reading() {
+    static Reading begun;
+    return begun;
+}
+
 bool exists(const std::string& file) { return !engine::FileUtils::getInstance()->fullPathForFilename(file).empty(); }
 
 }  // namespace
@@ -120,21 +131,47 @@ std::vector<std::string> closeUpFilesOf(int stage) {
     return files;
 }
 
-int prepareCloseUpPictures(int stage) {
+namespace {
+
+// Reads for the budget, or to the end without one; the pictures' count once
+// they are queued, -1 while files are left.
+int prepare(int stage, const std::chrono::microseconds* budget) {
     engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return 0;
     // The marks live in the cache: a director made anew (a restart, the next
     // test in a process) has none of them, and the stage's are asked for again.
     const bool stillKept = keptPictures().empty() || textures->isTextureKept(keptPictures().front());
-    if (stage == preparedStage() && stillKept) return 0;
-    const int queued =
-        common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn(closeUpFilesOf(stage)));
+    Reading& begun = reading();
+    if (stage == preparedStage() && stillKept) {
+        begun = {};
+        return 0;
+    }
+    if (begun.stage != stage || begun.reader == nullptr) {
+        begun.stage = stage;
+        begun.reader = std::make_unique<engine::scenefile::PictureNameReader>(closeUpFilesOf(stage));
+    }
+    if (budget == nullptr) {
+        begun.reader->readAll();
+    } else if (!begun.reader->readFor(*budget)) {
+        return -1;
+    }
+    const int queued = common::keepPicturesAhead(keptPictures(), begun.reader->take());
+    begun = {};
     Hint::sHintLayer::prepareStageHint(stage);
     preparedStage() = stage;
     return queued;
 }
 
+}  // namespace
+
+int prepareCloseUpPictures(int stage) { return prepare(stage, nullptr); }
+
+bool prepareCloseUpPicturesFor(int stage, std::chrono::microseconds budget) { return prepare(stage, &budget) >= 0; }
+
+bool closeUpPicturesPreparedFor(int stage) { return stage == preparedStage(); }
+
 void letCloseUpPicturesGo() {
+    reading() = {};
     Hint::sHintLayer::letStageHintGo();
     common::letKeptPicturesGo(keptPictures());
     preparedStage() = 0;

@@ -14,6 +14,7 @@
 // the stage ends (its result scene) or the player leaves the stages. Main
 // thread only.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ std::vector<std::string> closeUpFilesOf(int stage);
 // that this one does not open. Returns how many it queued; nothing without a
 // director's texture cache, nor when the stage's are kept already.
 int prepareCloseUpPictures(int stage);
+
+// The same, a few scene files a call: reading them all (a stage's dozens)
+// takes longer than a frame can spare. Each call reads until the budget is
+// spent and the last one marks and queues the pictures; true once they are.
+// A call for another stage starts over, and prepareCloseUpPictures finishes
+// what was begun for its stage.
+bool prepareCloseUpPicturesFor(int stage, std::chrono::microseconds budget);
+// Whether the stage's close-ups' pictures are marked and queued.
+bool closeUpPicturesPreparedFor(int stage);
 
 // Lifts every mark: the next sweep drops the pictures unless a room shows
 // them. For the ways out of a stage.
