@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -47,5 +48,17 @@ Root* readSceneFileRoot(const std::string& file, std::initializer_list<NamedLoad
     root->logMissingMembers(file);
     return root;
 }
+
+// Has the loader draw the text of the file's system-font labels ahead, as
+// reading the file with those loaders makes them (see
+// engine::scenefile::prepareTextsOf), adding the keys they are held under
+// to held.
+void prepareSceneTexts(std::vector<std::string>& held, const std::string& file,
+                       std::initializer_list<NamedLoader> loaders);
+// Whether every text of held is still held by this director's cache (and
+// there is one): false after a restart, which made a cache anew.
+bool sceneTextsHeld(const std::vector<std::string>& held);
+// Lets held's texts go; labels keep what they took.
+void letSceneTextsGo(std::vector<std::string>& held);
 
 }  // namespace common
