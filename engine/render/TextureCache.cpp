@@ -81,9 +81,14 @@ bool isTextRequestFor(const TextureCache::AsyncRequest* request, const std::stri
     return request->text != nullptr && request->key == key;
 }
 
+std::uint64_t nextCacheSerial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
 }  // namespace
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache() : _serial(nextCacheSerial()) {}
 
 TextureCache::~TextureCache() {
     // Normally the director's purge has joined the thread already; a joinable

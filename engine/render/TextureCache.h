@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -212,6 +213,10 @@ public:
     int getMainThreadTexts() const { return _mainThreadTexts; }
     std::size_t getPreparedTextCount() const { return _preparedTexts.size(); }
     bool isTextPrepared(const std::string& key) const { return _preparedTexts.count(key) != 0; }
+    // Tells this cache from any other the process made (a director made
+    // anew makes a new cache): keys held from an earlier cache must not be
+    // let go on this one, where the same key may be another holder's.
+    std::uint64_t getSerial() const { return _serial; }
 
 private:
     void loadImages();
@@ -245,6 +250,7 @@ private:
     const FrameGate* _frameGate = nullptr;
     int _mainThreadDecodes = 0;
     int _mainThreadTexts = 0;
+    const std::uint64_t _serial;
 
     // A text held ahead: its texture once it has arrived, and how many asks
     // hold it.

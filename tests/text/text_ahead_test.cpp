@@ -278,4 +278,16 @@ TEST_F(TextAheadTest, ATextAskedForAgainBeforeItArrivesIsDrawnOnce) {
     EXPECT_EQ(cache->getPreparedTextCount(), 0u);
 }
 
+// Keys are plain strings: a holder that outlived its cache (a director made
+// anew) tells by the serial that its keys are not this cache's to let go.
+TEST_F(TextAheadTest, ACacheMadeAnewHasANewSerialAndNoneOfTheTextsBefore) {
+    const std::string key = prepare(LabelSpec{});
+    const std::uint64_t before = cache->getSerial();
+    auto* fresh = new TextureCache();
+    EXPECT_NE(fresh->getSerial(), before);
+    EXPECT_FALSE(fresh->isTextPrepared(key));
+    fresh->release();
+    cache->letPreparedTextGo(key);
+}
+
 }  // namespace
