@@ -23,24 +23,44 @@ engine::Node* readSceneFile(const std::string& file, std::initializer_list<Named
     return root;
 }
 
-void prepareSceneTexts(std::vector<std::string>& held, const std::string& file,
-                       std::initializer_list<NamedLoader> loaders) {
+namespace {
+
+engine::TextureCache* currentTextures() {
+    engine::Director* director = engine::Director::peekInstance();
+    return director != nullptr ? director->getTextureCache() : nullptr;
+}
+
+}  // namespace
+
+void prepareSceneTexts(HeldTexts& held, const std::string& file, std::initializer_list<NamedLoader> loaders) {
+    engine::TextureCache* textures = currentTextures();
+    if (textures == nullptr) return;
+    if (held.cacheSerial != textures->getSerial()) {
+        // Keys of a cache gone: nothing to let go.
+        held.keys.clear();
+        held.cacheSerial = textures->getSerial();
+    }
     auto* library = engine::scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
     for (const NamedLoader& named : loaders) library->registerNodeLoader(named.className, named.loader);
     std::vector<std::string> keys = engine::scenefile::prepareTextsOf(file, library);
-    held.insert(held.end(), keys.begin(), keys.end());
+    held.keys.insert(held.keys.end(), keys.begin(), keys.end());
 }
 
-bool sceneTextsHeld(const std::vector<std::string>& held) {
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
-    if (textures == nullptr || held.empty()) return false;
-    for (const std::string& key : held) {
+bool sceneTextsHeld(const HeldTexts& held) {
+    engine::TextureCache* textures = currentTextures();
+    if (textures == nullptr || held.keys.empty() || held.cacheSerial != textures->getSerial()) return false;
+    for (const std::string& key : held.keys) {
         if (!textures->isTextPrepared(key)) return false;
     }
     return true;
 }
 
-void letSceneTextsGo(std::vector<std::string>& held) { engine::scenefile::letTextsGo(held); }
+void letSceneTextsGo(HeldTexts& held) {
+    engine::TextureCache* textures = currentTextures();
+    if (textures != nullptr && held.cacheSerial == textures->getSerial()) {
+        engine::scenefile::letTextsGo(held.keys);
+    }
+    held.keys.clear();
+}
 
 }  // namespace common

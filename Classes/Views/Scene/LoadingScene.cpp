@@ -56,8 +56,8 @@ std::vector<std::string>& keptPictures() {
 }
 
 // The tip's text, held for the whole game (one small texture).
-std::vector<std::string>& heldTip() {
-    static std::vector<std::string> held;
+common::HeldTexts& heldTip() {
+    static common::HeldTexts held;
     return held;
 }
 

@@ -41,19 +41,19 @@ std::vector<std::string>& stageHintTitles() {
 
 // The texts of the hint scene's boxes, and of the play screen's box, held
 // ahead until their pictures go.
-std::vector<std::string>& boxTexts() {
-    static std::vector<std::string> held;
+common::HeldTexts& boxTexts() {
+    static common::HeldTexts held;
     return held;
 }
-std::vector<std::string>& stageHintTexts() {
-    static std::vector<std::string> held;
+common::HeldTexts& stageHintTexts() {
+    static common::HeldTexts held;
     return held;
 }
 
 constexpr int kHintCount = 8;
 
 // A box's text file is read as addScrollingText reads it.
-void prepareHintTexts(std::vector<std::string>& held, const std::string& textFile) {
+void prepareHintTexts(common::HeldTexts& held, const std::string& textFile) {
     if (!textFile.empty()) common::prepareSceneTexts(held, textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}});
 }
 
@@ -101,10 +101,14 @@ void sHintLayer::prepareStageHint(int stage) {
 
     // And its text, drawn by the loader; the one asked for before goes
     // only once this one holds what both share.
-    std::vector<std::string> texts;
+    common::HeldTexts texts;
     prepareHintTexts(texts, textFile);
     common::letSceneTextsGo(stageHintTexts());
     stageHintTexts() = std::move(texts);
+}
+
+bool sHintLayer::isStageHintHeld() {
+    return stageHintTexts().keys.empty() || common::sceneTextsHeld(stageHintTexts());
 }
 
 void sHintLayer::letStageHintGo() {

@@ -125,7 +125,8 @@ int prepareCloseUpPictures(int stage) {
     if (textures == nullptr) return 0;
     // The marks live in the cache: a director made anew (a restart, the next
     // test in a process) has none of them, and the stage's are asked for again.
-    const bool stillKept = keptPictures().empty() || textures->isTextureKept(keptPictures().front());
+    const bool stillKept = (keptPictures().empty() || textures->isTextureKept(keptPictures().front())) &&
+                           Hint::sHintLayer::isStageHintHeld();
     if (stage == preparedStage() && stillKept) return 0;
     const int queued =
         common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn(closeUpFilesOf(stage)));

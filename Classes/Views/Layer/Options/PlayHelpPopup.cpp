@@ -23,8 +23,8 @@ std::vector<std::string>& keptPictures() {
     static std::vector<std::string> kept;
     return kept;
 }
-std::vector<std::string>& heldTexts() {
-    static std::vector<std::string> held;
+common::HeldTexts& heldTexts() {
+    static common::HeldTexts held;
     return held;
 }
 }  // namespace
