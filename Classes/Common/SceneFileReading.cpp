@@ -1,7 +1,10 @@
 #include "Classes/Common/SceneFileReading.h"
 
+#include "engine/core/Director.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/scenefile/SceneTexts.h"
 
 namespace common {
 
@@ -18,6 +21,46 @@ engine::Node* readSceneFile(const std::string& file, std::initializer_list<Named
     }
     if (player != nullptr) *player = reader->getAnimationManager();
     return root;
+}
+
+namespace {
+
+engine::TextureCache* currentTextures() {
+    engine::Director* director = engine::Director::peekInstance();
+    return director != nullptr ? director->getTextureCache() : nullptr;
+}
+
+}  // namespace
+
+void prepareSceneTexts(HeldTexts& held, const std::string& file, std::initializer_list<NamedLoader> loaders) {
+    engine::TextureCache* textures = currentTextures();
+    if (textures == nullptr) return;
+    if (held.cacheSerial != textures->getSerial()) {
+        // Keys of a cache gone: nothing to let go.
+        held.keys.clear();
+        held.cacheSerial = textures->getSerial();
+    }
+    auto* library = engine::scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+    for (const NamedLoader& named : loaders) library->registerNodeLoader(named.className, named.loader);
+    std::vector<std::string> keys = engine::scenefile::prepareTextsOf(file, library);
+    held.keys.insert(held.keys.end(), keys.begin(), keys.end());
+}
+
+bool sceneTextsHeld(const HeldTexts& held) {
+    engine::TextureCache* textures = currentTextures();
+    if (textures == nullptr || held.keys.empty() || held.cacheSerial != textures->getSerial()) return false;
+    for (const std::string& key : held.keys) {
+        if (!textures->isTextPrepared(key)) return false;
+    }
+    return true;
+}
+
+void letSceneTextsGo(HeldTexts& held) {
+    engine::TextureCache* textures = currentTextures();
+    if (textures != nullptr && held.cacheSerial == textures->getSerial()) {
+        engine::scenefile::letTextsGo(held.keys);
+    }
+    held.keys.clear();
 }
 
 }  // namespace common

@@ -4,8 +4,10 @@
 // plus the game's classes under the names the file uses, no owner, and the
 // root checked for the class the code expects.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -47,5 +49,22 @@ Root* readSceneFileRoot(const std::string& file, std::initializer_list<NamedLoad
     root->logMissingMembers(file);
     return root;
 }
+
+// Texts asked for ahead, with the cache they are held in: a director made
+// anew has another cache, where these keys are not held.
+struct HeldTexts {
+    std::vector<std::string> keys;
+    std::uint64_t cacheSerial = 0;
+};
+
+// Has the loader draw the text of the file's system-font labels ahead, as
+// reading the file with those loaders makes them (see
+// engine::scenefile::prepareTextsOf), adding what it holds to held.
+void prepareSceneTexts(HeldTexts& held, const std::string& file, std::initializer_list<NamedLoader> loaders);
+// Whether held has texts and this director's cache still holds them all.
+bool sceneTextsHeld(const HeldTexts& held);
+// Lets held's texts go (in the cache that holds them, if it is still
+// this director's); labels keep what they took.
+void letSceneTextsGo(HeldTexts& held);
 
 }  // namespace common

@@ -527,9 +527,7 @@ PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t da
     return to;
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
-    if (text == nullptr || text[0] == '\0') return false;
-
+bool Texture2D::textDrawingFor(const FontDefinition& definition, FontDefinition& inPixels, Device::TextAlign& align) {
     int vertical = 0;
     switch (definition.vAlignment) {
         case TextVAlignment::TOP: vertical = 0x10; break;
@@ -540,23 +538,34 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     int horizontal = 2;
     if (definition.hAlignment == TextHAlignment::LEFT) horizontal = 1;
     if (definition.hAlignment == TextHAlignment::CENTER) horizontal = 3;
-    const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
+    align = static_cast<Device::TextAlign>(vertical | horizontal);
 
     // The device draws in pixels.
     const float scale = Director::getInstance()->getContentScaleFactor();
-    FontDefinition scaled = definition;
-    scaled.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
-    scaled.dimensions.width = definition.dimensions.width * scale;
-    scaled.dimensions.height = definition.dimensions.height * scale;
-    scaled.stroke.size = definition.stroke.size * scale;
-    scaled.shadow.enabled = false;
+    inPixels = definition;
+    inPixels.fontSize = static_cast<int>(static_cast<float>(definition.fontSize) * scale);
+    inPixels.dimensions.width = definition.dimensions.width * scale;
+    inPixels.dimensions.height = definition.dimensions.height * scale;
+    inPixels.stroke.size = definition.stroke.size * scale;
+    inPixels.shadow.enabled = false;
+    return true;
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition) {
+    if (text == nullptr || text[0] == '\0') return false;
+    FontDefinition inPixels;
+    Device::TextAlign align = Device::TextAlign::TOP_LEFT;
+    if (!textDrawingFor(definition, inPixels, align)) return false;
 
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    Data pixels = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
-    if (pixels.isNull()) return false;
+    const Data pixels = Device::getTextureDataForText(text, inPixels, align, width, height, premultiplied);
+    return initWithTextPixels(pixels, width, height, premultiplied);
+}
 
+bool Texture2D::initWithTextPixels(const Data& pixels, int width, int height, bool premultiplied) {
+    if (pixels.isNull()) return false;
     unsigned char* upload = pixels.getBytes();
     ssize_t uploadLen = pixels.getSize();
     PixelFormat format = PixelFormat::RGBA8888;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Device.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
@@ -14,7 +15,6 @@
 namespace engine {
 
 class GLProgram;
-struct FontDefinition;
 struct TextureStore;
 
 // One GL texture object: pixel data uploaded in one of the engine's pixel
@@ -66,6 +66,14 @@ public:
 
     // Renders text through the platform's text drawing.
     bool initWithString(const char* text, const FontDefinition& definition);
+    // What initWithString asks the platform to draw: the definition in
+    // pixels (the director's content scale applied, no shadow) and where
+    // the text sits in its bitmap. False for an alignment it cannot draw.
+    // Any thread once the director exists.
+    static bool textDrawingFor(const FontDefinition& definition, FontDefinition& inPixels, Device::TextAlign& align);
+    // Uploads what the platform drew (R, G, B, A bytes), as initWithString
+    // does after drawing.
+    bool initWithTextPixels(const Data& pixels, int width, int height, bool premultiplied);
 
     // Converts whole pixel buffers between formats. When the pair does not
     // convert, *outData is data itself and the answer is from; otherwise

@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -60,9 +61,34 @@ Image* cutOut(const Image& picture, const TextureCache::PixelRect& cut) {
     return image;
 }
 
+// What the device draws for a text, as an image; null when it draws nothing.
+Image* drawnText(const TextureCache::AsyncRequest::Text& text) {
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    const Data pixels =
+        Device::getTextureDataForText(text.text.c_str(), text.inPixels, text.align, width, height, premultiplied);
+    if (pixels.isNull()) return nullptr;
+    auto* image = new Image();
+    if (!image->initWithRawData(pixels.getBytes(), pixels.getSize(), width, height, 8, premultiplied)) {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
+bool isTextRequestFor(const TextureCache::AsyncRequest* request, const std::string& key) {
+    return request->text != nullptr && request->key == key;
+}
+
+std::uint64_t nextCacheSerial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
 }  // namespace
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache() : _serial(nextCacheSerial()) {}
 
 TextureCache::~TextureCache() {
     // Normally the director's purge has joined the thread already; a joinable
@@ -70,6 +96,10 @@ TextureCache::~TextureCache() {
     waitForQuit();
     for (auto& entry : _textures) entry.second->release();
     _textures.clear();
+    for (auto& entry : _preparedTexts) {
+        if (entry.second.texture != nullptr) entry.second.texture->release();
+    }
+    _preparedTexts.clear();
 }
 
 std::string TextureCache::getDescription() const {
@@ -142,7 +172,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
 
-    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), fullPath, {}});
+    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), fullPath, {}, nullptr});
 }
 
 std::string TextureCache::addImageCutAsync(const std::string& path, const PixelRect& cut, const std::string& name,
@@ -155,7 +185,7 @@ std::string TextureCache::addImageCutAsync(const std::string& path, const PixelR
         if (callback) callback(found->second);
         return key;
     }
-    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut});
+    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr});
     return key;
 }
 
@@ -224,7 +254,9 @@ void TextureCache::loadImages() {
             if (_needQuit) break;
             request = _requestQueue.front();
             _requestQueue.pop_front();
+            if (request->text != nullptr) _textBeingDrawn = request->key;
         }
+        const bool isText = request->text != nullptr;
 
         // A file already on its way to the main thread is decoded once; the
         // poll answers the later requests from the cache.
@@ -241,7 +273,15 @@ void TextureCache::loadImages() {
 
         Image* image = nullptr;
         TextureStore store;
-        if (!alreadyDecoded && !request->cut.empty()) {
+        if (!alreadyDecoded && isText) {
+            image = drawnText(*request->text);
+            ++_textsDrawn;
+            if (image != nullptr && makesStores && makeTextureStore(*image, request->format, maxTextureSize, store, bands)) {
+                ++_storesMade;
+                image->release();
+                image = nullptr;
+            }
+        } else if (!alreadyDecoded && !request->cut.empty()) {
             if (sheet == nullptr) {
                 sheet = new Image();
                 if (sheet->initWithImageFileThreadSafe(request->fullPath)) {
@@ -276,9 +316,20 @@ void TextureCache::loadImages() {
             }
         }
 
-        std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        _imageInfoQueue.push_back(new LoadedImage{request, image, store});
-        ++_requestsHandled;
+        {
+            std::lock_guard<std::mutex> lock(_imageInfoMutex);
+            _imageInfoQueue.push_back(new LoadedImage{request, image, store});
+            ++_requestsHandled;
+        }
+        if (isText) {
+            // The main thread may be waiting for this text rather than
+            // drawing it a second time.
+            {
+                std::lock_guard<std::mutex> lock(_requestMutex);
+                _textBeingDrawn.clear();
+            }
+            _textDrawn.notify_all();
+        }
     }
     if (sheet != nullptr) sheet->release();
     endUploads(makesStores);
@@ -316,6 +367,12 @@ bool TextureCache::answerLoadedImage() {
         _imageInfoQueue.pop_front();
     }
 
+    if (loaded->request->text != nullptr) {
+        takeTextResult(loaded);
+        answered();
+        return true;
+    }
+
     const std::string& fullPath = loaded->request->key;
     Texture2D* texture = nullptr;
     auto found = _textures.find(fullPath);
@@ -347,12 +404,149 @@ bool TextureCache::answerLoadedImage() {
     if (loaded->image) loaded->image->release();
     delete loaded->request;
     delete loaded;
+    answered();
+    return true;
+}
 
+void TextureCache::answered() {
     if (--_asyncRefCount == 0) {
         Director::getInstance()->getScheduler()->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
                                                            this);
     }
-    return true;
+}
+
+// --- Text drawn ahead ---
+
+std::string TextureCache::preparedTextKey(const std::string& text, const FontDefinition& definition) {
+    FontDefinition inPixels;
+    Device::TextAlign align = Device::TextAlign::TOP_LEFT;
+    if (text.empty() || !Texture2D::textDrawingFor(definition, inPixels, align)) return {};
+    const FontDefinition::Stroke& stroke = inPixels.stroke;
+    const Color3B& fill = inPixels.fillColor;
+    // The text goes last: it may hold any byte.
+    return formatString("%s|%d|%x|%.3f|%.3f|%d,%d,%d|%d:%d,%d,%d:%.3f|%d|", inPixels.fontName.c_str(),
+                        inPixels.fontSize, static_cast<unsigned>(align), static_cast<double>(inPixels.dimensions.width),
+                        static_cast<double>(inPixels.dimensions.height), fill.r, fill.g, fill.b,
+                        stroke.enabled ? 1 : 0, stroke.color.r, stroke.color.g, stroke.color.b,
+                        static_cast<double>(stroke.enabled ? stroke.size : 0.0f),
+                        static_cast<int>(Texture2D::getDefaultAlphaPixelFormat())) +
+           text;
+}
+
+std::string TextureCache::prepareText(const std::string& text, const FontDefinition& definition) {
+    std::string key = preparedTextKey(text, definition);
+    if (key.empty()) return key;
+    auto [entry, added] = _preparedTexts.try_emplace(key);
+    ++entry->second.holds;
+    if (!added) return key;
+
+    auto drawing = std::make_shared<AsyncRequest::Text>();
+    drawing->text = text;
+    Texture2D::textDrawingFor(definition, drawing->inPixels, drawing->align);
+    auto* request = new AsyncRequest{{}, nullptr, Texture2D::getDefaultAlphaPixelFormat(), key, {}, std::move(drawing)};
+    queueRequest(request);
+    return key;
+}
+
+void TextureCache::letPreparedTextGo(const std::string& key) {
+    auto found = _preparedTexts.find(key);
+    if (found == _preparedTexts.end() || --found->second.holds > 0) return;
+    if (found->second.texture != nullptr) found->second.texture->release();
+    _preparedTexts.erase(found);
+
+    // Not drawn yet: it need not be. One being drawn or on its way to the
+    // poll is dropped there.
+    AsyncRequest* unneeded = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        auto queued = std::find_if(_requestQueue.begin(), _requestQueue.end(),
+                                   [&key](const AsyncRequest* request) { return isTextRequestFor(request, key); });
+        if (queued != _requestQueue.end()) {
+            unneeded = *queued;
+            _requestQueue.erase(queued);
+        }
+    }
+    if (unneeded != nullptr) {
+        delete unneeded;
+        answered();
+    }
+}
+
+void TextureCache::takeTextResult(LoadedImage* loaded) {
+    auto found = _preparedTexts.find(loaded->request->key);
+    const bool wanted = found != _preparedTexts.end() && found->second.texture == nullptr;
+    if (!wanted) {
+        if (loaded->store.name != 0) GLStateCache::deleteTexture(loaded->store.name);
+    } else if (loaded->store.name != 0) {
+        auto* texture = new Texture2D();
+        texture->initWithStore(loaded->store);
+        found->second.texture = texture;
+    } else if (loaded->image != nullptr) {
+        auto* texture = new Texture2D();
+        if (texture->initWithImage(loaded->image)) {
+            found->second.texture = texture;
+        } else {
+            texture->release();
+        }
+    }
+    if (loaded->image != nullptr) loaded->image->release();
+    delete loaded->request;
+    delete loaded;
+}
+
+RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const FontDefinition& definition) {
+    if (text.empty()) return nullptr;
+    const std::string key = preparedTextKey(text, definition);
+    auto found = key.empty() ? _preparedTexts.end() : _preparedTexts.find(key);
+    if (found != _preparedTexts.end() && found->second.texture == nullptr) {
+        // Asked for but not here yet. Still queued: drawn here, as the
+        // loader would only draw it later. Being drawn: waited for, as
+        // drawing it here would first wait for that drawing anyway (system
+        // text is drawn by one thread at a time). Drawn: taken from the
+        // poll's queue now.
+        bool dequeued = false;
+        {
+            std::unique_lock<std::mutex> lock(_requestMutex);
+            auto queued = std::find_if(_requestQueue.begin(), _requestQueue.end(),
+                                       [&key](const AsyncRequest* request) { return isTextRequestFor(request, key); });
+            if (queued != _requestQueue.end()) {
+                delete *queued;
+                _requestQueue.erase(queued);
+                dequeued = true;
+            } else {
+                _textDrawn.wait(lock, [this, &key] { return _textBeingDrawn != key; });
+            }
+        }
+        if (dequeued) {
+            answered();
+        } else {
+            LoadedImage* loaded = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(_imageInfoMutex);
+                auto result = std::find_if(_imageInfoQueue.begin(), _imageInfoQueue.end(),
+                                           [&key](const LoadedImage* image) { return isTextRequestFor(image->request, key); });
+                if (result != _imageInfoQueue.end()) {
+                    loaded = *result;
+                    _imageInfoQueue.erase(result);
+                }
+            }
+            if (loaded != nullptr) {
+                takeTextResult(loaded);
+                answered();
+            }
+        }
+        found = _preparedTexts.find(key);
+    }
+    if (found != _preparedTexts.end() && found->second.texture != nullptr) return RefPtr<Texture2D>(found->second.texture);
+
+    ++_mainThreadTexts;
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
+    if (!texture->initWithString(text.c_str(), definition)) return nullptr;
+    if (found != _preparedTexts.end()) {
+        texture->retain();
+        found->second.texture = texture.get();
+    }
+    return texture;
 }
 
 void TextureCache::unbindImageAsync(const std::string& path) {

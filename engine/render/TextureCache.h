@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,9 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Device.h"
 #include "engine/core/FrameGate.h"
 #include "engine/core/GLWorkerContext.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureStore.h"
 
@@ -61,6 +64,13 @@ public:
         // cut, the cut's own key.
         std::string key;
         PixelRect cut;
+        // For a text drawn ahead: what the device draws (in pixels).
+        struct Text {
+            std::string text;
+            FontDefinition inPixels;
+            Device::TextAlign align = Device::TextAlign::TOP_LEFT;
+        };
+        std::shared_ptr<const Text> text;
     };
     // A finished store (with an upload context), else a decoded image, for
     // a request, or neither: the file could not be decoded, or an earlier
@@ -165,19 +175,48 @@ public:
     // What the loader thread has done since the cache was made: requests it
     // took off the queue, and images it decoded for them (a file requested
     // again while its image waits for the poll is not decoded again).
-    // And the texture stores it made on its upload context.
+    // The texture stores it made on its upload context, and the texts it
+    // drew (prepareText).
     struct LoaderStats {
         int requestsHandled = 0;
         int imagesDecoded = 0;
         int storesMade = 0;
+        int textsDrawn = 0;
     };
     LoaderStats getLoaderStats() const {
-        return {_requestsHandled.load(), _imagesDecoded.load(), _storesMade.load()};
+        return {_requestsHandled.load(), _imagesDecoded.load(), _storesMade.load(), _textsDrawn.load()};
     }
     // Files addImage has tried to read and decode on the main thread since
     // the cache was made, whether they decoded and uploaded or not: each
     // stalls the frame that asked, which decoding ahead is there to avoid.
     int getMainThreadDecodes() const { return _mainThreadDecodes; }
+
+    // System-font text drawn ahead of need. A page of text takes tens of
+    // milliseconds to lay out, draw and upload, which would fall on the
+    // frame a box opens in; asked for during a wait, the loader draws it
+    // and makes its store instead. The text is kept under everything that
+    // decides its pixels (the text, and the definition as
+    // Texture2D::initWithString turns it into pixels), and every label that
+    // then shows exactly that text shares the texture rather than drawing
+    // it. Each ask holds the text until letPreparedTextGo with the key it
+    // answered; the last let-go frees it (labels keep what they took).
+    std::string prepareText(const std::string& text, const FontDefinition& definition);
+    void letPreparedTextGo(const std::string& key);
+    static std::string preparedTextKey(const std::string& text, const FontDefinition& definition);
+    // The texture for a label's system-font text: the one drawn ahead when
+    // the text was asked for (waiting for the loader if it is drawing it
+    // right now), else drawn here, on the main thread. Null when there is
+    // nothing to draw.
+    RefPtr<Texture2D> textureForText(const std::string& text, const FontDefinition& definition);
+    // Texts textureForText has drawn on the main thread since the cache was
+    // made; and texts held ahead (arrived or not).
+    int getMainThreadTexts() const { return _mainThreadTexts; }
+    std::size_t getPreparedTextCount() const { return _preparedTexts.size(); }
+    bool isTextPrepared(const std::string& key) const { return _preparedTexts.count(key) != 0; }
+    // Tells this cache from any other the process made (a director made
+    // anew makes a new cache): keys held from an earlier cache must not be
+    // let go on this one, where the same key may be another holder's.
+    std::uint64_t getSerial() const { return _serial; }
 
 private:
     void loadImages();
@@ -205,10 +244,30 @@ private:
     std::atomic<int> _requestsHandled{0};
     std::atomic<int> _imagesDecoded{0};
     std::atomic<int> _storesMade{0};
+    std::atomic<int> _textsDrawn{0};
     std::unique_ptr<GLWorkerContext> _uploadContext;
     std::size_t _storeBandBytes = StoreBands::kBandBytes;
     const FrameGate* _frameGate = nullptr;
     int _mainThreadDecodes = 0;
+    int _mainThreadTexts = 0;
+    const std::uint64_t _serial;
+
+    // A text held ahead: its texture once it has arrived, and how many asks
+    // hold it.
+    struct PreparedText {
+        Texture2D* texture = nullptr;
+        int holds = 0;
+    };
+    std::unordered_map<std::string, PreparedText> _preparedTexts;
+    // The key of the text the loader is drawing, under _requestMutex; its
+    // end is signalled on _textDrawn.
+    std::string _textBeingDrawn;
+    std::condition_variable _textDrawn;
+    // Makes the texture of a loader's text result, or drops the result's
+    // store when the text is no longer held or has its texture already.
+    void takeTextResult(LoadedImage* loaded);
+    // One pending answer fewer: the poll stops with the last.
+    void answered();
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _keptPaths;
 };

@@ -89,7 +89,8 @@ CCBReader::CCBReader(CCBReader* parent)
       _listener(parent->_listener),
       _memberAssigner(parent->_memberAssigner),
       _selectorResolver(parent->_selectorResolver),
-      _ccbRootPath(parent->_ccbRootPath) {
+      _ccbRootPath(parent->_ccbRootPath),
+      _picturesLeftOut(parent->_picturesLeftOut) {
     _animationManager = newAnimationManager();
 }
 
@@ -565,7 +566,7 @@ bool CCBReader::readSequences() {
 }
 
 SpriteFrame* CCBReader::loadSpriteFrame(const std::string& sheet, const std::string& frame) {
-    if (frame.empty()) return nullptr;
+    if (frame.empty() || _picturesLeftOut) return nullptr;
     if (!sheet.empty()) {
         const std::string sheetPath = _ccbRootPath + sheet;
         SpriteFrameCache* cache = SpriteFrameCache::getInstance();

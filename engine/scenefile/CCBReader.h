@@ -118,6 +118,12 @@ public:
     Ref* getOwner() const { return _owner.get(); }
     std::set<std::string>& getAnimatedProperties() { return _animatedProps; }
     std::set<std::string>& getLoadedSpriteSheets() { return _loadedSpriteSheets; }
+    // A read that leaves out every picture (sprite frames, textures,
+    // animations come out null, nothing is loaded or decoded) builds the
+    // rest of the nodes as usual: what their text is, say, without the
+    // cost of their pictures. Readers of embedded files follow the parent.
+    void setPicturesLeftOut(bool leftOut) { _picturesLeftOut = leftOut; }
+    bool arePicturesLeftOut() const { return _picturesLeftOut; }
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
     void setCCBRootPath(const std::string& path) { _ccbRootPath = path; }
     bool isScriptControlled() const { return _scriptControlled; }
@@ -199,6 +205,7 @@ private:
     Vector<Node*> _ownerCallbackNodes;
     ValueVector _ownerCallbackControlEvents;
     std::string _ccbRootPath;
+    bool _picturesLeftOut = false;
     bool _scriptControlled = false;
 
     // Fault handling and the guards against runaway files.

@@ -1,5 +1,6 @@
 #include "engine/scenefile/LabelBMFontLoader.h"
 
+#include "engine/scenefile/CCBReader.h"
 #include "engine/text/Label.h"
 
 namespace engine::scenefile {
@@ -42,7 +43,8 @@ void LabelBMFontLoader::applyPropertyBlendFunc(Node* node, Node* parent, const s
 void LabelBMFontLoader::applyPropertyFontFile(Node* node, Node* parent, const std::string& propertyName,
                                               const std::string& fontFile, CCBReader* reader) {
     if (propertyName == "fntFile") {
-        static_cast<Label*>(node)->setBMFontFilePath(fontFile, Vec2(0.0f, 0.0f));
+        // A bitmap font's pages are pictures.
+        if (!reader->arePicturesLeftOut()) static_cast<Label*>(node)->setBMFontFilePath(fontFile, Vec2(0.0f, 0.0f));
     } else {
         NodeLoader::applyPropertyFontFile(node, parent, propertyName, fontFile, reader);
     }
@@ -51,7 +53,9 @@ void LabelBMFontLoader::applyPropertyFontFile(Node* node, Node* parent, const st
 void LabelBMFontLoader::applyPropertyText(Node* node, Node* parent, const std::string& propertyName,
                                           const std::string& text, CCBReader* reader) {
     if (propertyName == "string") {
-        static_cast<Label*>(node)->setString(text);
+        // Without its font the label would pass for a system-font one: it
+        // stays empty instead.
+        if (!reader->arePicturesLeftOut()) static_cast<Label*>(node)->setString(text);
     } else {
         NodeLoader::applyPropertyText(node, parent, propertyName, text, reader);
     }

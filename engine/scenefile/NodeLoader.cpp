@@ -427,7 +427,7 @@ SpriteFrame* NodeLoader::readPropertySpriteFrame(Node* node, Node* parent, const
 Animation* NodeLoader::readPropertyAnimation(Node* node, Node* parent, CCBReader* reader) {
     const std::string file = lastComponent(reader->getCCBRootPath() + reader->readCachedString());
     const std::string name = lastComponent(reader->readCachedString());
-    if (reader->hasFailed() || name.empty()) return nullptr;
+    if (reader->hasFailed() || name.empty() || reader->arePicturesLeftOut()) return nullptr;
     AnimationCache* cache = AnimationCache::getInstance();
     cache->addAnimationsWithFile(file);
     return cache->getAnimation(name);
@@ -435,7 +435,7 @@ Animation* NodeLoader::readPropertyAnimation(Node* node, Node* parent, CCBReader
 
 Texture2D* NodeLoader::readPropertyTexture(Node* node, Node* parent, CCBReader* reader) {
     const std::string file = reader->readCachedString();
-    if (reader->hasFailed() || file.empty()) return nullptr;
+    if (reader->hasFailed() || file.empty() || reader->arePicturesLeftOut()) return nullptr;
     Director* director = Director::getInstance();
     TextureCache* textures = director ? director->getTextureCache() : nullptr;
     return textures ? textures->addImage(reader->getCCBRootPath() + file) : nullptr;

@@ -172,6 +172,11 @@ public:
     Sprite* getTextSprite() const { return _textSprite; }
     Sprite* getShadowSprite() const { return _shadowSprite; }
     const FontDefinition& getFontDefinition() const { return _fontDefinition; }
+    // Whether the label's text is drawn by the system font (no font atlas),
+    // and the definition it is drawn with as the label stands now: what a
+    // text drawn ahead for this label must be asked for with.
+    bool drawsWithSystemFont() const;
+    FontDefinition systemFontDefinition() const;
     bool isContentDirty() const { return _contentDirty; }
 
 protected:

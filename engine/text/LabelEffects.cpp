@@ -9,6 +9,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/Label.h"
@@ -160,31 +161,43 @@ void Label::switchToSystemFont() {
     _systemFontDirty = false;
 }
 
-void Label::makeSystemFontContent() {
-    if (!_fontDefinitionSet) {
-        FontDefinition definition;
-        definition.fontName = _systemFontName;
-        definition.fontSize = static_cast<int>(_systemFontSize);
-        definition.hAlignment = _hAlignment;
-        definition.vAlignment = _vAlignment;
-        definition.dimensions = Size(static_cast<float>(_boxWidth), static_cast<float>(_boxHeight));
-        definition.fillColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
-        definition.shadow.enabled = false;
-        if (_effect == TextEffect::OUTLINE && _outlineSize >= 1) {
-            definition.stroke.enabled = true;
-            definition.stroke.size = static_cast<float>(_outlineSize);
-            definition.stroke.color = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
-        }
-        _fontDefinition = definition;
+FontDefinition Label::systemFontDefinition() const {
+    if (_fontDefinitionSet) return _fontDefinition;
+    FontDefinition definition;
+    definition.fontName = _systemFontName;
+    definition.fontSize = static_cast<int>(_systemFontSize);
+    definition.hAlignment = _hAlignment;
+    definition.vAlignment = _vAlignment;
+    definition.dimensions = Size(static_cast<float>(_boxWidth), static_cast<float>(_boxHeight));
+    definition.fillColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
+    definition.shadow.enabled = false;
+    if (_effect == TextEffect::OUTLINE && _outlineSize >= 1) {
+        definition.stroke.enabled = true;
+        definition.stroke.size = static_cast<float>(_outlineSize);
+        definition.stroke.color = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
     }
+    return definition;
+}
+
+bool Label::drawsWithSystemFont() const { return _systemFontDirty || _atlas == nullptr; }
+
+void Label::makeSystemFontContent() {
+    _fontDefinition = systemFontDefinition();
     makeSystemFontSprite();
 }
 
 void Label::makeSystemFontSprite() {
     _kind = LabelKind::SYSTEM_FONT;
-    const auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
-    if (texture == nullptr) return;
-    if (!texture->initWithString(_utf8Text.c_str(), _fontDefinition)) {
+    // The text drawn ahead when it was asked for, else drawn now.
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    RefPtr<Texture2D> texture;
+    if (cache != nullptr) {
+        texture = cache->textureForText(_utf8Text, _fontDefinition);
+    } else {
+        texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+        if (texture != nullptr && !texture->initWithString(_utf8Text.c_str(), _fontDefinition)) texture = nullptr;
+    }
+    if (texture == nullptr) {
         // Nothing to show (no text, or no font on this machine).
         Node::setContentSize(Size::ZERO);
         return;

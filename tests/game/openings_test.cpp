@@ -1,9 +1,11 @@
 // Every close-up, sub-room, item picture, profile, hint box and the
 // how-to-play pages the game opens on a tap, timed one by one: for each, the frame it opens in and the few after
-// it, the main thread's processor time and the files it decoded there. A
-// stage is reached the way a player reaches it (the loading scene, its wait
-// long enough for the loader to answer); the character list from the title.
-// Decoding on the main thread is a fault wherever it happens; the times are
+// it, the main thread's processor time and the files it decoded and the
+// system-font texts it drew there. A stage is reached the way a player
+// reaches it (the loading scene, its wait long enough for the loader to
+// answer); the character list from the title. Decoding on the main thread
+// is a fault wherever it happens, and so is drawing a hint box's or the
+// pages' text there; the times are
 // printed as a table (meaningful on the optimised build:
 // `build/release/tests/game_tests --gtest_filter='Openings*'`).
 #include <gtest/gtest.h>
@@ -73,6 +75,7 @@ struct OpeningCost {
     double buildMs = 0;      // of which what the tap did (reading, building)
     double slowestAfter = 0; // the slowest of the frames after it
     int decodes = 0;         // files decoded on the main thread, all of them
+    int texts = 0;           // system-font texts drawn on the main thread
 };
 
 struct Opening {
@@ -201,6 +204,7 @@ protected:
         auto* textures = driver->director()->getTextureCache();
         OpeningCost cost;
         const int decodesBefore = textures->getMainThreadDecodes();
+        const int textsBefore = textures->getMainThreadTexts();
         double start = mainThreadMs();
         open();
         cost.buildMs = mainThreadMs() - start;
@@ -212,13 +216,20 @@ protected:
             cost.slowestAfter = std::max(cost.slowestAfter, mainThreadMs() - start);
         }
         cost.decodes = textures->getMainThreadDecodes() - decodesBefore;
+        cost.texts = textures->getMainThreadTexts() - textsBefore;
         return cost;
     }
 
-    void report(int stage, const std::string& what, const OpeningCost& cost) {
-        std::printf("opening | %d | %s | %.2f | %.2f | %.2f | %d\n", stage, what.c_str(), cost.openingMs, cost.buildMs,
-                    cost.slowestAfter, cost.decodes);
+    // A text opening (a hint box, the pages) shows a page of text, far
+    // longer to draw than a frame lasts: its text must have been drawn
+    // ahead. Other openings' few words are counted only.
+    void report(int stage, const std::string& what, const OpeningCost& cost, bool textOpening = false) {
+        std::printf("opening | %d | %s | %.2f | %.2f | %.2f | %d | %d\n", stage, what.c_str(), cost.openingMs,
+                    cost.buildMs, cost.slowestAfter, cost.decodes, cost.texts);
         EXPECT_EQ(cost.decodes, 0) << what << " in stage " << stage << " decoded on the main thread";
+        if (textOpening) {
+            EXPECT_EQ(cost.texts, 0) << what << " in stage " << stage << " drew text on the main thread";
+        }
     }
 
     // Opens the pop-up over the play scene as the scripts do, times it and
@@ -244,7 +255,7 @@ protected:
 // the profiles of the mice it finds, and the box Home opens.
 TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThread) {
     std::printf("opening | stage | what | opening frame, main-thread ms | of which the opening | slowest of the "
-                "next %d | main-thread decodes\n",
+                "next %d | main-thread decodes | main-thread texts\n",
                 kFramesAfterOpening);
     testing_support::data()->setGameStage(7);
     for (int stage = 1; stage <= 7; ++stage) {
@@ -271,7 +282,7 @@ TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThrea
         for (const char* what : {"the stage's hint", "the stage's hint again"}) {
             const OpeningCost cost = timeOpening([&] { play->showStageHint(stage); });
             ASSERT_NE(play->getChildByTag(Hint::sHintLayer::kTag), nullptr) << what;
-            report(stage, what, cost);
+            report(stage, what, cost, true);
             play->removeChildByTag(Hint::sHintLayer::kTag);
             driver->step(2);
         }
@@ -286,7 +297,7 @@ TEST_F(Openings, TheHintBoxesAndTheHowToPlayPagesOpenWithoutDecodingOnTheMainThr
     ASSERT_NE(title, nullptr);
     const OpeningCost help = timeOpening([&] { ASSERT_TRUE(driver->tapTag(GameStart::GameStartScene::helpTag)); });
     ASSERT_NE(title->getChildByTag(GameStart::GameStartScene::kHelpPopupTag), nullptr);
-    report(0, "the how-to-play pages", help);
+    report(0, "the how-to-play pages", help, true);
 
     ASSERT_TRUE(travel(Loading::hintTag));
     engine::Scene* scene = driver->runningScene();
@@ -294,7 +305,7 @@ TEST_F(Openings, TheHintBoxesAndTheHowToPlayPagesOpenWithoutDecodingOnTheMainThr
         const OpeningCost cost = timeOpening([&] { ASSERT_TRUE(driver->tapTag(number)); });
         engine::Node* box = testing_support::findNode<Hint::sHintLayer>(scene);
         ASSERT_NE(box, nullptr) << "hint " << number;
-        report(0, "the hint scene's box " + std::to_string(number), cost);
+        report(0, "the hint scene's box " + std::to_string(number), cost, true);
         box->removeFromParent();
         driver->step(2);
     }

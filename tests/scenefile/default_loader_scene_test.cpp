@@ -1,8 +1,14 @@
 // One scene file that names every default loader's class, read with the
-// default library, put on a headless stage and read back pixel by pixel.
+// default library, put on a headless stage and read back pixel by pixel;
+// and its text drawn ahead from a read without its pictures.
+#include <chrono>
+#include <thread>
+
 #include "default_loader_fixtures.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scenefile/SceneTexts.h"
 #include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/text/Label.h"
 #include "render/render_fixtures.h"
@@ -40,49 +46,55 @@ protected:
         writeSolidPng(dir + "Images/white.png", 8, 8, 0xFFFFFFFF);
         writeBlockFont(dir);
     }
+
+    // "scene.ccbi": a node of every default loader's class, and the files
+    // it embeds.
+    void writeEveryLoaderScene() {
+        writeDocument("badge.ccbi", document(node("CCSprite", {frame("displayFrame", "Images/green.png")})));
+        writeDocument("content.ccbi", document(node("CCLayerColor", {size("contentSize", 200, 200),
+                                                                     colour("color", 255, 0, 255),
+                                                                     prop(PT::Byte, "opacity", std::uint8_t{255})})));
+        sw::Node root = node("CCNode", {size("contentSize", 320, 480)}, {
+            node("CCLayerColor", {size("contentSize", 320, 480), colour("color", 0, 0, 64),
+                                  prop(PT::Byte, "opacity", std::uint8_t{255})}),
+            node("CCLayerGradient", {position(0, 460), size("contentSize", 320, 20), colour("startColor", 255, 0, 0),
+                                     colour("endColor", 0, 255, 0), prop(PT::Point, "vector", sw::Vec2{1, 0})}),
+            node("CCLayer", {}, {
+                node("CCSprite", {position(40, 300), frame("displayFrame", "Images/red.png"),
+                                  prop(PT::Scale, "scale", sw::TypedVec2{4, 4, 0})}),
+            }),
+            node("CCLabelBMFont", {position(160, 360), prop(PT::FontFile, "fntFile", std::string("Fonts/block.fnt")),
+                                   prop(PT::Text, "string", std::string("AB")), colour("color", 255, 255, 0)}),
+            node("CCLabelTTF", {position(160, 420), prop(PT::FontName, "fontName", std::string("Sans")),
+                                prop(PT::Text, "string", std::string("Loaders")),
+                                prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0})}),
+            node("CCScale9Sprite", {position(240, 300), frame("spriteFrame", "Images/green.png"),
+                                    size("preferedSize", 60, 30)}),
+            node("CCScrollView", {position(20, 150), size("contentSize", 100, 60),
+                                  prop(PT::SubFile, "container", std::string("content.ccbi"))}),
+            embed("badge.ccbi", {position(200, 200), prop(PT::Scale, "scale", sw::TypedVec2{2, 2, 0})}),
+            // A menu made in code sits in the middle of the window; one from a
+            // file sits where the file says.
+            node("CCMenu", {position(0, 0)}, {
+                node("CCMenuItemImage", {position(280, 100), frame("normalSpriteFrame", "Images/blue.png")}),
+            }),
+            node("CCControlButton", {position(160, 60), frame("backgroundSpriteFrame|1", "Images/orange.png"),
+                                     size("preferedSize", 80, 40)}),
+            // Every variance zero: the particles all sit still on the emitter.
+            node("CCParticleSystemQuad", {
+                position(40, 60), prop(PT::Texture, "texture", std::string("Images/white.png")),
+                prop(PT::Integer, "totalParticles", 20), prop(PT::Float, "emissionRate", 100.0f),
+                prop(PT::Float, "duration", -1.0f), variance("life", 10), variance("startSize", 16),
+                variance("endSize", 16), variance("speed", 0),
+                prop(PT::ColorVariance, "startColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}}),
+                prop(PT::ColorVariance, "endColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}})}),
+        });
+        writeDocument("scene.ccbi", document(root));
+    }
 };
 
 TEST_F(DefaultLoaderSceneTest, EveryDefaultLoaderInOneSceneDrawsWhereTheFileSays) {
-    writeDocument("badge.ccbi", document(node("CCSprite", {frame("displayFrame", "Images/green.png")})));
-    writeDocument("content.ccbi", document(node("CCLayerColor", {size("contentSize", 200, 200),
-                                                                 colour("color", 255, 0, 255),
-                                                                 prop(PT::Byte, "opacity", std::uint8_t{255})})));
-    sw::Node root = node("CCNode", {size("contentSize", 320, 480)}, {
-        node("CCLayerColor", {size("contentSize", 320, 480), colour("color", 0, 0, 64),
-                              prop(PT::Byte, "opacity", std::uint8_t{255})}),
-        node("CCLayerGradient", {position(0, 460), size("contentSize", 320, 20), colour("startColor", 255, 0, 0),
-                                 colour("endColor", 0, 255, 0), prop(PT::Point, "vector", sw::Vec2{1, 0})}),
-        node("CCLayer", {}, {
-            node("CCSprite", {position(40, 300), frame("displayFrame", "Images/red.png"),
-                              prop(PT::Scale, "scale", sw::TypedVec2{4, 4, 0})}),
-        }),
-        node("CCLabelBMFont", {position(160, 360), prop(PT::FontFile, "fntFile", std::string("Fonts/block.fnt")),
-                               prop(PT::Text, "string", std::string("AB")), colour("color", 255, 255, 0)}),
-        node("CCLabelTTF", {position(160, 420), prop(PT::FontName, "fontName", std::string("Sans")),
-                            prop(PT::Text, "string", std::string("Loaders")),
-                            prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0})}),
-        node("CCScale9Sprite", {position(240, 300), frame("spriteFrame", "Images/green.png"),
-                                size("preferedSize", 60, 30)}),
-        node("CCScrollView", {position(20, 150), size("contentSize", 100, 60),
-                              prop(PT::SubFile, "container", std::string("content.ccbi"))}),
-        embed("badge.ccbi", {position(200, 200), prop(PT::Scale, "scale", sw::TypedVec2{2, 2, 0})}),
-        // A menu made in code sits in the middle of the window; one from a
-        // file sits where the file says.
-        node("CCMenu", {position(0, 0)}, {
-            node("CCMenuItemImage", {position(280, 100), frame("normalSpriteFrame", "Images/blue.png")}),
-        }),
-        node("CCControlButton", {position(160, 60), frame("backgroundSpriteFrame|1", "Images/orange.png"),
-                                 size("preferedSize", 80, 40)}),
-        // Every variance zero: the particles all sit still on the emitter.
-        node("CCParticleSystemQuad", {
-            position(40, 60), prop(PT::Texture, "texture", std::string("Images/white.png")),
-            prop(PT::Integer, "totalParticles", 20), prop(PT::Float, "emissionRate", 100.0f),
-            prop(PT::Float, "duration", -1.0f), variance("life", 10), variance("startSize", 16),
-            variance("endSize", 16), variance("speed", 0),
-            prop(PT::ColorVariance, "startColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}}),
-            prop(PT::ColorVariance, "endColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}})}),
-    });
-    writeDocument("scene.ccbi", document(root));
+    writeEveryLoaderScene();
 
     Node* tree = read("scene");
     ASSERT_NE(tree, nullptr);
@@ -136,6 +148,40 @@ TEST_F(DefaultLoaderSceneTest, EveryDefaultLoaderInOneSceneDrawsWhereTheFileSays
         EXPECT_TRUE(render_test::near(actual, s.rgba, s.tolerance))
             << s.what << " at " << s.x << "," << s.y << ": " << render_test::hex(actual);
     }
+}
+
+// The texts of a file drawn ahead from a read that leaves its pictures out:
+// that read decodes nothing, and the system-font label of the file read in
+// full later takes its text instead of drawing it.
+TEST_F(DefaultLoaderSceneTest, AFilesTextIsDrawnAheadByAReadWithoutItsPictures) {
+    writeEveryLoaderScene();
+    engine::TextureCache* textures = director->getTextureCache();
+    const int decodesBefore = textures->getMainThreadDecodes();
+    std::vector<std::string> keys = engine::scenefile::prepareTextsOf("scene", library);
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodesBefore);
+    EXPECT_EQ(textures->getTextureForKey("Images/red.png"), nullptr);
+    ASSERT_EQ(keys.size(), 1u) << "the system-font label's text, not the bitmap-font one's";
+    for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
+        stepper.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(textures->getPendingRequestCount(), 0);
+
+    const int textsBefore = textures->getMainThreadTexts();
+    Node* tree = read("scene");
+    ASSERT_NE(tree, nullptr);
+    auto* scene = engine::Scene::create();
+    scene->addChild(tree);
+    director->runWithScene(scene);
+    stepper.step(2);
+    auto* ttf = dynamic_cast<engine::Label*>(tree->getChildren().at(4));
+    ASSERT_NE(ttf, nullptr);
+    EXPECT_GT(ttf->getContentSize().width, 0);
+    EXPECT_EQ(textures->getMainThreadTexts(), textsBefore);
+
+    engine::scenefile::letTextsGo(keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(textures->getPreparedTextCount(), 0u);
 }
 
 }  // namespace

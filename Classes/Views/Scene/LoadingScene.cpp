@@ -4,6 +4,7 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
+#include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
@@ -55,10 +56,22 @@ std::vector<std::string>& keptPictures() {
     return kept;
 }
 
+// The tip's text, held for the whole game (one small texture).
+common::HeldTexts& heldTip() {
+    static common::HeldTexts held;
+    return held;
+}
+
 }  // namespace
 
 int LoadingScene::keepPicturesAhead() {
     return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kLoadingFile}));
+}
+
+void LoadingScene::prepareTipAhead() {
+    if (common::sceneTextsHeld(heldTip())) return;
+    common::letSceneTextsGo(heldTip());
+    common::prepareSceneTexts(heldTip(), kLoadingFile, {{"itemNode", LoadingNodeLoader::loader()}});
 }
 
 engine::Scene* LoadingScene::createScene(int tag) {

@@ -69,6 +69,10 @@ public:
     // (the splash makes it while it shows); a later one finds them cached.
     // How many it queued.
     static int keepPicturesAhead();
+    // Has the loader draw the tip the loading picture shows, held from
+    // then on: every trip's first frame shows it, and it takes longer to
+    // draw than a frame lasts. The splash asks while it shows.
+    static void prepareTipAhead();
 
     bool init() override;
     void onEnter() override;

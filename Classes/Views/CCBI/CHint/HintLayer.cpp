@@ -39,15 +39,46 @@ std::vector<std::string>& stageHintTitles() {
     return cut;
 }
 
+// The texts of the hint scene's boxes, and of the play screen's box, held
+// ahead until their pictures go.
+common::HeldTexts& boxTexts() {
+    static common::HeldTexts held;
+    return held;
+}
+common::HeldTexts& stageHintTexts() {
+    static common::HeldTexts held;
+    return held;
+}
+
+constexpr int kHintCount = 8;
+
+// A box's text file is read as addScrollingText reads it.
+void prepareHintTexts(common::HeldTexts& held, const std::string& textFile) {
+    if (!textFile.empty()) common::prepareSceneTexts(held, textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}});
+}
+
 std::string titleOf(int hintNumber) { return engine::formatString("hint_title%d.png", hintNumber); }
 
 }  // namespace
 
 int sHintLayer::decodePicturesAhead() {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kBoxFile, kSheet}));
+    const int queued =
+        common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kBoxFile, kSheet}));
+    // A page of text takes longer to draw than a frame lasts: the loader
+    // draws every box's ahead too, once while the scene shows.
+    if (!common::sceneTextsHeld(boxTexts())) {
+        common::letSceneTextsGo(boxTexts());
+        for (int hint = 1; hint <= kHintCount; ++hint) {
+            prepareHintTexts(boxTexts(), GameConfig::getHintDetailFileName(hint));
+        }
+    }
+    return queued;
 }
 
-void sHintLayer::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
+void sHintLayer::letPicturesGo() {
+    common::letKeptPicturesGo(keptPictures());
+    common::letSceneTextsGo(boxTexts());
+}
 
 void sHintLayer::prepareStageHint(int stage) {
     const std::string textFile = GameConfig::getHintDetailFileName(stage);
@@ -67,9 +98,21 @@ void sHintLayer::prepareStageHint(int stage) {
         return std::find(sheet.begin(), sheet.end(), picture) != sheet.end();
     });
     common::keepPicturesAhead(stageHintPictures(), std::move(pictures));
+
+    // And its text, drawn by the loader; the one asked for before goes
+    // only once this one holds what both share.
+    common::HeldTexts texts;
+    prepareHintTexts(texts, textFile);
+    common::letSceneTextsGo(stageHintTexts());
+    stageHintTexts() = std::move(texts);
+}
+
+bool sHintLayer::isStageHintHeld() {
+    return stageHintTexts().keys.empty() || common::sceneTextsHeld(stageHintTexts());
 }
 
 void sHintLayer::letStageHintGo() {
+    common::letSceneTextsGo(stageHintTexts());
     engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(stageHintTitles());
     stageHintTitles().clear();
     common::letKeptPicturesGo(stageHintPictures());

@@ -46,6 +46,9 @@ public:
     // for one title of 480 x 96.
     static void prepareStageHint(int stage);
     static void letStageHintGo();
+    // Whether the texts prepareStageHint asked for are still held (a
+    // director made anew has a cache without them).
+    static bool isStageHintHeld();
 
     // The box file's buttons: the button sound, then the box goes.
     void __callClose(engine::Ref* sender);

@@ -140,7 +140,8 @@ int prepare(int stage, const std::chrono::microseconds* budget) {
     if (textures == nullptr) return 0;
     // The marks live in the cache: a director made anew (a restart, the next
     // test in a process) has none of them, and the stage's are asked for again.
-    const bool stillKept = keptPictures().empty() || textures->isTextureKept(keptPictures().front());
+    const bool stillKept = (keptPictures().empty() || textures->isTextureKept(keptPictures().front())) &&
+                           Hint::sHintLayer::isStageHintHeld();
     Reading& begun = reading();
     if (stage == preparedStage() && stillKept) {
         begun = {};

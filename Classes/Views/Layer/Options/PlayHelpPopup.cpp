@@ -23,13 +23,27 @@ std::vector<std::string>& keptPictures() {
     static std::vector<std::string> kept;
     return kept;
 }
+common::HeldTexts& heldTexts() {
+    static common::HeldTexts held;
+    return held;
+}
 }  // namespace
 
 int PlayHelpPopup::decodePicturesAhead() {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kPagesFile}));
+    const int queued = common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kPagesFile}));
+    // The pages' texts, each longer to draw than a frame lasts, are drawn
+    // by the loader too.
+    if (!common::sceneTextsHeld(heldTexts())) {
+        common::letSceneTextsGo(heldTexts());
+        common::prepareSceneTexts(heldTexts(), kPagesFile, {{"itemNode", PlayHelpLoader::loader()}});
+    }
+    return queued;
 }
 
-void PlayHelpPopup::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
+void PlayHelpPopup::letPicturesGo() {
+    common::letKeptPicturesGo(keptPictures());
+    common::letSceneTextsGo(heldTexts());
+}
 
 bool PlayHelpPopup::init() {
     if (!initFullScreen(kTouchPriority)) return false;

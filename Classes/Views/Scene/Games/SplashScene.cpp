@@ -40,6 +40,8 @@ bool SplashScene::init() {
     // The loading scene shows the game's first text: the fonts are opened
     // and laid out once beside the splash, not in the frame its fade shows it.
     _textWarmup = std::make_unique<engine::TextWarmup>();
+    // And its tip, drawn by the loader rather than in that frame.
+    Loading::LoadingScene::prepareTipAhead();
     common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
     return true;
 }
