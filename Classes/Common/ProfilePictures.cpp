@@ -48,14 +48,7 @@ void prepareProfilePictures(int stage) {
     if (textureCache() == nullptr) return;
     std::vector<std::string> frames;
     for (int mouse : miceFoundIn(stage)) frames.push_back(profileFrameOf(mouse));
-    std::vector<std::string> gone;
-    for (const std::string& frame : cutProfiles()) {
-        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) gone.push_back(frame);
-    }
-    auto* sheets = engine::SpriteFrameCache::getInstance();
-    sheets->letCutSpriteFramesGo(gone);
-    sheets->addSpriteFramesCutAsync(kProfileSheet, frames);
-    cutProfiles() = std::move(frames);
+    keepCutFramesAhead(kProfileSheet, cutProfiles(), std::move(frames));
 }
 
 void letProfilePicturesGo() {

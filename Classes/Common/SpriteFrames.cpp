@@ -127,4 +127,15 @@ void letKeptPicturesGo(std::vector<std::string>& kept) {
     kept.clear();
 }
 
+void keepCutFramesAhead(const std::string& sheet, std::vector<std::string>& cut, std::vector<std::string> frames) {
+    std::vector<std::string> gone;
+    for (const std::string& frame : cut) {
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) gone.push_back(frame);
+    }
+    auto* sheets = engine::SpriteFrameCache::getInstance();
+    sheets->letCutSpriteFramesGo(gone);
+    sheets->addSpriteFramesCutAsync(sheet, frames);
+    cut = std::move(frames);
+}
+
 }  // namespace common

@@ -64,4 +64,10 @@ int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> p
 // Lifts the keep on every picture `kept` holds, and empties it.
 void letKeptPicturesGo(std::vector<std::string>& kept);
 
+// Has the loader cut these frames out of the sheet (each a small texture of
+// its own, the sheet never kept), and lets go of the frames `cut` held that
+// these leave out; `cut` becomes these. For a box that shows a few pictures
+// of a large sheet.
+void keepCutFramesAhead(const std::string& sheet, std::vector<std::string>& cut, std::vector<std::string> frames);
+
 }  // namespace common

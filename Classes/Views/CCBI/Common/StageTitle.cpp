@@ -96,15 +96,7 @@ std::vector<std::string> StageTitle::framesShownIn(int stage) {
 void StageTitle::prepareFrames(int stage) {
     engine::Director* director = engine::Director::peekInstance();
     if (director == nullptr || director->getTextureCache() == nullptr) return;
-    std::vector<std::string> frames = framesShownIn(stage);
-    std::vector<std::string> gone;
-    for (const std::string& frame : cutTitles()) {
-        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) gone.push_back(frame);
-    }
-    auto* sheets = engine::SpriteFrameCache::getInstance();
-    sheets->letCutSpriteFramesGo(gone);
-    sheets->addSpriteFramesCutAsync(kStageTitleSheet, frames);
-    cutTitles() = std::move(frames);
+    common::keepCutFramesAhead(kStageTitleSheet, cutTitles(), framesShownIn(stage));
 }
 
 void StageTitle::dropFrames() {
