@@ -16,6 +16,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
+#include "engine/core/FrameGate.h"
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
@@ -216,7 +217,10 @@ int main(int argc, char** argv) {
             // would finish the frame after it, hidden in the wait for the
             // next one. A window's present waits for the pixels, so the
             // frame is timed to when they are done.
-            if (director->getTotalFrames() != drawnBefore) glFinish();
+            if (director->getTotalFrames() != drawnBefore) {
+                engine::FrameGate::MainThreadWork work(&engine::FrameGate::mainLoop());
+                glFinish();
+            }
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - tick->getFrameStart();
             const double cpuNow = mainThreadMs();

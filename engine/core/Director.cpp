@@ -388,6 +388,7 @@ void Director::clearFrame() {
 }
 
 void Director::redrawScene() {
+    FrameGate::MainThreadWork work(&FrameGate::mainLoop());
     clearFrame();
     pushMatrix(MATRIX_STACK_MODELVIEW);
     if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
@@ -641,6 +642,8 @@ void DisplayLinkDirector::mainLoop() {
     if (_console) _console->runDirectorWork();
     if (_purgeDirector) {
         _purgeDirector = false;
+        // Its GL work is kept apart from the loader's as a frame's is.
+        FrameGate::MainThreadWork work(&FrameGate::mainLoop());
         purgeDirector();
     } else if (!_invalid) {
         drawScene();

@@ -7,33 +7,79 @@ FrameGate& FrameGate::mainLoop() {
     return gate;
 }
 
+void FrameGate::waitForTurnsToEnd(std::unique_lock<std::mutex>& lock) {
+    if (!_turnRunning && !_turnOwed) return;
+    _mainWantsDriver = true;
+    _changed.wait(lock, [this] { return !_turnRunning && !_turnOwed; });
+    _mainWantsDriver = false;
+}
+
 void FrameGate::beginFrame() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _inFrame = true;
+    std::unique_lock<std::mutex> lock(_mutex);
+    // Work inside the frame (a redraw to read it back) is the frame's.
+    if (_frameDepth > 0) {
+        ++_frameDepth;
+        return;
+    }
+    waitForTurnsToEnd(lock);
+    _frameDepth = 1;
 }
 
 void FrameGate::endFrame() {
-    bool waited = false;
+    bool wanted = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _inFrame = false;
-        waited = _waiters > 0;
+        if (_frameDepth == 0 || --_frameDepth > 0) return;
+        wanted = _turnsWanted > 0;
+        // A worker kept waiting through the frame goes first: frames run
+        // back to back when nothing paces them.
+        if (wanted) _turnOwed = true;
     }
     // Nobody waits on most frames: then the frame pays for no wake-up.
-    if (waited) _ended.notify_all();
+    if (wanted) _changed.notify_all();
 }
 
 bool FrameGate::inFrame() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _inFrame;
+    return _frameDepth > 0;
 }
 
-bool FrameGate::waitForGap(std::chrono::microseconds timeout) const {
+void FrameGate::beginTurn() {
     std::unique_lock<std::mutex> lock(_mutex);
-    ++_waiters;
-    const bool gap = _ended.wait_for(lock, timeout, [this] { return !_inFrame; });
-    --_waiters;
-    return gap;
+    ++_turnsWanted;
+    _changed.wait(lock, [this] {
+        if (_turnRunning) return false;
+        // A turn owed from the last frame's end goes before the next frame,
+        // which waits for it.
+        return _turnOwed || (!_mainWantsDriver && (_frameDepth == 0 || _mainWaits > 0));
+    });
+    --_turnsWanted;
+    _turnRunning = true;
+    _turnOwed = false;
+}
+
+void FrameGate::endTurn() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _turnRunning = false;
+    }
+    _changed.notify_all();
+}
+
+void FrameGate::beginMainWait() {
+    bool wanted = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_mainWaits;
+        wanted = _turnsWanted > 0;
+    }
+    if (wanted) _changed.notify_all();
+}
+
+void FrameGate::endMainWait() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    --_mainWaits;
+    waitForTurnsToEnd(lock);
 }
 
 }  // namespace engine

@@ -1,38 +1,112 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 namespace engine {
 
-// Whether the main thread is drawing a frame, for a worker whose GL work
-// would hold up the frame's draws: the driver keeps a lock that contexts
-// sharing objects both take (a texture store being filled holds it; a
-// draw's state check wants it), so a worker that fills a large store in
-// pieces can put them between frames, where the main thread waits for its
-// next frame's time anyway.
+// Keeps a worker's GL calls and the main thread's apart, for contexts that
+// share objects with the screen's. Two reasons:
+// - The driver checks, whenever a store is filled, whether any context's
+//   queued drawing uses it, by walking every context's list of what its
+//   drawing holds; a context that ends its drawing (the screen's, as its
+//   next frame starts) frees those lists, and the walk then reads freed
+//   memory. With the rasteriser on the calling thread this crashed the
+//   loader a few times in every hundred whole games.
+// - The driver holds a lock that every such context takes for as long as
+//   one call that makes or fills a store lasts: outside the frame, that
+//   lock never holds up the screen's draws.
 //
-// The main thread marks each frame; a worker waits for the gap with a
-// timeout, so that it never stalls when frames run back to back or none
-// run at all.
+// The main thread marks each frame from its start to its present (and any
+// other GL work of its own with MainThreadWork); a worker makes its calls
+// in turns (Turn), which run only between frames, or while the main thread
+// is blocked on a worker inside one (MainWaits). A frame waits for a turn
+// being taken to end, and a worker that was waiting as a frame ended has
+// its turn before the next frame starts, so that neither side starves
+// when frames run back to back.
 class FrameGate {
 public:
-    // The director's: it marks each frame from its start to its present.
+    // The director's.
     static FrameGate& mainLoop();
 
+    // Waits for a worker's turn to end (and for a worker owed one to have
+    // had it). Nested marks are the outer one's.
     void beginFrame();
     void endFrame();
     bool inFrame() const;
-    // Returns as soon as no frame is being drawn, or once timeout has
-    // passed; answers whether a gap was found.
-    bool waitForGap(std::chrono::microseconds timeout) const;
+
+    // Waits until the main thread does no GL work, then keeps it from
+    // starting any until endTurn. One worker's turn at a time.
+    void beginTurn();
+    void endTurn();
+
+    class Turn {
+    public:
+        explicit Turn(FrameGate* gate) : _gate(gate) {
+            if (_gate != nullptr) _gate->beginTurn();
+        }
+        ~Turn() {
+            if (_gate != nullptr) _gate->endTurn();
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        FrameGate* _gate;
+    };
+
+    // The main thread's GL work outside the director's frame (a purge, a
+    // finish to time a frame), kept apart from the workers' turns as a
+    // frame is.
+    class MainThreadWork {
+    public:
+        explicit MainThreadWork(FrameGate* gate) : _gate(gate) {
+            if (_gate != nullptr) _gate->beginFrame();
+        }
+        ~MainThreadWork() {
+            if (_gate != nullptr) _gate->endFrame();
+        }
+        MainThreadWork(const MainThreadWork&) = delete;
+        MainThreadWork& operator=(const MainThreadWork&) = delete;
+
+    private:
+        FrameGate* _gate;
+    };
+
+    // The main thread, inside a frame, blocked until a worker has done
+    // something (drawn a text it needs, quit): the worker's turns run
+    // meanwhile, and the main thread takes up its GL work again only once
+    // the turn being taken has ended.
+    class MainWaits {
+    public:
+        explicit MainWaits(FrameGate* gate) : _gate(gate) {
+            if (_gate != nullptr) _gate->beginMainWait();
+        }
+        ~MainWaits() {
+            if (_gate != nullptr) _gate->endMainWait();
+        }
+        MainWaits(const MainWaits&) = delete;
+        MainWaits& operator=(const MainWaits&) = delete;
+
+    private:
+        FrameGate* _gate;
+    };
 
 private:
+    void beginMainWait();
+    void endMainWait();
+    // Waits, with the lock held, until no worker's turn runs and none is
+    // owed, keeping new turns from starting meanwhile.
+    void waitForTurnsToEnd(std::unique_lock<std::mutex>& lock);
+
     mutable std::mutex _mutex;
-    mutable std::condition_variable _ended;
-    mutable int _waiters = 0;
-    bool _inFrame = false;
+    std::condition_variable _changed;
+    int _frameDepth = 0;
+    int _mainWaits = 0;
+    bool _mainWantsDriver = false;
+    bool _turnRunning = false;
+    int _turnsWanted = 0;
+    bool _turnOwed = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -216,7 +217,7 @@ bool TextureCache::setStoreBandBytes(std::size_t bytes) {
     return true;
 }
 
-bool TextureCache::setFrameGate(const FrameGate* gate) {
+bool TextureCache::setFrameGate(FrameGate* gate) {
     if (_loadingThread.joinable()) return false;
     _frameGate = gate;
     return true;
@@ -225,17 +226,21 @@ bool TextureCache::setFrameGate(const FrameGate* gate) {
 void TextureCache::loadImages() {
     // The context is this thread's from here to the end; without it (or
     // when it cannot be had) the poll makes the stores, as it always may.
-    const bool makesStores = _uploadContext != nullptr && _uploadContext->makeCurrent();
+    bool makesStores = false;
     int maxTextureSize = 0;
-    if (makesStores) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    // Between two bands of a large store the screen's frame, if one is
-    // being drawn, has the driver's lock to itself; a timeout keeps the
-    // loader going when frames run back to back.
+    if (_uploadContext != nullptr) {
+        FrameGate::Turn turn(_frameGate);
+        makesStores = _uploadContext->makeCurrent();
+        if (makesStores) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    }
+    // The stores' GL calls run in the gate's turns, between the screen's
+    // frames.
     StoreBands bands;
     bands.bandBytes = _storeBandBytes;
     if (_frameGate != nullptr) {
-        const FrameGate* gate = _frameGate;
-        bands.betweenBands = [gate] { gate->waitForGap(kBandPause); };
+        FrameGate* gate = _frameGate;
+        bands.beginCalls = [gate] { gate->beginTurn(); };
+        bands.endCalls = [gate] { gate->endTurn(); };
     }
 
     // A sheet decoded for a cut, kept while the next request cuts it too.
@@ -337,6 +342,7 @@ void TextureCache::loadImages() {
 
 void TextureCache::endUploads(bool madeStores) {
     if (_uploadContext == nullptr) return;
+    FrameGate::Turn turn(_frameGate);
     if (madeStores) {
         // The main thread is joining this one: no poll takes results now.
         // Their names were never bound on the screen's context, so this
@@ -506,6 +512,10 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
         // poll's queue now.
         bool dequeued = false;
         {
+            // Declared first, so that the main thread takes up its GL work
+            // again only after the lock is let go: the loader's turn may
+            // want it.
+            std::optional<FrameGate::MainWaits> waits;
             std::unique_lock<std::mutex> lock(_requestMutex);
             auto queued = std::find_if(_requestQueue.begin(), _requestQueue.end(),
                                        [&key](const AsyncRequest* request) { return isTextRequestFor(request, key); });
@@ -514,6 +524,8 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
                 _requestQueue.erase(queued);
                 dequeued = true;
             } else {
+                // The loader makes the text's store in a turn of the gate.
+                waits.emplace(_frameGate);
                 _textDrawn.wait(lock, [this, &key] { return _textBeingDrawn != key; });
             }
         }
@@ -635,7 +647,11 @@ void TextureCache::waitForQuit() {
         _needQuit = true;
     }
     _sleepCondition.notify_one();
-    if (_loadingThread.joinable()) _loadingThread.join();
+    if (_loadingThread.joinable()) {
+        // Inside a frame or not: the loader's last GL calls run meanwhile.
+        FrameGate::MainWaits waits(_frameGate);
+        _loadingThread.join();
+    }
     // Closed by the loader, or never made current when no loader ran.
     _uploadContext.reset();
     freeLeftovers();

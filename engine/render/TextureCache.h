@@ -147,13 +147,13 @@ public:
     bool setUploadContext(std::unique_ptr<GLWorkerContext> context);
 
     // The loader fills a large store in bands of about this many bytes
-    // (see StoreBands; zero: in one call), and between two bands waits
-    // until the main thread is between frames, when a gate is set, for at
-    // most kBandPause. Taken only before the loader thread first starts
-    // (false otherwise). The director sets its gate.
+    // (see StoreBands; zero: in one call). With a gate set, its GL calls
+    // run in the gate's turns, a band each, apart from the main thread's
+    // (see FrameGate), and the main thread's waits on the loader let them
+    // run. Taken only before the loader thread first starts (false
+    // otherwise). The director sets its gate.
     bool setStoreBandBytes(std::size_t bytes);
-    bool setFrameGate(const FrameGate* gate);
-    static constexpr std::chrono::microseconds kBandPause{2000};
+    bool setFrameGate(FrameGate* gate);
 
     // Stops the loader thread and joins it. Requests it has not answered are
     // dropped without their callbacks, and the stores made for them deleted.
@@ -247,7 +247,7 @@ private:
     std::atomic<int> _textsDrawn{0};
     std::unique_ptr<GLWorkerContext> _uploadContext;
     std::size_t _storeBandBytes = StoreBands::kBandBytes;
-    const FrameGate* _frameGate = nullptr;
+    FrameGate* _frameGate = nullptr;
     int _mainThreadDecodes = 0;
     int _mainThreadTexts = 0;
     const std::uint64_t _serial;

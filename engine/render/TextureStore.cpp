@@ -66,6 +66,22 @@ bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize
     const int storeHeight = clear ? 1 : height;
     const unsigned char* texels = clear ? kClearTexel : pixels.data;
 
+    // Each run of GL calls between the caller's beginCalls and endCalls.
+    struct CallRun {
+        const StoreBands& bands;
+        bool open = false;
+        void begin() {
+            if (bands.beginCalls) bands.beginCalls();
+            open = true;
+        }
+        void end() {
+            if (open && bands.endCalls) bands.endCalls();
+            open = false;
+        }
+        ~CallRun() { end(); }
+    } run{bands};
+
+    run.begin();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -98,10 +114,15 @@ bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize
         const auto bandBytes = static_cast<std::int64_t>(bands.bandBytes);
         const int bandRows = static_cast<int>(std::max<std::int64_t>(1, bandBytes / rowBytes));
         for (int y = 0; uploaded && y < storeHeight; y += bandRows) {
+            if (y > 0) {
+                // The store stays bound: other contexts' work between two
+                // runs does not touch this context's bindings.
+                run.end();
+                run.begin();
+            }
             const int rows = std::min(bandRows, storeHeight - y);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, storeWidth, rows, info.format, info.type, texels + rowBytes * y);
             uploaded = glGetError() == GL_NO_ERROR;
-            if (uploaded && y + rows < storeHeight && bands.betweenBands) bands.betweenBands();
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -113,6 +134,7 @@ bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize
     // the store's pages are touched and filled here, not in the screen's
     // frame.
     glFinish();
+    run.end();
 
     out.name = name;
     out.pixelFormat = uploadFormat;

@@ -24,19 +24,23 @@ struct TextureStore {
     bool storedAsOneTexel = false;
 };
 
-// How a large store is filled. The driver holds a lock that every context
+// How a store's GL calls run. The driver holds a lock that every context
 // sharing objects with this one also takes (the screen's draws wait on it)
 // for as long as one call that makes or fills a store lasts, so a large
 // picture goes in as an empty store and then in bands of about bandBytes
-// (whole rows, at least one), with betweenBands called after each band but
-// the last: a pause there lets the screen's context have the lock. Zero
-// bandBytes fills the store in one call. The empty store's pages are
-// touched before the driver takes its lock (Device::TouchedBlock), as
-// making them in its allocation is what held the lock longest.
+// (whole rows, at least one); zero bandBytes fills the store in one call.
+// The GL calls go in runs, one for each band (the store's making goes with
+// the first, the finish with the last), each between beginCalls and
+// endCalls when set: the caller keeps them apart from other contexts' work
+// there (FrameGate::beginTurn), and the screen's context can have the
+// driver between two bands. The empty store's pages are touched before the
+// driver takes its lock (Device::TouchedBlock), as making them in its
+// allocation is what held the lock longest.
 struct StoreBands {
     static constexpr std::size_t kBandBytes = 1024 * 1024;
     std::size_t bandBytes = kBandBytes;
-    std::function<void()> betweenBands;
+    std::function<void()> beginCalls;
+    std::function<void()> endCalls;
 };
 
 // Makes the store for an image on the calling thread's current context,

@@ -16,6 +16,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/FrameGate.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
@@ -276,8 +277,9 @@ TEST_F(TextureUploadsTest, StoresNobodyTakesAreDeleted) {
     EXPECT_EQ(cache->getLoaderStats().storesMade, 1 + kWaiting);
 }
 
-// A large picture goes into an empty store in bands of whole rows, the
-// screen's context getting its turn between two bands: every texel reads
+// A large picture goes into an empty store in bands of whole rows, each in
+// a run of calls of its own that the screen's context can come between:
+// every GL call is inside a run, and every texel reads
 // back as the synchronous load of the same file gives it, whatever the
 // rows' length, the last band's height or the pixel format; a picture
 // within one band goes in one call.
@@ -323,10 +325,12 @@ TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
         Image* image = new Image();
         ASSERT_TRUE(image->initWithImageFile(path));
 
-        int pauses = 0;
+        // Where each run of calls began and ended in the log.
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
         StoreBands bands;
         bands.bandBytes = c.bandBytes;
-        bands.betweenBands = [&pauses] { ++pauses; };
+        bands.beginCalls = [&runs] { runs.emplace_back(GLCallLog::calls().size(), 0); };
+        bands.endCalls = [&runs] { runs.back().second = GLCallLog::calls().size(); };
         TextureStore store;
         GLCallLog::start();
         const bool made = makeTextureStore(*image, c.format, 0, store, bands);
@@ -335,7 +339,15 @@ TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
         ASSERT_TRUE(made);
         EXPECT_EQ(GLCallLog::count("glTexSubImage2D"), c.bands) << GLCallLog::describe();
         EXPECT_EQ(GLCallLog::count("glTexImage2D"), 1);
-        EXPECT_EQ(pauses, std::max(0, c.bands - 1));
+        // A run for each band, and every call inside one.
+        ASSERT_EQ(runs.size(), static_cast<std::size_t>(std::max(1, c.bands)));
+        std::size_t inside = 0;
+        for (const auto& [begin, end] : runs) {
+            EXPECT_LE(begin, end);
+            inside += end - begin;
+        }
+        EXPECT_EQ(runs.front().first, 0u);
+        EXPECT_EQ(inside, GLCallLog::calls().size()) << GLCallLog::describe();
 
         auto* banded = new Texture2D();
         ASSERT_TRUE(banded->initWithStore(store));
@@ -347,5 +359,80 @@ TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
         ASSERT_EQ(read.size(), static_cast<std::size_t>(c.width * c.height * 4));
         EXPECT_EQ(read, readBack(sync));
         banded->release();
+    }
+}
+
+// The loader makes no GL call while the main thread draws a frame (the
+// driver's check of what every context's drawing holds, made as a store is
+// filled, read freed memory when the screen's context ended its drawing
+// meanwhile), and makes its stores between frames.
+TEST_F(TextureUploadsTest, TheLoaderMakesNoStoreInsideAFrame) {
+    useUploadContext();
+    const Bytes pixels(32 * 32 * 4, 60);
+    // The loader started and its context made current.
+    cache->addImageAsync(writePng("first.png", 32, 32, PNG_COLOR_TYPE_RGB_ALPHA, pixels), nullptr);
+    stepUntilAllAnswered();
+    ASSERT_EQ(cache->getLoaderStats().storesMade, 1);
+
+    const std::string path = writePng("held.png", 32, 32, PNG_COLOR_TYPE_RGB_ALPHA, pixels);
+    {
+        FrameGate::MainThreadWork frame(&FrameGate::mainLoop());
+        GLCallLog::start();
+        cache->addImageAsync(path, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (cache->getLoaderStats().imagesDecoded < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(cache->getLoaderStats().imagesDecoded, 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        GLCallLog::stop();
+        EXPECT_EQ(GLCallLog::calls().size(), 0u) << GLCallLog::describe();
+        EXPECT_EQ(cache->getLoaderStats().storesMade, 1);
+    }
+    waitUntilLoaderHandled(2);
+    EXPECT_EQ(cache->getLoaderStats().storesMade, 2);
+    stepUntilAllAnswered();
+    EXPECT_NE(cache->getTextureForKey(path), nullptr);
+}
+
+// The loader makes stores on its context while the main thread draws
+// frames, makes its own and deletes the loader's for files it loaded
+// first: every picture reads back whole on the screen's context.
+TEST_F(TextureUploadsTest, StoresMadeOnBothContextsAtOnce) {
+    useUploadContext();
+    constexpr int kRounds = 3;
+    constexpr int kFiles = 24;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::string> ahead;
+        std::vector<std::string> now;
+        std::vector<Bytes> contents;
+        for (int i = 0; i < kFiles; ++i) {
+            const int side = 24 + (i * 7 + round) % 40;
+            Bytes pixels;
+            for (int p = 0; p < side * side; ++p) {
+                pixels.insert(pixels.end(), {static_cast<unsigned char>(p + i), static_cast<unsigned char>(round * 30 + i),
+                                             static_cast<unsigned char>(p / side), 255});
+            }
+            const std::string tag = std::to_string(round) + "-" + std::to_string(i) + ".png";
+            ahead.push_back(writePng("ahead" + tag, side, side, PNG_COLOR_TYPE_RGB_ALPHA, pixels));
+            now.push_back(writePng("now" + tag, side, side, PNG_COLOR_TYPE_RGB_ALPHA, pixels));
+        }
+        for (const std::string& path : ahead) cache->addImageAsync(path, nullptr);
+        for (int i = 0; i < kFiles; ++i) {
+            // A file of its own, and every other one raced against the loader.
+            ASSERT_NE(cache->addImage(now[i]), nullptr);
+            if (i % 2 == 0) {
+                ASSERT_NE(cache->addImage(ahead[i]), nullptr);
+            }
+            stepper.step();
+        }
+        stepUntilAllAnswered();
+        for (int i = 0; i < kFiles; ++i) {
+            Texture2D* a = cache->getTextureForKey(ahead[i]);
+            Texture2D* b = cache->getTextureForKey(now[i]);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(readBack(a), readBack(b)) << ahead[i];
+        }
     }
 }
