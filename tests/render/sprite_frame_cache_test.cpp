@@ -440,14 +440,7 @@ TEST_F(SpriteFrameCacheTest, FramesCutOutOfASheetOffTheMainThread) {
                                               {"outside", frame("{{60,30},{10,10}}", false)}},
                                   "big.png"));
     TextureCache* textures = director->getTextureCache();
-    auto stepUntilIdle = [&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (textures->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            stepper.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_EQ(textures->getPendingRequestCount(), 0);
-    };
+    auto stepUntilIdle = [&] { ASSERT_TRUE(stepper.stepUntilTexturesAnswered()); };
 
     render_test::LogRecorder logs;
     cache->addSpriteFramesCutAsync("big.plist", {"flat", "across", "outside", "missing"});

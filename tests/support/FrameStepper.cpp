@@ -1,6 +1,9 @@
 #include "FrameStepper.h"
 
+#include <thread>
+
 #include "engine/core/Director.h"
+#include "engine/render/TextureCache.h"
 
 namespace testing_support {
 
@@ -16,5 +19,15 @@ void FrameStepper::step(int frames) {
 }
 
 void FrameStepper::tickWithoutTime() { engine::Director::getInstance()->mainLoop(); }
+
+bool FrameStepper::stepUntilTexturesAnswered(std::chrono::seconds timeout) {
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (cache->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return cache->getPendingRequestCount() == 0;
+}
 
 }  // namespace testing_support

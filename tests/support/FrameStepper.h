@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "engine/core/Clock.h"
 
 namespace testing_support {
@@ -17,6 +19,10 @@ public:
     void step(int frames = 1);
     // Runs one main-loop step without moving the clock.
     void tickWithoutTime();
+    // Steps frames, a short sleep apart so that the texture loader gets on,
+    // until the director's texture cache has answered every request or the
+    // timeout has passed; answers whether it has.
+    bool stepUntilTexturesAnswered(std::chrono::seconds timeout = std::chrono::seconds(30));
 
     engine::ManualClock& clock() { return _clock; }
 

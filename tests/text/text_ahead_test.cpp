@@ -70,14 +70,7 @@ protected:
     }
 
     // Steps frames until the loader and the poll have answered every request.
-    void stepUntilAllAnswered() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (cache->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            stepper.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_EQ(cache->getPendingRequestCount(), 0);
-    }
+    void stepUntilAllAnswered() { ASSERT_TRUE(stepper.stepUntilTexturesAnswered()); }
 
     std::string prepare(const LabelSpec& spec) {
         const RefPtr<Label> label = makeLabel(spec);
