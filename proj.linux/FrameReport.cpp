@@ -134,21 +134,21 @@ void FrameReport::listFrames(std::FILE* out, const char* title, const std::funct
     for (std::size_t i = 0; i < _frames.size(); ++i) {
         const Frame& frame = _frames[i];
         if (!listed(frame)) continue;
-        if (count == 0) std::fprintf(out, "%s (frame, ms, main-thread CPU ms, main-thread decodes, scene):\n", title);
+        if (count == 0) std::fprintf(out, "%s (frame, ms, main-thread CPU ms, main-thread decodes, ms waited for the loader, scene):\n", title);
         if (++count <= kListedSlowFrames) {
-            std::fprintf(out, "%8zu %9.2f %9.2f %4d  %s\n", i + 1, frame.ms, frame.work.cpuMs, frame.work.decodes,
-                         _scenes[frame.scene].c_str());
+            std::fprintf(out, "%8zu %9.2f %9.2f %4d %9.2f  %s\n", i + 1, frame.ms, frame.work.cpuMs, frame.work.decodes,
+                         frame.work.gateWaitMs, _scenes[frame.scene].c_str());
         }
     }
     if (count > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", count - kListedSlowFrames);
 }
 
 void FrameReport::writeFrames(std::FILE* out) const {
-    std::fprintf(out, "frame\tms\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n");
+    std::fprintf(out, "frame\tms\tcpu_ms\tdecodes\tgate_ms\toverdraw\tresident_mb\tscene\n");
     for (std::size_t i = 0; i < _frames.size(); ++i) {
         const Frame& frame = _frames[i];
-        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%.1f\t%s\n", i + 1, frame.ms, frame.work.cpuMs,
-                     frame.work.decodes, frame.overdraw, static_cast<double>(frame.residentBytes) / (1024.0 * 1024.0),
+        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%.3f\t%.1f\t%s\n", i + 1, frame.ms, frame.work.cpuMs,
+                     frame.work.decodes, frame.work.gateWaitMs, frame.overdraw, static_cast<double>(frame.residentBytes) / (1024.0 * 1024.0),
                      _scenes[frame.scene].c_str());
     }
 }

@@ -52,6 +52,8 @@ public:
     struct MainThread {
         double cpuMs = 0.0;
         int decodes = 0;
+        // Waiting for the texture loader's GL calls to end (FrameGate).
+        double gateWaitMs = 0.0;
     };
 
     // residentBytes 0: not sampled.
@@ -67,7 +69,8 @@ public:
 
     void print(std::FILE* out) const;
     // Every frame on a line of its own (number from 1, milliseconds, the
-    // main thread's processor milliseconds and decodes, overdraw, resident
+    // main thread's processor milliseconds, decodes and milliseconds waited
+    // for the loader's GL calls, overdraw, resident
     // megabytes or 0 when not sampled, scene), under a header line, for a run's frames to be
     // looked at one by one or plotted.
     void writeFrames(std::FILE* out) const;

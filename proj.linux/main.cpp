@@ -224,11 +224,13 @@ int main(int argc, char** argv) {
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - tick->getFrameStart();
             const double cpuNow = mainThreadMs();
+            const double gateWaitMs =
+                std::chrono::duration<double, std::milli>(engine::FrameGate::mainLoop().takeMainWaited()).count();
             const int decodesNow = director->getTextureCache()->getMainThreadDecodes();
             if (director->getTotalFrames() != drawnBefore) {
                 frameReport.add(took.count(), frameSceneName(director),
                                director->getRenderer()->getFillMeter().overdraw(),
-                               FrameReport::MainThread{cpuNow - cpuBefore, decodesNow - decodesBefore},
+                               FrameReport::MainThread{cpuNow - cpuBefore, decodesNow - decodesBefore, gateWaitMs},
                                residentBytes());
             }
             cpuBefore = cpuNow;

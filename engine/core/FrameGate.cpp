@@ -1,5 +1,7 @@
 #include "engine/core/FrameGate.h"
 
+#include <utility>
+
 namespace engine {
 
 FrameGate& FrameGate::mainLoop() {
@@ -9,9 +11,11 @@ FrameGate& FrameGate::mainLoop() {
 
 void FrameGate::waitForTurnsToEnd(std::unique_lock<std::mutex>& lock) {
     if (!_turnRunning && !_turnOwed) return;
+    const auto start = std::chrono::steady_clock::now();
     _mainWantsDriver = true;
     _changed.wait(lock, [this] { return !_turnRunning && !_turnOwed; });
     _mainWantsDriver = false;
+    _mainWaited += std::chrono::steady_clock::now() - start;
 }
 
 void FrameGate::beginFrame() {
@@ -42,6 +46,11 @@ void FrameGate::endFrame() {
 bool FrameGate::inFrame() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _frameDepth > 0;
+}
+
+std::chrono::nanoseconds FrameGate::takeMainWaited() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::exchange(_mainWaited, std::chrono::nanoseconds{0});
 }
 
 void FrameGate::beginTurn() {

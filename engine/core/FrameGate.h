@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -34,6 +35,9 @@ public:
     void beginFrame();
     void endFrame();
     bool inFrame() const;
+    // How long the main thread has waited for workers' turns to end since
+    // the last call, for a frame's time to be told from the work in it.
+    std::chrono::nanoseconds takeMainWaited();
 
     // Waits until the main thread does no GL work, then keeps it from
     // starting any until endTurn. One worker's turn at a time.
@@ -107,6 +111,7 @@ private:
     bool _turnRunning = false;
     int _turnsWanted = 0;
     bool _turnOwed = false;
+    std::chrono::nanoseconds _mainWaited{0};
 };
 
 }  // namespace engine

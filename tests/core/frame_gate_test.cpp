@@ -44,6 +44,9 @@ TEST(FrameGate, ATurnWaitsForTheFrameAndAFrameForTheTurn) {
     gate.endFrame();
     worker.join();
     EXPECT_GE(waited, 20ms) << "the frame started inside the turn";
+    // The wait is counted for the frame's report, once.
+    EXPECT_GE(gate.takeMainWaited(), 20ms);
+    EXPECT_EQ(gate.takeMainWaited(), 0ns);
 }
 
 // The main thread blocked inside a frame on the worker (a text it waits

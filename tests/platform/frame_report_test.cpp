@@ -145,15 +145,15 @@ TEST(FrameReport, FollowsTheResidentSizeThroughEachStretchOfAScene) {
 TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     FrameReport report;
     report.add(2.5, "Title");
-    report.add(18.25, "engine::TransitionFade > Play", 1.5, {12.5, 2}, 3 * 1024 * 1024 / 2);
+    report.add(18.25, "engine::TransitionFade > Play", 1.5, {12.5, 2, 0.75}, 3 * 1024 * 1024 / 2);
     report.add(3.0, "Title");
 
     const std::string written = textOf(report, &FrameReport::writeFrames);
     EXPECT_EQ(written,
-              "frame\tms\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n"
-              "1\t2.500\t0.000\t0\t0.000\t0.0\tTitle\n"
-              "2\t18.250\t12.500\t2\t1.500\t1.5\tengine::TransitionFade > Play\n"
-              "3\t3.000\t0.000\t0\t0.000\t0.0\tTitle\n");
+              "frame\tms\tcpu_ms\tdecodes\tgate_ms\toverdraw\tresident_mb\tscene\n"
+              "1\t2.500\t0.000\t0\t0.000\t0.000\t0.0\tTitle\n"
+              "2\t18.250\t12.500\t2\t0.750\t1.500\t1.5\tengine::TransitionFade > Play\n"
+              "3\t3.000\t0.000\t0\t0.000\t0.000\t0.0\tTitle\n");
 }
 
 // A frame slow only because the machine was busy is told from one whose
@@ -161,7 +161,7 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
 // listed however quick it was.
 TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
     FrameReport report;
-    report.add(40.0, "Loading", 1.0, {3.0, 0});
+    report.add(40.0, "Loading", 1.0, {3.0, 0, 30.5});
     report.add(20.0, "Play", 1.0, {19.0, 2});
     report.add(5.0, "Play", 1.0, {4.5, 1});
     report.add(4.0, "Play", 1.0, {FrameReport::kOneRefreshMs, 0});
@@ -175,15 +175,15 @@ TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
         return printed.substr(from, to == std::string::npos ? std::string::npos : to - from);
     };
     const std::string slow = section("frames over 16.7 ms");
-    EXPECT_NE(slow.find("       1     40.00      3.00    0  Loading\n"), std::string::npos) << printed;
-    EXPECT_NE(slow.find("       2     20.00     19.00    2  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(slow.find("       1     40.00      3.00    0     30.50  Loading\n"), std::string::npos) << printed;
+    EXPECT_NE(slow.find("       2     20.00     19.00    2      0.00  Play\n"), std::string::npos) << printed;
     const std::string busy = section("frames whose main thread ran over 16.7 ms");
     EXPECT_EQ(busy.find("Loading"), std::string::npos) << printed;
-    EXPECT_NE(busy.find("       2     20.00     19.00    2  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(busy.find("       2     20.00     19.00    2      0.00  Play\n"), std::string::npos) << printed;
     EXPECT_EQ(busy.find("       4 "), std::string::npos) << printed;
     const std::string decoding = section("frames decoding pictures on the main thread");
     EXPECT_NE(decoding.find("       2 "), std::string::npos) << printed;
-    EXPECT_NE(decoding.find("       3      5.00      4.50    1  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(decoding.find("       3      5.00      4.50    1      0.00  Play\n"), std::string::npos) << printed;
     EXPECT_EQ(decoding.find("       1 "), std::string::npos) << printed;
 }
 
