@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/Device.h"
 #include "engine/render/GL.h"
@@ -81,6 +82,20 @@ bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize
         ~CallRun() { end(); }
     } run{bands};
 
+    const std::int64_t rowBytes = std::int64_t{storeWidth} * info.bpp / 8;
+    const std::int64_t storeBytes = rowBytes * storeHeight;
+    const bool inBands = bands.bandBytes != 0 && storeBytes > static_cast<std::int64_t>(bands.bandBytes);
+    // The driver's block for the store comes straight from the system, all
+    // fresh pages, above the allocator's large-block size: touched here,
+    // before the run begins (a 2048 x 2048 store's 16 MB take milliseconds
+    // to touch, which other contexts' work need not wait for). The driver
+    // keeps texels at up to four bytes each, its rows padded a little: the
+    // touched block is made large enough.
+    std::optional<Device::TouchedBlock> pages;
+    if (storeBytes >= static_cast<std::int64_t>(Device::kLargeBlockBytes)) {
+        pages.emplace(static_cast<std::size_t>((std::int64_t{storeWidth} + 64) * (storeHeight + 64) * 4));
+    }
+
     run.begin();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -91,26 +106,15 @@ bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     while (glGetError() != GL_NO_ERROR) {
     }
-    const std::int64_t rowBytes = std::int64_t{storeWidth} * info.bpp / 8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(rowBytes));
-    const std::int64_t storeBytes = rowBytes * storeHeight;
-    bool uploaded = false;
-    if (bands.bandBytes == 0 || storeBytes <= static_cast<std::int64_t>(bands.bandBytes)) {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0,
-                     info.format, info.type, texels);
-        uploaded = glGetError() == GL_NO_ERROR;
-    } else {
-        {
-            // The driver keeps texels at up to four bytes each, its rows
-            // padded a little: the touched block is made large enough.
-            const std::size_t driverBytes =
-                static_cast<std::size_t>((std::int64_t{storeWidth} + 64) * (storeHeight + 64) * 4);
-            Device::TouchedBlock pages(driverBytes);
-            pages.handOver();
-            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0,
-                         info.format, info.type, nullptr);
-        }
-        uploaded = glGetError() == GL_NO_ERROR;
+    if (pages) pages->handOver();
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), storeWidth, storeHeight, 0, info.format,
+                 info.type, inBands ? nullptr : texels);
+    // The allocator is set back at once: the driver's later blocks are its
+    // own business.
+    pages.reset();
+    bool uploaded = glGetError() == GL_NO_ERROR;
+    if (inBands) {
         const auto bandBytes = static_cast<std::int64_t>(bands.bandBytes);
         const int bandRows = static_cast<int>(std::max<std::int64_t>(1, bandBytes / rowBytes));
         for (int y = 0; uploaded && y < storeHeight; y += bandRows) {

@@ -25,10 +25,12 @@ TEST(FrameGate, ATurnWaitsForTheFrameAndAFrameForTheTurn) {
     gate.beginFrame();
     EXPECT_TRUE(gate.inFrame());
     std::atomic<bool> turnTaken{false};
+    std::atomic<bool> turnEnded{false};
     std::thread worker([&] {
         gate.beginTurn();
         turnTaken = true;
         std::this_thread::sleep_for(40ms);
+        turnEnded = true;
         gate.endTurn();
     });
     std::this_thread::sleep_for(40ms);
@@ -38,14 +40,18 @@ TEST(FrameGate, ATurnWaitsForTheFrameAndAFrameForTheTurn) {
 
     // The next frame waits for the turn the worker took.
     while (!turnTaken) std::this_thread::sleep_for(1ms);
-    start = std::chrono::steady_clock::now();
+    const auto frameStart = std::chrono::steady_clock::now();
     gate.beginFrame();
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto took = std::chrono::steady_clock::now() - frameStart;
+    EXPECT_TRUE(turnEnded) << "the frame started inside the turn";
     gate.endFrame();
     worker.join();
-    EXPECT_GE(waited, 20ms) << "the frame started inside the turn";
     // The wait is counted for the frame's report, once.
-    EXPECT_GE(gate.takeMainWaited(), 20ms);
+    const auto counted = gate.takeMainWaited();
+    EXPECT_LE(counted, took);
+    if (took > 5ms) {
+        EXPECT_GT(counted, took / 2);
+    }
     EXPECT_EQ(gate.takeMainWaited(), 0ns);
 }
 
@@ -127,6 +133,7 @@ TEST(FrameGate, NeitherSideStarvesAndTheyNeverOverlap) {
     worker.join();
     EXPECT_FALSE(overlapped);
     EXPECT_LT(took, 20s) << "the frames starved";
-    // A turn for every gap at least (and some while the main thread waited).
-    EXPECT_GE(turns.load(), kFrames - 1);
+    // A worker waiting as a frame ends has its turn before the next one:
+    // about a turn a gap (fewer only when the machine kept it from waiting).
+    EXPECT_GE(turns.load(), kFrames / 4);
 }

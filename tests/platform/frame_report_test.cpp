@@ -98,9 +98,9 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
 
     const std::string printed = textOf(report, &FrameReport::print);
 
-    EXPECT_NE(printed.find("       2     25.00      0.00    0  Play\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("     101     18.00      0.00    0  Clear\n"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("     102     18.00      0.00    0  Clear\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("       2     25.00      0.00    0      0.00  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("     101     18.00      0.00    0      0.00  Clear\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("     102     18.00      0.00    0      0.00  Clear\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("... and 6 more\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
 }
