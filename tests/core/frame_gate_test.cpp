@@ -119,8 +119,8 @@ TEST(FrameGate, NeitherSideStarvesAndTheyNeverOverlap) {
         std::this_thread::sleep_for(200us);
         if (frame % 10 == 9) {
             // Blocked on the worker now and then.
-            FrameGate::MainWaits waits(&gate);
             mainInside = false;
+            FrameGate::MainWaits waits(&gate);
             std::this_thread::sleep_for(300us);
         }
         mainInside = true;
