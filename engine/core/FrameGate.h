@@ -44,61 +44,41 @@ public:
     void beginTurn();
     void endTurn();
 
-    class Turn {
+    // The main thread blocked on a worker inside a frame (see MainWaits).
+    void beginMainWait();
+    void endMainWait();
+
+    // Holds one of the marks below for its lifetime; a null gate does
+    // nothing.
+    template <void (FrameGate::*Begin)(), void (FrameGate::*End)()>
+    class Scope {
     public:
-        explicit Turn(FrameGate* gate) : _gate(gate) {
-            if (_gate != nullptr) _gate->beginTurn();
+        explicit Scope(FrameGate* gate) : _gate(gate) {
+            if (_gate != nullptr) (_gate->*Begin)();
         }
-        ~Turn() {
-            if (_gate != nullptr) _gate->endTurn();
+        ~Scope() {
+            if (_gate != nullptr) (_gate->*End)();
         }
-        Turn(const Turn&) = delete;
-        Turn& operator=(const Turn&) = delete;
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
 
     private:
         FrameGate* _gate;
     };
 
+    // A worker's turn.
+    using Turn = Scope<&FrameGate::beginTurn, &FrameGate::endTurn>;
     // The main thread's GL work outside the director's frame (a purge, a
-    // finish to time a frame), kept apart from the workers' turns as a
-    // frame is.
-    class MainThreadWork {
-    public:
-        explicit MainThreadWork(FrameGate* gate) : _gate(gate) {
-            if (_gate != nullptr) _gate->beginFrame();
-        }
-        ~MainThreadWork() {
-            if (_gate != nullptr) _gate->endFrame();
-        }
-        MainThreadWork(const MainThreadWork&) = delete;
-        MainThreadWork& operator=(const MainThreadWork&) = delete;
-
-    private:
-        FrameGate* _gate;
-    };
-
+    // finish to time a frame, a read-back), kept apart from the workers'
+    // turns as a frame is.
+    using MainThreadWork = Scope<&FrameGate::beginFrame, &FrameGate::endFrame>;
     // The main thread, inside a frame, blocked until a worker has done
     // something (drawn a text it needs, quit): the worker's turns run
     // meanwhile, and the main thread takes up its GL work again only once
     // the turn being taken has ended.
-    class MainWaits {
-    public:
-        explicit MainWaits(FrameGate* gate) : _gate(gate) {
-            if (_gate != nullptr) _gate->beginMainWait();
-        }
-        ~MainWaits() {
-            if (_gate != nullptr) _gate->endMainWait();
-        }
-        MainWaits(const MainWaits&) = delete;
-        MainWaits& operator=(const MainWaits&) = delete;
-
-    private:
-        FrameGate* _gate;
-    };
+    using MainWaits = Scope<&FrameGate::beginMainWait, &FrameGate::endMainWait>;
 
 private:
-    void beginMainWait();
-    void endMainWait();
     // Waits, with the lock held, until no worker's turn runs and none is
     // owed, keeping new turns from starting meanwhile.
     void waitForTurnsToEnd(std::unique_lock<std::mutex>& lock);
