@@ -249,9 +249,10 @@ void ShaderWarmup::createObjects() {
     makeObjects(_buffer, _textures, GLStateCache::bindTexture2D);
 }
 
-bool ShaderWarmup::startWorker(std::unique_ptr<GLWorkerContext> context) {
+bool ShaderWarmup::startWorker(std::unique_ptr<GLWorkerContext> context, FrameGate* gate) {
     if (context == nullptr || _worker.joinable() || _workerContext != nullptr || _next > 0) return false;
     _workerContext = std::move(context);
+    _frameGate = gate;
     _workerDrawnAt = std::vector<std::atomic<long long>>(variants().size());
     _worker = std::thread([this] { runWorker(); });
     return true;
@@ -261,10 +262,15 @@ void ShaderWarmup::runWorker() {
     // Nothing here touches the main thread's GL objects, program cache or
     // state cache: the context shares nothing with the screen's, and what
     // the two have in common is only the driver's shader cache.
-    if (_workerContext->makeCurrent()) {
-        GLuint buffer = 0;
-        std::vector<GLuint> textures;
-        makeObjects(buffer, textures, bindWithoutStateCache);
+    GLuint buffer = 0;
+    std::vector<GLuint> textures;
+    bool current = false;
+    {
+        FrameGate::Turn turn(_frameGate);
+        current = _workerContext->makeCurrent();
+        if (current) makeObjects(buffer, textures, bindWithoutStateCache);
+    }
+    if (current) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         const auto& list = variants();
@@ -305,11 +311,16 @@ void ShaderWarmup::runWorker() {
             _workerDrawn.store(i + 1);
             glUseProgram(0);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(1, &buffer);
-        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     }
-    _workerContext->close();
+    {
+        FrameGate::Turn turn(_frameGate);
+        if (current) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glDeleteBuffers(1, &buffer);
+            glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        }
+        _workerContext->close();
+    }
     _workerEnded.store(true);
 }
 
@@ -324,6 +335,9 @@ void ShaderWarmup::endParked() { parkedWarmup().reset(); }
 void ShaderWarmup::stopWorker() {
     if (!_worker.joinable()) return;
     _workerStopRequested.store(true);
+    // Its last turn may be owed while a frame is open (a splash ended
+    // inside one).
+    FrameGate::MainWaits waits(_frameGate);
     _worker.join();
 }
 
@@ -391,7 +405,10 @@ bool ShaderWarmup::step(double budgetSeconds) {
 }
 
 void ShaderWarmup::runAll() {
-    if (_worker.joinable()) _worker.join();
+    if (_worker.joinable()) {
+        FrameGate::MainWaits waits(_frameGate);
+        _worker.join();
+    }
     while (!step(1.0e9)) {
     }
 }

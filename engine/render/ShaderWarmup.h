@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/FrameGate.h"
 #include "engine/core/GLWorkerContext.h"
 #include "engine/core/Types.h"
 #include "engine/render/GL.h"
@@ -81,8 +82,13 @@ public:
 
     // Starts the worker thread on the context, which it makes current,
     // uses and closes there. False, with nothing started, for a null
-    // context or a warm-up that has already begun.
-    bool startWorker(std::unique_ptr<GLWorkerContext> context);
+    // context or a warm-up that has already begun. The worker makes and
+    // fills its buffer and textures, and takes up and closes its context,
+    // in turns of the gate (the director's by default; null for none): the
+    // driver, filling a store, reads what every context's drawing holds,
+    // and the screen's frees that as a frame starts. Its builds and draws
+    // fill no store, and run beside the frames, which is what it is for.
+    bool startWorker(std::unique_ptr<GLWorkerContext> context, FrameGate* gate = &FrameGate::mainLoop());
 
     // Draws the next variants until budgetSeconds have passed, at least one
     // if one is ready (with a worker running, those it has drawn); true once
@@ -134,6 +140,7 @@ private:
     std::vector<GLuint> _textures;
 
     std::unique_ptr<GLWorkerContext> _workerContext;
+    FrameGate* _frameGate = nullptr;
     std::thread _worker;
     std::atomic<std::size_t> _workerDrawn{0};
     // When the worker finished each variant (steady clock, nanoseconds).

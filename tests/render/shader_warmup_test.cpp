@@ -14,6 +14,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/FrameGate.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
@@ -233,6 +234,36 @@ TEST_F(ShaderWarmupTest, EndedAtOnceItStopsItsWorkerAndClosesItsContextOnThatThr
     after.runAll();
     EXPECT_TRUE(after.done());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The worker takes up its context and makes its buffer and textures only
+// between frames (the driver, filling a store, reads what every context's
+// drawing holds, which the screen's context frees as a frame starts), and a
+// warm-up ended inside a frame lets the worker's last turn run there
+// rather than waiting for the frame to end.
+TEST_F(ShaderWarmupTest, TheWorkerFillsNoStoreInsideAFrame) {
+    WorkerNotes notes;
+    auto warmup = std::make_unique<ShaderWarmup>();
+    {
+        FrameGate::MainThreadWork frame(&FrameGate::mainLoop());
+        GLCallLog::start();
+        ASSERT_TRUE(warmup->startWorker(
+            std::make_unique<NotingWorkerContext>(gl.gl().view()->createWorkerContext(), notes)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        GLCallLog::stop();
+        EXPECT_EQ(GLCallLog::calls().size(), 0u) << GLCallLog::describe();
+        EXPECT_EQ(warmup->drawnByWorker(), 0u);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (warmup->drawnByWorker() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(warmup->drawnByWorker(), 0u);
+    {
+        FrameGate::MainThreadWork frame(&FrameGate::mainLoop());
+        warmup.reset();
+        EXPECT_TRUE(notes.closed.load());
+    }
 }
 
 TEST_F(ShaderWarmupTest, AWorkerWhoseContextFailsLeavesEveryVariantToTheSteps) {
