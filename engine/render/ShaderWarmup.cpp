@@ -264,11 +264,10 @@ void ShaderWarmup::runWorker() {
     // the two have in common is only the driver's shader cache.
     GLuint buffer = 0;
     std::vector<GLuint> textures;
-    bool current = false;
-    {
+    const bool current = _workerContext->makeCurrent();
+    if (current) {
         FrameGate::Turn turn(_frameGate);
-        current = _workerContext->makeCurrent();
-        if (current) makeObjects(buffer, textures, bindWithoutStateCache);
+        makeObjects(buffer, textures, bindWithoutStateCache);
     }
     if (current) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);

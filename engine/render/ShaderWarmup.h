@@ -83,11 +83,13 @@ public:
     // Starts the worker thread on the context, which it makes current,
     // uses and closes there. False, with nothing started, for a null
     // context or a warm-up that has already begun. The worker makes and
-    // fills its buffer and textures, and takes up and closes its context,
-    // in turns of the gate (the director's by default; null for none): the
-    // driver, filling a store, reads what every context's drawing holds,
-    // and the screen's frees that as a frame starts. Its builds and draws
-    // fill no store, and run beside the frames, which is what it is for.
+    // fills its buffer and textures, and deletes them and closes its
+    // context, in turns of the gate (the director's by default; null for
+    // none): the driver, filling a store, reads what every context's
+    // drawing holds, and the screen's frees that as a frame starts. Its
+    // builds and draws fill no store, and run beside the frames, which is
+    // what it is for; so does taking up its context, which in a window
+    // takes 20 ms, too long for a frame to wait.
     bool startWorker(std::unique_ptr<GLWorkerContext> context, FrameGate* gate = &FrameGate::mainLoop());
 
     // Draws the next variants until budgetSeconds have passed, at least one

@@ -179,6 +179,7 @@ TEST_F(ShaderWarmupFrameTest, TheFrameAfterTheWarmupIsUnchanged) {
 // A worker context that notes when and on which thread it was closed, or
 // one that cannot be made current at all.
 struct WorkerNotes {
+    std::atomic<bool> madeCurrent{false};
     std::atomic<bool> closed{false};
     std::thread::id closedOn{};
 };
@@ -187,7 +188,11 @@ class NotingWorkerContext final : public GLWorkerContext {
 public:
     NotingWorkerContext(std::unique_ptr<GLWorkerContext> inner, WorkerNotes& notes)
         : _inner(std::move(inner)), _notes(notes) {}
-    bool makeCurrent() override { return _inner != nullptr && _inner->makeCurrent(); }
+    bool makeCurrent() override {
+        const bool made = _inner != nullptr && _inner->makeCurrent();
+        _notes.madeCurrent.store(made);
+        return made;
+    }
     void close() override {
         if (_inner != nullptr) _inner->close();
         if (_notes.closed.load()) return;
@@ -236,9 +241,10 @@ TEST_F(ShaderWarmupTest, EndedAtOnceItStopsItsWorkerAndClosesItsContextOnThatThr
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The worker takes up its context and makes its buffer and textures only
-// between frames (the driver, filling a store, reads what every context's
-// drawing holds, which the screen's context frees as a frame starts), and a
+// The worker makes its buffer and textures only between frames (the
+// driver, filling a store, reads what every context's drawing holds, which
+// the screen's context frees as a frame starts), but takes up its context
+// at once: in a window that takes longer than a frame should wait. A
 // warm-up ended inside a frame lets the worker's last turn run there
 // rather than waiting for the frame to end.
 TEST_F(ShaderWarmupTest, TheWorkerFillsNoStoreInsideAFrame) {
@@ -249,13 +255,18 @@ TEST_F(ShaderWarmupTest, TheWorkerFillsNoStoreInsideAFrame) {
         GLCallLog::start();
         ASSERT_TRUE(warmup->startWorker(
             std::make_unique<NotingWorkerContext>(gl.gl().view()->createWorkerContext(), notes)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!notes.madeCurrent.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(notes.madeCurrent.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         GLCallLog::stop();
         EXPECT_EQ(GLCallLog::calls().size(), 0u) << GLCallLog::describe();
         EXPECT_EQ(warmup->drawnByWorker(), 0u);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (warmup->drawnByWorker() == 0 && std::chrono::steady_clock::now() < deadline) {
+    const auto drawDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (warmup->drawnByWorker() == 0 && std::chrono::steady_clock::now() < drawDeadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_GT(warmup->drawnByWorker(), 0u);
