@@ -266,10 +266,10 @@ void ShaderWarmup::runWorker() {
     std::vector<GLuint> textures;
     const bool current = _workerContext->makeCurrent();
     if (current) {
-        FrameGate::Turn turn(_frameGate);
-        makeObjects(buffer, textures, bindWithoutStateCache);
-    }
-    if (current) {
+        {
+            FrameGate::Turn turn(_frameGate);
+            makeObjects(buffer, textures, bindWithoutStateCache);
+        }
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         const auto& list = variants();
