@@ -18,7 +18,8 @@ bool Image::initWithTGAData(TgaImage* tga) {
                 format = PixelFormat::RGB888;
                 break;
             case 16:
-                // Handed on as the file stores them.
+                // The reader has turned the file's A1 R5 G5 B5 words into
+                // this format's R5 G5 B5 A1.
                 format = PixelFormat::RGB5A1;
                 break;
             default:

@@ -16,14 +16,30 @@ constexpr unsigned char kTypeTrueColor = 2;
 constexpr unsigned char kTypeGrey = 3;
 constexpr unsigned char kTypeRunLength = 10;
 
-void swapRedBlue(unsigned char* pixel, int bytesPerPixel) {
-    if (bytesPerPixel >= 3) std::swap(pixel[0], pixel[2]);
+// Files store B, G, R (, A) and 16-bit pixels as little-endian words
+// A RRRRR GGGGG BBBBB; images hand out R, G, B (, A) and, for RGB5A1, the
+// native-order words RRRRR GGGGG BBBBB A that GL takes. Without alpha bits
+// in the descriptor the top bit of a 16-bit pixel is no alpha: opaque.
+void toImageOrder(TgaImage* info, std::int64_t pixels, int bytesPerPixel) {
+    unsigned char* pixel = info->imageData;
+    if (bytesPerPixel >= 3) {
+        for (std::int64_t i = 0; i < pixels; ++i, pixel += bytesPerPixel) std::swap(pixel[0], pixel[2]);
+        return;
+    }
+    if (bytesPerPixel != 2 || info->type == kTypeGrey) return;
+    for (std::int64_t i = 0; i < pixels; ++i, pixel += 2) {
+        const unsigned stored = image_detail::readLE16(pixel);
+        const unsigned alpha = info->alphaBits > 0 ? stored >> 15 : 1u;
+        const auto word = static_cast<std::uint16_t>(((stored >> 10) & 0x1F) << 11 | ((stored >> 5) & 0x1F) << 6 |
+                                                     (stored & 0x1F) << 1 | alpha);
+        std::memcpy(pixel, &word, 2);
+    }
 }
 
 // Run-length packets: a byte whose bit 7 marks a run and whose low 7 bits
 // count the pixels after the first, then one pixel (a run) or that many.
 bool readRunLength(const unsigned char* buffer, ssize_t len, TgaImage* info, std::int64_t pixels, int bytesPerPixel) {
-    ssize_t position = kHeaderSize;
+    std::int64_t position = info->dataOffset;
     unsigned char* out = info->imageData;
     std::int64_t done = 0;
     while (done < pixels) {
@@ -32,17 +48,13 @@ bool readRunLength(const unsigned char* buffer, ssize_t len, TgaImage* info, std
         const std::int64_t count = std::min<std::int64_t>((packet & 0x7F) + 1, pixels - done);
         if (packet & 0x80) {
             if (len - position < bytesPerPixel) return false;
-            unsigned char pixel[4];
-            std::memcpy(pixel, buffer + position, static_cast<std::size_t>(bytesPerPixel));
-            position += bytesPerPixel;
-            swapRedBlue(pixel, bytesPerPixel);
             for (std::int64_t i = 0; i < count; ++i, out += bytesPerPixel)
-                std::memcpy(out, pixel, static_cast<std::size_t>(bytesPerPixel));
+                std::memcpy(out, buffer + position, static_cast<std::size_t>(bytesPerPixel));
+            position += bytesPerPixel;
         } else {
             const std::int64_t bytes = count * bytesPerPixel;
             if (len - position < bytes) return false;
             std::memcpy(out, buffer + position, static_cast<std::size_t>(bytes));
-            for (std::int64_t i = 0; i < count; ++i) swapRedBlue(out + i * bytesPerPixel, bytesPerPixel);
             position += bytes;
             out += bytes;
         }
@@ -59,9 +71,17 @@ bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info) {
     info->width = static_cast<std::int16_t>(image_detail::readLE16(buffer + 12));
     info->height = static_cast<std::int16_t>(image_detail::readLE16(buffer + 14));
     info->pixelDepth = buffer[16];
-    // Rows are stored bottom row first unless bit 5 says otherwise; images
-    // hand out their top row first, so bottom-up files are reversed.
+    // Rows are stored bottom row first unless bit 5 says otherwise, and
+    // left to right unless bit 4 does; images hand out their top row first
+    // and each row from the left, so the other orders are reversed.
     info->flipped = (buffer[17] & 0x20) ? 0 : 1;
+    info->mirrored = (buffer[17] & 0x10) ? 1 : 0;
+    info->alphaBits = buffer[17] & 0x0F;
+    // The identification field and a colour map come first; true-colour
+    // pixels never use the map, but it takes its room all the same.
+    const int mapEntryBytes = (buffer[7] + 7) / 8;
+    const std::int64_t mapBytes = buffer[1] != 0 ? std::int64_t{image_detail::readLE16(buffer + 5)} * mapEntryBytes : 0;
+    info->dataOffset = kHeaderSize + buffer[0] + mapBytes;
     return true;
 }
 
@@ -81,7 +101,7 @@ bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) 
     // Before allocating, check that the file could hold the pixels at all:
     // all of them for plain data, one packet per 128 pixels for run-length
     // data. A tiny file then never claims gigabytes.
-    const std::int64_t available = buffer && len > kHeaderSize ? len - kHeaderSize : 0;
+    const std::int64_t available = buffer && len > info->dataOffset ? len - info->dataOffset : 0;
     const std::int64_t pixels = length / bytesPerPixel;
     const std::int64_t needed =
         info->type == kTypeRunLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : length;
@@ -95,19 +115,17 @@ bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) 
         return false;
     }
     if (info->type != kTypeRunLength) {
-        std::memcpy(info->imageData, buffer + kHeaderSize, static_cast<std::size_t>(length));
-        for (std::int64_t i = 0; i < length; i += bytesPerPixel) swapRedBlue(info->imageData + i, bytesPerPixel);
-        return true;
-    }
-    // A stream that stops before the last pixel is short data, never a partly
-    // filled image.
-    const bool ok = readRunLength(buffer, len, info, pixels, bytesPerPixel);
-    if (!ok) {
+        std::memcpy(info->imageData, buffer + info->dataOffset, static_cast<std::size_t>(length));
+    } else if (!readRunLength(buffer, len, info, pixels, bytesPerPixel)) {
+        // A stream that stops before the last pixel is short data, never a
+        // partly filled image.
         std::free(info->imageData);
         info->imageData = nullptr;
         info->status = TGA_SHORT_DATA;
+        return false;
     }
-    return ok;
+    toImageOrder(info, pixels, bytesPerPixel);
+    return true;
 }
 
 void flipTgaImage(TgaImage* info) {
@@ -131,6 +149,19 @@ void flipTgaImage(TgaImage* info) {
     info->flipped = 0;
 }
 
+void mirrorTgaImage(TgaImage* info) {
+    if (!info || !info->imageData) return;
+    const int bytesPerPixel = info->pixelDepth / 8;
+    if (image_detail::pixelBytes(info->width, info->height, bytesPerPixel) < 0) return;
+    unsigned char* row = info->imageData;
+    for (int y = 0; y < info->height; ++y, row += std::int64_t{info->width} * bytesPerPixel) {
+        for (int left = 0, right = info->width - 1; left < right; ++left, --right) {
+            std::swap_ranges(row + left * bytesPerPixel, row + (left + 1) * bytesPerPixel, row + right * bytesPerPixel);
+        }
+    }
+    info->mirrored = 0;
+}
+
 TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len) {
     if (!buffer) return nullptr;
     auto* info = static_cast<TgaImage*>(std::calloc(1, sizeof(TgaImage)));
@@ -150,6 +181,7 @@ TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len) {
     if (!loadTgaImageData(buffer, len, info)) return info;
     info->status = TGA_OK;
     if (info->flipped) flipTgaImage(info);
+    if (info->mirrored) mirrorTgaImage(info);
     return info;
 }
 

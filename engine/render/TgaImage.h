@@ -15,10 +15,14 @@ enum TgaStatus : int {
     TGA_UNSUPPORTED_TYPE = 5,    // neither true colour, grey nor run-length true colour
 };
 
-// A TGA file as read: 18-byte header (image type at 2, signed 16-bit
-// little-endian width at 12 and height at 14, pixel depth at 16, descriptor
-// at 17 whose bit 5 marks rows stored top first), pixel data from byte 18.
-// Allocated with malloc; freeTgaImage releases it with its pixels.
+// A TGA file as read: 18-byte header (identification field length at 0,
+// colour map type at 1, image type at 2, colour map length at 5 and entry
+// size in bits at 7, signed 16-bit little-endian width at 12 and height at
+// 14, pixel depth at 16, descriptor at 17 whose low 4 bits count the alpha
+// bits of a pixel, bit 4 marks pixels stored right to left and bit 5 rows
+// stored top first), then the identification field, then the colour map,
+// then the pixel data. Allocated with malloc; freeTgaImage releases it with
+// its pixels.
 struct TgaImage {
     int status;
     unsigned char type;
@@ -27,26 +31,34 @@ struct TgaImage {
     std::int16_t height;
     unsigned char* imageData;  // malloc'd; may pass to an Image
     int flipped;               // rows still to be reversed: stored bottom row first
+    int mirrored;              // rows still to be reversed left to right: stored right to left
+    unsigned char alphaBits;   // alpha bits of a pixel, from the descriptor
+    std::int64_t dataOffset;   // where the pixel data starts
 };
 
 // Reads header and pixels. Null only for null bytes; otherwise a record whose
 // status tells whether the pixels are usable.
 TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len);
 
-// Fills type, depth, size and the flip flag from the header (set when the
-// descriptor's bit 5 is clear: the rows are stored bottom first). False when
-// fewer than 18 bytes are given.
+// Fills type, depth, size, the alpha bits, the pixel data's offset and the
+// flip flags from the header (flipped when the descriptor's bit 5 is clear:
+// the rows are stored bottom first; mirrored when its bit 4 is set). False
+// when fewer than 18 bytes are given.
 bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info);
 
 // Allocates the pixel buffer and reads the pixels for the header's type
 // (plain or run-length), turning B, G, R into R, G, B for depths of 24 bits
-// and more. False, with the status set, when the size is unusable, memory is
-// short or the data ends early.
+// and more, and 16-bit A1 R5 G5 B5 words into the native-order R5 G5 B5 A1
+// words of the RGB5A1 format. False, with the status set, when the size is
+// unusable, memory is short or the data ends early.
 bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info);
 
 // Reverses the row order and clears the flip flag; the status becomes
 // TGA_BAD_HEADER_OR_MEMORY when no scratch row can be had.
 void flipTgaImage(TgaImage* info);
+
+// Reverses the pixels of every row and clears the mirror flag.
+void mirrorTgaImage(TgaImage* info);
 
 // Frees the record and the pixels it still owns. Null is fine.
 void freeTgaImage(TgaImage* info);

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "support/ImageFixtures.h"
@@ -501,7 +503,7 @@ TEST(ImageTga, TypesDepthsAndStatus) {
         PixelFormat format;
     } cases[] = {
         {"grey", fixtures::tga(3, 2, 1, 8, 0, {7, 9}), TGA_OK, true, PixelFormat::I8},
-        {"16-bit true colour as stored", fixtures::tga(2, 1, 1, 16, 0, {0x34, 0x12}), TGA_OK, true, PixelFormat::RGB5A1},
+        {"16-bit true colour", fixtures::tga(2, 1, 1, 16, 0, {0x34, 0x12}), TGA_OK, true, PixelFormat::RGB5A1},
         {"8-bit true colour", fixtures::tga(2, 2, 1, 8, 0, {1, 2}), TGA_OK, false, PixelFormat::NONE},
         {"16-bit grey", fixtures::tga(3, 1, 1, 16, 0, {1, 2}), TGA_OK, false, PixelFormat::NONE},
         {"colour-mapped", fixtures::tga(1, 1, 1, 8, 0, {0}), TGA_COLOR_MAPPED, false, PixelFormat::NONE},
@@ -539,4 +541,175 @@ TEST(ImageTga, FlipSwapsRowsAndClearsTheFlag) {
     EXPECT_EQ(record->flipped, 0);
     EXPECT_EQ(Bytes(record->imageData, record->imageData + 3), (Bytes{3, 2, 1}));
     freeTgaImage(record);
+}
+
+namespace {
+
+// A picture as TGA files from other tools hold it: an identification field
+// and a colour map may come before the pixels, rows are stored bottom first
+// unless descriptor bit 5 is set, right to left when bit 4 is, and 16-bit
+// pixels are one little-endian word A RRRRR GGGGG BBBBB. Everything here is
+// written from the format's definition, not from the reader.
+struct TgaPixel {
+    int r, g, b, a;
+    bool operator==(const TgaPixel&) const = default;
+};
+
+void PrintTo(const TgaPixel& p, std::ostream* os) { *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
+
+struct TgaLayout {
+    std::uint8_t type = 2;  // 2 true colour, 10 run-length true colour
+    std::uint8_t depth = 24;
+    std::uint8_t descriptor = 0;
+    std::string id = {};  // the identification field
+    int mapEntries = 0;  // a colour map of this many entries, unused by the pixels
+    int mapEntryBits = 24;
+};
+
+Bytes storedPixel(const TgaPixel& p, int depth) {
+    if (depth == 16) {
+        const unsigned word = (static_cast<unsigned>(p.a) << 15) | (static_cast<unsigned>(p.r) << 10) |
+                              (static_cast<unsigned>(p.g) << 5) | static_cast<unsigned>(p.b);
+        return {static_cast<unsigned char>(word & 0xFF), static_cast<unsigned char>(word >> 8)};
+    }
+    Bytes out = {static_cast<unsigned char>(p.b), static_cast<unsigned char>(p.g), static_cast<unsigned char>(p.r)};
+    if (depth == 32) out.push_back(static_cast<unsigned char>(p.a));
+    return out;
+}
+
+Bytes tgaOf(const std::vector<TgaPixel>& picture, int width, int height, const TgaLayout& layout) {
+    std::vector<Bytes> stored;
+    for (int row = 0; row < height; ++row) {
+        const int y = (layout.descriptor & 0x20) ? row : height - 1 - row;
+        for (int column = 0; column < width; ++column) {
+            const int x = (layout.descriptor & 0x10) ? width - 1 - column : column;
+            stored.push_back(storedPixel(picture[static_cast<std::size_t>(y * width + x)], layout.depth));
+        }
+    }
+    Bytes file(18, 0);
+    file[0] = static_cast<unsigned char>(layout.id.size());
+    file[1] = layout.mapEntries > 0 ? 1 : 0;
+    file[2] = layout.type;
+    file[5] = static_cast<unsigned char>(layout.mapEntries & 0xFF);
+    file[6] = static_cast<unsigned char>(layout.mapEntries >> 8);
+    file[7] = static_cast<unsigned char>(layout.mapEntries > 0 ? layout.mapEntryBits : 0);
+    file[12] = static_cast<unsigned char>(width);
+    file[14] = static_cast<unsigned char>(height);
+    file[16] = layout.depth;
+    file[17] = layout.descriptor;
+    file.insert(file.end(), layout.id.begin(), layout.id.end());
+    // Entries of a byte that no pixel of the pictures below uses.
+    file.insert(file.end(), static_cast<std::size_t>(layout.mapEntries * ((layout.mapEntryBits + 7) / 8)), 0xEE);
+    for (std::size_t i = 0; i < stored.size();) {
+        if (layout.type != 10) {
+            file.insert(file.end(), stored[i].begin(), stored[i].end());
+            ++i;
+            continue;
+        }
+        // Runs of equal pixels as run packets, the others one raw packet each.
+        std::size_t run = 1;
+        while (i + run < stored.size() && run < 128 && stored[i + run] == stored[i]) ++run;
+        file.push_back(static_cast<unsigned char>(run > 1 ? 0x80 | (run - 1) : 0));
+        file.insert(file.end(), stored[i].begin(), stored[i].end());
+        i += run;
+    }
+    return file;
+}
+
+// The decoded image read back into pixels: RGB888 and RGBA8888 bytes, or
+// the native-order RGB5A1 words GL takes (R in the top 5 bits, alpha in the
+// lowest).
+std::vector<TgaPixel> pictureOf(const Image* image) {
+    std::vector<TgaPixel> out;
+    const unsigned char* data = image->getData();
+    const std::size_t count = static_cast<std::size_t>(image->getWidth()) * image->getHeight();
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (image->getRenderFormat()) {
+            case PixelFormat::RGB888:
+                out.push_back({data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 255});
+                break;
+            case PixelFormat::RGBA8888:
+                out.push_back({data[i * 4], data[i * 4 + 1], data[i * 4 + 2], data[i * 4 + 3]});
+                break;
+            case PixelFormat::RGB5A1: {
+                std::uint16_t word = 0;
+                std::memcpy(&word, data + i * 2, 2);
+                out.push_back({(word >> 11) & 31, (word >> 6) & 31, (word >> 1) & 31, word & 1});
+                break;
+            }
+            default:
+                ADD_FAILURE() << "unexpected render format";
+                return out;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ImageTga, FilesFromOtherToolsGiveTheirPicture) {
+    constexpr int kWidth = 3;
+    constexpr int kHeight = 2;
+    // Every pixel differs from its neighbours, so a shift, a mirror or a
+    // flip shows; two equal pixels give the run-length form a run.
+    std::vector<TgaPixel> full, fiveBit;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            full.push_back({10 + x * 50, 20 + y * 100, 200 - x * 30 - y * 7, 255 - x - y * 3});
+            fiveBit.push_back({(3 + x * 9) % 32, (5 + y * 13) % 32, (1 + x * 7 + y * 11) % 32, (x + y) % 2});
+        }
+    }
+    full[1] = full[0];
+    fiveBit[4] = fiveBit[3];
+    const std::string longId(255, 'i');
+    const struct Case {
+        const char* name;
+        TgaLayout layout;
+        PixelFormat format;
+        bool opaque;  // no alpha bits in the descriptor: every pixel is opaque
+    } cases[] = {
+        {"bottom first", {2, 24, 0x00}, PixelFormat::RGB888, false},
+        {"top first", {2, 24, 0x20}, PixelFormat::RGB888, false},
+        {"right to left, bottom first", {2, 24, 0x10}, PixelFormat::RGB888, false},
+        {"right to left, top first", {2, 32, 0x38}, PixelFormat::RGBA8888, false},
+        {"run-length right to left", {10, 32, 0x18}, PixelFormat::RGBA8888, false},
+        {"identification field", {2, 24, 0x20, "made by another tool"}, PixelFormat::RGB888, false},
+        {"colour map", {2, 32, 0x28, "", 5, 24}, PixelFormat::RGBA8888, false},
+        {"longest field, 15-bit map, run-length", {10, 24, 0x00, longId, 3, 15}, PixelFormat::RGB888, false},
+        {"colour map of 32-bit entries", {2, 24, 0x30, "", 300, 32}, PixelFormat::RGB888, false},
+        {"16-bit with an alpha bit", {2, 16, 0x21}, PixelFormat::RGB5A1, false},
+        {"16-bit without alpha bits", {2, 16, 0x20}, PixelFormat::RGB5A1, true},
+        {"16-bit run-length right to left", {10, 16, 0x11, "x", 2, 16}, PixelFormat::RGB5A1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TgaPixel> picture = c.layout.depth == 16 ? fiveBit : full;
+        Decoded decoded(tgaOf(picture, kWidth, kHeight, c.layout));
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.image->getRenderFormat(), c.format);
+        ASSERT_EQ(decoded.image->getWidth(), kWidth);
+        ASSERT_EQ(decoded.image->getHeight(), kHeight);
+        for (TgaPixel& p : picture) {
+            if (c.opaque) p.a = 1;
+            if (c.layout.depth == 24) p.a = 255;
+        }
+        EXPECT_EQ(pictureOf(decoded.image), picture);
+    }
+}
+
+TEST(ImageTga, FieldsRunningPastTheFileAreShortData) {
+    const std::vector<TgaPixel> picture(4, TgaPixel{1, 2, 3, 4});
+    Bytes idCut = tgaOf(picture, 2, 2, {2, 24, 0x20, std::string(40, 'i')});
+    idCut.resize(18 + 30);
+    Bytes mapCut = tgaOf(picture, 2, 2, {10, 24, 0x20, "", 200, 24});
+    mapCut.resize(18 + 599);
+    Bytes pixelsCut = tgaOf(picture, 2, 2, {2, 24, 0x20, "id", 2, 16});
+    pixelsCut.pop_back();
+    for (const Bytes& file : {idCut, mapCut, pixelsCut}) {
+        TgaImage* record = loadTgaFromBuffer(file.data(), static_cast<ssize_t>(file.size()));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->status, TGA_SHORT_DATA);
+        EXPECT_EQ(record->imageData, nullptr);
+        freeTgaImage(record);
+    }
 }
