@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LogText.h"
+
 namespace services {
 
 // What every stand-in does with a call: one log line, and, when a record
@@ -25,10 +27,8 @@ private:
     bool _failureLogged = false;
 };
 
-// Text from the game or from outside as one log line may carry it: control
-// characters (a newline that would forge a line among them) are shown as
-// \xNN escapes, and text past maxBytes is cut and ends in "...".
-std::string printable(std::string_view text, std::size_t maxBytes = std::string_view::npos);
+// Text from the game or from outside as one log line may carry it.
+using engine::printable;
 
 // An entry as one line of JSON. Texts that are not UTF-8 would make the
 // writer throw: their bad bytes become U+FFFD instead.
