@@ -2,12 +2,15 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <string_view>
 #include <system_error>
+
+#include "engine/core/LogText.h"
 
 namespace engine {
 
@@ -51,27 +54,66 @@ std::string formatManifest(const std::vector<ManifestEntry>& entries) {
     return text;
 }
 
-bool parseManifest(const std::string& text, std::vector<ManifestEntry>* out, std::string* error) {
-    std::istringstream lines(text);
-    std::string line;
+namespace {
+
+// How much of a refused line its message shows.
+constexpr std::size_t kShownLineBytes = 80;
+
+// Why a line's path must not be followed, or null. The check would stat and
+// read whatever a path names: one that leaves the folder could have the
+// program read any file, and a NUL would have it look at another name than
+// the one shown.
+const char* refusePath(std::string_view path) {
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return "holds a control byte";
+    }
+    if (path.front() == '/') return "leads out of the folder";
+    for (std::size_t begin = 0; begin <= path.size();) {
+        const std::size_t end = std::min(path.find('/', begin), path.size());
+        if (path.substr(begin, end - begin) == "..") return "leads out of the folder";
+        begin = end + 1;
+    }
+    return nullptr;
+}
+
+// SIZE HASH PATH, each field as the generator writes it: false otherwise.
+bool readLine(std::string_view line, ManifestEntry* entry) {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const auto size = std::from_chars(begin, end, entry->size);
+    if (size.ec != std::errc() || size.ptr == begin || size.ptr == end || *size.ptr != ' ') return false;
+    const char* const hex = size.ptr + 1;
+    if (end - hex < 18 || hex[16] != ' ') return false;
+    for (const char* c = hex; c != hex + 16; ++c) {
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+    }
+    if (std::from_chars(hex, hex + 16, entry->hash, 16).ptr != hex + 16) return false;
+    entry->path.assign(hex + 17, end);
+    return true;
+}
+
+}  // namespace
+
+bool parseManifest(const std::string& text, std::vector<ManifestEntry>* out, std::vector<std::string>* refused) {
+    const std::size_t refusedBefore = refused->size();
     int number = 0;
-    while (std::getline(lines, line)) {
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        const std::string_view line(text.data() + begin, end - begin);
+        begin = end + 1;
         ++number;
         if (line.empty()) continue;
         ManifestEntry entry;
-        int used = 0;
-        char hex[17] = {};
-        if (std::sscanf(line.c_str(), "%" SCNu64 " %16[0-9a-f] %n", &entry.size, hex, &used) != 2 || used == 0 ||
-            std::char_traits<char>::length(hex) != 16 || static_cast<std::size_t>(used) >= line.size() ||
-            line[0] < '0' || line[0] > '9') {
-            *error = "line " + std::to_string(number) + " is not SIZE HASH PATH: " + line.substr(0, 80);
-            return false;
+        const char* why = readLine(line, &entry) ? refusePath(entry.path) : "is not SIZE HASH PATH";
+        if (why != nullptr) {
+            refused->push_back("line " + std::to_string(number) + ": " + why + ": " +
+                               printable(line, kShownLineBytes));
+            continue;
         }
-        entry.hash = std::strtoull(hex, nullptr, 16);
-        entry.path = line.substr(static_cast<std::size_t>(used));
         out->push_back(std::move(entry));
     }
-    return true;
+    return refused->size() == refusedBefore;
 }
 
 std::vector<std::string> findDamagedResources(const std::string& folder, const std::vector<ManifestEntry>& entries,
@@ -83,10 +125,14 @@ std::vector<std::string> findDamagedResources(const std::string& folder, const s
     for (const ManifestEntry& entry : entries) {
         const std::string path = (root / entry.path).string();
         std::error_code code;
-        const bool regular = std::filesystem::is_regular_file(path, code);
+        const std::filesystem::file_status status = std::filesystem::status(path, code);
+        const bool regular = std::filesystem::is_regular_file(status);
         const std::uint64_t size = regular ? std::filesystem::file_size(path, code) : 0;
         if (!regular || code) {
-            if (sizes) problems.push_back(entry.path + ": missing");
+            // Not read: a FIFO would wait for a writer forever.
+            if (sizes) {
+                problems.push_back(entry.path + (std::filesystem::exists(status) ? ": not a regular file" : ": missing"));
+            }
             continue;
         }
         if (size != entry.size) {

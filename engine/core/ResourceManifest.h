@@ -29,8 +29,14 @@ std::uint64_t hashResourceBytes(const void* bytes, std::size_t length);
 bool hashResourceFile(const std::string& path, std::uint64_t* size, std::uint64_t* hash);
 
 std::string formatManifest(const std::vector<ManifestEntry>& entries);
-// False, with the line at fault, for a malformed line.
-bool parseManifest(const std::string& text, std::vector<ManifestEntry>* out, std::string* error);
+// Reads every line it can: each well-formed line adds an entry to *out,
+// each other line is skipped with one text in *refused, "line N: why: LINE"
+// (the line cut short, its control bytes escaped), so that one damaged line
+// does not hide the files the others list. Refused besides a line that is
+// not SIZE HASH PATH: a PATH that would lead out of the folder (absolute,
+// or through "..") or that holds a control byte. True when nothing was
+// refused.
+bool parseManifest(const std::string& text, std::vector<ManifestEntry>* out, std::vector<std::string>* refused);
 
 // What a check compares. Sizes are one stat a file, quick enough for
 // start-up; hashes read every byte, so a program may run them apart.
