@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "engine/core/Data.h"
 #include "engine/core/Director.h"
@@ -88,6 +90,11 @@ bool readKey(const std::string& line, const char* key, T& out) {
 
 bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+// A label draws page n from its n-th batch: the ids must be 0, 1, 2, ...
+bool pagesRunFromZero(const std::map<int, std::string>& pages) {
+    return !pages.empty() && pages.begin()->first == 0 && pages.rbegin()->first == static_cast<int>(pages.size()) - 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -130,7 +137,13 @@ BMFontConfiguration::~BMFontConfiguration() {
 
 std::string BMFontConfiguration::getDescription() const {
     return "<BMFontConfiguration | Glyphs:" + std::to_string(getCharacterCount()) +
-           " Kernings:" + std::to_string(getKerningCount()) + " | Image = " + _imageFile + ">";
+           " Kernings:" + std::to_string(getKerningCount()) + " | Image = " + getImageFile() + ">";
+}
+
+const std::string& BMFontConfiguration::getImageFile() const {
+    static const std::string none;
+    const auto page = _pageFiles.find(0);
+    return page != _pageFiles.end() ? page->second : none;
 }
 
 // ----------------------------------------------------------------- queries
@@ -225,8 +238,18 @@ std::set<std::uint32_t>* BMFontConfiguration::parseFile(const std::string& fntFi
 
 std::set<std::uint32_t>* BMFontConfiguration::parseData(const unsigned char* bytes, std::size_t size,
                                                         const std::string& fntFile) {
+    _descriptorFile = fntFile;
     if (!bytes || size == 0) return nullptr;
     if (size >= 3 && std::memcmp(bytes, "BMF", 3) == 0) return parseBinary(bytes, size, fntFile);
+    // The XML form would read as text without a single known line: an
+    // empty font, refused later without a word. Say what it is instead.
+    auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t first = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (first < size && blank(bytes[first])) ++first;
+    if (first < size && bytes[first] == '<') {
+        logError("BMFont: %s: an XML descriptor; only the text and the binary forms are read", fntFile.c_str());
+        return nullptr;
+    }
 
     auto ids = std::make_unique<std::set<std::uint32_t>>();
     const std::string text(reinterpret_cast<const char*>(bytes), size);
@@ -291,6 +314,11 @@ void BMFontConfiguration::parseCommonLine(const std::string& line) {
 }
 
 void BMFontConfiguration::parsePageLine(const std::string& line, const std::string& fntFile) {
+    int id = 0;
+    if (!readKey(line, "id=", id) || id < 0) {
+        log("BMFont: ignoring a page line without a page id");
+        return;
+    }
     const std::size_t open = line.find('"');
     const std::size_t close = open == std::string::npos ? std::string::npos : line.find('"', open + 1);
     if (close == std::string::npos) {
@@ -298,7 +326,7 @@ void BMFontConfiguration::parsePageLine(const std::string& line, const std::stri
         return;
     }
     const std::string name = line.substr(open + 1, close - open - 1);
-    _imageFile = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
+    _pageFiles[id] = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
 }
 
 bool BMFontConfiguration::parseCharLine(const std::string& line, BMFontCharacter& outCharacter) {
@@ -309,7 +337,9 @@ bool BMFontConfiguration::parseCharLine(const std::string& line, BMFontCharacter
                           readKey(line, "xoffset=", character.xOffset) &&
                           readKey(line, "yoffset=", character.yOffset) &&
                           readKey(line, "xadvance=", character.xAdvance);
-    if (!complete) {
+    // Descriptors of one page may leave the page out.
+    std::string_view page;
+    if (!complete || (valueOf(line, "page=", page) && !leadingNumber(page, character.page))) {
         log("BMFont: ignoring a char line with a missing or bad value");
         return false;
     }
@@ -370,14 +400,17 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
                 }
                 _lineHeight = readU16(block);
                 break;
-            case 3: {  // pages: the first name only
-                const void* end = std::memchr(block, 0, blockSize);
-                if (!end) {
+            case 3: {  // pages: one terminated name after another, page 0 first
+                if (blockSize == 0 || block[blockSize - 1] != 0) {
                     logError("BMFont: %s: page name is not terminated inside its block", fntFile.c_str());
                     return nullptr;
                 }
-                const std::string name(reinterpret_cast<const char*>(block));
-                _imageFile = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
+                int id = 0;
+                for (std::size_t at = 0; at < blockSize; ++id) {
+                    const std::string name(reinterpret_cast<const char*>(block + at));
+                    _pageFiles[id] = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
+                    at += name.size() + 1;
+                }
                 break;
             }
             case 4:  // chars
@@ -390,6 +423,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
                     character.xOffset = readS16(record + 12);
                     character.yOffset = readS16(record + 14);
                     character.xAdvance = readS16(record + 16);
+                    character.page = record[18];
                     addCharacter(character, *ids);
                 }
                 break;
@@ -414,8 +448,20 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
 FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset) {
     BMFontConfiguration* configuration = BMFontConfiguration::getCached(fntFilePath);
     if (!configuration) return nullptr;
+    const std::map<int, std::string>& pages = configuration->getPageFiles();
+    if (pages.empty()) {
+        logError("BMFont: %s: names no page image", fntFilePath.c_str());
+        return nullptr;
+    }
+    if (!pagesRunFromZero(pages)) {
+        logError("BMFont: %s: page ids must run from 0 without a gap (%zu pages, the last numbered %d)",
+            fntFilePath.c_str(), pages.size(), pages.rbegin()->first);
+        return nullptr;
+    }
     Director* director = Director::getInstance();
-    if (!director->getTextureCache()->addImage(configuration->getImageFile())) return nullptr;
+    for (const auto& page : pages) {
+        if (!director->getTextureCache()->addImage(page.second)) return nullptr;
+    }
     const float scale = director->getContentScaleFactor();
     auto* font = new FontFNT(configuration, Vec2(imageOffset.x / scale, imageOffset.y / scale));
     font->autorelease();
@@ -438,13 +484,24 @@ FontAtlas* FontFNT::makeAtlas() {
         return nullptr;
     }
     Director* director = Director::getInstance();
-    Texture2D* texture = director->getTextureCache()->addImage(_configuration->getImageFile());
-    if (!texture) return nullptr;
+    const std::map<int, std::string>& pages = _configuration->getPageFiles();
+    if (!pagesRunFromZero(pages)) return nullptr;
+    std::vector<Texture2D*> textures;
+    for (const auto& page : pages) {
+        Texture2D* texture = director->getTextureCache()->addImage(page.second);
+        if (!texture) return nullptr;
+        textures.push_back(texture);
+    }
 
     auto* atlas = new FontAtlas(*this);
     atlas->setLineHeight(static_cast<float>(_configuration->getLineHeight()));
     const float scale = director->getContentScaleFactor();
+    std::size_t homeless = 0;
     for (const BMFontCharacter& character : _configuration->getCharacters()) {
+        if (character.page < 0 || character.page >= static_cast<int>(textures.size())) {
+            ++homeless;
+            continue;
+        }
         LetterDefinition definition;
         definition.character = static_cast<char16_t>(character.id & 0xffffu);
         definition.u = character.rect.origin.x / scale + _imageOffset.x;
@@ -453,13 +510,17 @@ FontAtlas* FontFNT::makeAtlas() {
         definition.height = character.rect.size.height / scale;
         definition.offsetX = character.xOffset;
         definition.offsetY = character.yOffset;
-        definition.textureIndex = 0;
+        definition.textureIndex = character.page;
         definition.valid = true;
         definition.xAdvance = character.xAdvance;
         definition.bottomMargin = 0;
         atlas->addLetter(definition);
     }
-    atlas->setPageTexture(texture, 0);
+    if (homeless > 0) {
+        log("BMFont: %s: %zu characters on pages without an image are left out",
+            _configuration->getDescriptorFile().c_str(), homeless);
+    }
+    for (std::size_t page = 0; page < textures.size(); ++page) atlas->setPageTexture(textures[page], static_cast<int>(page));
     return atlas;
 }
 

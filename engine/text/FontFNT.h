@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@ struct BMFontCharacter {
     std::int16_t xOffset = 0;
     std::int16_t yOffset = 0;
     std::int16_t xAdvance = 0;
+    int page = 0;  // the page image the glyph lies in
 };
 
 struct BMFontPadding {
@@ -32,7 +34,8 @@ struct BMFontPadding {
 };
 
 // A parsed bitmap-font descriptor (text or binary form): character
-// rectangles, kerning amounts, line height and the page image path.
+// rectangles and their pages, kerning amounts, line height and the page
+// image paths. The XML form is refused with a log line.
 // Parsed configurations are cached per descriptor path until
 // FontFNT::purgeCachedData.
 class BMFontConfiguration : public Ref {
@@ -51,7 +54,12 @@ public:
 
     int getLineHeight() const { return _lineHeight; }
     const BMFontPadding& getPadding() const { return _padding; }
-    const std::string& getImageFile() const { return _imageFile; }
+    // The image of page 0; empty when the descriptor names none.
+    const std::string& getImageFile() const;
+    // Every page's image (full path) by page id.
+    const std::map<int, std::string>& getPageFiles() const { return _pageFiles; }
+    // The descriptor path the configuration was read for.
+    const std::string& getDescriptorFile() const { return _descriptorFile; }
     const std::set<std::uint32_t>* getCharacterIds() const { return _characterIds.get(); }
 
     std::size_t getCharacterCount() const;
@@ -92,17 +100,20 @@ private:
     CharacterEntry* _characterTable = nullptr;  // uthash, insertion order
     int _lineHeight = 0;
     BMFontPadding _padding;
-    std::string _imageFile;
+    std::map<int, std::string> _pageFiles;
+    std::string _descriptorFile;
     KerningEntry* _kerningTable = nullptr;  // uthash
     std::unique_ptr<std::set<std::uint32_t>> _characterIds;
 };
 
-// A font over a bitmap-font descriptor: its atlas has the page image as
-// page 0 and one definition per descriptor character.
+// A font over a bitmap-font descriptor: its atlas has the descriptor's page
+// images as its pages and one definition per descriptor character, on the
+// character's own page.
 class FontFNT : public Font {
 public:
-    // Autoreleased, or null when the descriptor or its page image cannot be
-    // loaded. imageOffset is in pixels.
+    // Autoreleased, or null when the descriptor or one of its page images
+    // cannot be loaded, or its page ids do not run from 0 without a gap.
+    // imageOffset is in pixels.
     static FontFNT* create(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO);
     // Drops every cached configuration (the director's purge).
     static void purgeCachedData();

@@ -30,6 +30,7 @@ using Bytes = std::vector<unsigned char>;
 struct FntChar {
     std::uint32_t id;
     int x, y, width, height, xOffset, yOffset, xAdvance;
+    int page = 0;
 };
 
 struct FntKerning {
@@ -41,6 +42,9 @@ struct FntFont {
     int lineHeight = 16;
     int paddingTop = 1, paddingRight = 2, paddingBottom = 3, paddingLeft = 4;
     std::string page = "page.png";
+    // Pages 1, 2, ... after page 0 (page). The binary form stores every
+    // name at one length, so these must be as long as page.
+    std::vector<std::string> morePages;
     std::vector<FntChar> chars;
     std::vector<FntKerning> kernings;
 };
@@ -61,16 +65,19 @@ inline std::string textDescriptor(const FntFont& font) {
                   "padding=%d,%d,%d,%d spacing=1,1\n",
                   font.paddingTop, font.paddingRight, font.paddingBottom, font.paddingLeft);
     out += line;
-    std::snprintf(line, sizeof(line), "common lineHeight=%d base=13 scaleW=32 scaleH=32 pages=1 packed=0\n",
-                  font.lineHeight);
+    std::snprintf(line, sizeof(line), "common lineHeight=%d base=13 scaleW=32 scaleH=32 pages=%zu packed=0\n",
+                  font.lineHeight, font.morePages.size() + 1);
     out += line;
     out += "page id=0 file=\"" + font.page + "\"\n";
+    for (std::size_t i = 0; i < font.morePages.size(); ++i) {
+        out += "page id=" + std::to_string(i + 1) + " file=\"" + font.morePages[i] + "\"\n";
+    }
     out += "chars count=" + std::to_string(font.chars.size()) + "\n";
     for (const FntChar& c : font.chars) {
         std::snprintf(line, sizeof(line),
                       "char id=%-4u x=%-5d y=%-5d width=%-5d height=%-5d xoffset=%-5d yoffset=%-5d xadvance=%-5d "
-                      "page=0  chnl=15\n",
-                      c.id, c.x, c.y, c.width, c.height, c.xOffset, c.yOffset, c.xAdvance);
+                      "page=%-2d chnl=15\n",
+                      c.id, c.x, c.y, c.width, c.height, c.xOffset, c.yOffset, c.xAdvance, c.page);
         out += line;
     }
     out += "kernings count=" + std::to_string(font.kernings.size()) + "\n";
@@ -121,7 +128,7 @@ inline Bytes commonBlock(const FntFont& font) {
     appendU16(common, 13);  // base
     appendU16(common, 32);  // scale
     appendU16(common, 32);
-    appendU16(common, 1);  // pages
+    appendU16(common, static_cast<unsigned>(font.morePages.size() + 1));
     common.insert(common.end(), {0, 0, 0, 0, 0});
     return common;
 }
@@ -137,7 +144,7 @@ inline Bytes charsBlock(const std::vector<FntChar>& chars) {
         appendU16(block, static_cast<unsigned>(c.xOffset) & 0xffff);
         appendU16(block, static_cast<unsigned>(c.yOffset) & 0xffff);
         appendU16(block, static_cast<unsigned>(c.xAdvance) & 0xffff);
-        block.push_back(0);   // page
+        block.push_back(static_cast<unsigned char>(c.page));
         block.push_back(15);  // channel
     }
     return block;
@@ -159,6 +166,10 @@ inline Bytes binaryDescriptor(const FntFont& font) {
     appendBlock(out, 2, commonBlock(font));
     Bytes pages(font.page.begin(), font.page.end());
     pages.push_back(0);
+    for (const std::string& name : font.morePages) {
+        pages.insert(pages.end(), name.begin(), name.end());
+        pages.push_back(0);
+    }
     appendBlock(out, 3, pages);
     appendBlock(out, 4, charsBlock(font.chars));
     appendBlock(out, 5, kerningBlock(font.kernings));

@@ -2,16 +2,21 @@
 // they make (points, image offset), kerning, and hostile descriptors.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "FontFixtures.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/FontFNT.h"
+#include "engine/text/Label.h"
 #include "render/render_fixtures.h"
+#include "support/HeadlessGL.h"
 
 using namespace engine;
 using font_test::Bytes;
@@ -83,14 +88,135 @@ TEST_F(FontFNTTest, PageImageIsFoundBesideTheDescriptor) {
     EXPECT_EQ(config->getImageFile(), FileUtils::getInstance()->fullPathFromRelativeFile("abc.png", "fonts/x.fnt"));
     EXPECT_NE(config->getImageFile().find("fonts/abc.png"), std::string::npos);
 
-    // Several page lines: the last wins. A binary pages block: the first name.
-    config = parse(std::string("page id=0 file=\"a.png\"\npage id=1 file=\"b.png\"\n"), "/f/x.fnt");
-    EXPECT_EQ(config->getImageFile(), "/f/b.png");
+    // Several pages: each by its id in both forms (a binary pages block
+    // names them in order); the image file is page 0's. A page id given
+    // twice keeps its later name.
+    const std::map<int, std::string> pages = {{0, "/f/a.png"}, {1, "/f/b.png"}};
+    config = parse(std::string("page id=1 file=\"c.png\"\npage id=0 file=\"a.png\"\npage id=1 file=\"b.png\"\n"),
+                   "/f/x.fnt");
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->getPageFiles(), pages);
+    EXPECT_EQ(config->getImageFile(), "/f/a.png");
     Bytes binary = {'B', 'M', 'F', 3};
     font_test::appendBlock(binary, 3, Bytes{'a', '.', 'p', 'n', 'g', 0, 'b', '.', 'p', 'n', 'g', 0});
     config = parse(binary, "/f/x.fnt");
     ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->getPageFiles(), pages);
     EXPECT_EQ(config->getImageFile(), "/f/a.png");
+}
+
+// A font of two pages whose glyphs share one rectangle: only the page tells
+// them apart. Page 0 is red, page 1 green; 'A' lies on page 0, 'B' on 1.
+TEST_F(FontFNTTest, EachGlyphIsDrawnFromItsOwnPageInBothForms) {
+    FntFont font;
+    font.page = "red.png";
+    font.morePages = {"grn.png"};
+    font.chars = {{65, 0, 0, 8, 8, 0, 0, 10, 0}, {66, 0, 0, 8, 8, 0, 0, 10, 1}};
+    auto solid = [](unsigned char r, unsigned char g) {
+        Bytes rgba;
+        for (int i = 0; i < 16 * 16; ++i) rgba.insert(rgba.end(), {r, g, 0, 255});
+        return rgba;
+    };
+    const std::string red = writePng("red.png", 16, 16, solid(255, 0));
+    const std::string green = writePng("grn.png", 16, 16, solid(0, 255));
+    const std::map<int, std::string> pages = {{0, red}, {1, green}};
+
+    const struct {
+        const char* name;
+        std::string path;
+    } forms[] = {{"text", writeFile("two.fnt", font_test::textDescriptor(font))},
+                 {"binary", writeFile("two-binary.fnt", font_test::binaryDescriptor(font))}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        BMFontConfiguration* config = BMFontConfiguration::getCached(form.path);
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(config->getPageFiles(), pages);
+        ASSERT_NE(config->findCharacter(66), nullptr);
+        EXPECT_EQ(config->findCharacter(65)->page, 0);
+        EXPECT_EQ(config->findCharacter(66)->page, 1);
+
+        FontFNT* fnt = FontFNT::create(form.path);
+        ASSERT_NE(fnt, nullptr);
+        FontAtlas* atlas = fnt->makeAtlas();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->getPageCount(), 2);
+        TextureCache* textures = director->getTextureCache();
+        EXPECT_EQ(atlas->getPageTexture(0), textures->getTextureForKey(red));
+        EXPECT_EQ(atlas->getPageTexture(1), textures->getTextureForKey(green));
+        LetterDefinition b;
+        ASSERT_TRUE(atlas->findLetter(u'B', b));
+        EXPECT_EQ(b.textureIndex, 1);
+        atlas->release();
+    }
+
+    // Drawn, the text form's label at y 10 and the binary form's at y 36:
+    // the line is 16 high, so the cells cover y 18..26 and 44..52 of the
+    // frame, 'A' x 10..18 and 'B' x 20..28.
+    Scene* scene = Scene::create();
+    for (int i = 0; i < 2; ++i) {
+        Label* label = Label::createWithBMFont(forms[i].path, "AB");
+        ASSERT_NE(label, nullptr);
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(10, 10 + 26 * i);
+        scene->addChild(label);
+    }
+    director->runWithScene(scene);
+    stepper.step(2);  // the first tick after starting draws nothing
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, viewWidth, viewHeight);
+    auto at = [&](int x, int y) { return frame.at(x, frame.height - 1 - y); };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(forms[i].name);
+        EXPECT_EQ(at(14, 22 + 26 * i), 0xFF0000FFu);
+        EXPECT_EQ(at(24, 22 + 26 * i), 0x00FF00FFu);
+    }
+}
+
+TEST_F(FontFNTTest, PagesThatDoNotAddUpAreRefusedOrLeftOutWithALine) {
+    writePage();
+    render_test::LogRecorder logs;
+    // Page ids with a gap: no font.
+    const std::string gap = writeFile("gap.fnt", std::string("common lineHeight=16\n"
+                                                             "page id=0 file=\"page.png\"\n"
+                                                             "page id=2 file=\"page.png\"\n"
+                                                             "char id=65 x=0 y=0 width=4 height=4 xoffset=0 "
+                                                             "yoffset=0 xadvance=5 page=0 chnl=15\n"));
+    EXPECT_EQ(FontFNT::create(gap), nullptr);
+    EXPECT_TRUE(logs.contains(gap)) << "the refusal names the file";
+
+    // A glyph on a page the descriptor does not name is left out; the
+    // others stay.
+    FntFont font = font_test::sampleFont();
+    font.chars[1].page = 3;
+    FontFNT* fnt = FontFNT::create(writeFile("stray.fnt", font_test::textDescriptor(font)));
+    ASSERT_NE(fnt, nullptr);
+    logs.lines.clear();
+    FontAtlas* atlas = fnt->makeAtlas();
+    ASSERT_NE(atlas, nullptr);
+    LetterDefinition letter;
+    EXPECT_TRUE(atlas->findLetter(u'A', letter));
+    EXPECT_FALSE(atlas->findLetter(u'V', letter));
+    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_TRUE(logs.contains("stray.fnt"));
+    atlas->release();
+}
+
+// Only the text and binary forms are read: an XML descriptor is refused
+// with one line that names the file and says why.
+TEST_F(FontFNTTest, XmlDescriptorIsRefusedWithOneLine) {
+    writePage();
+    const std::string xml = writeFile("xml.fnt", std::string("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<font>\n"
+                                                             "  <info face=\"Sample\" size=\"16\"/>\n"
+                                                             "  <common lineHeight=\"16\" pages=\"1\"/>\n"
+                                                             "  <pages><page id=\"0\" file=\"page.png\"/></pages>\n"
+                                                             "  <chars count=\"1\"><char id=\"65\" x=\"0\" y=\"0\" "
+                                                             "width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
+                                                             "xadvance=\"5\" page=\"0\" chnl=\"15\"/></chars>\n"
+                                                             "</font>\n"));
+    render_test::LogRecorder logs;
+    EXPECT_EQ(Label::createWithBMFont(xml, "A"), nullptr);
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_NE(logs.lines[0].find(xml), std::string::npos) << logs.lines[0];
+    EXPECT_NE(logs.lines[0].find("XML"), std::string::npos) << logs.lines[0];
 }
 
 TEST_F(FontFNTTest, BinaryRecordsAreCountedByWholeRecords) {
