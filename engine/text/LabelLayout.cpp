@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -30,6 +32,33 @@ unsigned toUnsigned(float value) {
 
 void appendUnits(std::vector<char16_t>& to, const std::vector<char16_t>& from) {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Names the character at text[i] by its code point, and shows it too when it
+// is printable: a character of two units is named once, at its first unit.
+void warnMissingLetter(const std::u16string& text, std::size_t i) {
+    char32_t code = text[i];
+    std::size_t units = 1;
+    if (isLowSurrogate(code) && i > 0 && isHighSurrogate(text[i - 1])) return;
+    if (isHighSurrogate(code) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        units = 2;
+    }
+    char point[16];
+    std::snprintf(point, sizeof(point), "U+%04X", static_cast<unsigned>(code));
+    // Control characters, a lone half of a pair and the byte-order marks
+    // have nothing to show (and the last ones no UTF-8 of their own).
+    const bool shown = code >= 0x20 && !(code >= 0x7F && code < 0xA0) && !isHighSurrogate(code) &&
+                       !isLowSurrogate(code) && code != 0xFEFF && code != 0xFFFE;
+    std::string utf8;
+    if (shown && StringUtils::UTF16ToUTF8(text.substr(i, units), utf8)) {
+        log("WARNING: can't find letter definition in font file for letter: %s (%s)", utf8.c_str(), point);
+    } else {
+        log("WARNING: can't find letter definition in font file for letter: %s", point);
+    }
 }
 
 }  // namespace
@@ -94,7 +123,7 @@ bool LabelLayout::placeLetters(Label* label) {
             penX += kerning + advance;
             longestLine = std::max(longestLine, penX);
         } else {
-            log("WARNING: can't find letter definition in font file for letter: %c", static_cast<int>(unit));
+            warnMissingLetter(text, static_cast<std::size_t>(i));
         }
     }
 

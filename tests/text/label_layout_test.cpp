@@ -217,6 +217,24 @@ TEST_F(LabelLayoutTest, MissingGlyphWarnsTakesNoAdvanceAndLeavesBrokenText) {
     EXPECT_EQ(label->utf8Layout(), "AAAA\nBBBBBBB");
 }
 
+// The warning shows the character itself (one line for a character of two
+// UTF-16 units) and its code point, never a byte cut out of it.
+TEST_F(LabelLayoutTest, MissingGlyphWarningNamesTheWholeCharacter) {
+    render_test::LogRecorder log;
+    BoxLabel* label = boxLabel("A\xE7\x8C\xAB" "B\xF0\x9F\x98\x80" "\t");  // A, U+732B, B, U+1F600, tab
+    label->getContentSize();
+    const std::string prefix = "WARNING: can't find letter definition in font file for letter: ";
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.lines) {
+        const std::size_t at = line.find(prefix);
+        if (at == std::string::npos) continue;
+        const std::size_t end = line.find_last_not_of('\n');
+        warnings.push_back(line.substr(at + prefix.size(), end + 1 - at - prefix.size()));
+    }
+    const std::vector<std::string> expected = {"\xE7\x8C\xAB (U+732B)", "\xF0\x9F\x98\x80 (U+1F600)", "U+0009"};
+    EXPECT_EQ(warnings, expected);
+}
+
 TEST_F(LabelLayoutTest, ShorterTextAfterALongOneLeavesStaleLettersAlone) {
     BoxLabel* label = boxLabel("AB\nCD\nEF");
     label->getContentSize();
