@@ -12,7 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
-#include "engine/render/TextureCache.h"
 #include "proj.linux/services/PushClient.h"
 
 namespace {
@@ -55,12 +54,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
         if (auto* view = engine::GLView::create("My Game")) director->setOpenGLView(view);
     }
     Sounds::preloadCommon();
-    // Pictures loaded ahead get their texture stores made on the loader
-    // thread where the screen's context can share them: a large store's
-    // first touch would otherwise stall the frame that uploads it.
-    if (engine::GLViewProtocol* screen = director->getOpenGLView()) {
-        director->getTextureCache()->setUploadContext(screen->createUploadContext());
-    }
 
     // The frame as the platform gives it: the design resolution is not set
     // yet. A frame without area would make the ratio and the scales

@@ -606,7 +606,6 @@ Mat4 Director::getClipTransform() const {
 
 void Director::initTextureCache() {
     _textureCache = RefPtr<TextureCache>::adopt(new TextureCache());
-    _textureCache->setFrameGate(&FrameGate::mainLoop());
 }
 
 void Director::destroyTextureCache() {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -13,7 +12,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
-#include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
@@ -164,29 +162,39 @@ void TextureCache::startLoaderIfNeeded() {
     _loadingThread = std::thread(&TextureCache::loadImages, this);
 }
 
+std::string TextureCache::loaderPathOf(const std::string& fullPath, const std::string& path) {
+    // The loader reads absolute paths only: the search for any other (a
+    // missing file's name comes back as it was given) reads and fills the
+    // file utilities' path cache, which the main thread uses meanwhile.
+    // An empty one is answered with null.
+    if (FileUtils::getInstance()->isAbsolutePath(fullPath)) return fullPath;
+    if (!path.empty()) logError("TextureCache: %s: no such file", path.c_str());
+    return {};
+}
+
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty() && !path.empty()) logError("TextureCache: %s: no such file", path.c_str());
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) {
         if (callback) callback(found->second);
         return;
     }
 
-    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), fullPath, {}, nullptr});
+    queueRequest(new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(),
+                                  fullPath, {}, nullptr});
 }
 
 std::string TextureCache::addImageCutAsync(const std::string& path, const PixelRect& cut, const std::string& name,
                                            const Callback& callback) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty() && !path.empty()) logError("TextureCache: %s: no such file", path.c_str());
     std::string key = cutKey(fullPath, name);
     auto found = _textures.find(key);
     if (found != _textures.end()) {
         if (callback) callback(found->second);
         return key;
     }
-    queueRequest(new AsyncRequest{fullPath, callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr});
+    queueRequest(
+        new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr});
     return key;
 }
 
@@ -205,213 +213,163 @@ void TextureCache::queueRequest(AsyncRequest* request) {
     _sleepCondition.notify_one();
 }
 
-bool TextureCache::setUploadContext(std::unique_ptr<GLWorkerContext> context) {
-    if (_loadingThread.joinable()) return false;
-    _uploadContext = std::move(context);
-    return true;
-}
-
 bool TextureCache::setStoreBandBytes(std::size_t bytes) {
-    if (_loadingThread.joinable()) return false;
     _storeBandBytes = bytes;
     return true;
 }
 
-bool TextureCache::setFrameGate(FrameGate* gate) {
-    if (_loadingThread.joinable()) return false;
-    _frameGate = gate;
-    return true;
+TextureCache::AsyncRequest* TextureCache::nextRequest(Image*& sheet) {
+    std::unique_lock<std::mutex> lock(_requestMutex);
+    if (sheet != nullptr && (_requestQueue.empty() || _requestQueue.front()->cut.empty() ||
+                             _requestQueue.front()->fullPath != sheet->getFilePath())) {
+        sheet->release();
+        sheet = nullptr;
+    }
+    _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
+    // Quitting does not wait for the queue: the purge drops what is left.
+    if (_needQuit) return nullptr;
+    AsyncRequest* request = _requestQueue.front();
+    _requestQueue.pop_front();
+    if (request->text != nullptr) _textBeingDrawn = request->key;
+    return request;
+}
+
+bool TextureCache::isOnItsWay(const AsyncRequest& request) {
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    return std::any_of(_imageInfoQueue.begin(), _imageInfoQueue.end(), [&request](const LoadedImage* loaded) {
+        return (loaded->image != nullptr || loaded->upload != nullptr) && loaded->request->key == request.key;
+    });
+}
+
+Image* TextureCache::imageFor(const AsyncRequest& request, Image*& sheet) {
+    if (request.text != nullptr) {
+        ++_textsDrawn;
+        return drawnText(*request.text);
+    }
+    if (request.cut.empty()) {
+        auto* image = new Image();
+        if (image->initWithImageFileThreadSafe(request.fullPath)) {
+            ++_imagesDecoded;
+            return image;
+        }
+        image->release();
+        return nullptr;
+    }
+    if (sheet == nullptr) {
+        sheet = new Image();
+        if (sheet->initWithImageFileThreadSafe(request.fullPath)) {
+            ++_imagesDecoded;
+        } else {
+            sheet->release();
+            sheet = nullptr;
+        }
+    }
+    return sheet != nullptr ? cutOut(*sheet, request.cut) : nullptr;
+}
+
+void TextureCache::deliver(LoadedImage* loaded) {
+    const bool isText = loaded->request->text != nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _imageInfoQueue.push_back(loaded);
+        ++_requestsHandled;
+    }
+    if (!isText) return;
+    // The main thread may be waiting for this text rather than drawing it
+    // a second time.
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _textBeingDrawn.clear();
+    }
+    _textDrawn.notify_all();
 }
 
 void TextureCache::loadImages() {
-    // The context is this thread's from here to the end; without it (or
-    // when it cannot be had) the poll makes the stores, as it always may.
-    bool makesStores = false;
-    int maxTextureSize = 0;
-    if (_uploadContext != nullptr) {
-        FrameGate::Turn turn(_frameGate);
-        makesStores = _uploadContext->makeCurrent();
-        if (makesStores) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    }
-    // The stores' GL calls run in the gate's turns, between the screen's
-    // frames.
-    StoreBands bands;
-    bands.bandBytes = _storeBandBytes;
-    if (_frameGate != nullptr) {
-        FrameGate* gate = _frameGate;
-        bands.beginCalls = [gate] { gate->beginTurn(); };
-        bands.endCalls = [gate] { gate->endTurn(); };
-    }
-
     // A sheet decoded for a cut, kept while the next request cuts it too.
     Image* sheet = nullptr;
-    for (;;) {
-        AsyncRequest* request = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(_requestMutex);
-            if (sheet != nullptr && (_requestQueue.empty() || _requestQueue.front()->cut.empty() ||
-                                     _requestQueue.front()->fullPath != sheet->getFilePath())) {
-                sheet->release();
-                sheet = nullptr;
-            }
-            _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
-            // Quitting does not wait for the queue: the purge drops what is left.
-            if (_needQuit) break;
-            request = _requestQueue.front();
-            _requestQueue.pop_front();
-            if (request->text != nullptr) _textBeingDrawn = request->key;
-        }
-        const bool isText = request->text != nullptr;
-
+    while (AsyncRequest* request = nextRequest(sheet)) {
+        auto* loaded = new LoadedImage{request, nullptr, nullptr};
         // A file already on its way to the main thread is decoded once; the
-        // poll answers the later requests from the cache.
-        bool alreadyDecoded = false;
-        {
-            std::lock_guard<std::mutex> lock(_imageInfoMutex);
-            for (const LoadedImage* loaded : _imageInfoQueue) {
-                if ((loaded->image != nullptr || loaded->store.name != 0) && loaded->request->key == request->key) {
-                    alreadyDecoded = true;
-                    break;
-                }
-            }
+        // poll answers the later requests from the cache. A file that does
+        // not decode is still answered, with null, so that the requester
+        // hears back and the poll can stop.
+        if (!isOnItsWay(*request)) loaded->image = imageFor(*request, sheet);
+        // Converted and looked over here, so that the main thread only
+        // copies the pixels into the store.
+        loaded->upload = TextureUpload::prepare(loaded->image, request->format);
+        if (loaded->upload != nullptr) {
+            loaded->image->release();
+            loaded->image = nullptr;
         }
-
-        Image* image = nullptr;
-        TextureStore store;
-        if (!alreadyDecoded && isText) {
-            image = drawnText(*request->text);
-            ++_textsDrawn;
-            if (image != nullptr && makesStores && makeTextureStore(*image, request->format, maxTextureSize, store, bands)) {
-                ++_storesMade;
-                image->release();
-                image = nullptr;
-            }
-        } else if (!alreadyDecoded && !request->cut.empty()) {
-            if (sheet == nullptr) {
-                sheet = new Image();
-                if (sheet->initWithImageFileThreadSafe(request->fullPath)) {
-                    ++_imagesDecoded;
-                } else {
-                    sheet->release();
-                    sheet = nullptr;
-                }
-            }
-            image = sheet != nullptr ? cutOut(*sheet, request->cut) : nullptr;
-            if (image != nullptr && makesStores && makeTextureStore(*image, request->format, maxTextureSize, store)) {
-                ++_storesMade;
-                image->release();
-                image = nullptr;
-            }
-        } else if (!alreadyDecoded) {
-            image = new Image();
-            if (image->initWithImageFileThreadSafe(request->fullPath)) {
-                ++_imagesDecoded;
-                // The decoded pixels are not needed once they are in the
-                // store; what this path does not take goes to the poll.
-                if (makesStores && makeTextureStore(*image, request->format, maxTextureSize, store, bands)) {
-                    ++_storesMade;
-                    image->release();
-                    image = nullptr;
-                }
-            } else {
-                // Still answered, with null, so that the requester hears back
-                // and the poll can stop.
-                image->release();
-                image = nullptr;
-            }
-        }
-
-        {
-            std::lock_guard<std::mutex> lock(_imageInfoMutex);
-            _imageInfoQueue.push_back(new LoadedImage{request, image, store});
-            ++_requestsHandled;
-        }
-        if (isText) {
-            // The main thread may be waiting for this text rather than
-            // drawing it a second time.
-            {
-                std::lock_guard<std::mutex> lock(_requestMutex);
-                _textBeingDrawn.clear();
-            }
-            _textDrawn.notify_all();
-        }
+        deliver(loaded);
     }
     if (sheet != nullptr) sheet->release();
-    endUploads(makesStores);
-}
-
-void TextureCache::endUploads(bool madeStores) {
-    if (_uploadContext == nullptr) return;
-    FrameGate::Turn turn(_frameGate);
-    if (madeStores) {
-        // The main thread is joining this one: no poll takes results now.
-        // Their names were never bound on the screen's context, so this
-        // context may delete them.
-        std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        for (LoadedImage* loaded : _imageInfoQueue) deleteTextureStore(loaded->store);
-        glFinish();
-    }
-    _uploadContext->close();
 }
 
 void TextureCache::pollLoadedImages(float /*dt*/) {
     // Small pictures are answered together, so that a loading screen's many
-    // requests are ready before it ends; a large one takes a frame of its
-    // own, as the budget is spent after the first answer at the latest.
+    // requests are ready before it ends; a large one goes up a band a step
+    // over the frames it needs. At least one step a frame.
     const auto start = std::chrono::steady_clock::now();
-    while (answerLoadedImage()) {
+    while (uploadStep()) {
         if (_asyncRefCount == 0 || std::chrono::steady_clock::now() - start >= _uploadBudget) break;
     }
 }
 
-bool TextureCache::answerLoadedImage() {
-    LoadedImage* loaded = nullptr;
-    {
+bool TextureCache::uploadStep() {
+    if (_uploading == nullptr) {
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
         if (_imageInfoQueue.empty()) return false;
-        loaded = _imageInfoQueue.front();
+        _uploading.reset(_imageInfoQueue.front());
         _imageInfoQueue.pop_front();
+        if (_uploading->upload != nullptr) _uploading->upload->setBandBytes(_storeBandBytes);
     }
-
+    // A texture cached meanwhile, or a text no longer wanted, needs no store.
+    TextureUpload* upload = _uploading->upload.get();
+    if (upload != nullptr && isWanted(*_uploading) && !upload->step()) return true;
+    std::unique_ptr<LoadedImage> loaded = std::move(_uploading);
     if (loaded->request->text != nullptr) {
-        takeTextResult(loaded);
-        answered();
-        return true;
+        takeTextResult(std::move(loaded));
+    } else {
+        answer(std::move(loaded));
     }
+    answered();
+    return true;
+}
 
+bool TextureCache::isWanted(const LoadedImage& loaded) const {
+    if (loaded.request->text == nullptr) return _textures.count(loaded.request->key) == 0;
+    auto found = _preparedTexts.find(loaded.request->key);
+    return found != _preparedTexts.end() && found->second.texture == nullptr;
+}
+
+Texture2D* TextureCache::textureOf(LoadedImage& loaded) {
+    auto* texture = new Texture2D();
+    const bool made = loaded.upload != nullptr
+                          ? !loaded.upload->failed() && texture->initWithStore(loaded.upload->take())
+                          : loaded.image != nullptr && texture->initWithImage(loaded.image);
+    if (made) return texture;
+    texture->release();
+    return nullptr;
+}
+
+void TextureCache::answer(std::unique_ptr<LoadedImage> loaded) {
     const std::string& fullPath = loaded->request->key;
-    Texture2D* texture = nullptr;
+    // Cached since the request (a synchronous load, or an earlier answer):
+    // reused, never duplicated.
     auto found = _textures.find(fullPath);
-    if (found != _textures.end()) {
-        // Cached since the request (a synchronous load, or an earlier answer):
-        // reused, never duplicated; a store made for it meanwhile goes.
-        texture = found->second;
-        if (loaded->store.name != 0) GLStateCache::deleteTexture(loaded->store.name);
-    } else if (loaded->store.name != 0) {
-        texture = new Texture2D();
-        texture->initWithStore(loaded->store);
+    Texture2D* texture = found != _textures.end() ? found->second : textureOf(*loaded);
+    if (found == _textures.end() && texture != nullptr) {
         _textures.emplace(fullPath, texture);
         texture->retain();
         texture->autorelease();
-    } else if (loaded->image != nullptr) {
-        texture = new Texture2D();
-        if (texture->initWithImage(loaded->image)) {
-            _textures.emplace(fullPath, texture);
-            texture->retain();
-            texture->autorelease();
-        } else {
-            texture->release();
-            texture = nullptr;
-        }
     }
-
     if (loaded->request->callback) loaded->request->callback(texture);
+}
 
-    if (loaded->image) loaded->image->release();
-    delete loaded->request;
-    delete loaded;
-    answered();
-    return true;
+TextureCache::LoadedImage::~LoadedImage() {
+    if (image != nullptr) image->release();
+    delete request;
 }
 
 void TextureCache::answered() {
@@ -478,26 +436,15 @@ void TextureCache::letPreparedTextGo(const std::string& key) {
     }
 }
 
-void TextureCache::takeTextResult(LoadedImage* loaded) {
-    auto found = _preparedTexts.find(loaded->request->key);
-    const bool wanted = found != _preparedTexts.end() && found->second.texture == nullptr;
-    if (!wanted) {
-        if (loaded->store.name != 0) GLStateCache::deleteTexture(loaded->store.name);
-    } else if (loaded->store.name != 0) {
-        auto* texture = new Texture2D();
-        texture->initWithStore(loaded->store);
-        found->second.texture = texture;
-    } else if (loaded->image != nullptr) {
-        auto* texture = new Texture2D();
-        if (texture->initWithImage(loaded->image)) {
-            found->second.texture = texture;
-        } else {
-            texture->release();
+void TextureCache::takeTextResult(std::unique_ptr<LoadedImage> loaded) {
+    if (!isWanted(*loaded)) return;
+    // The poll's steps may have begun the store; a label that needs the
+    // text now has it finished here.
+    if (loaded->upload != nullptr) {
+        while (!loaded->upload->step()) {
         }
     }
-    if (loaded->image != nullptr) loaded->image->release();
-    delete loaded->request;
-    delete loaded;
+    _preparedTexts[loaded->request->key].texture = textureOf(*loaded);
 }
 
 RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const FontDefinition& definition) {
@@ -512,10 +459,6 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
         // poll's queue now.
         bool dequeued = false;
         {
-            // Declared first, so that the main thread takes up its GL work
-            // again only after the lock is let go: the loader's turn may
-            // want it.
-            std::optional<FrameGate::MainWaits> waits;
             std::unique_lock<std::mutex> lock(_requestMutex);
             auto queued = std::find_if(_requestQueue.begin(), _requestQueue.end(),
                                        [&key](const AsyncRequest* request) { return isTextRequestFor(request, key); });
@@ -524,29 +467,24 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
                 _requestQueue.erase(queued);
                 dequeued = true;
             } else {
-                // The loader makes the text's store in a turn of the gate.
-                waits.emplace(_frameGate);
                 _textDrawn.wait(lock, [this, &key] { return _textBeingDrawn != key; });
             }
         }
-        if (dequeued) {
-            answered();
-        } else {
-            LoadedImage* loaded = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(_imageInfoMutex);
-                auto result = std::find_if(_imageInfoQueue.begin(), _imageInfoQueue.end(),
-                                           [&key](const LoadedImage* image) { return isTextRequestFor(image->request, key); });
-                if (result != _imageInfoQueue.end()) {
-                    loaded = *result;
-                    _imageInfoQueue.erase(result);
-                }
-            }
-            if (loaded != nullptr) {
-                takeTextResult(loaded);
-                answered();
+        std::unique_ptr<LoadedImage> loaded;
+        if (!dequeued && _uploading != nullptr && isTextRequestFor(_uploading->request, key)) {
+            loaded = std::move(_uploading);
+        } else if (!dequeued) {
+            std::lock_guard<std::mutex> lock(_imageInfoMutex);
+            auto result = std::find_if(_imageInfoQueue.begin(), _imageInfoQueue.end(),
+                                       [&key](const LoadedImage* image) { return isTextRequestFor(image->request, key); });
+            if (result != _imageInfoQueue.end()) {
+                loaded.reset(*result);
+                _imageInfoQueue.erase(result);
             }
         }
+        const bool taken = loaded != nullptr;
+        if (taken) takeTextResult(std::move(loaded));
+        if (dequeued || taken) answered();
         found = _preparedTexts.find(key);
     }
     if (found != _preparedTexts.end() && found->second.texture != nullptr) return RefPtr<Texture2D>(found->second.texture);
@@ -563,6 +501,10 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
 
 void TextureCache::unbindImageAsync(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (_uploading != nullptr && _uploading->request->key == fullPath) {
+        _uploading->request->callback = nullptr;
+        return;
+    }
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
     for (LoadedImage* loaded : _imageInfoQueue) {
         if (loaded->request->key == fullPath) {
@@ -573,6 +515,7 @@ void TextureCache::unbindImageAsync(const std::string& path) {
 }
 
 void TextureCache::unbindAllImageAsync() {
+    if (_uploading != nullptr) _uploading->request->callback = nullptr;
     std::lock_guard<std::mutex> lock(_imageInfoMutex);
     for (LoadedImage* loaded : _imageInfoQueue) loaded->request->callback = nullptr;
 }
@@ -647,27 +590,18 @@ void TextureCache::waitForQuit() {
         _needQuit = true;
     }
     _sleepCondition.notify_one();
-    if (_loadingThread.joinable()) {
-        // Inside a frame or not: the loader's last GL calls run meanwhile.
-        FrameGate::MainWaits waits(_frameGate);
-        _loadingThread.join();
-    }
-    // Closed by the loader, or never made current when no loader ran.
-    _uploadContext.reset();
+    if (_loadingThread.joinable()) _loadingThread.join();
     freeLeftovers();
 }
 
 void TextureCache::freeLeftovers() {
-    // The thread is gone: nothing else touches the queues now, and it has
-    // deleted the stores it made for them.
+    // The thread is gone: nothing else touches the queues now. A store
+    // half made goes with its upload.
     for (AsyncRequest* request : _requestQueue) delete request;
     _requestQueue.clear();
-    for (LoadedImage* loaded : _imageInfoQueue) {
-        if (loaded->image) loaded->image->release();
-        delete loaded->request;
-        delete loaded;
-    }
+    for (LoadedImage* loaded : _imageInfoQueue) delete loaded;
     _imageInfoQueue.clear();
+    _uploading.reset();
     if (_asyncRefCount > 0) {
         _asyncRefCount = 0;
         if (Director* director = Director::peekInstance(); director && director->getScheduler()) {

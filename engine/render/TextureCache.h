@@ -14,8 +14,6 @@
 #include <unordered_set>
 
 #include "engine/core/Device.h"
-#include "engine/core/FrameGate.h"
-#include "engine/core/GLWorkerContext.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/Image.h"
@@ -29,15 +27,10 @@ class Texture2D;
 // The director's textures by key: every texture loaded from a file lives
 // under the file's full path, so that everything naming one image shares one
 // GL texture. Loads synchronously, or asynchronously through a loader thread
-// that only reads and decodes files; a main-thread poll turns decoded images
-// into textures, as many as fit a small part of a frame, and answers their
-// requesters.
-//
-// Given an upload context (a GL context that shares objects with the
-// screen's), the loader thread also makes each texture's store: the
-// driver's first touch of a large store's fresh memory costs tens of
-// milliseconds, which would otherwise land in one frame. The poll then only
-// wraps finished texture names.
+// that reads, decodes, cuts, draws text and converts pixels, in memory only,
+// and makes no GL call; a main-thread poll makes the textures in steps
+// (TextureUpload: a large picture's empty store, then its rows in bands),
+// as many as fit a small part of each frame, and answers their requesters.
 //
 // All public operations run on the main thread. The loader thread never
 // reads the texture map: the poll finds textures cached in the meantime.
@@ -72,13 +65,15 @@ public:
         };
         std::shared_ptr<const Text> text;
     };
-    // A finished store (with an upload context), else a decoded image, for
-    // a request, or neither: the file could not be decoded, or an earlier
-    // queued result already carries it.
+    // Pixels ready to upload, else a decoded image only Texture2D takes
+    // (compressed, several levels), for a request; or neither: the file
+    // could not be decoded, or an earlier queued result already carries it.
+    // Owns all three.
     struct LoadedImage {
         AsyncRequest* request = nullptr;
         Image* image = nullptr;
-        TextureStore store;
+        std::unique_ptr<TextureUpload> upload;
+        ~LoadedImage();
     };
 
     TextureCache();
@@ -138,54 +133,37 @@ public:
     void setTextureKept(const std::string& path, bool kept);
     bool isTextureKept(const std::string& path) const;
 
-    // Has the loader thread make texture stores on this context, which must
-    // share objects with the screen's; null (the default) leaves the stores
-    // to the main thread's poll. Taken only before the loader thread first
-    // starts (false and dropped otherwise); the loader makes it current,
-    // and releases and destroys it on its own thread when it quits. Should
-    // it not become current there, the poll makes the stores.
-    bool setUploadContext(std::unique_ptr<GLWorkerContext> context);
-
-    // The loader fills a large store in bands of about this many bytes
-    // (see StoreBands; zero: in one call). With a gate set, its GL calls
-    // run in the gate's turns, a band each, apart from the main thread's
-    // (see FrameGate), and the main thread's waits on the loader let them
-    // run. Taken only before the loader thread first starts (false
-    // otherwise). The director sets its gate.
+    // The poll fills a large store in bands of about this many bytes, a
+    // step each (see TextureUpload; zero: in one step).
     bool setStoreBandBytes(std::size_t bytes);
-    bool setFrameGate(FrameGate* gate);
 
     // Stops the loader thread and joins it. Requests it has not answered are
-    // dropped without their callbacks, and the stores made for them deleted.
-    // A loader started again afterwards has no upload context.
+    // dropped without their callbacks, and a store half made deleted.
     void waitForQuit();
 
     std::string dumpDebugInfo() const;
 
-    // The poll, scheduled every frame while answers are pending: answers the
-    // decoded images in order, until kUploadBudget of the frame is spent
-    // (always at least one).
+    // The poll, scheduled every frame while answers are pending: makes the
+    // loader's results into textures in order and answers them, a step at a
+    // time, until kUploadBudget of the frame is spent (always one step at
+    // least).
     void pollLoadedImages(float dt);
     static constexpr std::chrono::microseconds kUploadBudget{4000};
-    // Another budget; zero answers one image per frame.
+    // Another budget; zero takes one step per frame.
     void setUploadBudget(std::chrono::microseconds budget) { _uploadBudget = budget; }
 
     int getPendingRequestCount() const { return _asyncRefCount; }
 
     // What the loader thread has done since the cache was made: requests it
     // took off the queue, and images it decoded for them (a file requested
-    // again while its image waits for the poll is not decoded again).
-    // The texture stores it made on its upload context, and the texts it
-    // drew (prepareText).
+    // again while its image waits for the poll is not decoded again),
+    // and the texts it drew (prepareText).
     struct LoaderStats {
         int requestsHandled = 0;
         int imagesDecoded = 0;
-        int storesMade = 0;
         int textsDrawn = 0;
     };
-    LoaderStats getLoaderStats() const {
-        return {_requestsHandled.load(), _imagesDecoded.load(), _storesMade.load(), _textsDrawn.load()};
-    }
+    LoaderStats getLoaderStats() const { return {_requestsHandled.load(), _imagesDecoded.load(), _textsDrawn.load()}; }
     // Files addImage has tried to read and decode on the main thread since
     // the cache was made, whether they decoded and uploaded or not: each
     // stalls the frame that asked, which decoding ahead is there to avoid.
@@ -194,7 +172,7 @@ public:
     // System-font text drawn ahead of need. A page of text takes tens of
     // milliseconds to lay out, draw and upload, which would fall on the
     // frame a box opens in; asked for during a wait, the loader draws it
-    // and makes its store instead. The text is kept under everything that
+    // and the poll makes its store in its steps instead. The text is kept under everything that
     // decides its pixels (the text, and the definition as
     // Texture2D::initWithString turns it into pixels), and every label that
     // then shows exactly that text shares the texture rather than drawing
@@ -219,13 +197,28 @@ public:
     std::uint64_t getSerial() const { return _serial; }
 
 private:
+    // The loader thread's loop and its steps: the next request (null once
+    // asked to quit), dropping a cut's sheet the request does not cut too;
+    // whether an earlier result carries the request's key already; the
+    // request's image (a file's, a cut out of the sheet, a drawn text);
+    // the result handed to the poll.
     void loadImages();
-    // The loader's last work: the stores made for results no one took are
-    // deleted while its context is current, then the context goes.
-    void endUploads(bool madeStores);
-    // Uploads the next decoded image and answers its requester; false when
-    // none waits.
-    bool answerLoadedImage();
+    AsyncRequest* nextRequest(Image*& sheet);
+    bool isOnItsWay(const AsyncRequest& request);
+    Image* imageFor(const AsyncRequest& request, Image*& sheet);
+    void deliver(LoadedImage* loaded);
+
+    // One step of the front result's texture, answering it once made;
+    // false when no result waits.
+    bool uploadStep();
+    // Whether a texture is still wanted for the result (not cached
+    // meanwhile, the text still held and without one).
+    bool isWanted(const LoadedImage& loaded) const;
+    // The result's texture, not retained; null when it failed.
+    Texture2D* textureOf(LoadedImage& loaded);
+    void answer(std::unique_ptr<LoadedImage> loaded);
+    // What the loader is given to read for a file's full path.
+    static std::string loaderPathOf(const std::string& fullPath, const std::string& path);
     void startLoaderIfNeeded();
     void queueRequest(AsyncRequest* request);
     void freeLeftovers();
@@ -243,11 +236,10 @@ private:
     int _asyncRefCount = 0;
     std::atomic<int> _requestsHandled{0};
     std::atomic<int> _imagesDecoded{0};
-    std::atomic<int> _storesMade{0};
     std::atomic<int> _textsDrawn{0};
-    std::unique_ptr<GLWorkerContext> _uploadContext;
-    std::size_t _storeBandBytes = StoreBands::kBandBytes;
-    FrameGate* _frameGate = nullptr;
+    std::size_t _storeBandBytes = TextureUpload::kBandBytes;
+    // The result whose texture the poll is making (main thread only).
+    std::unique_ptr<LoadedImage> _uploading;
     int _mainThreadDecodes = 0;
     int _mainThreadTexts = 0;
     const std::uint64_t _serial;
@@ -263,9 +255,9 @@ private:
     // end is signalled on _textDrawn.
     std::string _textBeingDrawn;
     std::condition_variable _textDrawn;
-    // Makes the texture of a loader's text result, or drops the result's
-    // store when the text is no longer held or has its texture already.
-    void takeTextResult(LoadedImage* loaded);
+    // Makes the texture of a loader's text result at once, or drops the
+    // result when the text is no longer held or has its texture already.
+    void takeTextResult(std::unique_ptr<LoadedImage> loaded);
     // One pending answer fewer: the poll stops with the last.
     void answered();
     std::unordered_map<std::string, Texture2D*> _textures;

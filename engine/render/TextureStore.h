@@ -1,18 +1,16 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <memory>
 
+#include "engine/core/RefPtr.h"
 #include "engine/render/Image.h"
 
 namespace engine {
 
-// A texture object made whole on a context that shares objects with the
-// screen's, off the main thread: its store holds every texel and the driver
-// has finished with it, so the screen may sample it as soon as it binds the
-// name. With it goes what a Texture2D needs to wrap the name without
-// touching the store (Texture2D::initWithStore), worked out as uploading the
-// image on the main thread would.
+// A finished texture object and what a Texture2D needs to wrap it without
+// touching its store (Texture2D::initWithStore), worked out as uploading
+// the image in one piece would.
 struct TextureStore {
     unsigned name = 0;
     PixelFormat pixelFormat = PixelFormat::NONE;
@@ -24,38 +22,51 @@ struct TextureStore {
     bool storedAsOneTexel = false;
 };
 
-// How a store's GL calls run. The driver holds a lock that every context
-// sharing objects with this one also takes (the screen's draws wait on it)
-// for as long as one call that makes or fills a store lasts, so a large
-// picture goes in as an empty store and then in bands of about bandBytes
-// (whole rows, at least one); zero bandBytes fills the store in one call.
-// The GL calls go in runs, one for each band (the store's making goes with
-// the first, the finish with the last), each between beginCalls and
-// endCalls when set: the caller keeps them apart from other contexts' work
-// there (FrameGate::beginTurn), and the screen's context can have the
-// driver between two bands. The empty store's pages are touched before the
-// driver takes its lock (Device::TouchedBlock), as making them in its
-// allocation is what held the lock longest.
-struct StoreBands {
+// A picture's texture made in steps on the main thread, from pixels made
+// ready on any thread. A large picture's store costs more than a frame can
+// spare when made and filled in one call (the driver clears a new store's
+// memory, then copies every texel), so it goes up as an empty store in a
+// step of its own, then in bands of whole rows, a step each; a caller
+// spends a frame's budget on steps and goes on in the next frame.
+class TextureUpload {
+public:
     static constexpr std::size_t kBandBytes = 1024 * 1024;
-    std::size_t bandBytes = kBandBytes;
-    std::function<void()> beginCalls;
-    std::function<void()> endCalls;
+
+    // Any thread: the image's pixels converted to format (AUTO or NONE: the
+    // image's own), and whether they are opaque or clear, worked out here
+    // rather than on the main thread. Null for what only
+    // Texture2D::initWithImage takes (compressed blocks, several levels,
+    // the PVR files' own alpha setting, no pixels).
+    static std::unique_ptr<TextureUpload> prepare(Image* image, PixelFormat format);
+    // Deletes a store left half made.
+    ~TextureUpload();
+    TextureUpload(const TextureUpload&) = delete;
+    TextureUpload& operator=(const TextureUpload&) = delete;
+
+    // Rows go up in bands of about this many bytes (whole rows, at least
+    // one); zero: the whole store in one step.
+    void setBandBytes(std::size_t bytes) { _bandBytes = bytes; }
+    // Main thread, GL context current: the next step. True once the store
+    // is whole, or the upload has failed (a picture larger than the driver
+    // takes, a GL error).
+    bool step();
+    bool failed() const { return _failed; }
+    // The whole store, handed over; a name of zero when it failed.
+    TextureStore take();
+
+private:
+    TextureUpload() = default;
+    bool fail();
+
+    RefPtr<Image> _image;
+    // The converted pixels when they are a copy (malloc'd), else null and
+    // the image's own are uploaded.
+    unsigned char* _converted = nullptr;
+    const unsigned char* _texels = nullptr;
+    TextureStore _store;
+    std::size_t _bandBytes = kBandBytes;
+    int _rowsDone = -1;  // -1: no store made yet
+    bool _failed = false;
 };
-
-// Makes the store for an image on the calling thread's current context,
-// with plain GL calls (the main thread's state caches are not this
-// thread's), in format (AUTO or NONE: the image's own), with the filters
-// and wrap a new texture starts with, and waits until the driver has
-// finished with it. Only uncompressed single-level images are taken:
-// anything else, an image larger than maxTextureSize (when above zero) or a
-// failed upload answers false and leaves no GL object, and the caller
-// uploads the image the main thread's way.
-bool makeTextureStore(const Image& image, PixelFormat format, int maxTextureSize, TextureStore& out,
-                      const StoreBands& bands = {});
-
-// Deletes a store no texture took over, on the calling thread's current
-// context; only for a name that the main thread's context never bound.
-void deleteTextureStore(TextureStore& store);
 
 }  // namespace engine

@@ -1,7 +1,7 @@
-// Texture stores made by the loader thread on an upload context that shares
-// objects with the screen's: the screen reads back what the files hold, the
-// main thread's poll only wraps finished names, and no name made for a
-// result that nobody takes outlives the cache's quit.
+// Textures of pictures loaded ahead: the loader makes no GL call, the main
+// thread makes each store in steps (a large one empty first, then in bands
+// of rows) over as many frames as its budget needs, the screen reads back
+// what the files hold, and no store that nobody takes outlives the quit.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -16,7 +16,6 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "engine/core/FrameGate.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
@@ -52,12 +51,6 @@ protected:
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
         for (const std::string& file : files) std::remove(file.c_str());
         rmdir(dir.c_str());
-    }
-
-    void useUploadContext() {
-        std::unique_ptr<GLWorkerContext> context = view->createUploadContext();
-        ASSERT_NE(context, nullptr);
-        ASSERT_TRUE(cache->setUploadContext(std::move(context)));
     }
 
     std::string writeFile(const std::string& name, const Bytes& bytes) {
@@ -136,20 +129,16 @@ std::vector<Picture> pictures() {
 
 }  // namespace
 
-// Loaded ahead on either path, every picture reads back on the screen's
-// context as the synchronous load of the same file gives it, with the same
-// size, format and flags; broken and missing files are answered with null.
-// With the upload context, no store is made on the main thread.
-class TextureUploadsOnEitherPath : public TextureUploadsTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
-    const bool shared = GetParam();
-    if (shared) useUploadContext();
-    // Small bands, so that the loader fills the first picture (made four
-    // bytes a texel: 160-byte rows, three to a band) in eight of them; the
-    // others fit in one.
+// Loaded ahead, every picture reads back on the screen's context as the
+// synchronous load of the same file gives it, with the same size, format
+// and flags; broken and missing files (a missing relative name too, which
+// the loader is not given to search for) are answered with null. Every
+// store is made and filled on the main thread, the large one in bands.
+TEST_F(TextureUploadsTest, AsyncPicturesMatchSynchronousLoads) {
+    // Small bands, so that the first picture (made four bytes a texel:
+    // 160-byte rows, three to a band) goes up in eight of them; the others
+    // fit in one.
     ASSERT_TRUE(cache->setStoreBandBytes(600));
-    const TextureCache::LoaderStats before = cache->getLoaderStats();
     std::vector<std::string> paths;
     std::vector<std::string> copies;
     for (const Picture& picture : pictures()) {
@@ -159,6 +148,7 @@ TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
     }
     paths.push_back(writeFile("broken.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3}));
     paths.push_back(dir + "/missing.png");
+    paths.push_back("nowhere/missing.png");
 
     std::map<std::string, Texture2D*> answers;
     GLCallLog::start();
@@ -167,25 +157,16 @@ TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
     }
     stepUntilAllAnswered();
     GLCallLog::stop();
-    const int mainThreadStores = GLCallLog::count("glTexImage2D", std::this_thread::get_id());
-    const int allStores = GLCallLog::count("glTexImage2D");
-    const int mainThreadBands = GLCallLog::count("glTexSubImage2D", std::this_thread::get_id());
-    const int allBands = GLCallLog::count("glTexSubImage2D");
     ASSERT_EQ(answers.size(), paths.size());
-
-    const int made = cache->getLoaderStats().storesMade - before.storesMade;
-    if (shared) {
-        EXPECT_EQ(mainThreadStores, 0) << GLCallLog::describe();
-        EXPECT_EQ(allStores, 3);
-        EXPECT_EQ(made, 3);
-        EXPECT_EQ(allBands, 8);
-        EXPECT_EQ(mainThreadBands, 0);
-    } else {
-        EXPECT_EQ(mainThreadStores, 3);
-        EXPECT_EQ(made, 0);
+    const auto main = std::this_thread::get_id();
+    EXPECT_EQ(GLCallLog::count("glTexImage2D", main), 3) << GLCallLog::describe();
+    EXPECT_EQ(GLCallLog::count("glTexSubImage2D", main), 8);
+    for (const auto& call : GLCallLog::calls()) {
+        EXPECT_EQ(call.thread, main) << call.name << " off the main thread";
     }
     EXPECT_EQ(answers[dir + "/broken.png"], nullptr);
     EXPECT_EQ(answers[dir + "/missing.png"], nullptr);
+    EXPECT_EQ(answers["nowhere/missing.png"], nullptr);
 
     const std::vector<Picture> list = pictures();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -220,16 +201,48 @@ TEST_P(TextureUploadsOnEitherPath, AsyncPicturesMatchSynchronousLoads) {
     EXPECT_TRUE(answers[paths[2]]->isStoredAsOneTexel());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, TextureUploadsOnEitherPath, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "OnTheLoaderThread" : "OnTheMainThread";
-                         });
+// With a budget that a single step spends, a large picture takes a frame
+// for its empty store and one for each band, and is answered in the frame
+// of its last band; the small picture behind it waits its turn.
+TEST_F(TextureUploadsTest, ALargePictureGoesUpOverSeveralFramesAStepEach) {
+    cache->setUploadBudget(std::chrono::microseconds(0));
+    ASSERT_TRUE(cache->setStoreBandBytes(64 * 4 * 16));
+    const Bytes pixels(64 * 64 * 4, 77);
+    const std::string large = writePng("large.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, pixels);
+    const std::string copy = writePng("sync-large.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, pixels);
+    const std::string small = writePng("small.png", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(4 * 4 * 4, 99));
+    std::vector<std::string> answered;
+    for (const std::string& path : {large, small}) {
+        cache->addImageAsync(path, [&answered, path](Texture2D* texture) {
+            EXPECT_NE(texture, nullptr);
+            answered.push_back(path);
+        });
+    }
+    waitUntilLoaderHandled(2);
 
-// A store the loader made for a file that a synchronous load cached in the
-// meantime, and the stores of requests unbound and still waiting at quit,
-// are deleted: the share group holds only the textures the cache keeps.
+    // Each frame's store calls, until both are answered.
+    std::vector<std::pair<int, int>> frames;
+    while (answered.size() < 2 && frames.size() < 20) {
+        GLCallLog::start();
+        stepper.step();
+        GLCallLog::stop();
+        const int made = GLCallLog::count("glTexImage2D");
+        const int bands = GLCallLog::count("glTexSubImage2D");
+        if (made + bands > 0) frames.emplace_back(made, bands);
+        if (answered.size() == 1) {
+            EXPECT_EQ(answered[0], large);
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 0}};
+    EXPECT_EQ(frames, expected);
+    ASSERT_EQ(answered, (std::vector<std::string>{large, small}));
+    EXPECT_EQ(readBack(cache->getTextureForKey(large)), readBack(cache->addImage(copy)));
+}
+
+// A texture cached meanwhile takes no store of the loader's result, and a
+// store half made when the cache quits is deleted, its requester never
+// called: the share group holds only the textures the cache keeps.
 TEST_F(TextureUploadsTest, StoresNobodyTakesAreDeleted) {
-    useUploadContext();
     const Bytes rgba(64 * 64 * 4, 90);
     const std::string raced = writePng("raced.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba);
     const int before = liveTextureNames();
@@ -237,45 +250,30 @@ TEST_F(TextureUploadsTest, StoresNobodyTakesAreDeleted) {
     std::vector<Texture2D*> answers;
     cache->addImageAsync(raced, [&answers](Texture2D* texture) { answers.push_back(texture); });
     waitUntilLoaderHandled(1);
-    ASSERT_EQ(cache->getLoaderStats().storesMade, 1);
     Texture2D* sync = cache->addImage(raced);
     ASSERT_NE(sync, nullptr);
     stepUntilAllAnswered();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], sync);
-    EXPECT_EQ(liveTextureNames(), before + 1) << "the loader's store for the raced file is left";
+    EXPECT_EQ(liveTextureNames(), before + 1) << "a second store for the raced file";
 
-    // Stores made and waiting for a poll that never comes: their requests
-    // are unbound, then the cache quits.
+    cache->setUploadBudget(std::chrono::microseconds(0));
+    ASSERT_TRUE(cache->setStoreBandBytes(64 * 4 * 8));
     int called = 0;
-    constexpr int kWaiting = 6;
-    for (int i = 0; i < kWaiting; ++i) {
-        const std::string path = writePng("waiting" + std::to_string(i) + ".png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba);
-        cache->addImageAsync(path, [&called](Texture2D*) { ++called; });
-    }
-    waitUntilLoaderHandled(1 + kWaiting);
-    EXPECT_EQ(cache->getLoaderStats().storesMade, 1 + kWaiting);
-    EXPECT_GT(liveTextureNames(), before + 1);
-    cache->unbindAllImageAsync();
+    cache->addImageAsync(writePng("half.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba), [&called](Texture2D*) { ++called; });
+    waitUntilLoaderHandled(2);
+    stepper.step(3);
+    EXPECT_EQ(liveTextureNames(), before + 2) << "the store half made";
     cache->waitForQuit();
-    EXPECT_EQ(liveTextureNames(), before + 1) << "stores of unanswered requests outlive the quit";
+    EXPECT_EQ(liveTextureNames(), before + 1) << "the half-made store outlives the quit";
     stepper.step(2);
     EXPECT_EQ(called, 0);
-
-    // A loader started again has no upload context: the poll makes the store.
-    const std::string later = writePng("later.png", 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(8 * 8 * 4, 7));
-    cache->addImageAsync(later, nullptr);
-    stepUntilAllAnswered();
-    EXPECT_NE(cache->getTextureForKey(later), nullptr);
-    EXPECT_EQ(cache->getLoaderStats().storesMade, 1 + kWaiting);
 }
 
-// A large picture goes into an empty store in bands of whole rows, each in
-// a run of calls of its own that the screen's context can come between:
-// every GL call is inside a run, and every texel reads
-// back as the synchronous load of the same file gives it, whatever the
-// rows' length, the last band's height or the pixel format; a picture
-// within one band goes in one call.
+// A picture goes into an empty store in a step of its own, then a band of
+// whole rows each step, and every texel reads back as the synchronous load
+// of the same file gives it, whatever the rows' length, the last band's
+// height or the pixel format; a picture within one band goes in one step.
 TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
     struct Case {
         const char* name;
@@ -317,33 +315,27 @@ TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
             writePng(std::string("sync-") + c.name + ".png", c.width, c.height, c.colorType, pixels);
         Image* image = new Image();
         ASSERT_TRUE(image->initWithImageFile(path));
-
-        // Where each run of calls began and ended in the log.
-        std::vector<std::pair<std::size_t, std::size_t>> runs;
-        StoreBands bands;
-        bands.bandBytes = c.bandBytes;
-        bands.beginCalls = [&runs] { runs.emplace_back(GLCallLog::calls().size(), 0); };
-        bands.endCalls = [&runs] { runs.back().second = GLCallLog::calls().size(); };
-        TextureStore store;
-        GLCallLog::start();
-        const bool made = makeTextureStore(*image, c.format, 0, store, bands);
-        GLCallLog::stop();
+        std::unique_ptr<TextureUpload> upload = TextureUpload::prepare(image, c.format);
         image->release();
-        ASSERT_TRUE(made);
-        EXPECT_EQ(GLCallLog::count("glTexSubImage2D"), c.bands) << GLCallLog::describe();
-        EXPECT_EQ(GLCallLog::count("glTexImage2D"), 1);
-        // A run for each band, and every call inside one.
-        ASSERT_EQ(runs.size(), static_cast<std::size_t>(std::max(1, c.bands)));
-        std::size_t inside = 0;
-        for (const auto& [begin, end] : runs) {
-            EXPECT_LE(begin, end);
-            inside += end - begin;
+        ASSERT_NE(upload, nullptr);
+        upload->setBandBytes(c.bandBytes);
+
+        // Each step's store calls.
+        std::vector<std::pair<int, int>> steps;
+        bool done = false;
+        while (!done && steps.size() < 100) {
+            GLCallLog::start();
+            done = upload->step();
+            GLCallLog::stop();
+            steps.emplace_back(GLCallLog::count("glTexImage2D"), GLCallLog::count("glTexSubImage2D"));
         }
-        EXPECT_EQ(runs.front().first, 0u);
-        EXPECT_EQ(inside, GLCallLog::calls().size()) << GLCallLog::describe();
+        ASSERT_FALSE(upload->failed());
+        std::vector<std::pair<int, int>> expected(1 + static_cast<std::size_t>(c.bands), {0, 1});
+        expected[0] = {1, 0};
+        EXPECT_EQ(steps, expected);
 
         auto* banded = new Texture2D();
-        ASSERT_TRUE(banded->initWithStore(store));
+        ASSERT_TRUE(banded->initWithStore(upload->take()));
         Texture2D* sync = cache->addImage(copy);
         ASSERT_NE(sync, nullptr);
         EXPECT_EQ(banded->getPixelFormat(), c.format);
@@ -355,44 +347,9 @@ TEST_F(TextureUploadsTest, PicturesMadeInBandsEqualSynchronousLoads) {
     }
 }
 
-// The loader makes no GL call while the main thread draws a frame (the
-// driver's check of what every context's drawing holds, made as a store is
-// filled, read freed memory when the screen's context ended its drawing
-// meanwhile), and makes its stores between frames.
-TEST_F(TextureUploadsTest, TheLoaderMakesNoStoreInsideAFrame) {
-    useUploadContext();
-    const Bytes pixels(32 * 32 * 4, 60);
-    // The loader started and its context made current.
-    cache->addImageAsync(writePng("first.png", 32, 32, PNG_COLOR_TYPE_RGB_ALPHA, pixels), nullptr);
-    stepUntilAllAnswered();
-    ASSERT_EQ(cache->getLoaderStats().storesMade, 1);
-
-    const std::string path = writePng("held.png", 32, 32, PNG_COLOR_TYPE_RGB_ALPHA, pixels);
-    {
-        FrameGate::MainThreadWork frame(&FrameGate::mainLoop());
-        GLCallLog::start();
-        cache->addImageAsync(path, nullptr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (cache->getLoaderStats().imagesDecoded < 2 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_EQ(cache->getLoaderStats().imagesDecoded, 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        GLCallLog::stop();
-        EXPECT_EQ(GLCallLog::calls().size(), 0u) << GLCallLog::describe();
-        EXPECT_EQ(cache->getLoaderStats().storesMade, 1);
-    }
-    waitUntilLoaderHandled(2);
-    EXPECT_EQ(cache->getLoaderStats().storesMade, 2);
-    stepUntilAllAnswered();
-    EXPECT_NE(cache->getTextureForKey(path), nullptr);
-}
-
-// The loader makes stores on its context while the main thread draws
-// frames, makes its own and deletes the loader's for files it loaded
-// first: every picture reads back whole on the screen's context.
-TEST_F(TextureUploadsTest, StoresMadeOnBothContextsAtOnce) {
-    useUploadContext();
+// Pictures loaded ahead while the main thread loads others, and some of the
+// same files, itself: every picture reads back whole.
+TEST_F(TextureUploadsTest, PicturesLoadedAheadAndNowReadBackAlike) {
     constexpr int kRounds = 3;
     constexpr int kFiles = 24;
     for (int round = 0; round < kRounds; ++round) {

@@ -59,9 +59,6 @@ protected:
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         cache = director->getTextureCache();
-        std::unique_ptr<GLWorkerContext> context = view->createUploadContext();
-        ASSERT_NE(context, nullptr);
-        ASSERT_TRUE(cache->setUploadContext(std::move(context)));
     }
     void TearDown() override {
         director->end();
@@ -133,12 +130,10 @@ TEST_F(TextAheadTest, ALabelTakesItsTextDrawnAheadPixelForPixelWithoutDrawingOnT
         EXPECT_EQ(cache->getMainThreadTexts(), drawnBefore + 1);
 
         const int loaderBefore = cache->getLoaderStats().textsDrawn;
-        const int storesBefore = cache->getLoaderStats().storesMade;
         const std::string key = prepare(spec);
         ASSERT_FALSE(key.empty());
         stepUntilAllAnswered();
         EXPECT_EQ(cache->getLoaderStats().textsDrawn, loaderBefore + 1);
-        EXPECT_EQ(cache->getLoaderStats().storesMade, storesBefore + 1) << "the loader made the store";
 
         // Shown twice (a box opened again): both take it, neither draws.
         for (int opening = 0; opening < 2; ++opening) {
