@@ -30,6 +30,74 @@ std::string_view trim(std::string_view text) {
 
 // ---------------------------------------------------------------- reading --
 
+// The XML reader drops text that is white space alone, so <string> </string>
+// would read as an empty string. Our writer puts such text as character
+// references; other writers put it as it is, and then the white space is the
+// value. Before parsing, the white space of such a <string> or <key> becomes
+// references too (line ends read as XML reads them), and the line feeds move
+// into the end tag, so that line numbers stay true. Comments, CDATA sections,
+// processing instructions and declarations are passed over. False, with
+// *out untouched, when there is nothing to rewrite.
+bool protectBlankText(std::string_view text, std::string* out) {
+    constexpr auto npos = std::string_view::npos;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    auto skipPast = [&](std::string_view close) {
+        const std::size_t end = text.find(close, i);
+        i = end == npos ? text.size() : end + close.size();
+    };
+    while ((i = text.find('<', i)) != npos) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+            continue;
+        }
+        if (rest.starts_with("<?")) {
+            skipPast("?>");
+            continue;
+        }
+        const std::size_t tagEnd = text.find('>', i);
+        if (tagEnd == npos) break;
+        std::size_t nameEnd = i + 1;
+        while (nameEnd < tagEnd && !isXmlSpace(text[nameEnd]) && text[nameEnd] != '/') ++nameEnd;
+        const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
+        const bool selfClosing = text[tagEnd - 1] == '/';
+        i = tagEnd + 1;
+        if ((name != "string" && name != "key") || selfClosing) continue;
+
+        std::size_t blankEnd = i;
+        while (blankEnd < text.size() && isXmlSpace(text[blankEnd])) ++blankEnd;
+        if (blankEnd == i) continue;
+        // Only white space up to the element's own end tag.
+        const std::size_t closeEnd = blankEnd + 2 + name.size();
+        if (!text.substr(blankEnd).starts_with("</") || !text.substr(blankEnd + 2).starts_with(name) ||
+            closeEnd >= text.size() || (text[closeEnd] != '>' && !isXmlSpace(text[closeEnd]))) {
+            continue;
+        }
+        std::size_t lineFeeds = 0;
+        out->append(text.substr(copied, i - copied));
+        for (std::size_t k = i; k < blankEnd; ++k) {
+            char c = text[k];
+            if (c == '\n') ++lineFeeds;
+            if (c == '\r') {
+                if (k + 1 < blankEnd && text[k + 1] == '\n') continue;
+                c = '\n';
+            }
+            *out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+        }
+        out->append(text.substr(blankEnd, closeEnd - blankEnd));
+        out->append(lineFeeds, '\n');
+        copied = i = closeEnd;
+    }
+    if (copied == 0) return false;
+    out->append(text.substr(copied));
+    return true;
+}
+
 class Reader {
 public:
     bool fail(const XMLNode* node, const std::string& why) {
@@ -370,11 +438,20 @@ bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::s
         *error = "empty file";
         return false;
     }
+    if (size >= 6 && std::memcmp(bytes, "bplist", 6) == 0) {
+        *error = "binary property lists are not read";
+        return false;
+    }
     if (std::memchr(bytes, '\0', size) != nullptr) {
         *error = "NUL byte in the text";
         return false;
     }
 
+    std::string rewritten;
+    if (protectBlankText(std::string_view(bytes, size), &rewritten)) {
+        bytes = rewritten.data();
+        size = rewritten.size();
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes, size) != tinyxml2::XML_SUCCESS) {
         *error = std::string("malformed XML: ") + document.ErrorStr();

@@ -15,6 +15,9 @@ namespace engine {
 // bad base64 in <data>, malformed <date>, nesting deeper than kMaxDepth)
 // fails as a whole with a reason, never with a partial result. An integer
 // outside the 32-bit range is kept as its low 32 bits, with a log line.
+// Binary property lists are refused as such ("binary property lists are not
+// read"). A <string> or <key> of white space alone keeps that white space,
+// whether it was written as it is or as character references.
 //
 // Element mapping when reading: <string> STRING; <integer> INTEGER; <real>
 // DOUBLE; <true/> and <false/> INTEGER 1 and 0; <dict> MAP; <array> VECTOR;

@@ -124,6 +124,61 @@ TEST_F(PlistTest, ReadingRulesTurnEachElementIntoItsValue) {
     EXPECT_TRUE(sink.lines.empty());
 }
 
+// Other writers put a value of white space alone between its tags, as it
+// is: that white space is the value, not layout.
+TEST_F(PlistTest, WhiteSpaceStringsFromOtherWritersKeepTheirValue) {
+    const std::string path = write("blank.plist", plist("<dict>\n"
+                                                        "\t<key>space</key>\n\t<string> </string>\n"
+                                                        "\t<key>spaces</key>\n\t<string>   </string>\n"
+                                                        "\t<key>tab</key>\n\t<string>\t</string>\n"
+                                                        "\t<key>newline</key>\n\t<string>\n</string>\n"
+                                                        "\t<key>crlf</key>\n\t<string> \r\n\r</string>\n"
+                                                        "\t<key> </key>\n\t<string>a blank key</string>\n"
+                                                        "\t<key>list</key>\n\t<array>\n"
+                                                        "\t\t<string>\t \t</string>\n"
+                                                        "\t\t<string></string>\n"
+                                                        "\t\t<string> x </string>\n"
+                                                        "\t</array>\n"
+                                                        "\t<!-- <string> </string> -->\n"
+                                                        "\t<key>cdata</key>\n\t<string><![CDATA[<string> </string>]]></string>\n"
+                                                        "\t<key>empty</key>\n\t<string/>\n"
+                                                        "</dict>"));
+    const ValueMap expected = mapOf({
+        {"space", Value(" ")},
+        {"spaces", Value("   ")},
+        {"tab", Value("\t")},
+        {"newline", Value("\n")},
+        {"crlf", Value(" \n\n")},  // line ends read as XML reads them
+        {" ", Value("a blank key")},
+        {"list", Value(ValueVector{Value("\t \t"), Value(""), Value(" x ")})},
+        {"cdata", Value("<string> </string>")},
+        {"empty", Value("")},
+    });
+    EXPECT_EQ(utils->getValueMapFromFile(path), expected);
+    EXPECT_TRUE(sink.lines.empty());
+
+    // Line numbers in messages still count the line ends of such values.
+    const std::string late = plist("<array>\n<string>\n\n</string>\n<integer>x</integer>\n</array>");
+    Value value;
+    std::string error;
+    EXPECT_FALSE(PropertyList::parse(late.data(), late.size(), &value, &error));
+    EXPECT_EQ(error, "bad <integer> (line 7)");
+}
+
+TEST_F(PlistTest, BinaryPropertyListsAreRefusedByName) {
+    const std::string bytes("bplist00\xd1\x01\x02\x51\x61\x51\x62\x08\x0b\x0d", 16);
+    Value value;
+    std::string error;
+    EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), &value, &error));
+    EXPECT_EQ(error, "binary property lists are not read");
+
+    const std::string path = write("binary.plist", bytes);
+    EXPECT_TRUE(utils->getValueMapFromFile(path).empty());
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find(path), std::string::npos) << sink.lines[0];
+    EXPECT_NE(sink.lines[0].find("binary property lists are not read"), std::string::npos) << sink.lines[0];
+}
+
 // One number too wide for an int must not cost the file's other entries.
 TEST_F(PlistTest, IntegersOutsideThe32BitRangeKeepTheirLow32BitsWithALogLine) {
     const std::string path = write("wide.plist", plist(R"(<dict>
