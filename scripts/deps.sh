@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  clang  # the second compiler's check (scripts/clang-check.sh) and the fuzz targets
+  clang-format  # scripts/format.sh
+  xvfb  # the window tests' virtual display (tests/platform/with_display.sh)
   python3  # the play-through scripts are checked and written by small Python tools
   libgtest-dev
   nlohmann-json3-dev

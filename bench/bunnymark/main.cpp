@@ -42,6 +42,7 @@ public:
     ~BunnyScene() override { std::free(_field.bunnies); }
 
 private:
+    using engine::Scene::init;
     bool init(engine::Texture2D* texture, const BenchArgs& args) {
         if (!engine::Scene::init()) return false;
         const float width = args.small ? 8.0f : BUNNY_WIDTH;

@@ -231,7 +231,8 @@ TEST_F(IntervalActionTest, MovesAddUpAndMoveToFixesItsOffsetAtStart) {
     back->startWithTarget(node);
     back->update(1.0f);
     EXPECT_EQ(node->getPosition(), Vec2(10, 10));
-    EXPECT_EQ(typeid(*moveTo->clone()), typeid(MoveTo));
+    auto* copy = moveTo->clone();
+    EXPECT_EQ(typeid(*copy), typeid(MoveTo));
 }
 
 TEST_F(IntervalActionTest, PropertyActionsAtSampleTimes) {

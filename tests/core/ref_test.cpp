@@ -115,7 +115,8 @@ TEST_F(RefTest, VectorKeepsOneReferencePerSlot) {
         v.pushBack(a);
         v.pushBack(a);
         EXPECT_EQ(a->getReferenceCount(), 3u);
-        v = v;  // self-assignment changes nothing
+        Vector<Tracked*>& same = v;
+        v = same;  // self-assignment changes nothing
         EXPECT_EQ(a->getReferenceCount(), 3u);
         EXPECT_EQ(v.size(), 2u);
         v.erase(0);

@@ -94,7 +94,7 @@ protected:
         EXPECT_GT(finishTalk(), 0);  // "t002"
         EXPECT_EQ(step(), 4);
         EXPECT_TRUE(tapUnder(stump, kStumpThing));
-        EXPECT_EQ(stage->getPosition(1), 1) << "the stumps turn only once the hollow is open";
+        EXPECT_EQ(stage->getStumpPosition(1), 1) << "the stumps turn only once the hollow is open";
         EXPECT_FALSE(asksForATap(stump)) << captionOf(stump);
         EXPECT_NE(captionOf(stump), "(no caption)");
         tapBack();
@@ -115,7 +115,7 @@ protected:
             auto* closeUp = openStump(stump, tapsToTarget(stump));
             ASSERT_NE(closeUp, nullptr);
             EXPECT_TRUE(asksForATap(closeUp)) << captionOf(closeUp);
-            EXPECT_EQ(stage->getPosition(stump), answers::forestTargets.at(stump - 1));
+            EXPECT_EQ(stage->getStumpPosition(stump), answers::forestTargets.at(stump - 1));
             if (stump < GamePlayStage05Layer::kStumps) tapBack();
         }
     }

@@ -382,7 +382,7 @@ TEST_P(TextureAtlasTest, CapacityStopsWhereSixteenBitIndicesEnd) {
     EXPECT_EQ(atlas->getTotalQuads(), 16384);
     // Only the last quad drawn: the red of quad 0 would show if its indices
     // reached vertices 0 to 3.
-    drawThroughBatchCommand([this, last] { atlas->drawNumberOfQuads(1, last); });
+    drawThroughBatchCommand([this] { atlas->drawNumberOfQuads(1, last); });
     const std::uint32_t corner = testing_support::readPixels(4, 4, 1, 1).at(0, 0);
     const std::uint32_t centre = testing_support::readPixels(kSize / 2, kSize / 2, 1, 1).at(0, 0);
     EXPECT_TRUE(render_test::near(corner, 0x00FF00FF)) << render_test::hex(corner);

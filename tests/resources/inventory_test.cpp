@@ -118,8 +118,9 @@ TEST_F(Inventory, EverySceneFileReadsWithItsMembersCallbacksTimelinesAndTags) {
         for (auto& [timeline, callback] : endsWith.items()) {
             const auto found = read.callbacks(timeline);
             const float end = read.duration(timeline);
+            const std::string wanted = callback.get<std::string>();
             const bool atEnd = std::any_of(found.begin(), found.end(), [&](const auto& keyframe) {
-                return keyframe.second == callback.get<std::string>() && keyframe.first >= end - 1e-3f;
+                return keyframe.second == wanted && keyframe.first >= end - 1e-3f;
             });
             EXPECT_TRUE(atEnd) << timeline << " must end with " << callback;
         }

@@ -43,6 +43,7 @@ public:
 
     // The owner is the target of the handlers; it is not retained.
     static GameFooter* create(engine::Ref* owner);
+    using PlayBar::init;
     bool init(engine::Ref* owner);
 
     // Called with the arrow's menu item.

@@ -53,6 +53,7 @@ public:
 
     // The owner is the target of the handlers; it is not retained.
     static GameHeader* create(engine::Ref* owner);
+    using PlayBar::init;
     bool init(engine::Ref* owner);
 
     // A non-empty column was tapped: called with the column's menu item.

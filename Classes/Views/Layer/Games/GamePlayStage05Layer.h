@@ -58,7 +58,7 @@ public:
     void __callBackBottomSnake();
 
     int getStep() const { return _step; }
-    int getPosition(int closeUpNumber) const { return _positions.at(closeUpNumber - 1); }
+    int getStumpPosition(int closeUpNumber) const { return _positions.at(closeUpNumber - 1); }
     bool isGimmickOpened() const { return _gimmickOpened; }
 
 protected:

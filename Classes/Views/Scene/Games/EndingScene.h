@@ -41,6 +41,7 @@ public:
 
     ~EndingScene() override;
 
+    using engine::Layer::init;
     bool init(int status);
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
