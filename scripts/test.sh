@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is missing, checks the commit subjects, builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer, parses every file with
+# clang too, runs the large-block tests in a small build without the
+# sanitizer, and runs every test (the window tests under a virtual display).
+# Arguments go to ctest (for instance -L layers or -R pattern).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/check-commit-subjects.sh
 build=${BUILD_DIR:-build/test}
+jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
+
+# The second compiler, parsing only (scripts/clang-check.sh).
+JOBS=$jobs bash scripts/clang-check.sh "$build"
+
+# The large-block tests read the resident size, which the address
+# sanitizer's allocator hides: a build without it makes just their program.
+plain=$build-plain
+cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" >/dev/null
+cmake --build "$plain" -j "$jobs" --target large_block_tests
+bash tests/no_skips.sh "$plain/tests/large_block_tests"
+
 # Every test runs once. The one failure retried is a crash of the leak
 # checker itself at exit after every test passed (tests/retry_on_sanitizer_crash.sh),
 # and a retry says so in the output.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
