@@ -11,7 +11,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/linux/GLView.h"
 #include "proj.linux/services/PushClient.h"
 
 namespace {
@@ -49,10 +48,9 @@ engine::ResolutionPolicy AppDelegate::resolutionPolicyFor(float width, float hei
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The program made the GL view and handed it to the director before it
+    // ran the application: the platform is wired in there, not here.
     auto* director = engine::Director::getInstance();
-    if (director->getOpenGLView() == nullptr) {
-        if (auto* view = engine::GLView::create("My Game")) director->setOpenGLView(view);
-    }
     Sounds::preloadCommon();
 
     // The frame as the platform gives it: the design resolution is not set

@@ -8,10 +8,10 @@
 // One instance for the process; the program's entry point makes it before
 // it runs the application. Main thread only.
 
+#include "engine/core/Application.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Vec2.h"
-#include "engine/platform/linux/Application.h"
 
 class AppDelegate : public engine::Application {
 public:

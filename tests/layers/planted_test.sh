@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # The layer check on a small tree with upward includes planted in it: it
 # must fail and name exactly these lines, and pass over the allowed include,
-# downward includes, the platform's own and an include in a comment; and
-# it must place every folder.
+# downward includes, the platform's own, the program's includes of the
+# platform and the game, and an include in a comment; and it must place
+# every folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 output=$(bash "$here/check_layers.sh" "$here/fixture" "$here/fixture/layers.allow")
 status=$?
 expected="engine/extra/Extra.h: in no known layer; give its folder a place in $here/check_layers.sh"'
+Classes/Game.cpp:3: Classes includes engine/platform/linux/GLView.h; only the program includes the platform
+Classes/Game.cpp:5: Classes includes proj.linux/app/Controller.h from the higher layer proj.linux
 engine/core/Planted.cpp:3: core includes engine/render/Renderer.h from the higher layer render
 engine/core/Planted.cpp:5: core includes engine/platform/linux/GLView.h from the higher layer platform/linux
 engine/core/Planted.h:2: core includes engine/sprites/Sprite.h from the higher layer sprites
 engine/render/Renderer.h:4: includes engine/unknown/Thing.h, which is in no known layer
 engine/text/Label.h:4: text includes engine/platform/linux/Device.h from the higher layer platform/linux
-6 include(s) against the layer order (core actions render sprites text widgets scenefile platform/linux); see '"$here/fixture/layers.allow"
+proj.linux/services/Service.cpp:3: proj.linux/services includes Classes/Game.h from the higher layer Classes
+9 include(s) against the layer order (core actions render sprites text widgets scenefile platform/linux proj.linux/services Classes proj.linux); see '"$here/fixture/layers.allow"
 if [ "$status" -ne 1 ]; then
     echo "expected exit status 1, got $status"
     echo "$output"

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Device.h"
-#include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"

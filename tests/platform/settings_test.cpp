@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/EngineVersion.h"
 #include "engine/core/Log.h"
-#include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/Settings.h"
 
 using engine::LanguageType;

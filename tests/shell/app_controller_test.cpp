@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "ServiceFixture.h"
+#include "engine/core/Application.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
-#include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "proj.linux/app/AppController.h"

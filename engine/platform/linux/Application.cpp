@@ -1,4 +1,4 @@
-#include "engine/platform/linux/Application.h"
+#include "engine/core/Application.h"
 
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/Settings.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/platform/linux/Application.h"
+#include "engine/core/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 
 namespace engine {

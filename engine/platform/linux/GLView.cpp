@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -13,7 +14,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
 #include "engine/core/TextInputDispatcher.h"
-#include "engine/platform/linux/Application.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/InputScript.h"

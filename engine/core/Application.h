@@ -8,6 +8,8 @@ namespace engine {
 // derives from it and fills in the lifecycle hooks; the program's entry
 // point constructs the delegate, hands the GL view to the director, calls
 // run() and then drives the frames with platform::FrameTick::run().
+// Declared here so that the game derives from it without the platform's
+// headers; each platform defines it (engine/platform/linux/Application.cpp).
 class Application : public ApplicationProtocol {
 public:
     Application();
