@@ -1,48 +1,96 @@
 #include "ResourceCheck.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManifest.h"
+#include "engine/platform/linux/RegularFile.h"
 
 namespace {
 
-int logProblems(const std::string& folder, const std::vector<std::string>& problems) {
-    for (const std::string& problem : problems) {
-        engine::logError("resource file %s", (std::filesystem::path(folder) / problem).string().c_str());
+namespace fs = std::filesystem;
+
+// A manifest of garbage would otherwise say thousands of lines.
+constexpr std::size_t kNamedRefusals = 10;
+// A pack with most of its files gone must still give one line a terminal
+// shows whole, well inside what a log line carries.
+constexpr std::size_t kMaxNamesBytes = 8 * 1024;
+
+// The manifest's entries: false, having said why, when there are none to
+// check against.
+bool readManifest(const std::string& folder, std::vector<engine::ManifestEntry>* entries) {
+    const std::string path = (fs::path(folder) / engine::kResourceManifestName).string();
+    std::error_code code;
+    if (!fs::exists(fs::symlink_status(path, code))) {
+        engine::logWarning("no %s in %s: the resource files are not checked", engine::kResourceManifestName,
+                           folder.c_str());
+        return false;
     }
-    return static_cast<int>(problems.size());
+    // A FIFO would wait for a writer forever and a device never ends: the
+    // manifest is read as every other file from outside is.
+    std::string text;
+    std::string error;
+    if (!engine::platform::readRegularFile(path, ResourceCheck::kMaxManifestBytes + 1, &text, &error)) {
+        engine::logError("%s: the resource files are not checked", error.c_str());
+        return false;
+    }
+    if (text.size() > ResourceCheck::kMaxManifestBytes) {
+        engine::logError("%s is larger than %zu bytes: the resource files are not checked", path.c_str(),
+                         ResourceCheck::kMaxManifestBytes);
+        return false;
+    }
+    std::vector<std::string> refused;
+    engine::parseManifest(text, entries, &refused);
+    for (std::size_t i = 0; i < refused.size() && i < kNamedRefusals; ++i) {
+        engine::logError("%s: %s; the other lines are checked", path.c_str(), refused[i].c_str());
+    }
+    if (refused.size() > kNamedRefusals) {
+        engine::logError("%s: %zu more lines refused", path.c_str(), refused.size() - kNamedRefusals);
+    }
+    if (entries->empty()) {
+        engine::logWarning("%s lists no files to check: the resource files are not checked", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void sayBroken(const std::string& folder, const std::vector<std::string>& problems) {
+    std::string names;
+    std::size_t named = 0;
+    for (; named < problems.size() && names.size() < kMaxNamesBytes; ++named) {
+        names += (named == 0 ? "" : "; ") + problems[named];
+    }
+    if (named < problems.size()) names += "; and " + std::to_string(problems.size() - named) + " more";
+    engine::logError("resource files missing or damaged in %s (make the resource pack again: target "
+                     "game-resources): %s",
+                     folder.c_str(), names.c_str());
 }
 
 }  // namespace
 
-int ResourceCheck::start() {
-    const std::string manifestPath = (std::filesystem::path(_folder) / engine::kResourceManifestName).string();
-    std::ifstream in(manifestPath, std::ios::binary);
-    if (!in) {
-        engine::logWarning("no %s in %s: the resource files are not checked", engine::kResourceManifestName,
-                           _folder.c_str());
-        return 0;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool ResourceCheck::start() {
     std::vector<engine::ManifestEntry> entries;
-    std::string error;
-    if (!engine::parseManifest(text, &entries, &error)) {
-        engine::logWarning("%s: %s; the resource files are not checked", manifestPath.c_str(), error.c_str());
-        return 0;
+    if (!readManifest(_folder, &entries)) return true;
+    if (!engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes).empty()) {
+        // The program stops before its first frame: the hashes of the other
+        // files are read now, so that its one line names every file at fault.
+        sayBroken(_folder, engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Both));
+        _broken.store(true, std::memory_order_release);
+        return false;
     }
-    const int faulty =
-        logProblems(_folder, engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes));
     _hashes = std::thread([this, entries = std::move(entries)] {
-        _damaged = logProblems(_folder, engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Hashes));
+        const std::vector<std::string> damaged =
+            engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Hashes);
+        if (damaged.empty()) return;
+        sayBroken(_folder, damaged);
+        _broken.store(true, std::memory_order_release);
     });
-    return faulty;
+    return true;
 }
 
-int ResourceCheck::finish() {
+bool ResourceCheck::finish() {
     if (_hashes.joinable()) _hashes.join();
-    return _damaged;
+    return !broken();
 }

@@ -222,35 +222,47 @@ TEST(ProgramRun, WithoutItsResourceFolderItStopsAtOnceNamingTheFolder) {
     EXPECT_EQ(run.out.find("frames drawn"), std::string::npos) << run.out;
 }
 
-TEST(ProgramRun, AtStartUpItNamesEachResourceFileMissingCutOrDamaged) {
+// A missing, cut or damaged resource file is a broken install: it would
+// leave a stage unfinishable or the title black for good. The program stops
+// with one line naming every such file and status 1: before its first frame
+// for what the sizes show, and for bytes changed in a file of the right
+// size as soon as the hash check on its thread has found them, through the
+// run's usual end.
+TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
     namespace fs = std::filesystem;
     TempFolder folder;
     const fs::path pack = fs::path(folder.path()) / "Resources";
     fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
-    const std::string cut = "Sounds/BGM/Barn/naya.mp3";
-    const std::string gone = "Sounds/BGM/Barn/vs_brother.mp3";
-    const std::string damaged = "CCB/Character/Cat.ccbi";
-    const auto whole = fs::file_size(pack / cut);
-    fs::resize_file(pack / cut, whole / 2);
-    fs::remove(pack / gone);
+    const std::string environment = std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string());
+    const std::string says = "engine: error: resource files missing or damaged in " + pack.string() +
+                             " (make the resource pack again: target game-resources): ";
+    const std::string damaged = "CCB/Options/GameTitle.ccbi";
     {
         std::fstream file(pack / damaged, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(20);
         file.put('\x7f');
     }
-    const auto run = escape("--headless --frames 3", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" +
-                                                         quote(pack.string()));
-    // The game goes on: a player may never reach what is damaged.
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(program_run::hasLine(run.err, "engine: error: resource file " + (pack / cut).string() + ": " +
-                                                  std::to_string(whole / 2) + " bytes where the manifest has " +
-                                                  std::to_string(whole)))
-        << run.err;
-    EXPECT_TRUE(program_run::hasLine(run.err, "engine: error: resource file " + (pack / gone).string() + ": missing"))
-        << run.err;
-    EXPECT_TRUE(program_run::hasLine(run.err, "engine: error: resource file " + (pack / damaged).string() +
-                                                  ": damaged (its bytes differ from the manifest's hash)"))
-        << run.err;
+    const std::string damagedSays = damaged + ": damaged (its bytes differ from the manifest's hash)";
+    const auto late = escape("--headless --fixed-step --frames 100000", environment);
+    EXPECT_FALSE(late.timedOut);
+    EXPECT_EQ(late.status, 1) << late.err;
+    EXPECT_TRUE(program_run::hasLine(late.err, says + damagedSays)) << late.err;
+    EXPECT_EQ(late.err.find("resource file"), late.err.find("resource files missing")) << late.err;
+    EXPECT_GE(framesDrawn(late.out), 0) << late.out;
+    EXPECT_LT(framesDrawn(late.out), 100000) << late.out;
+
+    const std::string cut = "Sounds/BGM/Barn/naya.mp3";
+    const std::string gone = "Sounds/BGM/Barn/vs_brother.mp3";
+    const auto whole = fs::file_size(pack / cut);
+    fs::resize_file(pack / cut, whole / 2);
+    fs::remove(pack / gone);
+    const auto early = escape("--headless --fixed-step --frames 100000", environment);
+    EXPECT_FALSE(early.timedOut);
+    EXPECT_EQ(early.status, 1) << early.err;
+    // The line is all that is said, and the hash check's find is in it.
+    EXPECT_EQ(early.err, says + damagedSays + "; " + cut + ": " + std::to_string(whole / 2) +
+                             " bytes where the manifest has " + std::to_string(whole) + "; " + gone + ": missing\n");
+    EXPECT_EQ(early.out.find("frames drawn"), std::string::npos) << early.out;
 
     // Without a manifest: one warning, and no file is checked.
     fs::remove(pack / "manifest.txt");
