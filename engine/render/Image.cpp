@@ -146,9 +146,16 @@ bool loadNamingFailures(Image& image, const std::string& shownName, const Data& 
     if (image.initWithImageData(data.getBytes(), data.getSize())) return true;
     const Image::Format format = image.getFileType();
     if (format == Image::Format::UNKNOWN) {
-        // Anything without a known signature was tried as TGA.
-        logError("Image: %s: %lld bytes in no picture format this engine reads, or damaged TGA data",
-                 shownName.c_str(), static_cast<long long>(data.getSize()));
+        // Anything without a known signature was tried as TGA: a TGA header
+        // says which kind of TGA was refused.
+        const std::string tga = explainTgaRefusal(data.getBytes(), data.getSize());
+        if (!tga.empty()) {
+            logError("Image: %s: %s (%lld bytes)", shownName.c_str(), tga.c_str(),
+                     static_cast<long long>(data.getSize()));
+        } else {
+            logError("Image: %s: %lld bytes in no picture format this engine reads, or damaged TGA data",
+                     shownName.c_str(), static_cast<long long>(data.getSize()));
+        }
     } else {
         logError("Image: %s: damaged or unsupported %s data (%lld bytes)", shownName.c_str(), formatName(format),
                  static_cast<long long>(data.getSize()));

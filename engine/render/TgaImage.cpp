@@ -185,6 +185,33 @@ TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len) {
     return info;
 }
 
+std::string explainTgaRefusal(const unsigned char* buffer, ssize_t len) {
+    TgaImage header{};
+    if (!loadTgaHeader(buffer, len, &header)) return std::string();
+    // Only a header that a TGA writer could have made is named as one.
+    const int depth = header.pixelDepth;
+    const bool plausible = buffer[1] <= 1 && header.width > 0 && header.height > 0 &&
+                           (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32);
+    if (!plausible) return std::string();
+    std::string kind;
+    switch (header.type) {
+        case kTypeColorMapped:
+        case 9: kind = "colour-mapped TGA"; break;
+        case 11: kind = "run-length grey TGA"; break;
+        case kTypeTrueColor:
+        case kTypeRunLength:
+            if (depth != 16 && depth != 24 && depth != 32) {
+                kind = "true-colour TGA of " + std::to_string(depth) + "-bit pixels";
+            }
+            break;
+        case kTypeGrey:
+            if (depth != 8) kind = "grey TGA of " + std::to_string(depth) + "-bit pixels";
+            break;
+        default: kind = "TGA of image type " + std::to_string(header.type); break;
+    }
+    return kind.empty() ? "damaged TGA data" : kind + ", which this engine does not read";
+}
+
 void freeTgaImage(TgaImage* info) {
     if (!info) return;
     std::free(info->imageData);

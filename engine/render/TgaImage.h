@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -59,6 +60,12 @@ void flipTgaImage(TgaImage* info);
 
 // Reverses the pixels of every row and clears the mirror flag.
 void mirrorTgaImage(TgaImage* info);
+
+// Why bytes that the image loader tried as TGA were refused, for its log
+// line: the kind of TGA this engine does not read ("colour-mapped TGA,
+// which this engine does not read"), "damaged TGA data" for a kind it reads,
+// or empty when the bytes do not start like a TGA header at all.
+std::string explainTgaRefusal(const unsigned char* buffer, ssize_t len);
 
 // Frees the record and the pixels it still owns. Null is fine.
 void freeTgaImage(TgaImage* info);

@@ -76,6 +76,12 @@ protected:
              "damaged or unsupported PNG data"},
             {write("text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}),
              "no picture format this engine reads"},
+            // TGA has no signature: a refused one is named by its header.
+            {write("mapped.tga", fixtures::tga(1, 2, 2, 8, 0, Bytes(4, 0))),
+             "colour-mapped TGA, which this engine does not read"},
+            {write("fifteen.tga", fixtures::tga(2, 2, 2, 15, 0, Bytes(8, 0))),
+             "true-colour TGA of 15-bit pixels, which this engine does not read"},
+            {write("cut.tga", fixtures::tga(2, 2, 2, 24, 0, Bytes(11, 0))), "damaged TGA data"},
             {write("empty.png", Bytes{}), "empty or unreadable"},
             {dir + "/missing.png", "no such file"},
         };
