@@ -520,7 +520,9 @@ FontAtlas* FontFNT::makeAtlas() {
         log("BMFont: %s: %zu characters on pages without an image are left out",
             _configuration->getDescriptorFile().c_str(), homeless);
     }
-    for (std::size_t page = 0; page < textures.size(); ++page) atlas->setPageTexture(textures[page], static_cast<int>(page));
+    for (std::size_t page = 0; page < textures.size(); ++page) {
+        atlas->setPageTexture(textures[page], static_cast<int>(page));
+    }
     return atlas;
 }
 

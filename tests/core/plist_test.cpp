@@ -140,7 +140,8 @@ TEST_F(PlistTest, WhiteSpaceStringsFromOtherWritersKeepTheirValue) {
                                                         "\t\t<string> x </string>\n"
                                                         "\t</array>\n"
                                                         "\t<!-- <string> </string> -->\n"
-                                                        "\t<key>cdata</key>\n\t<string><![CDATA[<string> </string>]]></string>\n"
+                                                        "\t<key>cdata</key>\n"
+                                                        "\t<string><![CDATA[<string> </string>]]></string>\n"
                                                         "\t<key>empty</key>\n\t<string/>\n"
                                                         "</dict>"));
     const ValueMap expected = mapOf({

@@ -555,7 +555,9 @@ struct TgaPixel {
     bool operator==(const TgaPixel&) const = default;
 };
 
-void PrintTo(const TgaPixel& p, std::ostream* os) { *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")"; }
+void PrintTo(const TgaPixel& p, std::ostream* os) {
+    *os << "(" << p.r << "," << p.g << "," << p.b << "," << p.a << ")";
+}
 
 struct TgaLayout {
     std::uint8_t type = 2;  // 2 true colour, 10 run-length true colour
