@@ -94,35 +94,6 @@ public:
     static constexpr std::size_t kLargeBlockBytes = 256 * 1024;
     static void returnLargeBlocksAtOnce(std::size_t largeBlockBytes = kLargeBlockBytes);
 
-    // Pages for a large block that a library call on this thread is about to
-    // allocate and fill while it holds a lock other threads wait on (the GL
-    // driver making a texture store). Fresh pages cost their first touch (on
-    // a virtual machine, milliseconds a megabyte), and a block straight from
-    // the system is all fresh pages: this touches them first, on the calling
-    // thread, before the lock is taken.
-    //
-    // Made with the block's size (the first touch happens here); handOver()
-    // frees the touched block into this thread's heap and lets the next
-    // large request on this thread (up to the block's size) reuse it instead
-    // of fresh pages, until the object goes, which sets the allocator back
-    // to returning large blocks at once. Nothing it does changes what the
-    // library's call does, only where its block's pages come from; where
-    // the allocator cannot be steered so (a sanitizer's own allocator), it
-    // does nothing and available() is false.
-    class TouchedBlock {
-    public:
-        explicit TouchedBlock(std::size_t bytes);
-        ~TouchedBlock();
-        TouchedBlock(const TouchedBlock&) = delete;
-        TouchedBlock& operator=(const TouchedBlock&) = delete;
-        void handOver();
-        static bool available();
-
-    private:
-        void* _block = nullptr;
-        bool _handedOver = false;
-    };
-
     // Draws UTF-8 text with the system's fonts into premultiplied RGBA
     // pixels, the top row first: wrapped at word boundaries to the
     // definition's width, aligned as asked, stroked when the definition

@@ -79,7 +79,6 @@ void GLViewProtocol::setDesignResolutionObserver(DesignResolutionObserver observ
 void GLViewProtocol::pollInputEvents() {}
 
 std::unique_ptr<GLWorkerContext> GLViewProtocol::createWorkerContext() { return nullptr; }
-std::unique_ptr<GLWorkerContext> GLViewProtocol::createUploadContext() { return nullptr; }
 
 const Size& GLViewProtocol::getFrameSize() const { return _screenSize; }
 

@@ -43,11 +43,6 @@ public:
     // A context for a worker thread that draws as the screen does; null
     // where the platform has none to offer (the default).
     virtual std::unique_ptr<GLWorkerContext> createWorkerContext();
-    // A context for a worker thread that shares objects with the screen's
-    // (textures made on it can be drawn on the screen once finished); null
-    // where the platform cannot share (the default). Called on the main
-    // thread with the screen's context current.
-    virtual std::unique_ptr<GLWorkerContext> createUploadContext();
 
     virtual const Size& getFrameSize() const;
     // Sets both the frame size and the design size; scales and viewport

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "support/HeadlessGL.h"
-#include "support/SharedTextureProbe.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -71,24 +70,6 @@ TEST_P(HeadlessContext, ComesUpDrawsAndReadsBack) {
         EXPECT_NEAR(static_cast<int>((rgba >> 16) & 0xff), 128, 1);
         EXPECT_EQ(rgba & 0xffff, 0x00ffu);
     }
-}
-
-// Either backing offers a context that shares objects with the view's: a
-// texture filled on it from another thread is read back on the view's own
-// context, which stays current on the main thread throughout.
-TEST_P(HeadlessContext, UploadContextSharesTexturesWithTheView) {
-    HeadlessGL gl(16, 16, GetParam());
-    ASSERT_TRUE(gl.ok());
-    std::unique_ptr<engine::GLWorkerContext> upload = gl.view()->createUploadContext();
-    ASSERT_NE(upload, nullptr);
-    const testing_support::SharedTextureProbe probe = testing_support::probeSharedTexture(*upload);
-    EXPECT_TRUE(probe.madeCurrent);
-    EXPECT_EQ(probe.first, 0x0a141effu);
-    EXPECT_EQ(probe.last, 0x010203ffu);
-    GLint bound = -1;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    EXPECT_EQ(static_cast<unsigned>(bound), gl.view()->getSurface()->getFramebuffer()) << "the view's context moved";
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backings, HeadlessContext,

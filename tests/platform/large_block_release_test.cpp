@@ -7,8 +7,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
-#include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -121,60 +119,4 @@ TEST(LargeBlocks, AFramesWorkingMemoryStaysForTheNextFrame) {
             << "frame " << frame << ": resident " << inFrame / 1024 << " KB during the frame, " << afterFrame / 1024
             << " KB after it";
     }
-}
-
-namespace {
-
-long faultsOnThisThread() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-}  // namespace
-
-// A touched block handed over: the next large block allocated on the same
-// thread (the store) reuses its pages, so filling it touches almost no
-// fresh page, where without one every page is fresh. The store's pages
-// are the heap's: freed, they go back to the system with the next
-// releaseFreedMemory (as a loading trip calls it), not at once.
-TEST(LargeBlocks, ATouchedBlockLendsItsPagesToTheNextLargeBlock) {
-    if (!engine::Device::TouchedBlock::available()) {
-        GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
-    }
-    engine::Device::returnLargeBlocksAtOnce();
-    constexpr std::size_t kStore = 4u << 20;
-    const long pages = static_cast<long>(kStore / static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
-    long fresh = 0;
-    long handedOver = 0;
-    long withStore = 0;
-    long afterTrim = 0;
-    // A thread of its own, as the texture loader is: its own heap.
-    std::thread loader([&] {
-        void* block = nullptr;
-        ASSERT_EQ(posix_memalign(&block, 64, kStore), 0);
-        long before = faultsOnThisThread();
-        std::memset(block, 0, kStore);
-        fresh = faultsOnThisThread() - before;
-        std::free(block);
-
-        void* store = nullptr;
-        {
-            engine::Device::TouchedBlock touched(kStore + (64u << 10));
-            touched.handOver();
-            ASSERT_EQ(posix_memalign(&store, 64, kStore), 0);
-            before = faultsOnThisThread();
-            std::memset(store, 0, kStore);
-            handedOver = faultsOnThisThread() - before;
-        }
-        withStore = residentBytes();
-        std::free(store);
-        engine::Device::releaseFreedMemory();
-        afterTrim = residentBytes();
-    });
-    loader.join();
-    EXPECT_GT(fresh, pages * 9 / 10);
-    EXPECT_LT(handedOver, pages / 10);
-    EXPECT_GT(withStore - afterTrim, static_cast<long>(kStore) * 3 / 4)
-        << "resident " << withStore / 1024 << " KB with the store, " << afterTrim / 1024 << " KB after it was freed";
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "support/HeadlessGL.h"
-#include "support/SharedTextureProbe.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 
@@ -54,29 +53,4 @@ TEST(WindowView, OpensDrawsAndPresents) {
     EXPECT_FALSE(view->isQuitRequested());
     view->end();
     EXPECT_FALSE(view->isOpenGLReady());
-}
-
-// The window's upload context shares its objects, and making it leaves the
-// window's own context current on this thread.
-TEST(WindowView, UploadContextSharesTexturesWithTheWindow) {
-    if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
-    ScopedEnv size("ENGINE_FRAME_SIZE", "32x32");
-    GLView* view = GLView::create("upload test");
-    ASSERT_NE(view, nullptr);
-    ASSERT_FALSE(view->getSurface()->isHeadless());
-    ASSERT_TRUE(view->makeCurrent());
-    std::unique_ptr<engine::GLWorkerContext> upload = view->createUploadContext();
-    ASSERT_NE(upload, nullptr);
-    glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(testing_support::readPixels(0, 0, 1, 1).at(0, 0), 0x0000ffffu);
-
-    const testing_support::SharedTextureProbe probe = testing_support::probeSharedTexture(*upload);
-    EXPECT_TRUE(probe.madeCurrent);
-    EXPECT_EQ(probe.first, 0x0a141effu);
-    EXPECT_EQ(probe.last, 0x010203ffu);
-    EXPECT_EQ(testing_support::readPixels(0, 0, 1, 1).at(0, 0), 0x0000ffffu);
-    view->swapBuffers();
-    upload.reset();
-    view->end();
 }

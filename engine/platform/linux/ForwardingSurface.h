@@ -21,7 +21,6 @@ public:
     bool setFillsWholeFrame(bool whole) override { return _inner->setFillsWholeFrame(whole); }
     bool fillsWholeFrame() const override { return _inner->fillsWholeFrame(); }
     std::unique_ptr<GLWorkerContext> createWorkerContext() override { return _inner->createWorkerContext(); }
-    std::unique_ptr<GLWorkerContext> createUploadContext() override { return _inner->createUploadContext(); }
     void setTextInputActive(bool active) override {
         GLSurface::setTextInputActive(active);
         _inner->setTextInputActive(active);

@@ -79,11 +79,6 @@ public:
     // A context for a worker thread whose target has the formats of what
     // this surface draws into now; null where it cannot be had.
     virtual std::unique_ptr<GLWorkerContext> createWorkerContext() { return nullptr; }
-    // A context for a worker thread that shares objects with this surface's
-    // context, made now (this surface's context must be current on the
-    // calling thread, and stays so) and made current on the worker by its
-    // makeCurrent(); null where it cannot be had.
-    virtual std::unique_ptr<GLWorkerContext> createUploadContext() { return nullptr; }
 
     // Platform text entry (the on-screen keyboard's counterpart).
     virtual void setTextInputActive(bool active) { _textInputActive = active; }

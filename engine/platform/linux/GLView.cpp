@@ -129,10 +129,6 @@ std::unique_ptr<GLWorkerContext> GLView::createWorkerContext() {
     return _surface != nullptr ? _surface->createWorkerContext() : nullptr;
 }
 
-std::unique_ptr<GLWorkerContext> GLView::createUploadContext() {
-    return _surface != nullptr ? _surface->createUploadContext() : nullptr;
-}
-
 bool GLView::isOpenGLReady() { return _surface != nullptr; }
 
 void GLView::swapBuffers() {

@@ -59,8 +59,6 @@ public:
     void pollInputEvents() override;
     // The surface's worker context (see GLSurface::createWorkerContext).
     std::unique_ptr<GLWorkerContext> createWorkerContext() override;
-    // The surface's upload context (see GLSurface::createUploadContext).
-    std::unique_ptr<GLWorkerContext> createUploadContext() override;
 
     // Plays a script's input through the same paths as the window's, in
     // time with the director's clock from the next poll on.

@@ -205,69 +205,6 @@ private:
     EGLSurface _surface = EGL_NO_SURFACE;
 };
 
-// A context that shares objects with a surface's, for a thread that makes
-// textures the screen draws. Made on the main thread (beside the screen's
-// context, which stays current there), so that its failure is known at
-// once; made current on the worker by makeCurrent(). It draws nothing: a
-// 1 x 1 pbuffer stands for its target where the screen's configuration has
-// pbuffers, else it is current without a surface.
-class EGLUploadContext final : public GLWorkerContext {
-public:
-    ~EGLUploadContext() override { close(); }
-
-    bool open(EGLContext shareWith) {
-        _display = acquireDisplay();
-        if (_display == EGL_NO_DISPLAY) return false;
-        EGLint configId = 0;
-        if (eglQueryContext(_display, shareWith, EGL_CONFIG_ID, &configId) != EGL_TRUE) return fail("no configuration");
-        const EGLint byId[] = {EGL_CONFIG_ID, configId, EGL_NONE};
-        EGLConfig config = nullptr;
-        if (!chooseConfig(_display, byId, config)) return fail("no configuration");
-        EGLint surfaceTypes = 0;
-        eglGetConfigAttrib(_display, config, EGL_SURFACE_TYPE, &surfaceTypes);
-        if ((surfaceTypes & EGL_PBUFFER_BIT) == 0 &&
-            !hasExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
-            return fail("neither a pbuffer nor a surfaceless context");
-        }
-        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        _context = eglCreateContext(_display, config, shareWith, attributes);
-        if (_context == EGL_NO_CONTEXT) return fail("cannot create a context sharing the screen's");
-        if ((surfaceTypes & EGL_PBUFFER_BIT) != 0) {
-            const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-            _surface = eglCreatePbufferSurface(_display, config, size);
-            if (_surface == EGL_NO_SURFACE) return fail("cannot create a pbuffer");
-        }
-        return true;
-    }
-
-    bool makeCurrent() override {
-        if (_context == EGL_NO_CONTEXT) return false;
-        if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) return fail("no OpenGL ES API");
-        if (eglMakeCurrent(_display, _surface, _surface, _context) != EGL_TRUE) return fail("cannot make it current");
-        _thread = std::this_thread::get_id();
-        return true;
-    }
-
-    void close() override {
-        if (_display == EGL_NO_DISPLAY) return;
-        // Objects it made live on in the share group; only the context goes.
-        destroyThreadContext(_display, _context, _surface, _thread);
-        releaseDisplay();
-        _display = EGL_NO_DISPLAY;
-    }
-
-private:
-    bool fail(const char* what) {
-        engine::log("upload GL: %s (EGL error 0x%x)", what, static_cast<unsigned>(eglGetError()));
-        return false;
-    }
-
-    std::thread::id _thread{};
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLContext _context = EGL_NO_CONTEXT;
-    EGLSurface _surface = EGL_NO_SURFACE;
-};
-
 class HeadlessSurface final : public GLSurface {
 public:
     HeadlessSurface(int width, int height) : _width(width), _height(height) {}
@@ -326,12 +263,6 @@ public:
             return nullptr;
         }
         return std::make_unique<EGLWorkerContext>(configId, 8, framebufferObject);
-    }
-
-    std::unique_ptr<GLWorkerContext> createUploadContext() override {
-        auto context = std::make_unique<EGLUploadContext>();
-        if (!context->open(_context)) return nullptr;
-        return context;
     }
 
     int getPixelWidth() const override { return _width; }

@@ -87,35 +87,6 @@ float stickAxis(Sint16 value) {
     return std::abs(axis) < kDeadZone ? 0.0f : axis;
 }
 
-// A context of the window's that shares its objects, for a thread that
-// makes textures the window draws. It stands on the window itself as its
-// drawable but never draws into it.
-class SDLUploadContext final : public GLWorkerContext {
-public:
-    SDLUploadContext(SDL_Window* window, SDL_GLContext context) : _window(window), _context(context) {}
-    ~SDLUploadContext() override { close(); }
-
-    bool makeCurrent() override {
-        if (_context == nullptr) return false;
-        if (SDL_GL_MakeCurrent(_window, _context) != 0) {
-            engine::log("upload GL: cannot make the window's shared context current: %s", SDL_GetError());
-            return false;
-        }
-        return true;
-    }
-
-    void close() override {
-        if (_context == nullptr) return;
-        if (SDL_GL_GetCurrentContext() == _context) SDL_GL_MakeCurrent(_window, nullptr);
-        SDL_GL_DeleteContext(_context);
-        _context = nullptr;
-    }
-
-private:
-    SDL_Window* _window;
-    SDL_GLContext _context;
-};
-
 class WindowSurface final : public GLSurface {
 public:
     ~WindowSurface() override {
@@ -167,22 +138,6 @@ public:
     // format has the driver build the same.
     std::unique_ptr<GLWorkerContext> createWorkerContext() override {
         return createOffScreenWorkerContext(_alphaBits);
-    }
-    // Made while the window's context is current, which SDL asks of a
-    // context that is to share its objects; SDL makes the new one current,
-    // so the window's is made current again.
-    std::unique_ptr<GLWorkerContext> createUploadContext() override {
-        if (SDL_GL_GetCurrentContext() != _context) return nullptr;
-        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-        SDL_GLContext shared = SDL_GL_CreateContext(_window);
-        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-        const bool restored = makeCurrent();
-        if (shared == nullptr || !restored) {
-            engine::log("window: no context sharing the window's: %s", SDL_GetError());
-            if (shared != nullptr) SDL_GL_DeleteContext(shared);
-            return nullptr;
-        }
-        return std::make_unique<SDLUploadContext>(_window, shared);
     }
     void present() override { SDL_GL_SwapWindow(_window); }
 
