@@ -11,8 +11,9 @@ namespace engine {
 // Draws a line of text in each of the given fonts on a thread of its own,
 // so that the first label a player sees does not pay for starting the text
 // system: reading the font configuration, opening the font files, setting
-// up layout and shaping (20 to 50 ms of one frame on the main thread
-// otherwise, the first fade into the loading scene). System-font drawings
+// up layout and shaping, which on the main thread would overrun the frame
+// where the first text shows (the first fade into the loading scene).
+// System-font drawings
 // take turns, so a label drawn meanwhile waits at most for the one drawing
 // in progress, never for the whole warm-up.
 class TextWarmup {

@@ -47,7 +47,8 @@ constexpr float kFadeOutSeconds = 0.25f;
 // The time a frame of the wait may spend deleting what the scene before left.
 constexpr std::chrono::microseconds kSweepBudget{2000};
 // The time a frame of the wait may spend reading the stage's close-ups'
-// scene files for their pictures (a stage's all at once took 12 ms).
+// scene files for their pictures: a stage's all at once would overrun the
+// frame, so they are read a few a frame.
 constexpr std::chrono::microseconds kCloseUpReadingBudget{3000};
 
 class LoadingScene : public engine::Layer {

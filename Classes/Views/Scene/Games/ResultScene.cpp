@@ -76,18 +76,18 @@ void ResultScene::onEnterTransitionDidFinish() {
 void ResultScene::letTheScenesBeforeGo(float) {
     // The scene faded from is let go in the frame the fade ends: its
     // pictures are unused from the next one. Deleting a stage's worth at
-    // once took 5 to 80 ms, so a few go in each frame. The stage's
+    // once would overrun the frame, so a few go in each frame. The stage's
     // sub-rooms and close-ups were kept for its taps; the way back into a
     // stage, whichever, has the loading scene decode its own.
     //
-    // Nothing here gives freed memory back to the system: that took 20 to
-    // 60 ms of one frame here (the pages going back cost it, not finding
-    // them), and done on another thread it held the main thread's frame up
-    // about as long. A large picture's storage goes back as it is freed.
-    // The small pictures' stores, made on the texture loader's thread and
-    // so kept in that thread's heap, and the scene's other small blocks
-    // stay resident until the next loading trip's set-up gives them back:
-    // 5 MB on this screen after stage 1, 28 after stage 4.
+    // Nothing here gives freed memory back to the system: handing the
+    // pages back costs more than a frame has (finding them is cheap), and
+    // done on another thread it holds the main heap's lock, so the main
+    // thread's frame waits as long. A large picture's storage goes back as
+    // it is freed; the small pictures' stores, kept in the texture
+    // loader's own heap, and the scene's other small blocks stay resident
+    // until the next loading trip's set-up gives them back, between scenes
+    // where no frame is timed.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
     GamePlay::letCloseUpPicturesGo();
     if (!common::dropUnusedPicturesFor(Loading::kSweepBudget)) {

@@ -1,33 +1,15 @@
 #pragma once
 
-// What the prologue and the endings share: a story screen built from three
-// scene files (the story's pictures and page timelines, the three rows of
-// text, the tap arrow) and a scenario text file, and the pages told on it.
+// What the prologue and the endings share: a story screen (three scene
+// files: pictures and page timelines, three rows of text, the tap arrow)
+// and the pages of a scenario text file told on it, line by line, a tap a
+// line. Lines are "page%02d_%d" (page, line), each of up to three rows.
 //
-// A page starts with its start timeline; once its pictures are in place the
-// rows of its first line are revealed one after the other, each by its own
-// row timeline, then the arrow asks for a tap; a tap brings the next line
-// of the page, and after the last line the page's end timeline runs and
-// the next page starts, until the story file's last end timeline ends the
-// story. Taps are taken only while a page is being read: before the first
-// page, during a start timeline and during an end timeline they are
-// ignored, and a tap while any row, the last one too, is still being
-// revealed is dropped: the reveal's end carries the line on, and a line
-// left under a running reveal would have that reveal's end start a stray
-// row on the next page, or end the story a second time.
-//
-// A story screen ends once: a late end of it (its last end timeline after
-// a missing timeline had ended it) changes nothing.
-//
-// Each line of a page is "page%02d_%d" (page, line) in the text file, a
-// dictionary of one to three rows "item01" to "item03". A line the file
-// lacks shows no rows and waits for a tap; a line of more than three rows
-// shows its first three (there are only three row timelines); a row the
-// line lacks is empty. A page outside the scene's table of lines reads no
-// lines and ends at once. A timeline the story files lack ends the story,
-// so that a damaged file never leaves the player before a blank page.
-//
-// Main thread only.
+// Taps count only while a page is read, and not while a row is still being
+// revealed: that reveal's end carries the line on, and a second line
+// started under it would put a stray row on the next page or end the story
+// twice. Missing lines, rows or timelines end or skip what they would have
+// shown rather than leave the player before a blank page. Main thread only.
 
 #include <string>
 #include <vector>
