@@ -13,9 +13,8 @@ namespace engine {
 // system: reading the font configuration, opening the font files, setting
 // up layout and shaping, which on the main thread would overrun the frame
 // where the first text shows (the first fade into the loading scene).
-// System-font drawings
-// take turns, so a label drawn meanwhile waits at most for the one drawing
-// in progress, never for the whole warm-up.
+// System-font drawings take turns, so a label drawn meanwhile waits at most
+// for the one drawing in progress, never for the whole warm-up.
 class TextWarmup {
 public:
     // An empty list warms the default sans font, with the Japanese fallback
