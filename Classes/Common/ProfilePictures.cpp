@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Classes/Common/SpriteFrames.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/core/StringFormat.h"
@@ -16,11 +15,6 @@
 namespace common {
 
 namespace {
-engine::TextureCache* textureCache() {
-    engine::Director* director = engine::Director::peekInstance();
-    return director != nullptr ? director->getTextureCache() : nullptr;
-}
-
 // The profile frames the last prepareProfilePictures cut.
 std::vector<std::string>& cutProfiles() {
     static std::vector<std::string> cut;

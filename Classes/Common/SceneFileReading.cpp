@@ -1,6 +1,6 @@
 #include "Classes/Common/SceneFileReading.h"
 
-#include "engine/core/Director.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
@@ -23,17 +23,8 @@ engine::Node* readSceneFile(const std::string& file, std::initializer_list<Named
     return root;
 }
 
-namespace {
-
-engine::TextureCache* currentTextures() {
-    engine::Director* director = engine::Director::peekInstance();
-    return director != nullptr ? director->getTextureCache() : nullptr;
-}
-
-}  // namespace
-
 void prepareSceneTexts(HeldTexts& held, const std::string& file, std::initializer_list<NamedLoader> loaders) {
-    engine::TextureCache* textures = currentTextures();
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return;
     if (held.cacheSerial != textures->getSerial()) {
         // Keys of a cache gone: nothing to let go.
@@ -47,7 +38,7 @@ void prepareSceneTexts(HeldTexts& held, const std::string& file, std::initialize
 }
 
 bool sceneTextsHeld(const HeldTexts& held) {
-    engine::TextureCache* textures = currentTextures();
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr || held.keys.empty() || held.cacheSerial != textures->getSerial()) return false;
     for (const std::string& key : held.keys) {
         if (!textures->isTextPrepared(key)) return false;
@@ -56,7 +47,7 @@ bool sceneTextsHeld(const HeldTexts& held) {
 }
 
 void letSceneTextsGo(HeldTexts& held) {
-    engine::TextureCache* textures = currentTextures();
+    engine::TextureCache* textures = textureCache();
     if (textures != nullptr && held.cacheSerial == textures->getSerial()) {
         engine::scenefile::letTextsGo(held.keys);
     }

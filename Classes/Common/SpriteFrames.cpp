@@ -11,6 +11,11 @@
 
 namespace common {
 
+engine::TextureCache* textureCache() {
+    engine::Director* director = engine::Director::peekInstance();
+    return director != nullptr ? director->getTextureCache() : nullptr;
+}
+
 bool setImageFrame(engine::Sprite* sprite, const std::string& frameName, const char* caller) {
     if (sprite == nullptr) {
         engine::logError("%s: no sprite to show \"%s\" in", caller, frameName.c_str());
@@ -51,16 +56,14 @@ bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, 
 void dropUnusedPictures() {
     // Frames first: the textures of the frames dropped are then unused too
     // and go in the same sweep.
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return;
     engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     textures->removeUnusedTextures();
 }
 
 bool dropUnusedPicturesFor(std::chrono::microseconds budget) {
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return false;
     engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     return textures->removeUnusedTextures(budget);
@@ -68,8 +71,7 @@ bool dropUnusedPicturesFor(std::chrono::microseconds budget) {
 
 std::vector<std::string> keepPicturesForNow(const std::vector<std::string>& pictures) {
     std::vector<std::string> marked;
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return marked;
     for (const std::string& picture : pictures) {
         if (textures->isTextureKept(picture)) continue;
@@ -80,16 +82,14 @@ std::vector<std::string> keepPicturesForNow(const std::vector<std::string>& pict
 }
 
 void liftPictureMarks(std::vector<std::string>& marked) {
-    engine::Director* director = engine::Director::peekInstance();
-    if (engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr) {
+    if (engine::TextureCache* textures = textureCache()) {
         for (const std::string& picture : marked) textures->setTextureKept(picture, false);
     }
     marked.clear();
 }
 
 void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return;
     for (const std::string& picture : pictures) {
         const engine::Texture2D* texture = textures->getTextureForKey(picture);
@@ -100,8 +100,7 @@ void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
 }
 
 int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> pictures) {
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return 0;
     for (const std::string& picture : kept) {
         if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
@@ -120,8 +119,7 @@ int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> p
 }
 
 void letKeptPicturesGo(std::vector<std::string>& kept) {
-    engine::Director* director = engine::Director::peekInstance();
-    if (engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr) {
+    if (engine::TextureCache* textures = textureCache()) {
         for (const std::string& picture : kept) textures->setTextureKept(picture, false);
     }
     kept.clear();

@@ -12,9 +12,14 @@
 namespace engine {
 class MenuItemSprite;
 class Sprite;
+class TextureCache;
 }  // namespace engine
 
 namespace common {
+
+// The director's texture cache; null before there is a director and after
+// its end, when there is nothing to keep or let go.
+engine::TextureCache* textureCache();
 
 // The sprite takes the frame's texture, rectangle and frame and becomes
 // visible. False (logged with the caller) for a null sprite or an unknown

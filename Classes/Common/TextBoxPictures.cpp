@@ -6,7 +6,6 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TypewriterTalk.h"
 #include "Classes/Views/Sprite/Character.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
@@ -16,11 +15,6 @@
 namespace common {
 
 namespace {
-
-engine::TextureCache* textureCache() {
-    engine::Director* director = engine::Director::peekInstance();
-    return director != nullptr ? director->getTextureCache() : nullptr;
-}
 
 // What the last call kept, so that the next can lift what it no longer needs.
 std::vector<std::string>& keptPictures() {

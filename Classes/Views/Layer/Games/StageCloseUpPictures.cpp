@@ -11,7 +11,6 @@
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
@@ -64,11 +63,6 @@ struct ItemRange {
     int last;
 };
 constexpr ItemRange kItemsFoundIn[] = {{0, -1}, {1, 2}, {3, 4}, {5, 10}, {11, 14}, {15, 15}, {0, -1}, {16, 20}};
-
-engine::TextureCache* textureCache() {
-    engine::Director* director = engine::Director::peekInstance();
-    return director != nullptr ? director->getTextureCache() : nullptr;
-}
 
 // What the last call kept, so that the next can lift what it no longer needs.
 std::vector<std::string>& keptPictures() {
@@ -136,7 +130,7 @@ namespace {
 // Reads for the budget, or to the end without one; the pictures' count once
 // they are queued, -1 while files are left.
 int prepare(int stage, const std::chrono::microseconds* budget) {
-    engine::TextureCache* textures = textureCache();
+    engine::TextureCache* textures = common::textureCache();
     if (textures == nullptr) return 0;
     // The marks live in the cache: a director made anew (a restart, the next
     // test in a process) has none of them, and the stage's are asked for again.
