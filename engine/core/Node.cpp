@@ -35,12 +35,6 @@ constexpr float kDegreesToRadians = 0.0174532924f;
 
 ScriptEngineProtocol* installedScriptEngine() { return ScriptEngineManager::getInstance()->getScriptEngine(); }
 
-bool siblingOrderLess(Node* a, Node* b) {
-    int za = a->getLocalZOrder();
-    int zb = b->getLocalZOrder();
-    return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
-}
-
 }  // namespace
 
 std::int32_t Node::nextOrderOfArrival = 1;
@@ -585,6 +579,12 @@ void Node::reorderChild(Node* child, int localZOrder) {
     _reorderChildDirty = true;
     child->setOrderOfArrival(nextOrderOfArrival++);
     child->storeLocalZOrder(localZOrder);
+}
+
+bool Node::siblingOrderLess(Node* a, Node* b) {
+    const int za = a->getLocalZOrder();
+    const int zb = b->getLocalZOrder();
+    return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
 }
 
 void Node::sortAllChildren() {

@@ -181,6 +181,8 @@ public:
     // Sorts by (local z-order, order of arrival) when an add or reorder
     // happened since the last sort.
     virtual void sortAllChildren();
+    // That order, for any list of siblings (protected children too).
+    static bool siblingOrderLess(Node* a, Node* b);
 
     virtual int getTag() const;
     virtual void setTag(int tag);

@@ -176,11 +176,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 
 void ProtectedNode::sortAllProtectedChildren() {
     if (!_reorderProtectedChildDirty) return;
-    std::stable_sort(_protectedChildren.begin(), _protectedChildren.end(), [](Node* a, Node* b) {
-        int za = a->getLocalZOrder();
-        int zb = b->getLocalZOrder();
-        return za < zb || (za == zb && a->getOrderOfArrival() < b->getOrderOfArrival());
-    });
+    std::stable_sort(_protectedChildren.begin(), _protectedChildren.end(), siblingOrderLess);
     _reorderProtectedChildDirty = false;
 }
 
