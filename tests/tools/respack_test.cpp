@@ -2,12 +2,15 @@
 // packed, and the results read back through the engine the way the game
 // reads them: positions from the top-left corner, timelines that state the
 // whole look they leave, sheets, sounds, answers, and the faults it refuses.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
@@ -25,6 +28,7 @@
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 #include "tools/respack/Pack.h"
+#include "tools/respack/Picture.h"
 
 namespace {
 
@@ -298,6 +302,8 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
         {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"sprite": "s", "w": 8, "h": 8, "figure": "zirru"}]}]})",
          "unknown figure 'zirru'"},
         {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "figure": "ziru", "shade": 2}]})", "\"shade\""},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "label": "A", "textBox": [4, 0, 8, 8]}]})", "inside the picture"},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "label": "A", "textBox": [0, 0, 8]}]})", "[x, y, w, h]"},
     };
     for (const Case& c : cases) {
         write("case.json", c.description);
@@ -305,6 +311,31 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
         EXPECT_NE(fault.find(c.expected), std::string::npos) << c.description << "\n  gave: " << fault;
         EXPECT_NE(fault.find("case.json"), std::string::npos) << fault;
     }
+}
+
+// A label with a text box of its own is written there and nowhere else,
+// so that a banner's words keep clear of its drawing.
+TEST(RespackPicture, ALabelStaysInItsTextBox) {
+    const nlohmann::json description = {{"w", 200}, {"h", 80}, {"shape", "none"}, {"ink", "#000000"},
+                                        {"label", "Stage 1\nThe Barn"}, {"textBox", {120, 10, 70, 60}}};
+    const respack::Picture picture = respack::pictureFromJson(description, {}, respack::Picture{});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 80);
+    cairo_t* cr = cairo_create(surface);
+    respack::drawPicture(cr, picture, 0, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (data[y * stride + x * 4 + 3] == 0) continue;
+            (x >= 120 && x < 190 && y >= 10 && y < 70 ? inside : outside) += 1;
+        }
+    }
+    cairo_surface_destroy(surface);
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

@@ -96,9 +96,15 @@ void drawLabel(cairo_t* cr, const Picture& p, double x, double y) {
     const std::vector<std::string> rows = lines(p.label);
     if (rows.empty()) return;
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    // A text box of its own leaves the rest of the picture to its drawing.
+    double width = p.width, height = p.height;
+    if (p.textBox[2] > 0) {
+        x += p.textBox[0], y += p.textBox[1];
+        width = p.textBox[2], height = p.textBox[3];
+    }
     // Arrows keep their text in the wide part; other shapes use most of
     // their box.
-    const double boxW = p.width * 0.86, boxH = p.height * 0.8;
+    const double boxW = width * 0.86, boxH = height * 0.8;
     double size = p.textSize;
     if (size <= 0) {
         size = std::min(36.0, boxH / static_cast<double>(rows.size()) * 0.8);
@@ -117,12 +123,12 @@ void drawLabel(cairo_t* cr, const Picture& p, double x, double y) {
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
     const double lineHeight = font.ascent + font.descent;
-    double baseline = y + p.height / 2.0 - lineHeight * static_cast<double>(rows.size()) / 2.0 + font.ascent;
+    double baseline = y + height / 2.0 - lineHeight * static_cast<double>(rows.size()) / 2.0 + font.ascent;
     setColour(cr, p.ink);
     for (const std::string& row : rows) {
         cairo_text_extents_t e;
         cairo_text_extents(cr, row.c_str(), &e);
-        cairo_move_to(cr, x + (p.width - e.x_advance) / 2.0, baseline);
+        cairo_move_to(cr, x + (width - e.x_advance) / 2.0, baseline);
         cairo_show_text(cr, row.c_str());
         baseline += lineHeight;
     }
@@ -137,7 +143,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 bool isPictureKey(const std::string& key) {
-    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize", "figure", "shade"};
+    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize", "textBox", "figure", "shade"};
     return kKeys.count(key) != 0;
 }
 
@@ -158,6 +164,15 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
     if (object.contains("ink")) p.ink = parseColour(object.at("ink").get<std::string>(), palettes);
     if (object.contains("label")) p.label = object.at("label").get<std::string>();
     p.textSize = number("textSize", defaults.textSize);
+    if (object.contains("textBox")) {
+        const auto& box = object.at("textBox");
+        if (!box.is_array() || box.size() != 4 || !std::all_of(box.begin(), box.end(), [](const auto& v) { return v.is_number(); }))
+            throw std::runtime_error("\"textBox\" must be [x, y, w, h]");
+        for (std::size_t i = 0; i < 4; ++i) p.textBox[i] = box[i].get<double>();
+        if (p.textBox[2] <= 0 || p.textBox[3] <= 0 || p.textBox[0] < 0 || p.textBox[1] < 0 ||
+            p.textBox[0] + p.textBox[2] > p.width || p.textBox[1] + p.textBox[3] > p.height)
+            throw std::runtime_error("\"textBox\" must lie inside the picture");
+    }
     if (object.contains("figure")) {
         const auto& figure = object.at("figure");
         if (!figure.is_string()) throw std::runtime_error("\"figure\" must be a name");

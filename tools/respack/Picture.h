@@ -26,10 +26,13 @@ struct Picture {
     double textSize = 0;  // 0: the largest that fits
     std::string figure;   // a drawing of the figure library (none)
     double shade = 0;     // how much the figure is darkened, 0 to 1
+    // Where the label is fitted and centred, in pixels from the picture's
+    // top-left corner (x, y, w, h); w 0: the whole picture.
+    double textBox[4] = {0, 0, 0, 0};
 };
 
 // The picture keys of a description object (w, h, shape, fill, ink, label,
-// textSize, figure, shade); `defaults` supplies fill and ink where the object has none.
+// textSize, textBox, figure, shade); `defaults` supplies fill and ink where the object has none.
 // Throws std::runtime_error naming the key at fault.
 Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, const Picture& defaults);
 // True for the keys pictureFromJson reads.

@@ -25,6 +25,7 @@ const figures::Library& library() {
         figures::addFittings(l);
         figures::addSurfaces(l);
         figures::addIcons(l);
+        figures::addSigns(l);
         return l;
     }();
     return kLibrary;
@@ -39,8 +40,12 @@ struct Ink {
 Ink inkOf(const std::string& name, const figures::Figure& f) {
     static std::mutex guard;
     static std::map<std::string, Ink> known;
-    const std::lock_guard<std::mutex> lock(guard);
-    if (auto found = known.find(name); found != known.end()) return found->second;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (auto found = known.find(name); found != known.end()) return found->second;
+    }
+    // Measured unlocked: a figure may draw others inside it (a medallion on
+    // a banner), and each of those is measured in turn.
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* cr = cairo_create(recording);
     f.draw(cr);
@@ -49,6 +54,7 @@ Ink inkOf(const std::string& name, const figures::Figure& f) {
     cairo_recording_surface_ink_extents(recording, &ink.x, &ink.y, &ink.w, &ink.h);
     cairo_surface_destroy(recording);
     if (ink.w <= 0 || ink.h <= 0) ink = Ink{0, 0, f.w, f.h};
+    const std::lock_guard<std::mutex> lock(guard);
     return known[name] = ink;
 }
 

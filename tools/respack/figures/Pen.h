@@ -66,5 +66,6 @@ void addWays(Library& library);
 void addFittings(Library& library);
 void addSurfaces(Library& library);
 void addIcons(Library& library);
+void addSigns(Library& library);
 
 }  // namespace respack::figures

@@ -330,6 +330,14 @@ void addPeople(Library& library) {
     anri.hatColour = hex(0xe0457b);
     anri.shoes = hex(0xa03a2a);
     add("anri", anri);
+    // In the witch's outfit and glass shoes, for the good ending.
+    Look dressed = anri;
+    dressed.clothes = hex(0x3f6fc8);
+    dressed.trim = hex(0xdfe6f0);
+    dressed.cut = Clothes::Gown;
+    dressed.hatColour = hex(0xdfe6f0);
+    dressed.shoes = hex(0xbfe6f5);
+    add("anri.outfit", dressed);
 
     Look edy;  // the farmer's boy: blue overalls, a straw cap
     edy.hair = hex(0x6b4a2b);

@@ -63,8 +63,9 @@ EndingScene::EndingScene() : StoryScene(kWording) {}
 engine::Scene* EndingScene::createScene(int status) {
     if (engine::Scene* scene = common::sceneHolding(create(status))) return scene;
     engine::logError("EndingScene::createScene: the ending of status %d cannot be told; going to its result", status);
-    return status == StatusBad || status == StatusBad02 ? NextStage::GameOverScene::createScene()
-                                                        : NextStage::GameClearScene::createScene();
+    if (status == StatusBad || status == StatusBad02) return NextStage::GameOverScene::createScene();
+    return NextStage::GameClearScene::createScene(status == StatusSecret ? NextStage::GameClearScene::Ending::Secret
+                                                                         : NextStage::GameClearScene::Ending::Good);
 }
 
 int EndingScene::decodePicturesAhead(int status) {
@@ -241,8 +242,10 @@ void EndingScene::storyEnded() {
         return;
     }
     const bool bad = _endingKind == StatusBad || _endingKind == StatusBad02;
+    const auto told = _endingKind == StatusSecret ? NextStage::GameClearScene::Ending::Secret
+                                                  : NextStage::GameClearScene::Ending::Good;
     common::fadeToScene(kLeaveFade,
-                        bad ? NextStage::GameOverScene::createScene() : NextStage::GameClearScene::createScene());
+                        bad ? NextStage::GameOverScene::createScene() : NextStage::GameClearScene::createScene(told));
 }
 
 }  // namespace Ending

@@ -1,17 +1,40 @@
 #include "Classes/Views/Scene/Games/GameClearScene.h"
 
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Scene/Games/CCBGameNextStage.h"
+#include "engine/sprites/Sprite.h"
 
 namespace NextStage {
 
 namespace {
 const ResultScene::Kind kGameClear{"GameClearScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmTrueEnd, false};
+
+constexpr const char* kGoodPicture = "Image/Result/endingGood.png";
+constexpr const char* kSecretPicture = "Image/Result/endingSecret.png";
+// How far below the charm's centre the picture's centre lies: it is larger,
+// and takes the room of the "next" button, which this scene hides.
+constexpr float kBelowCharm = 70.0f;
 }  // namespace
 
 GameClearScene::GameClearScene() : ResultScene(kGameClear) {}
 
 int GameClearScene::decodePicturesAhead() { return decodeResultPicturesAhead(kGameClear.file); }
 
-engine::Scene* GameClearScene::createScene() { return sceneOrTitle(create(), "GameClearScene"); }
+engine::Scene* GameClearScene::createScene(Ending ending) {
+    GameClearScene* layer = create();
+    if (layer != nullptr) layer->showEnding(ending);
+    return sceneOrTitle(layer, "GameClearScene");
+}
+
+void GameClearScene::showEnding(Ending ending) {
+    CCBGameNextStage* result = getResultNode();
+    if (result == nullptr || result->miniCharaStageItem == nullptr) return;
+    engine::Sprite* charm = result->miniCharaStageItem;
+    engine::Sprite* picture = engine::Sprite::create(ending == Ending::Secret ? kSecretPicture : kGoodPicture);
+    if (picture == nullptr) return;
+    picture->setPosition(charm->getPosition() - engine::Vec2(0, kBelowCharm));
+    charm->getParent()->addChild(picture, charm->getLocalZOrder());
+    charm->setVisible(false);
+}
 
 }  // namespace NextStage
