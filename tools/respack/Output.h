@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ public:
         write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
+    // Which figure a drawn picture shows, for the game to find a room's
+    // figure of a character (Common/FigurePictures.plist).
+    void noteFigure(const std::string& name, const std::string& figure) { _figures[name] = figure; }
+    const std::map<std::string, std::string>& figures() const { return _figures; }
+
     bool has(const std::string& name) const { return _written.count(name) != 0; }
     const std::set<std::string>& written() const { return _written; }
     int changed() const { return _changed; }
@@ -31,6 +37,7 @@ public:
 private:
     std::filesystem::path _root;
     std::set<std::string> _written;
+    std::map<std::string, std::string> _figures;
     int _changed = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "tools/respack/Scene.h"
 #include "tools/respack/Sheet.h"
 #include "tools/respack/Sound.h"
+#include "tools/respack/figures/Figures.h"
 #include "tools/scenewriter/SceneJson.h"
 #include "tools/scenewriter/SceneWriter.h"
 
@@ -35,6 +36,9 @@ namespace {
 // The list of files an earlier run made, so that files no description makes
 // any more are removed rather than left to hide a missing description.
 constexpr const char* kManifest = ".respack-manifest";
+constexpr const char* kFigurePictures = "Common/FigurePictures.plist";
+// The rooms, sub-rooms and close-ups of the locations.
+constexpr const char* kRoomPictures = "Image/Generated/Games/Location/";
 
 json readJson(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -212,6 +216,30 @@ public:
         headerOut.write(header.filename().string(), text.str());
     }
 
+    // The rooms' pictures of each character (its figure and the figure's
+    // variants, "anri" and "anri.outfit"), so that a talk can hide the
+    // room's own figure of whoever it shows in its portraits.
+    void writeFigurePictures() {
+        std::map<std::string, std::vector<std::string>> pictures;
+        for (const auto& [file, figure] : _output.figures()) {
+            if (file.rfind(kRoomPictures, 0) != 0) continue;
+            // A character's figure is named by a single word; its variants
+            // add one ("place.door", "mouse.3" are no one's).
+            const std::string who = figure.substr(0, figure.find('.'));
+            if (isFigure(who)) pictures[who].push_back(file);
+        }
+        engine::ValueMap value;
+        for (auto& [who, files] : pictures) {
+            engine::ValueVector list;
+            for (const std::string& file : files) list.push_back(engine::Value(file));
+            value[who] = engine::Value(std::move(list));
+        }
+        std::string text, error;
+        if (!engine::PropertyList::serialize(engine::Value(std::move(value)), &text, &error))
+            throw std::runtime_error(std::string(kFigurePictures) + ": " + error);
+        _output.write(kFigurePictures, text);
+    }
+
     Output& output() { return _output; }
 
 private:
@@ -311,6 +339,7 @@ PackResult makePack(const fs::path& descriptions, const fs::path& out, const fs:
             packer.describe(file, pass);
         }
     }
+    packer.writeFigurePictures();
     if (!answersHeader.empty()) packer.writeAnswersHeader(answersHeader);
 
     PackResult result;

@@ -142,6 +142,7 @@ private:
     json drawn(const std::string& name, const std::string& suffix, const Picture& picture) {
         const std::string file = _imageFolder + name + suffix + ".png";
         _output.write(file, pictureToPng(picture));
+        if (!picture.figure.empty() && suffix.empty()) _output.noteFigure(file, picture.figure);
         return json{{"frame", file}};
     }
 

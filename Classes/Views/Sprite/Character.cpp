@@ -6,8 +6,11 @@
 #include "Classes/Common/GameSetting.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Views/Sprite/CCBCharacter.h"
+#include "Classes/Views/Sprite/RoomFigures.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace common {
@@ -18,20 +21,21 @@ struct CharacterFiles {
     const char* sheet;
     const char* sceneFile;
     const char* nameFrame;
+    const char* figure;  // the character's figure in the rooms
 };
 
 constexpr CharacterFiles kCharacters[] = {
-    {"Plists/Games/Character/ziru.plist", "CCB/Character/Ziru.ccbi", "name_ziru.png"},
-    {"Plists/Games/Character/edhi.plist", "CCB/Character/Edy.ccbi", "name_edhi.png"},
-    {"Plists/Games/Character/anri.plist", "CCB/Character/Anri.ccbi", "name_anri.png"},
-    {"Plists/Games/Character/philippe.plist", "CCB/Character/Philippe.ccbi", "name_firi.png"},
-    {"Plists/Games/Character/villageMayor.plist", "CCB/Character/VillageMayor.ccbi", "name_sontyo.png"},
-    {"Plists/Games/Character/pawn.plist", "CCB/Character/Pawn.ccbi", "name_heisi.png"},
-    {"Plists/Games/Character/king.plist", "CCB/Character/King.ccbi", "name_ousama.png"},
-    {"Plists/Games/Character/princess.plist", "CCB/Character/Princess.ccbi", "name_anetto.png"},
-    {"Plists/Games/Character/Baker.plist", "CCB/Character/Baker.ccbi", "name_tensyu.png"},
-    {"Plists/Games/Character/cat.plist", "CCB/Character/Cat.ccbi", "name_nora.png"},
-    {"Plists/Games/Character/oga01.plist", "CCB/Character/Oga.ccbi", "name_oga.png"},
+    {"Plists/Games/Character/ziru.plist", "CCB/Character/Ziru.ccbi", "name_ziru.png", "ziru"},
+    {"Plists/Games/Character/edhi.plist", "CCB/Character/Edy.ccbi", "name_edhi.png", "edy"},
+    {"Plists/Games/Character/anri.plist", "CCB/Character/Anri.ccbi", "name_anri.png", "anri"},
+    {"Plists/Games/Character/philippe.plist", "CCB/Character/Philippe.ccbi", "name_firi.png", "philippe"},
+    {"Plists/Games/Character/villageMayor.plist", "CCB/Character/VillageMayor.ccbi", "name_sontyo.png", "mayor"},
+    {"Plists/Games/Character/pawn.plist", "CCB/Character/Pawn.ccbi", "name_heisi.png", "pawn"},
+    {"Plists/Games/Character/king.plist", "CCB/Character/King.ccbi", "name_ousama.png", "king"},
+    {"Plists/Games/Character/princess.plist", "CCB/Character/Princess.ccbi", "name_anetto.png", "princess"},
+    {"Plists/Games/Character/Baker.plist", "CCB/Character/Baker.ccbi", "name_tensyu.png", "baker"},
+    {"Plists/Games/Character/cat.plist", "CCB/Character/Cat.ccbi", "name_nora.png", "cat"},
+    {"Plists/Games/Character/oga01.plist", "CCB/Character/Oga.ccbi", "name_oga.png", "oga"},
 };
 static_assert(sizeof kCharacters / sizeof kCharacters[0] == GameSetting::kLastCharacterType + 1);
 
@@ -55,6 +59,7 @@ Character* Character::create(int index) {
 
 bool Character::init(int index) {
     if (!engine::Sprite::init()) return false;
+    _index = index;
     engine::logTrace("Character::~init");
     if (hasPicture(index)) {
         loadCharacter(kCharacters[index].sheet, kCharacters[index].sceneFile, index);
@@ -62,6 +67,17 @@ bool Character::init(int index) {
         engine::logError("Character::init: character %d has no picture", index);
     }
     return true;
+}
+
+void Character::onEnter() {
+    engine::Sprite::onEnter();
+    if (hasPicture(_index))
+        _roomFigures = RoomFigures::hide(engine::Director::getInstance()->getRunningScene(), kCharacters[_index].figure);
+}
+
+void Character::onExit() {
+    _roomFigures.showAgain();
+    engine::Sprite::onExit();
 }
 
 void Character::loadCharacter(const std::string& sheet, const std::string& file, int index) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Classes/Views/Sprite/RoomFigures.h"
 #include "engine/sprites/Sprite.h"
 
 namespace common {
@@ -29,6 +30,11 @@ public:
     static const char* sheetOf(int index);
     bool init(int index);
     using engine::Sprite::init;
+
+    // While the picture is on the stage the room's own figure of the
+    // character is hidden, so that nobody is on screen twice.
+    void onEnter() override;
+    void onExit() override;
 
     // Reads the character's scene file (its sheet first) and adds it,
     // hidden, under the picture.
@@ -65,6 +71,8 @@ private:
     std::int32_t _shadeAnimeNumber = 0;
     int _playMode = kNotPlaying;
     int _currentTag = 0;
+    int _index = -1;
+    RoomFigures _roomFigures;
 };
 
 // A character's name, from the common sheet; a speaker without a name shows
