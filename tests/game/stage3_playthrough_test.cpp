@@ -31,6 +31,9 @@ using testing_support::kSubRoom;
 
 class StageThree : public testing_support::StagePlaythrough<GamePlayStage03Layer> {
 protected:
+    // The stage's objects by the names the game gives their tags.
+    using Tag = GamePlay::Stage03Tag;
+
     void SetUp() override {
         StagePlaythrough::SetUp();
         startStage(3);
@@ -61,18 +64,20 @@ protected:
     void passFades() { driver->stepSeconds(3.2); }
 
     // An object of a place, or (location 0) of the room or close-up on top.
-    void tapObject(int location, int tag) {
-        ASSERT_TRUE(location == 0 ? driver->tapTag(tag) : tapInPlace(location, tag)) << tag;
+    void tapObject(int location, Tag tag) {
+        const int number = static_cast<int>(tag);
+        ASSERT_TRUE(location == 0 ? driver->tapTag(number) : tapInPlace(location, number)) << number;
     }
+    bool tapIn(int location, Tag tag) { return tapInPlace(location, static_cast<int>(tag)); }
     // Opens a room or close-up by its object and lets it settle.
-    void open(int location, int tag) {
+    void open(int location, Tag tag) {
         tapObject(location, tag);
         driver->stepSeconds(0.8);
     }
 
     // A mouse: its line, then its profile with its own line, closed by its
     // back button.
-    void takeMouse(int location, int tag) {
+    void takeMouse(int location, Tag tag) {
         tapObject(location, tag);
         EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
         EXPECT_GT(finishTalk(), 0);  // the profile's "GetNezumi02", at once
@@ -86,10 +91,10 @@ protected:
     void startInTheThroneRoom() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
         EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage3-first-talk"); }), 0);  // "t001"
-        ASSERT_NE(stage->getChildByTag(301), nullptr) << "no notice of the frog village";
+        ASSERT_NE(stage->getChildByTag(GamePlay::kNewLocationTag), nullptr) << "no notice of the frog village";
         driver->stepSeconds(0.5);
         testing_support::captureScreen(*driver, "stage3-new-location");
-        ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(301) == nullptr; }, 10 * kSeconds));
+        ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
         driver->stepSeconds(0.3);
     }
 
@@ -101,22 +106,22 @@ protected:
         EXPECT_EQ(talk(), nullptr) << "the forest starts a talk only at step 20";
         // The tall tree waits for the bread and step 22.
         ASSERT_TRUE(selectItem(GamePlayStage03Layer::kBag));
-        ASSERT_TRUE(tapInPlace(kForest, 3));
+        ASSERT_TRUE(tapIn(kForest, Tag::ForestTree));
         EXPECT_FALSE(posted("S03PFGetTori"));
-        ASSERT_TRUE(tapInPlace(kForest, 1));
+        ASSERT_TRUE(tapIn(kForest, Tag::ForestZiru));
         EXPECT_GT(finishTalk(), 0);  // "t002"
         EXPECT_EQ(step(), 4);
 
         ASSERT_TRUE(moveTo(kVillage));
-        open(kVillage, 1);  // the bakery
-        tapObject(0, 20);   // the baker
+        open(kVillage, Tag::VillageBakery);
+        tapObject(0, Tag::VillageBaker);
         EXPECT_GT(finishTalk(), 0);  // "t003"
         EXPECT_EQ(step(), 7);
         tapBack();
 
         ASSERT_TRUE(moveTo(kCastle));
-        open(kCastle, 1);  // the throne room
-        tapObject(0, 23);  // the pawn
+        open(kCastle, Tag::CastleThroneRoom);
+        tapObject(0, Tag::CastlePawn);
         EXPECT_GT(finishTalk(), 0);  // "t004"
         EXPECT_EQ(step(), 9);
         EXPECT_TRUE(posted("S03FVCatTimeline"));
@@ -127,20 +132,20 @@ protected:
     // the helmet.
     void catTakesTheToy() {
         ASSERT_TRUE(moveTo(kVillage));
-        ASSERT_TRUE(tapInPlace(kVillage, 3));
+        ASSERT_TRUE(tapIn(kVillage, Tag::VillageCat));
         EXPECT_GT(finishTalk(), 0);  // "t005"
         EXPECT_EQ(step(), 11);
 
         ASSERT_TRUE(moveTo(kBarn));
-        open(kBarn, 2);  // the stall
+        open(kBarn, Tag::BarnStall);
         testing_support::captureScreen(*driver, "stage3-barn-stall");
-        open(0, 22);  // the box
+        open(0, Tag::BarnBoxCloseUp);
         ASSERT_TRUE(driver->tapTag(31));
         driver->stepSeconds(1.0);
         ASSERT_TRUE(driver->tapTag(31));
         closeItemCloseUp();  // the handle
         tapBack();           // the box
-        open(0, 20);         // the cupboard
+        open(0, Tag::BarnCupboard);       // the cupboard
         // Its socket takes nothing until the handle is selected.
         ASSERT_TRUE(driver->tapTag(32));
         EXPECT_FALSE(posted("S03BarnSetTotte"));
@@ -155,7 +160,7 @@ protected:
 
         ASSERT_TRUE(moveTo(kVillage));
         ASSERT_TRUE(selectItem(GamePlayStage03Layer::kToy));
-        ASSERT_TRUE(tapInPlace(kVillage, 3));
+        ASSERT_TRUE(tapIn(kVillage, Tag::VillageCat));
         EXPECT_GT(finishTalk(), 0);  // "t006"
         EXPECT_EQ(step(), 14);
         closeItemCloseUp();  // the helmet
@@ -163,7 +168,7 @@ protected:
 
     // The pawn gets his helmet: step 16 and the wheat.
     void pawnGetsTheHelmet() {
-        ASSERT_TRUE(tapInPlace(kVillage, 2));
+        ASSERT_TRUE(tapIn(kVillage, Tag::VillagePawn));
         EXPECT_GT(finishTalk(), 0);  // "t007"
         EXPECT_EQ(step(), 16);
         closeItemCloseUp();  // the wheat
@@ -172,9 +177,9 @@ protected:
     // The baker bakes with the wheat: step 18, the bread, and the bakery
     // closed behind the black: step 20.
     void bakerBakesTheBread() {
-        open(kVillage, 1);
+        open(kVillage, Tag::VillageBakery);
         ASSERT_TRUE(selectItem(GamePlayStage03Layer::kWheat));
-        tapObject(0, 20);
+        tapObject(0, Tag::VillageBaker);
         EXPECT_GT(finishTalk(), 0);  // "t008"
         EXPECT_EQ(step(), 18);
         closeItemCloseUp();  // the bread
@@ -187,13 +192,13 @@ protected:
 TEST_F(StageThree, PlayedThroughToTheNextStage) {
     startInTheThroneRoom();
     testing_support::captureScreen(*driver, "stage3-throne-room");
-    takeMouse(0, 24);  // mouse 6, in the throne room at step 1
+    takeMouse(0, Tag::CastleMouse);  // mouse 6, in the throne room at step 1
     EXPECT_TRUE(posted("S03COKAfterTimeline"));
     sentToTheCat();
 
     ASSERT_TRUE(moveTo(kVillage));
     testing_support::captureScreen(*driver, "stage3-village-cat");
-    takeMouse(kVillage, 4);  // mouse 3, with the cat in the village
+    takeMouse(kVillage, Tag::VillageMouse);  // mouse 3, with the cat in the village
     EXPECT_TRUE(posted("S03FVCatAfterTimeline"));
     catTakesTheToy();
     pawnGetsTheHelmet();
@@ -205,7 +210,7 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     EXPECT_GT(finishTalk(), 0);  // "t010"
     EXPECT_EQ(step(), 22);
     ASSERT_TRUE(selectItem(GamePlayStage03Layer::kBread));
-    ASSERT_TRUE(tapInPlace(kForest, 3));
+    ASSERT_TRUE(tapIn(kForest, Tag::ForestTree));
     EXPECT_TRUE(posted("S03PFSetPan"));
     driver->stepSeconds(1.0);
     // The bag on the bird itself, come down to the bread at the foot of the
@@ -219,9 +224,9 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
 
     // The princess takes the bird; home to the Barn.
     ASSERT_TRUE(moveTo(kCastle));
-    open(kCastle, 1);
+    open(kCastle, Tag::CastleThroneRoom);
     ASSERT_TRUE(selectItem(GamePlayStage03Layer::kBird));
-    tapObject(0, 22);
+    tapObject(0, Tag::CastlePrincess);
     EXPECT_GT(finishTalk(), 0);  // "t012"
     EXPECT_EQ(step(), 26);
     passFades();
@@ -256,13 +261,13 @@ TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
     EXPECT_TRUE(ranOn(placeRoot(kVillage)).empty());
 
     startInTheThroneRoom();
-    takeMouse(0, 24);
+    takeMouse(0, Tag::CastleMouse);
     tapBack();
     ASSERT_TRUE(moveTo(kVillage));
-    takeMouse(kVillage, 4);  // nobody else in the village yet
+    takeMouse(kVillage, Tag::VillageMouse);  // nobody else in the village yet
     EXPECT_TRUE(posted("S03FVAfterTimeline"));
     ASSERT_TRUE(moveTo(kForest));
-    ASSERT_TRUE(tapInPlace(kForest, 1));
+    ASSERT_TRUE(tapIn(kForest, Tag::ForestZiru));
     EXPECT_GT(finishTalk(), 0);
     ASSERT_EQ(step(), 4);
 
@@ -296,12 +301,12 @@ TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
     // The script starts over; the mice found are not there to tap.
     ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds));
     EXPECT_GT(finishTalk(), 0);
-    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(301) == nullptr; }, 10 * kSeconds));
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
     EXPECT_EQ(driver->findMenuItem(24), nullptr);
     tapBack();
     ASSERT_TRUE(moveTo(kVillage));
-    EXPECT_FALSE(tapInPlace(kVillage, 4));
-    EXPECT_TRUE(tapInPlace(kVillage, 1)) << "the village's other objects stay";
+    EXPECT_FALSE(tapIn(kVillage, Tag::VillageMouse));
+    EXPECT_TRUE(tapIn(kVillage, Tag::VillageBakery)) << "the village's other objects stay";
 }
 
 // The throne room closed before the notice ends: the castle's music still
@@ -313,7 +318,7 @@ TEST_F(StageThree, TheNoticeEndsWithoutTheThroneRoom) {
     throneRoom->hide();
     EXPECT_GT(finishTalk(), 0);
     driver->audio().clear();
-    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(301) == nullptr; }, 10 * kSeconds));
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
     EXPECT_TRUE(driver->log().contains("GamePlayStage03Layer::callBackLayerAnime: no child with tag 10; skipped"));
     EXPECT_TRUE(driver->audio().playedMusic("CastleOfKing/ousama.mp3"));
 }
@@ -327,24 +332,24 @@ TEST_F(StageThree, TheBakeryOutOfPlaceDoesNotStopTheScript) {
     sentToTheCat();
     catTakesTheToy();
     ASSERT_TRUE(moveTo(kCastle));
-    open(kCastle, 1);
+    open(kCastle, Tag::CastleThroneRoom);
     auto* throneRoom = openRoom<CastleOfKing::CastleOfKingSub01Layer>();
     ASSERT_NE(throneRoom, nullptr);
     EXPECT_EQ(ranOn(throneRoom->getSubLayer()).back(), "NonePawnTimeline");
-    takeMouse(0, 24);
+    takeMouse(0, Tag::CastleMouse);
     EXPECT_TRUE(posted("S03COKNonePawnAfterTimeline"));
     tapBack();
     ASSERT_TRUE(moveTo(kVillage));
-    takeMouse(kVillage, 4);  // with the pawn in the village
+    takeMouse(kVillage, Tag::VillageMouse);  // with the pawn in the village
     EXPECT_TRUE(posted("S03FVPawnAfterTimeline"));
     pawnGetsTheHelmet();
 
-    open(kVillage, 1);
+    open(kVillage, Tag::VillageBakery);
     auto* bakery = openRoom<FrogVillage::FrogVillageSub01Layer>();
     ASSERT_NE(bakery, nullptr);
     bakery->setTag(GamePlay::kNoTag);
     ASSERT_TRUE(selectItem(GamePlayStage03Layer::kWheat));
-    tapObject(0, 20);
+    tapObject(0, Tag::VillageBaker);
     EXPECT_TRUE(driver->log().contains("GamePlayStage03Layer::tapBaker: no child with tag 10; skipped"));
     EXPECT_GT(finishTalk(), 0);  // "t008"
     EXPECT_EQ(step(), 18);
