@@ -62,6 +62,11 @@ protected:
         tapObject(location, tag);
         driver->stepSeconds(0.8);
     }
+    // The stage's objects by the names the game gives their tags.
+    using Tag = GamePlay::Stage04Tag;
+    void tapObject(int location, Tag tag) { tapObject(location, static_cast<int>(tag)); }
+    void open(int location, Tag tag) { open(location, static_cast<int>(tag)); }
+    bool tapIn(int location, Tag tag) { return tapInPlace(location, static_cast<int>(tag)); }
     void firstTalk() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
         EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage4-first-talk"); }), 0);  // "t001"
@@ -70,9 +75,9 @@ protected:
     // Mouse 4 in the bakery: its line, its profile, out of the bakery.
     void takeMouseInBakery() {
         ASSERT_TRUE(moveTo(kVillage));
-        open(kVillage, 1);
+        open(kVillage, Tag::VillageBakery);
         testing_support::captureScreen(*driver, "stage4-bakery");
-        tapObject(0, 21);
+        tapObject(0, Tag::VillageMouse);
         EXPECT_TRUE(posted("S04FVSubAfterTimeline"));
         EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
         EXPECT_GT(finishTalk(), 0);  // the profile's line
@@ -85,7 +90,7 @@ protected:
     // The mayor's letter for Edy: step 4.
     void mayorGivesTheLetter() {
         ASSERT_TRUE(moveTo(kVillage));
-        ASSERT_TRUE(tapInPlace(kVillage, 2));
+        ASSERT_TRUE(tapIn(kVillage, Tag::VillageMayor));
         EXPECT_GT(finishTalk(), 0);  // "t002"
         EXPECT_EQ(step(), 4);
         closeItemCloseUp();  // the letter
@@ -93,8 +98,8 @@ protected:
 
     // The puzzle box from the stall's cupboard, opened.
     BarnSubPopup03Layer* openPuzzleBox() {
-        open(0, 21);  // the cupboard
-        open(0, 32);
+        open(0, Tag::BarnCupboard);
+        open(0, Tag::BarnPuzzleBox);
         return puzzle();
     }
 
@@ -122,9 +127,9 @@ TEST_F(StageFour, PlayedThroughToTheNextStage) {
 
     // Edy in the stall takes the letter.
     ASSERT_TRUE(moveTo(kBarn));
-    open(kBarn, 2);
+    open(kBarn, Tag::BarnStall);
     testing_support::captureScreen(*driver, "stage4-stall");
-    tapObject(0, 24);
+    tapObject(0, Tag::BarnEdy);
     EXPECT_GT(finishTalk(), 0);  // "t003"
     EXPECT_EQ(step(), 7);
 
@@ -144,28 +149,28 @@ TEST_F(StageFour, PlayedThroughToTheNextStage) {
 
     // Edy without the photo selected shows the papers; the papers without
     // the match, or before step 9, only get his line.
-    tapObject(0, 24);
+    tapObject(0, Tag::BarnEdy);
     driver->stepSeconds(0.8);
     ASSERT_NE(dynamic_cast<Barn::BarnSubPopup04Layer*>(stage->getChildByTag(11)), nullptr);
     EXPECT_EQ(step(), 7);
     ASSERT_TRUE(selectItem(GamePlayStage04Layer::kMatch));
-    tapObject(0, 34);
+    tapObject(0, Tag::BarnPapers);
     EXPECT_GT(finishTalk(), 0);  // "BarnEdy01"
     EXPECT_EQ(stage->getPaperCount(), 0);
     tapBack();
 
     ASSERT_TRUE(selectItem(GamePlayStage04Layer::kPhoto));
-    tapObject(0, 24);
+    tapObject(0, Tag::BarnEdy);
     EXPECT_GT(finishTalk(), 0);  // "t004"
     EXPECT_EQ(step(), 9);
 
     // Three papers burnt with the match; the third burning moves on.
-    open(0, 24);
-    tapObject(0, 34);
+    open(0, Tag::BarnEdy);
+    tapObject(0, Tag::BarnPapers);
     EXPECT_GT(finishTalk(), 0);  // "BarnEdy01": no match selected
     ASSERT_TRUE(selectItem(GamePlayStage04Layer::kMatch));
     for (const char* burn : {"S04BarnTapPaper01", "S04BarnTapPaper02", "S04BarnTapPaper03"}) {
-        tapObject(0, 34);
+        tapObject(0, Tag::BarnPapers);
         EXPECT_TRUE(posted(burn));
         if (stage->getPaperCount() < 3) {
             driver->stepSeconds(1.0);
@@ -181,7 +186,7 @@ TEST_F(StageFour, PlayedThroughToTheNextStage) {
     // The map to the mayor.
     ASSERT_TRUE(moveTo(kVillage));
     ASSERT_TRUE(selectItem(GamePlayStage04Layer::kMap));
-    ASSERT_TRUE(tapInPlace(kVillage, 2));
+    ASSERT_TRUE(tapIn(kVillage, Tag::VillageMayor));
     EXPECT_GT(finishTalk(), 0);  // "t006"
     EXPECT_EQ(step(), 14);
 
@@ -218,7 +223,7 @@ TEST_F(StageFour, EnteredAgainPartWayTheBakeryMouseStaysGone) {
 
     firstTalk();
     ASSERT_TRUE(moveTo(kVillage));
-    open(kVillage, 1);
+    open(kVillage, Tag::VillageBakery);
     auto* bakery = dynamic_cast<FrogVillage::FrogVillageSub01Layer*>(stage->getChildByTag(kSubRoom));
     ASSERT_NE(bakery, nullptr);
     EXPECT_EQ(ranOn(bakery->getSubLayer()), std::vector<std::string>{"AfterTimeline"});
@@ -228,7 +233,7 @@ TEST_F(StageFour, EnteredAgainPartWayTheBakeryMouseStaysGone) {
 
     // Back at step 1, Edy is not yet in the stall.
     ASSERT_TRUE(moveTo(kBarn));
-    open(kBarn, 2);
+    open(kBarn, Tag::BarnStall);
     EXPECT_EQ(driver->findMenuItem(24), nullptr);
 }
 
@@ -237,7 +242,7 @@ TEST_F(StageFour, EnteredAgainPartWayTheBakeryMouseStaysGone) {
 TEST_F(StageFour, ThePuzzleBoxReopensAsTheScriptLeftIt) {
     firstTalk();
     ASSERT_TRUE(moveTo(kBarn));
-    open(kBarn, 2);
+    open(kBarn, Tag::BarnStall);
     ASSERT_NE(openPuzzleBox(), nullptr);
     EXPECT_EQ(solvePuzzle(), 32);
 
@@ -260,7 +265,7 @@ TEST_F(StageFour, ThePuzzleBoxReopensAsTheScriptLeftIt) {
         driver->stepSeconds(0.5);
         ASSERT_EQ(puzzle(), nullptr);
         driver->events().clear();
-        open(0, 32);
+        open(0, Tag::BarnPuzzleBox);
         ASSERT_NE(puzzle(), nullptr);
         EXPECT_EQ(ranOn(puzzle()->getPuzzle()), std::vector<std::string>{reopen.state});
     }
@@ -275,8 +280,8 @@ TEST_F(StageFour, TheThirdBurningMovesOnEvenWithoutThePapers) {
     firstTalk();
     mayorGivesTheLetter();
     ASSERT_TRUE(moveTo(kBarn));
-    open(kBarn, 2);
-    tapObject(0, 24);
+    open(kBarn, Tag::BarnStall);
+    tapObject(0, Tag::BarnEdy);
     EXPECT_GT(finishTalk(), 0);
     ASSERT_NE(openPuzzleBox(), nullptr);
     solvePuzzle();
@@ -287,18 +292,18 @@ TEST_F(StageFour, TheThirdBurningMovesOnEvenWithoutThePapers) {
     tapBack();
     tapBack();
     ASSERT_TRUE(selectItem(GamePlayStage04Layer::kPhoto));
-    tapObject(0, 24);
+    tapObject(0, Tag::BarnEdy);
     EXPECT_GT(finishTalk(), 0);
     ASSERT_EQ(step(), 9);
 
-    open(0, 24);
+    open(0, Tag::BarnEdy);
     ASSERT_TRUE(selectItem(GamePlayStage04Layer::kMatch));
-    tapObject(0, 34);
-    tapObject(0, 34);
+    tapObject(0, Tag::BarnPapers);
+    tapObject(0, Tag::BarnPapers);
     driver->stepSeconds(1.5);
     stage->callBackLayerAnime(kBarn, 11);
     EXPECT_EQ(step(), 9);
-    tapObject(0, 34);
+    tapObject(0, Tag::BarnPapers);
     stage->getChildByTag(11)->setTag(GamePlay::kNoTag);
     driver->stepSeconds(1.5);
     EXPECT_TRUE(driver->log().contains("GamePlayStage04Layer::callBackLayerAnime: no child with tag 11; skipped"));
