@@ -55,6 +55,10 @@ protected:
         tapObject(location, tag);
         driver->stepSeconds(0.8);
     }
+    // The stage's objects by the names the game gives their tags.
+    using Tag = GamePlay::Stage05Tag;
+    void tapObject(int location, Tag tag) { tapObject(location, static_cast<int>(tag)); }
+    void open(int location, Tag tag) { open(location, static_cast<int>(tag)); }
     void firstTalk() {
         ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds)) << "the stage title never ended";
         EXPECT_GT(finishTalk(), 0);  // "t001"
@@ -88,7 +92,7 @@ protected:
     // opened by Ziru ("t003", "t004"). The deep forest stays open.
     void openTheHollow() {
         firstTalk();
-        open(kForest, 2);
+        open(kForest, Tag::ForestDeep);
         auto* stump = openStump(1, 0);
         ASSERT_NE(stump, nullptr);
         EXPECT_GT(finishTalk(), 0);  // "t002"
@@ -98,8 +102,8 @@ protected:
         EXPECT_FALSE(asksForATap(stump)) << captionOf(stump);
         EXPECT_NE(captionOf(stump), "(no caption)");
         tapBack();
-        open(0, 24);  // the hollow tree
-        tapObject(0, 40);
+        open(0, Tag::ForestHollowTree);
+        tapObject(0, Tag::ForestZiru);
         EXPECT_GT(finishTalk(), 0);  // "t003"
         EXPECT_TRUE(posted("S05PFtapUro"));
         EXPECT_GT(finishTalk(), 0);  // "t004"
@@ -137,7 +141,7 @@ protected:
     // The ladder fetched from the Barn, back in the witch's hall.
     void fetchTheLadder() {
         ASSERT_TRUE(moveTo(kBarn));
-        tapObject(kBarn, 1);
+        tapObject(kBarn, Tag::BarnLadder);
         closeItemCloseUp();
         EXPECT_TRUE(posted("S05BarnAfterTimeline"));
         ASSERT_TRUE(moveTo(kWitch));
@@ -152,7 +156,7 @@ protected:
 
     // The levers pulled in their order: the first snake.
     void pullTheLevers() {
-        open(kWitch, 6);
+        open(kWitch, Tag::WitchLevers);
         for (int lever : COWLeverGimmick::kRightOrder) {
             ASSERT_TRUE(driver->tapTag(lever)) << lever;
             driver->stepSeconds(0.4);
@@ -165,7 +169,7 @@ protected:
     // Every picture turned to the moon; the close-up reports half a second
     // after the last tap.
     void matchThePictures() {
-        open(kWitch, 7);
+        open(kWitch, Tag::WitchPictures);
         testing_support::captureScreen(*driver, "stage5-pictures");
         for (int tile = 1; tile <= 16; ++tile) {
             const int start = CastleOfWitchPopup02Layer::kStartPictures.at(tile - 1);
@@ -182,13 +186,13 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     openTheHollow();
     // Out of the deep forest for the mouse, and back.
     tapBack();
-    tapObject(kForest, 1);
+    tapObject(kForest, Tag::ForestMouse);
     EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
     EXPECT_GT(finishTalk(), 0);  // the profile's line
     EXPECT_NE(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
     tapBack();
     EXPECT_TRUE(posted("S05PFAfterTimeline"));
-    open(kForest, 2);
+    open(kForest, Tag::ForestDeep);
 
     turnStumps();
     testing_support::captureScreen(*driver, "stage5-stump");
@@ -203,13 +207,13 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     EXPECT_TRUE(posted("S05COWSetHashigoL"));
     use(GamePlayStage05Layer::kMatch, 2);
     EXPECT_TRUE(posted("S05COWCandleIgnitionL"));
-    tapObject(kWitch, 4);
+    tapObject(kWitch, Tag::WitchLeftLadder);
     EXPECT_TRUE(posted("S05COWIgnitionHashigoGetL"));
     driver->stepSeconds(0.5);
     ASSERT_TRUE(selectItem(GamePlayStage05Layer::kLadder));
-    tapObject(kWitch, 2);
+    tapObject(kWitch, Tag::WitchUnderLeftCandle);
     EXPECT_TRUE(posted("S05COWSetHashigoIgnitionL")) << "the candle stays lit";
-    tapObject(kWitch, 4);
+    tapObject(kWitch, Tag::WitchLeftLadder);
     driver->stepSeconds(0.5);
     use(GamePlayStage05Layer::kLadder, 3);
     EXPECT_TRUE(posted("S05COWSetHashigoR"));
@@ -244,7 +248,7 @@ TEST_F(StageFive, TheLastSnakeKeepsThePlayerInTheHallForTheEnding) {
     ASSERT_NO_FATAL_FAILURE(fetchTheLadder());
     use(GamePlayStage05Layer::kLadder, 2);
     use(GamePlayStage05Layer::kMatch, 2);
-    tapObject(kWitch, 4);
+    tapObject(kWitch, Tag::WitchLeftLadder);
     driver->stepSeconds(0.5);
     use(GamePlayStage05Layer::kLadder, 3);
     use(GamePlayStage05Layer::kMatch, 3);
@@ -289,8 +293,8 @@ TEST_F(StageFive, StumpsAreOnlyCheckedWhileTheDeepForestIsOpen) {
     EXPECT_TRUE(stage->getTouchFlag());
     EXPECT_TRUE(driver->log().contains("the deep forest is not open"));
 
-    open(kForest, 2);
-    open(0, 20);
+    open(kForest, Tag::ForestDeep);
+    open(0, Tag::ForestStump1);
     tapBack();
     EXPECT_TRUE(posted("S05PFOpenGimic"));
     EXPECT_GT(finishTalk(), 0);  // "t005"
@@ -308,7 +312,7 @@ TEST_F(StageFive, EnteredAgainTheMouseFoundStaysGone) {
     firstTalk();
     EXPECT_TRUE(posted("S05PFAfterTimeline"));
     driver->events().clear();
-    tapInPlace(kForest, 1);
+    tapInPlace(kForest, static_cast<int>(Tag::ForestMouse));
     driver->stepSeconds(0.5);
     EXPECT_EQ(talk(), nullptr);
     EXPECT_FALSE(posted("S05PFAfterTimeline"));

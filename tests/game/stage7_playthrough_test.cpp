@@ -65,12 +65,16 @@ protected:
 
     // An object of a place, a room or a close-up, by the layer's tag.
     void tapObject(int layer, int tag) { ASSERT_TRUE(tapUnder(stage->getChildByTag(layer), tag)) << tag; }
-    void openRoom(int door) {
+    // The stage's objects by the names the game gives their tags.
+    using Tag = GamePlay::Stage07Tag;
+    void tapObject(int layer, Tag tag) { tapObject(layer, static_cast<int>(tag)); }
+    bool tapIn(int location, Tag tag) { return tapInPlace(location, static_cast<int>(tag)); }
+    void openRoom(Tag door) {
         tapObject(kSubRoom, door);
         driver->stepSeconds(0.8);
     }
 
-    void takeMouse(int room, int tag) {
+    void takeMouse(int room, Tag tag) {
         tapObject(room, tag);
         EXPECT_GT(finishTalk(), 0);  // "GetNezumi01"
         EXPECT_GT(finishTalk(), 0);  // the profile's own line
@@ -90,32 +94,32 @@ protected:
     // closet key, the right room the closet and the perfume.
     void gather(const Finds& finds) {
         ASSERT_EQ(stage->getLocationTag(), kWitch);
-        openRoom(20);
+        openRoom(Tag::WitchLeftRoom);
         testing_support::captureScreen(*driver, "stage7-left-room");
-        takeMouse(kLeftRoom, 31);
+        takeMouse(kLeftRoom, Tag::WitchLeftRoomMouse);
         EXPECT_TRUE(posted("S07COWS02GetNezumiTimeline"));
         if (finds.closet) {
-            tapObject(kLeftRoom, 32);
+            tapObject(kLeftRoom, Tag::WitchClosetKey);
             closeItemCloseUp();  // the closet key
             EXPECT_TRUE(posted("S07COWS02AfterTimeline"));
         }
         tapBack();
-        openRoom(30);
-        takeMouse(kRightRoom, 42);
+        openRoom(Tag::WitchRightRoom);
+        takeMouse(kRightRoom, Tag::WitchRightRoomMouse);
         if (finds.perfume) {
-            tapObject(kRightRoom, 41);
+            tapObject(kRightRoom, Tag::WitchPerfume);
             closeItemCloseUp();
             EXPECT_TRUE(posted("S07COWS03AfterTimeline"));
         }
         if (finds.closet) {
             // The closet stays shut without its key selected.
-            tapObject(kRightRoom, 40);
+            tapObject(kRightRoom, Tag::WitchCloset);
             EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru01"
             ASSERT_TRUE(selectItem(GamePlayStage07Layer::kClosetKey));
-            tapObject(kRightRoom, 40);
+            tapObject(kRightRoom, Tag::WitchCloset);
             EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru02"
             EXPECT_TRUE(driver->audio().playedEffect("Sounds/SE/dial.mp3"));
-            tapObject(kRightRoom, 40);
+            tapObject(kRightRoom, Tag::WitchCloset);
             driver->stepSeconds(0.8);
             ASSERT_NE(stage->getChildByTag(kCloset), nullptr) << "no closet";
             testing_support::captureScreen(*driver, "stage7-closet");
@@ -138,28 +142,28 @@ protected:
         ASSERT_TRUE(moveTo(kVillage));
         EXPECT_GT(finishTalk(), 0);  // "t002-1"
         EXPECT_EQ(step(), 4);
-        ASSERT_TRUE(tapInPlace(kVillage, 3));
+        ASSERT_TRUE(tapIn(kVillage, Tag::VillageMayor));
         EXPECT_GT(finishTalk(), 0);  // "t002-2"
         EXPECT_EQ(step(), 5);
         driver->stepSeconds(4.5);
         EXPECT_GT(finishTalk(), 0);  // "t002-3"
         EXPECT_EQ(step(), 6);
         ASSERT_TRUE(moveTo(kBarn));
-        ASSERT_TRUE(tapInPlace(kBarn, 2));  // the stall
+        ASSERT_TRUE(tapIn(kBarn, Tag::BarnStall));
         driver->stepSeconds(0.8);
         // The locked box and the cupboard open only at step 7.
-        tapObject(kSubRoom, 20);
-        tapObject(kSubRoom, 21);
+        tapObject(kSubRoom, Tag::BarnPadlockedBox);
+        tapObject(kSubRoom, Tag::BarnShelf);
         driver->stepSeconds(0.5);
         EXPECT_EQ(stage->getChildByTag(kCloseUp), nullptr);
-        tapObject(kSubRoom, 24);     // Edy
+        tapObject(kSubRoom, Tag::BarnEdy);
         EXPECT_GT(finishTalk(), 0);  // "t003"
         EXPECT_EQ(step(), 7);
     }
 
     // The padlock dialled, its key taken, and the chest opened with it.
     void openTheBox() {
-        tapObject(kSubRoom, 20);
+        tapObject(kSubRoom, Tag::BarnPadlockedBox);
         driver->stepSeconds(0.8);
         auto* padlock = findNode<Barn::BarnKeyBox>(driver->runningScene());
         ASSERT_NE(padlock, nullptr);
@@ -181,7 +185,7 @@ protected:
         EXPECT_FALSE(stage->getFooter()->isVisible()) << "the chest is the way on";
         driver->log().clear();
         ASSERT_TRUE(selectItem(GamePlayStage07Layer::kPadlockKey));
-        ASSERT_TRUE(tapInPlace(kBarn, 1));  // the locked chest
+        ASSERT_TRUE(tapIn(kBarn, Tag::BarnChest));  // locked
         EXPECT_TRUE(posted("S07BarnAfterTimeline"));
     }
 
@@ -335,10 +339,10 @@ TEST_F(StageSeven, ThePerfumeWithoutTheClosetLeadsToEndingOne) {
 TEST_F(StageSeven, EnteredAgainPartWayTheMiceStayGoneAndTheFindsComeBack) {
     startInTheHall();
     gather({false, true});
-    ASSERT_TRUE(tapInPlace(kWitch, 1));  // back into the hall
+    ASSERT_TRUE(tapIn(kWitch, Tag::WitchHall));  // back
     driver->stepSeconds(0.8);
-    openRoom(20);
-    tapObject(kLeftRoom, 32);
+    openRoom(Tag::WitchLeftRoom);
+    tapObject(kLeftRoom, Tag::WitchClosetKey);
     closeItemCloseUp();  // the closet key
     tapBack();
 
@@ -354,11 +358,11 @@ TEST_F(StageSeven, EnteredAgainPartWayTheMiceStayGoneAndTheFindsComeBack) {
     EXPECT_TRUE(saved("GameCollection9OpenKey"));
     EXPECT_TRUE(saved("GameCollection11OpenKey"));
 
-    openRoom(20);
+    openRoom(Tag::WitchLeftRoom);
     EXPECT_EQ(driver->findMenuItem(31), nullptr) << "mouse 11 is there again";
     EXPECT_NE(driver->findMenuItem(32), nullptr) << "the closet key is not offered again";
     tapBack();
-    openRoom(30);
+    openRoom(Tag::WitchRightRoom);
     EXPECT_EQ(driver->findMenuItem(42), nullptr) << "mouse 9 is there again";
     EXPECT_NE(driver->findMenuItem(41), nullptr) << "the perfume is not offered again";
     testing_support::captureScreen(*driver, "stage7-entered-again-right-room");
