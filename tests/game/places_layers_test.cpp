@@ -261,7 +261,7 @@ TEST_F(PlacesTest, TheStageLayerBuildsTheLocationsOfEachStageAndForwardsTheirTap
         driver->step();
         // The forest's deep-forest arrow (tag 2), found under the forest
         // itself: the header and footer use the same tag.
-        auto* forest = dynamic_cast<common::LocationLayer*>(stage->getChildByTag(2));
+        auto* forest = dynamic_cast<common::LocationLayer*>(stage->getChildByTag(GamePlay::kLocationPhantomForest));
         ASSERT_NE(forest, nullptr);
         engine::MenuItem* arrow = nullptr;
         for (engine::Node* node : forest->findRoot()->getChildren()) {

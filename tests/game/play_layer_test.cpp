@@ -149,9 +149,9 @@ TEST_F(PlayLayer, APlayerKeptInPlaceGetsNoArrowsBack) {
 TEST_F(PlayLayer, AMoveToALocationTheStageDoesNotHaveChangesNothing) {
     startStage();
     driver->audio().clear();
-    stage->setLocationLayer(4, 0, false);
-    EXPECT_EQ(stage->getLocationTag(), 1);
-    EXPECT_TRUE(stage->getChildByTag(1)->isVisible());
+    stage->setLocationLayer(GamePlay::kLocationFrogVillage, 0, false);
+    EXPECT_EQ(stage->getLocationTag(), GamePlay::kLocationBarn);
+    EXPECT_TRUE(stage->getChildByTag(GamePlay::kLocationBarn)->isVisible());
     EXPECT_TRUE(driver->audio().music.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/Common/TypewriterBox.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Common/TypewriterSprite.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Sprite/Character.h"
 #include "TalkFixture.h"
 #include "engine/core/Layer.h"
@@ -38,7 +39,7 @@ protected:
     TypewriterLayer* open(const std::string& file, const std::string& key, bool dim = true) {
         TypewriterLayer* box = TypewriterLayer::create(owner, file, key, dim);
         if (box == nullptr) return nullptr;
-        owner->addChild(box, 260, 32);
+        owner->addChild(box, GamePlay::kTalkZ, GamePlay::kTalkTag);
         box->setCallBackTextLoadStart(owner, &TalkOwner::lineStart);
         box->setCallBackTextLoadEnd(owner, &TalkOwner::lineEnd);
         box->setCallBackTextAllLoadEnd(owner, &TalkOwner::talkEnd);
@@ -156,7 +157,7 @@ TEST_F(DialogueBox, ThreeLinesWithActionsReportEachLineOnceAndIgnoreTapsWhileAct
     tap();
     EXPECT_EQ(owner->heard, (std::vector<std::string>{"line start", "line end", "line start", "line end",
                                                       "line start", "line end", "talk end"}));
-    EXPECT_EQ(owner->getChildByTag(32), nullptr);
+    EXPECT_EQ(owner->getChildByTag(GamePlay::kTalkTag), nullptr);
     tap();
     driver->step(30);
     EXPECT_EQ(owner->count("talk end"), 1);
@@ -180,7 +181,7 @@ TEST_F(DialogueBox, ATalkWithoutLinesEndsAtOnceInsteadOfHoldingTheScreen) {
         TypewriterLayer* box = open(one.file, one.key);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(owner->heard, std::vector<std::string>{"talk end"});
-        EXPECT_EQ(owner->getChildByTag(32), nullptr);
+        EXPECT_EQ(owner->getChildByTag(GamePlay::kTalkTag), nullptr);
         EXPECT_TRUE(driver->log().contains("it ends at once"));
         driver->stepSeconds(0.5);
         EXPECT_EQ(owner->heard.size(), 1u);
@@ -232,7 +233,7 @@ public:
     void talkEnd(engine::Node*) { heard("talk end"); }
     void heard(const std::string& report) {
         reports.push_back(report);
-        if (report == removeOn) removeChildByTag(32, true);
+        if (report == removeOn) removeChildByTag(GamePlay::kTalkTag, true);
     }
     std::string removeOn;
     std::vector<std::string> reports;
@@ -247,14 +248,14 @@ TEST_F(DialogueBox, AnOwnerMayTakeTheBoxDownFromAnyOfItsHandlers) {
         owner->addChild(removing);
         TypewriterLayer* box = TypewriterLayer::create(removing, file, "t001", true);
         ASSERT_NE(box, nullptr);
-        removing->addChild(box, 260, 32);
+        removing->addChild(box, GamePlay::kTalkZ, GamePlay::kTalkTag);
         box->setCallBackTextLoadStart(removing, &TalkRemovingOwner::lineStart);
         box->setCallBackTextLoadEnd(removing, &TalkRemovingOwner::lineEnd);
         box->setCallBackTextAllLoadEnd(removing, &TalkRemovingOwner::talkEnd);
         box->show();
-        driver->tapThroughTalk([&] { return removing->getChildByTag(32) == nullptr; }, 20, 40);
+        driver->tapThroughTalk([&] { return removing->getChildByTag(GamePlay::kTalkTag) == nullptr; }, 20, 40);
         driver->stepSeconds(1);
-        EXPECT_EQ(removing->getChildByTag(32), nullptr);
+        EXPECT_EQ(removing->getChildByTag(GamePlay::kTalkTag), nullptr);
         EXPECT_EQ(removing->reports.back(), removeOn);
         EXPECT_LE(std::count(removing->reports.begin(), removing->reports.end(), "talk end"), 1);
         removing->removeFromParent();

@@ -260,7 +260,7 @@ TEST_F(WitchCastleTest, TheStageLayerHearsTheCastlesTapsAndItsSecondSnake) {
     common::DataManager::getInstance()->resetStageData(5);
     auto* stage = testing_support::RecordingStage::create(5);
     ASSERT_NE(stage, nullptr);
-    auto* castle = dynamic_cast<sCastleOfWitchLayer*>(stage->getChildByTag(5));
+    auto* castle = dynamic_cast<sCastleOfWitchLayer*>(stage->getChildByTag(GamePlay::kLocationCastleOfWitch));
     ASSERT_NE(castle, nullptr);
     auto* playScene = engine::Scene::create();
     playScene->addChild(stage);
