@@ -1,9 +1,11 @@
 // Bitmap-font descriptor fuzz target (text and binary forms). Any input must
 // parse or be refused without reading past it; whatever parses has one id
-// per character entry and tables that answer for every entry they list.
+// per character entry, tables that answer for every entry they list, and
+// its pages by id.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/text/FontFNT.h"
@@ -20,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& pair : config->getKerningPairs()) {
             if (config->getKerningAmount(pair.first) != pair.second) std::abort();
         }
+        // Pages are kept by id, none negative; the image file is page 0's.
+        const auto& pages = config->getPageFiles();
+        if (!pages.empty() && pages.begin()->first < 0) std::abort();
+        if (config->getImageFile() != (pages.count(0) ? pages.at(0) : std::string())) std::abort();
     }
     engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
     return 0;
