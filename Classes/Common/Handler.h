@@ -34,9 +34,11 @@ public:
         (_target->*_function)(arguments...);
         return true;
     }
-    // Calls it when set, else writes the missing text to the log.
+    // Calls it when set, else writes the missing text to the trace: many
+    // owners leave a handler unset on purpose (a sub-room nobody needs to
+    // hear open, a picture that is only looked at), so nothing is wrong.
     void callOrLog(Args... arguments, const char* missingText) const {
-        if (!(*this)(arguments...)) engine::logError("%s", missingText);
+        if (!(*this)(arguments...)) engine::logTrace("%s", missingText);
     }
 
 private:

@@ -76,7 +76,7 @@ bool TypewriterLayer::init(engine::Ref* owner, bool dim) {
     _tapEnabled = false;
     _positions = engine::FileUtils::getInstance()->getValueMapFromFile(kPositionFile);
     addCharacters();
-    engine::log("TypewriterLayer::テキスト作成");
+    engine::logTrace("TypewriterLayer::テキスト作成");
     addText();
     if (_box->textboxName != nullptr) _box->textboxName->setVisible(false);
     return true;
@@ -254,7 +254,7 @@ bool TypewriterLayer::runRecordActions(bool start) {
 void TypewriterLayer::_textLoadStart(engine::Node*) {
     const engine::RefPtr keep(this);
     _tapEnabled = true;
-    engine::log("_textLoadStart::テキストの読み込み開始。返します");
+    engine::logTrace("_textLoadStart::テキストの読み込み開始。返します");
     _lineStart.callOrLog(this, "_textLoadStart:: non _handler");
 }
 
@@ -286,7 +286,7 @@ void TypewriterLayer::continueAfterActions(bool acted, void (TypewriterLayer::*n
 void TypewriterLayer::_textLoadEnd() {
     const engine::RefPtr keep(this);
     _tapEnabled = true;
-    engine::log("_textLoadEnd::テキストの読み込みが終了。返します");
+    engine::logTrace("_textLoadEnd::テキストの読み込みが終了。返します");
     _lineEnd.callOrLog(this, "_textLoadEnd:: non _handler");
 }
 
@@ -297,7 +297,7 @@ void TypewriterLayer::__tapTextBox(engine::Ref*) {
         __textStartAction();
         return;
     }
-    engine::log("_textAllLoad::全テキストの読み込みが終了。返します");
+    engine::logTrace("_textAllLoad::全テキストの読み込みが終了。返します");
     finishTalk();
 }
 

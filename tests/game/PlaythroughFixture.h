@@ -92,6 +92,15 @@ protected:
         driver->stepSeconds(0.3);
     }
 
+    // A play that went right logs no error line: only what is wrong is one.
+    void expectNoErrorLogged() const {
+        std::string errors;
+        for (const std::string& line : driver->log().lines()) {
+            if (line.starts_with("error: ")) errors += line;
+        }
+        EXPECT_EQ(errors, "");
+    }
+
     bool saved(const std::string& key) const { return engine::UserDefault::getInstance()->getBoolForKey(key.c_str()); }
     int savedNumber(const std::string& key) const {
         return engine::UserDefault::getInstance()->getIntegerForKey(key.c_str(), -1);

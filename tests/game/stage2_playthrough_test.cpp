@@ -239,6 +239,7 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     EXPECT_TRUE(saved("GameCollection5OpenKey"));
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage3OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 3);
+    expectNoErrorLogged();
 }
 
 // Left part-way and entered again from the save as it was left: the header

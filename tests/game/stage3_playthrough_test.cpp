@@ -250,6 +250,7 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
 
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage4OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(data->getGamePlayStage(), 4);
+    expectNoErrorLogged();
 }
 
 // Entered again with the save as it was left, the places show the mice

@@ -202,6 +202,7 @@ TEST_F(StageFour, PlayedThroughToTheNextStage) {
     EXPECT_EQ(kept, (std::vector<int>{1, GamePlayStage04Layer::kMatch}));
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage5OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(data->getGamePlayStage(), 5);
+    expectNoErrorLogged();
 }
 
 // Entered again with the save as left: no place's main file replays in this

@@ -235,6 +235,7 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     EXPECT_TRUE(saved("GameCollection7OpenKey"));
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 6);
+    expectNoErrorLogged();
 }
 
 // The last snake out, a player keeps tapping: Back while the matched

@@ -185,6 +185,7 @@ TEST_F(StageSix, QuizWonWithMissesAndBothMice) {
     }
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage7OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 7);
+    expectNoErrorLogged();
 }
 
 // Five misses, wherever they fall, lose the stage: no mouse 12.

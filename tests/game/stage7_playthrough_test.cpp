@@ -246,6 +246,7 @@ TEST_F(StageSeven, EveryFindAndAllTwelveMiceLeadToTheSecretEnding) {
     ASSERT_NE(ending(), nullptr);
     EXPECT_EQ(ending()->getEndingKind(), 2);
     EXPECT_TRUE(ending()->secretFollows());
+    expectNoErrorLogged();
 }
 
 TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {

@@ -259,20 +259,20 @@ void LoadingScene::setDestinationMusic() {
         case splashTag:
         case stageSelectTag:
             if (playing != Sounds::kBgmGeneral) {
-                engine::log("変更します。TOP音楽に");
+                engine::logTrace("変更します。TOP音楽に");
                 Sounds::playBgmGeneral();
             }
             break;
         case gameOverTag:
             engine::log("GameOverTag");
             if (playing != kSecretEndTrack) {
-                engine::log("変更します。CLEAR音楽に");
+                engine::logTrace("変更します。CLEAR音楽に");
                 Sounds::playBgmTrueEnd();
             }
             break;
         case nextStageTag:
             if (playing != kStageClearTrack) {
-                engine::log("変更します。STAGE_CLEAR音楽に");
+                engine::logTrace("変更します。STAGE_CLEAR音楽に");
                 Sounds::playBgmStageCrear();
             }
             break;

@@ -107,15 +107,15 @@ void ThumbnailPopup::__loadText(const std::string& plistFile, const std::string&
 void ThumbnailPopup::addTextBox(Typewriter::TypewriterLayer* textBox) { _veil->addChild(textBox); }
 
 void ThumbnailPopup::__textLoadStart(engine::Node*) {
-    engine::log("__textLoadStart::テキストの読み込み開始したらやりたい処理はここに書く");
+    engine::logTrace("__textLoadStart::テキストの読み込み開始したらやりたい処理はここに書く");
 }
 
 void ThumbnailPopup::__textLoadEnd(engine::Node*) {
-    engine::log("__textLoadEnd::テキストの読み込みが終了したらやりたい処理はここに書く");
+    engine::logTrace("__textLoadEnd::テキストの読み込みが終了したらやりたい処理はここに書く");
 }
 
 void ThumbnailPopup::__textAllLoadEnd(engine::Node*) {
-    engine::log("__textAllLoadEnd::テキストの全読み込みが終了したらやりたい処理はここに書く");
+    engine::logTrace("__textAllLoadEnd::テキストの全読み込みが終了したらやりたい処理はここに書く");
     __setArrowVisible(true);
 }
 

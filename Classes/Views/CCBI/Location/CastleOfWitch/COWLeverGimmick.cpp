@@ -64,14 +64,14 @@ CCBCOWLever* COWLeverGimmick::leverOf(int tag) const {
 
 void COWLeverGimmick::__itemEvents(engine::Ref* sender) {
     if (!_touchEnabled) return;
-    engine::log("ぎみっく");
+    engine::logTrace("ぎみっく");
     const int tag = common::senderTag(sender);
     if (tag < kBlueTag || tag > kYellowTag) return;
     bool& pulled = _leverPulled[tag - kBlueTag];
     if (pulled) return;
     pulled = true;
 
-    engine::log("ぎみっく ugoku");
+    engine::logTrace("ぎみっく ugoku");
     if (CCBCOWLever* lever = leverOf(tag)) {
         lever->runTimeline("TopGimmick");
     } else {
@@ -102,10 +102,10 @@ void COWLeverGimmick::__callBackWitchGimmickL() {
                                            engine::CallFunc::create([this] { __callBackGimmick(); }), nullptr));
         return;
     }
-    engine::log("のっと　かいじょー");
+    engine::logTrace("のっと　かいじょー");
     dropLevers();
     runAction(engine::Sequence::create(engine::DelayTime::create(kRetryDelay), engine::CallFunc::create([this] {
-                                           engine::log("たっちおっけー");
+                                           engine::logTrace("たっちおっけー");
                                            _touchEnabled = true;
                                        }),
                                        nullptr));
