@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/ShaderWarmup.h"
 #include "proj.linux/services/PushClient.h"
 
 namespace {
@@ -97,6 +98,9 @@ engine::Scene* AppDelegate::firstScene() const {
     // No splash comes first to have the loader decode the loading scene's
     // picture, which the stage's first way out builds in the frame of a tap.
     Loading::LoadingScene::keepPicturesAhead();
+    // Nor to warm the shaders in its frames: they are warmed here, before
+    // the first frame is shown.
+    engine::ShaderWarmup().runAll();
     return play;
 }
 

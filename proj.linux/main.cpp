@@ -16,7 +16,6 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
-#include "engine/core/FrameGate.h"
 #include "engine/core/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
@@ -218,14 +217,13 @@ int main(int argc, char** argv) {
             // next one. A window's present waits for the pixels, so the
             // frame is timed to when they are done.
             if (director->getTotalFrames() != drawnBefore) {
-                engine::FrameGate::MainThreadWork work(&engine::FrameGate::mainLoop());
                 glFinish();
             }
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - tick->getFrameStart();
             const double cpuNow = mainThreadMs();
-            const double gateWaitMs =
-                std::chrono::duration<double, std::milli>(engine::FrameGate::mainLoop().takeMainWaited()).count();
+            // No thread's GL calls take turns with the frames any more.
+            const double gateWaitMs = 0.0;
             const int decodesNow = director->getTextureCache()->getMainThreadDecodes();
             if (director->getTotalFrames() != drawnBefore) {
                 frameReport.add(took.count(), frameSceneName(director),

@@ -9,7 +9,6 @@
 #include "engine/core/DisplayLink.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/FrameGate.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -22,7 +21,6 @@
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ShaderWarmup.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/AnimationCache.h"
@@ -304,9 +302,6 @@ void Director::purgeDirector() {
     _nextScene = nullptr;
     dropSceneAfterTransition();
     _scenesStack.clear();
-    // A shader warm-up's worker left running by a scene ends before the
-    // GL caches and the context it warms up for.
-    ShaderWarmup::endParked();
 
     stopAnimation();
     releaseStatsLabels();
@@ -388,7 +383,6 @@ void Director::clearFrame() {
 }
 
 void Director::redrawScene() {
-    FrameGate::MainThreadWork work(&FrameGate::mainLoop());
     clearFrame();
     pushMatrix(MATRIX_STACK_MODELVIEW);
     if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
@@ -402,7 +396,6 @@ void Director::redrawScene() {
 void Director::drawScene() {
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON) return;
-    FrameGate::mainLoop().beginFrame();
 
     if (_openGLView) _openGLView->pollInputEvents();
 
@@ -428,7 +421,6 @@ void Director::drawScene() {
 
     ++_totalFrames;
     if (_openGLView) _openGLView->swapBuffers();
-    FrameGate::mainLoop().endFrame();
 
     if (_displayStats) {
         TimeOfDay now;
@@ -641,8 +633,6 @@ void DisplayLinkDirector::mainLoop() {
     if (_console) _console->runDirectorWork();
     if (_purgeDirector) {
         _purgeDirector = false;
-        // Its GL work is kept apart from the loader's as a frame's is.
-        FrameGate::MainThreadWork work(&FrameGate::mainLoop());
         purgeDirector();
     } else if (!_invalid) {
         drawScene();

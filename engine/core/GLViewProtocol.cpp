@@ -78,7 +78,6 @@ void GLViewProtocol::setDesignResolutionObserver(DesignResolutionObserver observ
 
 void GLViewProtocol::pollInputEvents() {}
 
-std::unique_ptr<GLWorkerContext> GLViewProtocol::createWorkerContext() { return nullptr; }
 
 const Size& GLViewProtocol::getFrameSize() const { return _screenSize; }
 

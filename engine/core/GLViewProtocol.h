@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GLWorkerContext.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 
@@ -40,9 +39,6 @@ public:
     // Called once per frame; nothing to poll by default.
     virtual void pollInputEvents();
 
-    // A context for a worker thread that draws as the screen does; null
-    // where the platform has none to offer (the default).
-    virtual std::unique_ptr<GLWorkerContext> createWorkerContext();
 
     virtual const Size& getFrameSize() const;
     // Sets both the frame size and the design size; scales and viewport

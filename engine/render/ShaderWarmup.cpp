@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <tuple>
 
+#include "engine/core/RefPtr.h"
 #include "engine/render/Blending.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -43,17 +42,12 @@ const GLfloat kCornerPositions[4][3] = {
 const GLfloat kCornerColors[4][4] = {
     {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
 
-// Binds a texture to unit 0: through the state cache on the main thread,
-// straight on a worker's context, whose state the cache does not track.
-using BindTexture = void (*)(GLuint);
-void bindWithoutStateCache(GLuint texture) { glBindTexture(GL_TEXTURE_2D, texture); }
-
 // A white texture of that format and size.
-GLuint makeTexture(GLenum format, GLsizei width, GLsizei height, BindTexture bind) {
+GLuint makeTexture(GLenum format, GLsizei width, GLsizei height) {
     const std::vector<GLubyte> white(static_cast<std::size_t>(width * height) * 4, 255);
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    bind(texture);
+    GLStateCache::bindTexture2D(texture);
     // Sampled as the game's textures are: linear and clamped.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -95,13 +89,13 @@ GLuint textureFor(const std::vector<GLuint>& textures, const ShaderWarmup::Varia
 }
 
 // The quad's buffer and a white texture of each shape the variants sample.
-void makeObjects(GLuint& buffer, std::vector<GLuint>& textures, BindTexture bind) {
+void makeObjects(GLuint& buffer, std::vector<GLuint>& textures) {
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (const auto& [format, width, height] : textureShapes()) {
-        textures.push_back(makeTexture(format, width, height, bind));
+        textures.push_back(makeTexture(format, width, height));
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
@@ -122,25 +116,6 @@ void pointAttributesAtCorners() {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, kCornerPositions);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, kCornerColors);
 }
-
-// A program built on the worker's context. The GL state cache tracks the
-// main thread's context only, so it is deleted here, not through the cache.
-std::unique_ptr<ShaderWarmup>& parkedWarmup() {
-    static std::unique_ptr<ShaderWarmup> warmup;
-    return warmup;
-}
-
-class WorkerProgram final : public GLProgram {
-public:
-    ~WorkerProgram() override {
-        if (_program != 0) glDeleteProgram(_program);
-        _program = 0;
-    }
-};
-
-}  // namespace
-
-namespace {
 
 // What a game's first scenes draw, in the order they first draw it: the
 // colour layer of a fade; pictures, nearly all of them with a side that is
@@ -181,7 +156,6 @@ const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
 
 }  // namespace
 
-std::size_t ShaderWarmup::firstScenesVariantCount() { return firstScenesVariants().size(); }
 
 const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
     static const std::vector<Variant> list = [] {
@@ -238,7 +212,6 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
 }
 
 ShaderWarmup::~ShaderWarmup() {
-    stopWorker();
     if (!_created) return;
     glDeleteBuffers(1, &_buffer);
     for (GLuint texture : _textures) GLStateCache::deleteTexture(texture);
@@ -246,126 +219,18 @@ ShaderWarmup::~ShaderWarmup() {
 
 void ShaderWarmup::createObjects() {
     _created = true;
-    makeObjects(_buffer, _textures, GLStateCache::bindTexture2D);
-}
-
-bool ShaderWarmup::startWorker(std::unique_ptr<GLWorkerContext> context, FrameGate* gate) {
-    if (context == nullptr || _worker.joinable() || _workerContext != nullptr || _next > 0) return false;
-    _workerContext = std::move(context);
-    _frameGate = gate;
-    _workerDrawnAt = std::vector<std::atomic<long long>>(variants().size());
-    _worker = std::thread([this] { runWorker(); });
-    return true;
-}
-
-void ShaderWarmup::runWorker() {
-    // Nothing here touches the main thread's GL objects, program cache or
-    // state cache: the context shares nothing with the screen's, and what
-    // the two have in common is only the driver's shader cache.
-    GLuint buffer = 0;
-    std::vector<GLuint> textures;
-    const bool current = _workerContext->makeCurrent();
-    if (current) {
-        {
-            FrameGate::Turn turn(_frameGate);
-            makeObjects(buffer, textures, bindWithoutStateCache);
-        }
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        const auto& list = variants();
-        for (std::size_t i = 0; i < list.size() && !_workerStopRequested.load(); ++i) {
-            const Variant& variant = list[i];
-            // A program of its own for each variant, drawn once: the driver
-            // keys a program's variants after its first on this context
-            // apart from the screen's (the sampling-only program, the
-            // outlined labels', some blends), and the screen would build
-            // those again; a program's first draw is keyed as the screen's
-            // draws are. The sources' compile comes from the driver's cache
-            // after the first.
-            const auto program = std::make_unique<WorkerProgram>();
-            GLProgramCache::buildBuiltin(variant.programKey, *program);
-            glUseProgram(program->getProgram());
-            if (variant.blend.src == GL_ONE && variant.blend.dst == GL_ZERO) {
-                glDisable(GL_BLEND);
-            } else {
-                glEnable(GL_BLEND);
-                glBlendFunc(variant.blend.src, variant.blend.dst);
-            }
-            if (variant.stackedShades) blendAsStackedShades(0.5f);
-            glBindTexture(GL_TEXTURE_2D, textureFor(textures, variant));
-            if (variant.vertices == Vertices::QUADS) {
-                glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-                glBindBuffer(GL_ARRAY_BUFFER, buffer);
-                pointAttributesAtQuad();
-            } else {
-                glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-                glBindBuffer(GL_ARRAY_BUFFER, 0);
-                pointAttributesAtCorners();
-            }
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            // The driver builds the variant when the draw is carried out;
-            // only then may the screen's context look for it.
-            glFinish();
-            _workerDrawnAt[i].store(std::chrono::steady_clock::now().time_since_epoch().count());
-            _workerDrawn.store(i + 1);
-            glUseProgram(0);
-        }
-    }
-    {
-        FrameGate::Turn turn(_frameGate);
-        if (current) {
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glDeleteBuffers(1, &buffer);
-            glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-        }
-        _workerContext->close();
-    }
-    _workerEnded.store(true);
-}
-
-void ShaderWarmup::park(std::unique_ptr<ShaderWarmup> warmup) {
-    if (warmup == nullptr || !warmup->_worker.joinable() || warmup->_workerEnded.load()) return;
-    endParked();
-    parkedWarmup() = std::move(warmup);
-}
-
-void ShaderWarmup::endParked() { parkedWarmup().reset(); }
-
-void ShaderWarmup::stopWorker() {
-    if (!_worker.joinable()) return;
-    _workerStopRequested.store(true);
-    // Its last turn may be owed while a frame is open (a splash ended
-    // inside one).
-    FrameGate::MainWaits waits(_frameGate);
-    _worker.join();
-}
-
-std::size_t ShaderWarmup::ready() {
-    const std::size_t total = variants().size();
-    if (!_worker.joinable()) return total;
-    const bool ended = _workerEnded.load();
-    const std::size_t drawnByWorker = _workerDrawn.load();
-    // What the worker has not drawn (it failed or stopped) is drawn here
-    // as without a worker; what it has drawn waits for the cache write.
-    const long long settled =
-        (std::chrono::steady_clock::now() -
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kCacheWriteSeconds)))
-            .time_since_epoch()
-            .count();
-    std::size_t ready = _next;
-    while (ready < drawnByWorker && _workerDrawnAt[ready].load() <= settled) ++ready;
-    if (ended && ready == drawnByWorker) {
-        _worker.join();
-        return total;
-    }
-    return ready;
+    makeObjects(_buffer, _textures);
 }
 
 void ShaderWarmup::drawVariant(const Variant& variant) {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(variant.programKey);
-    if (program == nullptr) return;
-    program->use();
-    program->setUniformsForBuiltins();
+    // A program of its own for each variant, drawn once: the driver keys
+    // the variants of a program already drawn apart from the screen's
+    // programs' draws, and a program's first draw as they are. What it
+    // builds goes to its shader cache, where the screen's program finds it
+    // on its own first draw in that state rather than building it.
+    const auto program = RefPtr<GLProgram>::adopt(new GLProgram());
+    if (!GLProgramCache::buildBuiltin(variant.programKey, *program)) return;
+    GLStateCache::useProgram(program->getProgram());
     GLStateCache::blendFunc(variant.blend.src, variant.blend.dst);
     if (variant.stackedShades) blendAsStackedShades(0.5f);
     GLStateCache::bindTexture2D(textureFor(_textures, variant));
@@ -387,9 +252,8 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
 
 bool ShaderWarmup::step(double budgetSeconds) {
     if (done()) return true;
-    const std::size_t limit = std::min(ready(), _stepLimit);
-    if (_next >= limit) return false;
     if (!_created) createObjects();
+    const std::size_t limit = variants().size();
     const auto start = std::chrono::steady_clock::now();
     const auto& list = variants();
     do {
@@ -404,10 +268,6 @@ bool ShaderWarmup::step(double budgetSeconds) {
 }
 
 void ShaderWarmup::runAll() {
-    if (_worker.joinable()) {
-        FrameGate::MainWaits waits(_frameGate);
-        _worker.join();
-    }
     while (!step(1.0e9)) {
     }
 }

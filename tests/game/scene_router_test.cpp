@@ -44,7 +44,6 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
-#include "engine/render/ShaderWarmup.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scenefile/ScenePictures.h"
@@ -844,15 +843,12 @@ TEST_F(SplashTest, TheWayToTheTitleDecodesNoPictureOnTheMainThread) {
 
 // The splash's shader warm-up draws only in the splash's own frames: once
 // the fade out begins, the frames are the fade's and the loading scene's,
-// and a step there would add its draws (or a build from nothing, where the
-// driver has not yet cached what the worker built) to theirs. Its worker
-// may run on into the driver's cache; it is stopped here, so that every
-// draw left is the screen's. Those scenes draw their pictures as elements;
-// the only draws of arrays are their colour layers', from client memory.
+// and a step there would add its draws (or a build from nothing) to
+// theirs. Those scenes draw their pictures as elements; the only draws of
+// arrays are their colour layers', from client memory.
 TEST_F(SplashTest, ItsShaderWarmupDrawsNothingOnceTheFadeBegins) {
     driver->runScene(Splash::SplashScene::createScene());
     ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() != kSplash; }, framesOf(4.0f)));
-    engine::ShaderWarmup::endParked();
     testing_support::GLCallLog::start();
     ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == kLoading; }, framesOf(1.0f)));
     testing_support::GLCallLog::stop();

@@ -6,7 +6,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
-#include "engine/core/FrameGate.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
@@ -34,8 +33,6 @@ Frame readFrame(engine::GLView* view) {
 }
 
 Frame readWholeFrame(engine::Director* director) {
-    // Also called after the last frame, while the texture loader may run.
-    engine::FrameGate::MainThreadWork work(&engine::FrameGate::mainLoop());
     engine::GLView* view = engine::GLView::from(director->getOpenGLView());
     engine::platform::GLSurface* surface = view != nullptr ? view->getSurface() : nullptr;
     if (surface == nullptr || surface->fillsWholeFrame()) return readFrame(view);

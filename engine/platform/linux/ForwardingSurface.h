@@ -20,7 +20,6 @@ public:
     unsigned getFramebuffer() const override { return _inner->getFramebuffer(); }
     bool setFillsWholeFrame(bool whole) override { return _inner->setFillsWholeFrame(whole); }
     bool fillsWholeFrame() const override { return _inner->fillsWholeFrame(); }
-    std::unique_ptr<GLWorkerContext> createWorkerContext() override { return _inner->createWorkerContext(); }
     void setTextInputActive(bool active) override {
         GLSurface::setTextInputActive(active);
         _inner->setTextInputActive(active);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
-#include "engine/core/GLWorkerContext.h"
 #include "engine/core/Ref.h"
 #include "engine/render/GLProcAddress.h"
 
@@ -76,10 +75,6 @@ public:
     virtual bool setFillsWholeFrame(bool whole) { return whole; }
     virtual bool fillsWholeFrame() const { return true; }
 
-    // A context for a worker thread whose target has the formats of what
-    // this surface draws into now; null where it cannot be had.
-    virtual std::unique_ptr<GLWorkerContext> createWorkerContext() { return nullptr; }
-
     // Platform text entry (the on-screen keyboard's counterpart).
     virtual void setTextInputActive(bool active) { _textInputActive = active; }
     bool isTextInputActive() const { return _textInputActive; }
@@ -110,11 +105,6 @@ GLSurface* openWindowSurface(const std::string& title, int width, int height);
 
 // An off-screen buffer of the same formats, width x height pixels.
 GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing = HeadlessBacking::AUTOMATIC);
-
-// A worker context on the off-screen display whose target is a small
-// buffer with RGB8, the given alpha bits, 24-bit depth and 8-bit stencil;
-// opening it waits for the worker thread's makeCurrent().
-std::unique_ptr<GLWorkerContext> createOffScreenWorkerContext(int alphaBits);
 
 // True when a window can be opened: a display is named in the environment
 // and the window system accepts a connection. The connection is kept for

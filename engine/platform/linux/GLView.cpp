@@ -125,10 +125,6 @@ void GLView::end() {
     _surface.reset();
 }
 
-std::unique_ptr<GLWorkerContext> GLView::createWorkerContext() {
-    return _surface != nullptr ? _surface->createWorkerContext() : nullptr;
-}
-
 bool GLView::isOpenGLReady() { return _surface != nullptr; }
 
 void GLView::swapBuffers() {

@@ -57,8 +57,6 @@ public:
     // does), typed text into the text-input dispatcher; then lets the
     // accelerometer feed deliver its sample when one is due.
     void pollInputEvents() override;
-    // The surface's worker context (see GLSurface::createWorkerContext).
-    std::unique_ptr<GLWorkerContext> createWorkerContext() override;
 
     // Plays a script's input through the same paths as the window's, in
     // time with the director's clock from the next poll on.

@@ -7,10 +7,6 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLSurface.h"
@@ -32,13 +28,11 @@ bool hasExtension(const char* list, const char* name) {
 
 // eglTerminate tears down every context on a display, and the platform
 // display is one per process, so surfaces share it and the last one out
-// terminates it. Worker contexts take and let go of it on their own thread.
-std::mutex g_displayMutex;
+// terminates it. Main thread only.
 EGLDisplay g_display = EGL_NO_DISPLAY;
 int g_displayUsers = 0;
 
 EGLDisplay acquireDisplay() {
-    std::lock_guard<std::mutex> lock(g_displayMutex);
     if (g_displayUsers == 0) {
         EGLDisplay display = EGL_NO_DISPLAY;
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -62,7 +56,6 @@ EGLDisplay acquireDisplay() {
 }
 
 void releaseDisplay() {
-    std::lock_guard<std::mutex> lock(g_displayMutex);
     if (g_displayUsers > 0 && --g_displayUsers == 0) {
         eglTerminate(g_display);
         g_display = EGL_NO_DISPLAY;
@@ -97,113 +90,6 @@ bool makeFramebuffer(int width, int height, GLuint& framebuffer) {
     }
     return true;
 }
-
-// A worker's target is a few pixels: its draws are there to have the
-// driver build what they need, not to be seen.
-constexpr EGLint kWorkerTargetSize = 16;
-
-// Destroys a context made for a thread of its own, and its pbuffer if it has
-// one, unbinding it first where it is current. The thread's own EGL state
-// goes too when called on that thread; never the main thread's.
-void destroyThreadContext(EGLDisplay display, EGLContext& context, EGLSurface& surface, std::thread::id owner) {
-    if (context != EGL_NO_CONTEXT) {
-        if (eglGetCurrentContext() == context) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(display, context);
-        context = EGL_NO_CONTEXT;
-    }
-    if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-    surface = EGL_NO_SURFACE;
-    if (owner == std::this_thread::get_id()) eglReleaseThread();
-}
-
-class EGLWorkerContext final : public GLWorkerContext {
-public:
-    // Draws into a pbuffer of the configuration of that id, or, for id 0,
-    // of the first one with 8-bit colour and exactly alphaBits of alpha; or
-    // into a framebuffer object of the surfaces' formats.
-    EGLWorkerContext(EGLint configId, int alphaBits, bool framebufferObject)
-        : _configId(configId), _alphaBits(alphaBits), _framebufferObject(framebufferObject) {}
-    ~EGLWorkerContext() override { close(); }
-
-    bool makeCurrent() override {
-        if (_context != EGL_NO_CONTEXT) return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
-        _display = acquireDisplay();
-        if (_display == EGL_NO_DISPLAY) return false;
-        if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) return fail("no OpenGL ES API");
-        EGLConfig config = nullptr;
-        if (!chooseWorkerConfig(config)) return fail("no configuration like the screen's");
-        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, attributes);
-        if (_context == EGL_NO_CONTEXT) return fail("cannot create a context");
-        if (!_framebufferObject) {
-            const EGLint size[] = {EGL_WIDTH, kWorkerTargetSize, EGL_HEIGHT, kWorkerTargetSize, EGL_NONE};
-            _surface = eglCreatePbufferSurface(_display, config, size);
-            if (_surface == EGL_NO_SURFACE) return fail("cannot create a pbuffer");
-        }
-        if (eglMakeCurrent(_display, _surface, _surface, _context) != EGL_TRUE) return fail("cannot make it current");
-        _thread = std::this_thread::get_id();
-        if (_framebufferObject) {
-            GLuint framebuffer = 0;
-            if (!makeFramebuffer(kWorkerTargetSize, kWorkerTargetSize, framebuffer)) return false;
-        }
-        glViewport(0, 0, kWorkerTargetSize, kWorkerTargetSize);
-        return true;
-    }
-
-    void close() override {
-        if (_display == EGL_NO_DISPLAY) return;
-        // The context owns its framebuffer object; destroying it frees them.
-        destroyThreadContext(_display, _context, _surface, _thread);
-        releaseDisplay();
-        _display = EGL_NO_DISPLAY;
-    }
-
-private:
-    bool fail(const char* what) {
-        engine::log("worker GL: %s (EGL error 0x%x)", what, static_cast<unsigned>(eglGetError()));
-        return false;
-    }
-
-    bool chooseWorkerConfig(EGLConfig& config) const {
-        if (_framebufferObject) {
-            const EGLint any[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
-            return chooseConfig(_display, any, config);
-        }
-        if (_configId != 0) {
-            const EGLint byId[] = {EGL_CONFIG_ID, _configId, EGL_NONE};
-            return chooseConfig(_display, byId, config);
-        }
-        // The driver's build depends on the exact colour format, and a
-        // search asks only for at least so many bits of each.
-        const EGLint wanted[] = {
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, _alphaBits,
-            EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
-        EGLint count = 0;
-        if (eglChooseConfig(_display, wanted, nullptr, 0, &count) != EGL_TRUE || count <= 0) return false;
-        std::vector<EGLConfig> configs(static_cast<std::size_t>(count));
-        eglChooseConfig(_display, wanted, configs.data(), count, &count);
-        for (EGLConfig candidate : configs) {
-            EGLint red = 0;
-            EGLint alpha = 0;
-            eglGetConfigAttrib(_display, candidate, EGL_RED_SIZE, &red);
-            eglGetConfigAttrib(_display, candidate, EGL_ALPHA_SIZE, &alpha);
-            if (red == 8 && alpha == _alphaBits) {
-                config = candidate;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    EGLint _configId;
-    int _alphaBits;
-    bool _framebufferObject;
-    std::thread::id _thread{};
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLContext _context = EGL_NO_CONTEXT;
-    EGLSurface _surface = EGL_NO_SURFACE;
-};
 
 class HeadlessSurface final : public GLSurface {
 public:
@@ -255,15 +141,6 @@ public:
         return true;
     }
     bool fillsWholeFrame() const override { return _fillsWholeFrame; }
-
-    std::unique_ptr<GLWorkerContext> createWorkerContext() override {
-        EGLint configId = 0;
-        const bool framebufferObject = getFramebuffer() != 0;
-        if (!framebufferObject && eglQueryContext(_display, _context, EGL_CONFIG_ID, &configId) != EGL_TRUE) {
-            return nullptr;
-        }
-        return std::make_unique<EGLWorkerContext>(configId, 8, framebufferObject);
-    }
 
     int getPixelWidth() const override { return _width; }
     int getPixelHeight() const override { return _height; }
@@ -346,10 +223,6 @@ private:
 };
 
 }  // namespace
-
-std::unique_ptr<GLWorkerContext> createOffScreenWorkerContext(int alphaBits) {
-    return std::make_unique<EGLWorkerContext>(0, alphaBits, false);
-}
 
 GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing) {
     if (width <= 0 || height <= 0) {

@@ -110,10 +110,7 @@ public:
                                        height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
             if (_window != nullptr) {
                 _context = SDL_GL_CreateContext(_window);
-                if (_context != nullptr) {
-                    _alphaBits = alphaBits;
-                    break;
-                }
+                if (_context != nullptr) break;
                 SDL_DestroyWindow(_window);
                 _window = nullptr;
             }
@@ -133,12 +130,6 @@ public:
     }
 
     bool makeCurrent() override { return SDL_GL_MakeCurrent(_window, _context) == 0; }
-    // The window's context is the window system's, which has no off-screen
-    // target to give a worker; an off-screen one of the window's colour
-    // format has the driver build the same.
-    std::unique_ptr<GLWorkerContext> createWorkerContext() override {
-        return createOffScreenWorkerContext(_alphaBits);
-    }
     void present() override { SDL_GL_SwapWindow(_window); }
 
     int getPixelWidth() const override {
@@ -285,7 +276,6 @@ private:
 
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
-    int _alphaBits = 8;
     bool _mouseDown = false;
     bool _controllersReady = false;
     std::vector<SDL_GameController*> _controllers;

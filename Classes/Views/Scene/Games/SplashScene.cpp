@@ -3,8 +3,6 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/render/ShaderWarmup.h"
 #include "engine/text/TextWarmup.h"
@@ -30,10 +28,6 @@ bool SplashScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("SplashScene::init!!");
     _warmup = std::make_unique<engine::ShaderWarmup>();
-    // This context draws ahead only what the game's first scenes draw; the
-    // worker builds the rest into the driver's cache, where a scene that
-    // draws it later finds it.
-    _warmup->limitSteps(engine::ShaderWarmup::firstScenesVariantCount());
     // The loading scene after the splash is built in the frame its fade
     // begins; the loader decodes its picture while the splash shows.
     Loading::LoadingScene::keepPicturesAhead();
@@ -61,46 +55,33 @@ void SplashScene::update(float delta) {
         _firstFrameShown = true;
         return;
     }
-    if (_warmup && !_workerAsked) {
-        // The driver's builds from nothing happen on a worker thread where
-        // the platform has one to give; the steps below then only pick up
-        // what it built.
-        _workerAsked = true;
-        if (engine::GLViewProtocol* view = engine::Director::getInstance()->getOpenGLView()) {
-            _warmup->startWorker(view->createWorkerContext());
-        }
-    }
-    // Done here, the worker may still be building the rest.
-    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) parkWarmup();
+    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) endWarmup();
 }
 
 void SplashScene::onExitTransitionDidStart() {
     engine::Layer::onExitTransitionDidStart();
     // The splash keeps being updated while it fades out, but the fade's
-    // frames are the game's own: a step there would add its draws, or a
-    // build from nothing where the driver has not yet written the worker's
-    // to its cache, to the frames the fade and the next scene's first
-    // draws already fill.
-    parkWarmup();
+    // frames are the game's own: a step there would add a build from
+    // nothing to the frames the fade and the next scene's first draws
+    // already fill.
+    endWarmup();
 }
 
 void SplashScene::onExit() {
     engine::Layer::onExit();
     engine::log("SplashScene::onExit!!");
-    parkWarmup();
+    endWarmup();
     auto* data = common::DataManager::getInstance();
     if (!data->getSaveFlag()) data->setSaveFlag(true);
 }
 
-void SplashScene::parkWarmup() {
+void SplashScene::endWarmup() {
     if (_warmup == nullptr) return;
     engine::log("SplashScene: shader warm-up stopped, %zu of %zu variants drawn", _warmup->drawn(),
                 engine::ShaderWarmup::variants().size());
     unscheduleUpdate();
-    // Whatever is left is built on first use, as without a warm-up; a
-    // worker still building runs on, and what it builds is then found in
-    // the driver's cache rather than built from nothing.
-    engine::ShaderWarmup::park(std::move(_warmup));
+    // Whatever is left is built on first use, as without a warm-up.
+    _warmup.reset();
 }
 
 void SplashScene::sceneChange() {

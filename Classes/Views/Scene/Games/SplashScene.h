@@ -47,11 +47,8 @@ private:
     std::unique_ptr<engine::ShaderWarmup> _warmup;
     std::unique_ptr<engine::TextWarmup> _textWarmup;
     bool _firstFrameShown = false;
-    bool _workerAsked = false;
 
-    // Ends the warm-up's steps on this context and lets its worker, if any,
-    // run on.
-    void parkWarmup();
+    void endWarmup();
 };
 
 }  // namespace Splash
