@@ -5,6 +5,7 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
 #include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
@@ -83,6 +84,7 @@ TEST_F(StageOne, PlayedThroughToTheNextStage) {
     // The stage-clear scene opens the next stage when its timeline ends.
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage2OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 2);
+    expectNoErrorLogged();
 }
 
 TEST_F(StageOne, TheMouseWaitsForBothThingsToBeHandedOver) {
@@ -92,6 +94,38 @@ TEST_F(StageOne, TheMouseWaitsForBothThingsToBeHandedOver) {
     driver->stepSeconds(1.0);
     EXPECT_EQ(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
     EXPECT_FALSE(saved("GameCollection1OpenKey"));
+}
+
+// A talk takes every tap but Home's: the back-to-title box opens over the
+// talk, which is where it was when the box says no. With taps off Home is
+// off, and a tap there is the talk's like any other.
+TEST_F(StageOne, HomeDuringATalkOpensTheBackToTitleBoxOverIt) {
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+    Typewriter::TypewriterLayer* box = talk();  // "t001", five lines
+    ASSERT_NE(box, nullptr);
+    const engine::RefPtr keep(box);
+    const auto lineUp = [&](int line) {
+        return driver->stepUntil([&] { return box->getLineNumber() > line && box->isTapEnabled(); }, 3 * kSeconds);
+    };
+    const auto tapHome = [&] {
+        const engine::Vec2 at = driver->framePointOf(stage->getHeader()->getRoot()->item009);
+        driver->tapAt(at.x, at.y);
+        driver->step(2);
+    };
+    const auto backToTitle = [&] { return findNode<GamePlay::BackTopBox>(stage); };
+
+    ASSERT_TRUE(lineUp(1));
+    tapHome();
+    ASSERT_NE(backToTitle(), nullptr) << "Home went to the talk";
+    EXPECT_EQ(box->getLineNumber(), 2) << "the talk moved on under the box";
+    ASSERT_TRUE(tapUnder(backToTitle(), 2));  // no
+    EXPECT_EQ(backToTitle(), nullptr);
+    EXPECT_EQ(box->getLineNumber(), 2);
+
+    stage->setTouchFlag(false);
+    tapHome();
+    EXPECT_EQ(backToTitle(), nullptr);
+    EXPECT_TRUE(lineUp(2)) << "with Home off, the tap is the talk's";
 }
 
 }  // namespace

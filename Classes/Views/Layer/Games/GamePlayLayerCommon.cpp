@@ -17,6 +17,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/scenefile/ScenePictures.h"
+#include "engine/widgets/Menu.h"
+#include "engine/widgets/MenuItem.h"
 
 namespace GamePlay {
 
@@ -97,7 +99,38 @@ void GamePlayLayerCommon::createHeaderAndFooter() {
         header->setPosition(engine::Vec2(0, window.height - kHeaderDrop));
         header->updateItemIcons();
         addChild(header, kHeaderZ, kHeaderTag);
+        createHomeOverTalk();
     }
+}
+
+void GamePlayLayerCommon::createHomeOverTalk() {
+    _homeOverTalk = engine::MenuItemSprite::create(engine::Node::create(), nullptr, [this](engine::Ref*) {
+        common::GameHeader* header = getHeader();
+        common::CCBGameHeader* root = header != nullptr ? header->getRoot() : nullptr;
+        if (root != nullptr && root->item009 != nullptr) header->__itemEvents(root->item009);
+    });
+    auto* menu = engine::Menu::create(_homeOverTalk);
+    menu->setPosition(engine::Vec2::ZERO);
+    menu->setVisible(false);
+    addChild(menu, kTalkZ + 1);
+}
+
+void GamePlayLayerCommon::showHomeOverTalk(bool shown) {
+    auto* menu = _homeOverTalk != nullptr ? dynamic_cast<engine::Menu*>(_homeOverTalk->getParent()) : nullptr;
+    if (menu == nullptr) return;
+    common::GameHeader* header = shown ? getHeader() : nullptr;
+    const engine::Node* home = header != nullptr && header->getRoot() != nullptr ? header->getRoot()->item009 : nullptr;
+    menu->setVisible(home != nullptr && home->isVisible());
+    if (!menu->isVisible()) return;
+    // Over the button wherever the header has put it.
+    const engine::Size size = home->getContentSize();
+    const engine::Vec2 low = convertToNodeSpace(home->convertToWorldSpace(engine::Vec2::ZERO));
+    const engine::Vec2 high = convertToNodeSpace(home->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+    const engine::Size area(high.x - low.x, high.y - low.y);
+    _homeOverTalk->getNormalImage()->setContentSize(area);
+    _homeOverTalk->setContentSize(area);
+    _homeOverTalk->setPosition((low + high) * 0.5f);
+    menu->setEnabled(_touchFlag);
 }
 
 common::GameHeader* GamePlayLayerCommon::getHeader() const {
@@ -121,6 +154,10 @@ void GamePlayLayerCommon::setTouchFlag(bool flag) {
     // Left live while the rest is off, an arrow could take the player away
     // from where the script waits for them.
     if (auto* footer = getFooter()) footer->setTapsEnabled(flag);
+    // Home is off too, and a tap there is the talk's again.
+    if (auto* menu = _homeOverTalk != nullptr ? dynamic_cast<engine::Menu*>(_homeOverTalk->getParent()) : nullptr) {
+        menu->setEnabled(flag);
+    }
 }
 
 void GamePlayLayerCommon::setArrowVisible(bool visible) {
@@ -208,6 +245,22 @@ void GamePlayLayerCommon::startScript(const char* logLine) {
     Sounds::playBgmCurrent();
     Sounds::setBgmVolumeFull();
     loadStageText("t001");
+}
+
+void GamePlayLayerCommon::talkOnStep(int nextStep, const char* key) {
+    _step = nextStep;
+    _talkNext = true;
+    loadStageText(key);
+}
+
+bool GamePlayLayerCommon::scriptTalkEnded() {
+    if (!_talkNext) {
+        showFoundMouseProfile();
+        return false;
+    }
+    _talkNext = false;
+    _firstTalk = false;
+    return true;
 }
 
 bool GamePlayLayerCommon::onTouchBegan(engine::Touch*, engine::Event*) {

@@ -18,6 +18,7 @@ namespace engine {
 class EventListenerTouchOneByOne;
 class FiniteTimeAction;
 class LayerColor;
+class MenuItemSprite;
 }  // namespace engine
 
 namespace common {
@@ -188,6 +189,19 @@ protected:
     // which the script goes on from.
     void startScript(const char* logLine);
 
+    // A talk of the script's own: the script moves to that step, and the
+    // talk's end goes on from it (see scriptTalkEnded).
+    template <class Step>
+    void talkOn(Step nextStep, const char* key) {
+        talkOnStep(static_cast<int>(nextStep), key);
+    }
+    void talkOnStep(int nextStep, const char* key);
+    // For the script's textAllLoadEnd: true when the talk that ended was
+    // the script's own, which the script goes on from. Any other talk (a
+    // mouse's line, a chatter) ends in the profile of a mouse found, when
+    // one waits.
+    bool scriptTalkEnded();
+
     // The profile of a mouse just found, typing its common text, over the
     // talks (z and tag 300); or, for a stage that tells of its mouse in its
     // own words, typing the text given at the z and tag given, and calling
@@ -249,6 +263,11 @@ private:
 
     void createLocationLayers();
     void createHeaderAndFooter();
+    // A talk covers the whole screen and takes every tap, the header's
+    // too; its home button still leaves the stage, over the talk: a tap
+    // there reaches the header as if no talk were up.
+    void createHomeOverTalk();
+    void showHomeOverTalk(bool shown);
     void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);
 
     // The number of locations the footer arrows cycle through: one stage
@@ -258,6 +277,8 @@ private:
     // Written only through setTouchFlag, which turns the footer's arrows
     // with it.
     bool _touchFlag = true;
+    // In a menu of its own, a child shown while a talk is up.
+    engine::MenuItemSprite* _homeOverTalk = nullptr;
     // Mice found whose profile waits for the end of their line.
     std::set<int> _mouseProfilesDue;
     bool _barnBoxLidOpen = false;

@@ -166,22 +166,16 @@ void GamePlayStage02Layer::callBackFadeOutLayer() {
         case Stage02Step::Start:
             Sounds::playBgmLocationFrogVillage02();
             Sounds::setBgmVolumeFull();
-            setStep(Stage02Step::Flashback);
-            _talkNext = true;
-            loadStageText("t001-2");
+            talkOn(Stage02Step::Flashback, "t001-2");
             break;
         case Stage02Step::Flashback:
             Sounds::playBgmLocation(kLocationBarn);
             Sounds::setBgmVolumeFull();
-            setStep(Stage02Step::BackInBarn);
-            _talkNext = true;
-            loadStageText("t001-3");
+            talkOn(Stage02Step::BackInBarn, "t001-3");
             break;
         case Stage02Step::AtCastleGate:
-            setStep(Stage02Step::Farewell);
-            _talkNext = true;
             _stageEnd = true;
-            loadStageText("t004");
+            talkOn(Stage02Step::Farewell, "t004");
             break;
         default: break;
     }
@@ -274,9 +268,7 @@ void GamePlayStage02Layer::__phantomForestItemEvents(int itemTag) {
     switch (static_cast<Stage02Tag>(itemTag)) {
         case Stage02Tag::ForestBush:
             if (step() == Stage02Step::BackInBarn) {
-                setStep(Stage02Step::RabbitTracked);
-                _talkNext = true;
-                loadStageText("t002-1");
+                talkOn(Stage02Step::RabbitTracked, "t002-1");
                 common::GameEvents::postNotification("S02PFAfterTimeline");
             } else {
                 openBurrowCloseUp();
@@ -337,9 +329,7 @@ void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {
         case Stage02Tag::CastleMouse: findNezumi(kCastleMouse, _nezumi5Known, "S02COKAfterTimeline"); break;
         case Stage02Tag::CastleGate:
             if (step() != Stage02Step::RabbitCaught) break;
-            setStep(Stage02Step::AtCastleGate);
-            _talkNext = true;
-            loadStageText("t003");
+            talkOn(Stage02Step::AtCastleGate, "t003");
             break;
         default: break;
     }

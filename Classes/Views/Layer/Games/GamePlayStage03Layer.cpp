@@ -43,20 +43,8 @@ bool GamePlayStage03Layer::init() {
 
 void GamePlayStage03Layer::callBackOnEnterFinish() { startScript("GamePlayStage03Layer::callBackOnEnterFinish"); }
 
-void GamePlayStage03Layer::talkOn(Stage03Step nextStep, const char* key) {
-    _step = static_cast<int>(nextStep);
-    _talkNext = true;
-    loadStageText(key);
-}
-
 void GamePlayStage03Layer::textAllLoadEnd() {
-    if (!_talkNext) {
-        // A mouse's line has ended: its profile follows.
-        showFoundMouseProfile();
-        return;
-    }
-    _talkNext = false;
-    _firstTalk = false;
+    if (!scriptTalkEnded()) return;
     if (_stageEnd) fadeInLayer();
     switch (step()) {
         case Stage03Step::Start:

@@ -58,7 +58,6 @@ protected:
 private:
     // What the script does in steps that take more than a line.
     Stage03Step step() const { return static_cast<Stage03Step>(_step); }
-    void talkOn(Stage03Step nextStep, const char* key);
     void openBarnCupboardCloseUp();
     void tapBarnBox();
     void tapBarnSocket();

@@ -35,20 +35,8 @@ bool GamePlayStage04Layer::init() {
 
 void GamePlayStage04Layer::callBackOnEnterFinish() { startScript("GamePlayStage04Layer::callBackOnEnterFinish"); }
 
-void GamePlayStage04Layer::talkOn(Stage04Step nextStep, const char* key) {
-    _step = static_cast<int>(nextStep);
-    _talkNext = true;
-    loadStageText(key);
-}
-
 void GamePlayStage04Layer::textAllLoadEnd() {
-    if (!_talkNext) {
-        // The mouse's line has ended: its profile follows.
-        showFoundMouseProfile();
-        return;
-    }
-    _talkNext = false;
-    _firstTalk = false;
+    if (!scriptTalkEnded()) return;
     switch (step()) {
         case Stage04Step::MayorGaveLetter: addKeyItemWithText(kLetter, getStageTextFileName(), "FrogVillageGetItem01"); break;
         case Stage04Step::EdySawPhoto: Sounds::playBgmLocation(kLocationBarn); break;

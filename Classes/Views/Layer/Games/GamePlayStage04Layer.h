@@ -58,7 +58,6 @@ protected:
 
 private:
     Stage04Step step() const { return static_cast<Stage04Step>(_step); }
-    void talkOn(Stage04Step nextStep, const char* key);
     void openBarnStall();
     void tapEdy();
     void openPapersCloseUp();

@@ -44,20 +44,8 @@ void GamePlayStage05Layer::callBackOnEnterFinish() {
     startScript("GamePlayStage05Layer::callBackOnEnterFinish");
 }
 
-void GamePlayStage05Layer::talkOn(Stage05Step nextStep, const char* key) {
-    _step = static_cast<int>(nextStep);
-    _talkNext = true;
-    loadStageText(key);
-}
-
 void GamePlayStage05Layer::textAllLoadEnd() {
-    if (!_talkNext) {
-        // The mouse's line has ended: its profile follows.
-        showFoundMouseProfile();
-        return;
-    }
-    _talkNext = false;
-    _firstTalk = false;
+    if (!scriptTalkEnded()) return;
     switch (step()) {
         case Stage05Step::ZiruOpensHollow:
             _uroOpened = true;

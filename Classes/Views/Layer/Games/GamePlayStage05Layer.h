@@ -74,7 +74,6 @@ private:
     };
 
     Stage05Step step() const { return static_cast<Stage05Step>(_step); }
-    void talkOn(Stage05Step nextStep, const char* key);
     // The stumps' things are compared with the carving as a close-up closes.
     void checkStumps();
     void openStumpCloseUp(int closeUpNumber);

@@ -68,24 +68,17 @@ void GamePlayStage06Layer::__callBackMiss(engine::Node*) {
 
 void GamePlayStage06Layer::textAllLoadEnd() {
     setArrowVisible(false);
-    if (_talkNext) {
-        _talkNext = false;
-        _firstTalk = false;
-        if (_stageEnd) {
-            fadeInLayer();
-        } else if (step() == Stage06Step::AllAnswered) {
-            setStep(Stage06Step::Farewell);
-            _talkNext = true;
-            _stageEnd = true;
-            loadStageText("t007");
-            Sounds::playBgmLocation(kLocationCastleOfWitch);
-            _quizActive = false;
-            setTouchFlag(false);
-        } else if (step() == Stage06Step::ServantAsked) {
-            offerQuiz();
-        }
-    } else {
-        showFoundMouseProfile();
+    if (!scriptTalkEnded()) return;
+    if (_stageEnd) {
+        fadeInLayer();
+    } else if (step() == Stage06Step::AllAnswered) {
+        _stageEnd = true;
+        talkOn(Stage06Step::Farewell, "t007");
+        Sounds::playBgmLocation(kLocationCastleOfWitch);
+        _quizActive = false;
+        setTouchFlag(false);
+    } else if (step() == Stage06Step::ServantAsked) {
+        offerQuiz();
     }
 }
 
@@ -181,9 +174,7 @@ bool GamePlayStage06Layer::answer(Stage06Step askedAt, Stage06Step nextStep, con
         __callBackMiss();
         return false;
     }
-    setStep(nextStep);
-    _talkNext = true;
-    loadStageText(talk);
+    talkOn(nextStep, talk);
     Sounds::playSE(kRightSound);
     return true;
 }
@@ -210,11 +201,7 @@ void GamePlayStage06Layer::callBackLayerItems(int locationTag, int itemTag) {
         case Stage06Tag::HallLeftDoor: openLeftRoom(); break;
         case Stage06Tag::HallRightDoor: openRightRoom(); break;
         case Stage06Tag::HallServant:
-            if (step() <= Stage06Step::ServantAsked) {
-                setStep(Stage06Step::ServantAsked);
-                _talkNext = true;
-                loadStageText("CastleOfWitchOga01");
-            }
+            if (step() <= Stage06Step::ServantAsked) talkOn(Stage06Step::ServantAsked, "CastleOfWitchOga01");
             break;
         case Stage06Tag::LeftRoomClock:
             if (answer(Stage06Step::Question1, Stage06Step::Question2, "t002")) {

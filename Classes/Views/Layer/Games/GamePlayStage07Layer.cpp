@@ -36,12 +36,6 @@ bool GamePlayStage07Layer::init() {
 
 void GamePlayStage07Layer::callBackOnEnterFinish() { startScript("GamePlayStage07Layer::callBackOnEnterFinish"); }
 
-void GamePlayStage07Layer::talkOn(Stage07Step nextStep, const char* key) {
-    _step = static_cast<int>(nextStep);
-    _talkNext = true;
-    loadStageText(key);
-}
-
 void GamePlayStage07Layer::__updateBranch() {
     if (!(_shoesTaken && _outfitTaken)) {
         setBranch(Stage07Branch::WithoutOutfit);
@@ -57,13 +51,7 @@ void GamePlayStage07Layer::setSubRoomBackButton(bool visible, const char* caller
 }
 
 void GamePlayStage07Layer::textAllLoadEnd() {
-    if (!_talkNext) {
-        // A mouse's line has ended: its profile follows.
-        showFoundMouseProfile();
-        return;
-    }
-    _talkNext = false;
-    _firstTalk = false;
+    if (!scriptTalkEnded()) return;
     if (_stageEnd) {
         fadeInLayer();
         return;

@@ -72,7 +72,6 @@ private:
     Stage07Step step() const { return static_cast<Stage07Step>(_step); }
     Stage07Branch branch() const { return static_cast<Stage07Branch>(_branch); }
     void setBranch(Stage07Branch branch) { _branch = static_cast<int>(branch); }
-    void talkOn(Stage07Step nextStep, const char* key);
     void setSubRoomBackButton(bool visible, const char* caller);
     void openPadlock();
     void openClosetOrTryIt();

@@ -40,22 +40,25 @@ void GamePlayLayerCommon::loadText(const std::string& file, const std::string& k
     addChild(box, kTalkZ, kTalkTag);
     box->show();
     setArrowVisible(false);
+    // A talk that ended as it was shown (no lines) has hidden it already.
+    if (box->getParent() != nullptr) showHomeOverTalk(true);
 }
 
 void GamePlayLayerCommon::__textLoadStart(engine::Node*) {
-    engine::log("__textLoadStart::テキストの読み込み開始したらやりたい処理はここに書く");
+    engine::logTrace("__textLoadStart::テキストの読み込み開始したらやりたい処理はここに書く");
     setArrowVisible(false);
     textLoadStart();
 }
 
 void GamePlayLayerCommon::__textLoadEnd(engine::Node*) {
-    engine::log("__textLoadEnd::テキストの読み込みが終了したらやりたい処理はここに書く");
+    engine::logTrace("__textLoadEnd::テキストの読み込みが終了したらやりたい処理はここに書く");
     textLoadEnd();
 }
 
 void GamePlayLayerCommon::__textAllLoadEnd(engine::Node*) {
-    engine::log("__textAllLoadEnd::テキストの全読み込みが終了したらやりたい処理はここに書く");
+    engine::logTrace("__textAllLoadEnd::テキストの全読み込みが終了したらやりたい処理はここに書く");
     setArrowVisible(true);
+    showHomeOverTalk(false);
     textAllLoadEnd();
 }
 
