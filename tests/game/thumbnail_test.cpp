@@ -15,11 +15,13 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
+#include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
 
 namespace {
 
 using talk_fixture::TalkOwner;
+using testing_support::shownWords;
 using Thumbnail::ThumbnailLayer;
 
 constexpr int kPictureTag = 1;  // the picture's menu item in the box
@@ -174,6 +176,13 @@ TEST_F(ItemCloseUp, AMouseProfileShowsItsFrameAndTypesTheStagesText) {
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(driver->tapThroughTalk([&] { return textBox(profile) == nullptr; }));
     ASSERT_TRUE(waitUntilOpen(profile));
+    // Its picture is only looked at: nothing on it asks for a tap, as an
+    // item's close-up does, and a tap types nothing.
+    ThumbnailLayer* item = add(ThumbnailLayer::create(2));
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(shownWords(item->getBox()).find("Tap the picture"), std::string::npos);
+    EXPECT_EQ(shownWords(profile->getBox()).find("Tap"), std::string::npos) << shownWords(profile->getBox());
+    owner->removeChild(item);
     ASSERT_TRUE(driver->tapTag(kPictureTag));
     EXPECT_TRUE(driver->log().contains("__menuSelector:: non _handler"));
     EXPECT_EQ(textBox(profile), nullptr);

@@ -8,10 +8,12 @@
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
+#include "engine/core/Layer.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/text/Label.h"
 
 namespace Thumbnail {
 
@@ -113,7 +115,15 @@ bool nezumiLayer::keyItemTag(int collectionNumber) {
 
 bool nezumiLayer::init() {
     engine::logTrace("nezumiLayer::init");
-    return initPopup(kNezumiPriority);
+    if (!initPopup(kNezumiPriority)) return false;
+    // The box is the item close-up's, whose words ask for a tap on the
+    // picture; a profile's picture is only looked at, so they go.
+    if (engine::Layer* content = getBox()->items) {
+        for (engine::Node* child : content->getChildren()) {
+            if (dynamic_cast<engine::Label*>(child) != nullptr) child->setVisible(false);
+        }
+    }
+    return true;
 }
 
 void nezumiLayer::setNezumiNumber(int collectionNumber) {
