@@ -13,6 +13,7 @@
 #include "LocationFixture.h"
 #include "engine/core/StringFormat.h"
 #include "support/PngWriter.h"
+#include "support/game/FindNode.h"
 
 namespace {
 
@@ -112,6 +113,11 @@ TEST_F(TiltTest, StageTwoAFreshCartAnswersOnlyTheFirstLeftTilt) {
     scene->addChild(script);
     cart->setCallBackMoved(script, &TiltOwner::x);
 
+    // Its line says how to tilt here, where the arrow keys do it.
+    const std::string line = testing_support::shownWords(cart->getPopupDetails());
+    EXPECT_NE(line.find("Tilt"), std::string::npos) << line;
+    EXPECT_NE(line.find("arrow key"), std::string::npos) << line;
+
     driver->holdTilt(0.8, 0, 0, kHold);  // right
     driver->holdTilt(0, -0.8, 0, kHold);  // top
     driver->holdTilt(0, 0.8, 0, kHold);   // under
@@ -128,8 +134,10 @@ TEST_F(TiltTest, StageTwoAFreshCartAnswersOnlyTheFirstLeftTilt) {
     EXPECT_EQ(ranOn(cart->getPopupDetails()), (Names{"MoveNiguruma"}));
     EXPECT_EQ(script->events.size(), 1u);
 
-    // The carrot shows once the cart has gone; the script's name takes it.
+    // The carrot shows once the cart has gone, and the line asks for no
+    // more tilting; the script's name takes the carrot.
     driver->stepSeconds(1);
+    EXPECT_EQ(testing_support::shownWords(cart->getPopupDetails()).find("Tilt"), std::string::npos);
     ASSERT_TRUE(driver->tapTag(41));
     EXPECT_EQ(owner->items.back(), 41);
     post({"S02NotGetNinzinGet"});
@@ -156,6 +164,7 @@ TEST_F(TiltTest, StageTwoAReopenedCloseUpIsDoneOnlyOnceTheCarrotIsTaken) {
     for (double x : {-0.8, 0.8, -0.8}) driver->holdTilt(x, 0, 0, kHold);
     EXPECT_EQ(ranOn(taken->getPopupDetails()), (Names{"GetNinzinAfter"}));
     EXPECT_TRUE(script->events.empty());
+    EXPECT_EQ(testing_support::shownWords(taken->getPopupDetails()).find("Tilt"), std::string::npos);
     taken->hide();
 
     auto* lying = openTilt(2);
