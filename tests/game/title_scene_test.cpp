@@ -210,6 +210,50 @@ TEST_F(TitleScene, BackOrEscapeEndsTheGameOtherKeysDoNot) {
     }
 }
 
+// Two fingers on two buttons, or a finger and the back key, in one frame:
+// the first change stands alone. One loading scene is made (one left over
+// would never be freed), Start's reset of the stage happens only when Start
+// is the change, and the game goes on.
+TEST_F(TitleScene, OneTapChangesTheSceneOnceWhateverElseComesInItsFrame) {
+    using Key = engine::EventKeyboard::KeyCode;
+    const auto tapButton = [&](int tag) {
+        const engine::Vec2 at = driver->framePointOf(driver->findMenuItem(tag));
+        driver->tapAt(at.x, at.y);
+    };
+    struct Case {
+        const char* what;
+        int first;
+        int second;  // 0: the back key instead
+        int destination;
+    };
+    const Case cases[] = {
+        {"Start, then Stages", GameStartScene::startTag, GameStartScene::stageSelectTag, Loading::gamePlayTag},
+        {"Stages, then Start", GameStartScene::stageSelectTag, GameStartScene::startTag, Loading::stageSelectTag},
+        {"Stages and the back key", GameStartScene::stageSelectTag, 0, Loading::stageSelectTag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.reset();  // one driver at a time: they share the director
+        driver = std::make_unique<GameDriver>();
+        ASSERT_TRUE(driver->ok());
+        data()->setGameStage(3);
+        data()->setGamePlayStage(2);
+        data()->setToggleKeyFlag(2, true);
+        show();
+        ASSERT_NE(driver->findMenuItem(c.first), nullptr);
+        if (c.second != 0) {
+            tapButton(c.first);
+            tapButton(c.second);
+        } else {
+            driver->pressKey(Key::KEY_BACK, [&] { tapButton(c.first); });
+        }
+        EXPECT_FALSE(driver->director()->isEndRequested());
+        EXPECT_EQ(destinationLeftFor(*driver), c.destination);
+        EXPECT_EQ(driver->log().count("LoadingScene::init"), 1);
+        EXPECT_EQ(data()->getToggleKeyFlag(2), c.destination != Loading::gamePlayTag) << "Start's reset";
+    }
+}
+
 // Whether the button with the tag that a finger would reach is the pop-up's.
 bool reachesPopup(GameDriver& driver, int tag, engine::Node* popup) {
     for (engine::Node* node = driver.findMenuItem(tag); node != nullptr; node = node->getParent()) {

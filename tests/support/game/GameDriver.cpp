@@ -273,12 +273,13 @@ Pixels GameDriver::readScreen() {
     return pixels;
 }
 
-void GameDriver::pressKey(engine::EventKeyboard::KeyCode key) {
+void GameDriver::pressKey(engine::EventKeyboard::KeyCode key, const std::function<void()>& alongWithRelease) {
     using Type = engine::platform::SurfaceEvent::Type;
     for (Type type : {Type::KEY_DOWN, Type::KEY_UP}) {
         engine::platform::SurfaceEvent event{type};
         event.key = key;
         _input->queue(event);
+        if (type == Type::KEY_UP && alongWithRelease) alongWithRelease();
         step();
     }
 }

@@ -116,7 +116,9 @@ public:
 
     // Keys and tilt through the window's event path: each takes effect in the
     // next stepped frame. A key press is down in one frame, up in the next.
-    void pressKey(engine::EventKeyboard::KeyCode key);
+    // alongWithRelease runs just before the frame the key comes up in:
+    // what it does (a tap) arrives in that frame too.
+    void pressKey(engine::EventKeyboard::KeyCode key, const std::function<void()>& alongWithRelease = {});
     void pressBack() { pressKey(engine::EventKeyboard::KeyCode::KEY_BACK); }
     void pressEscape() { pressKey(engine::EventKeyboard::KeyCode::KEY_ESCAPE); }
     // An accelerometer sample in g held for that long, then the device lies

@@ -114,6 +114,9 @@ void GameStartScene::__updateEndingList() {
 }
 
 void GameStartScene::__callMenuSelector(engine::Ref* sender) {
+    // A second finger in the frame a button leaves the title does nothing:
+    // Start would reset the stage in play for a change that never comes.
+    if (common::sceneChangeAsked()) return;
     const int tag = common::senderTag(sender);
     engine::log("GameStartScene::__callMenuSelector tag[%d]", tag);
     Sounds::playSEButton();
@@ -218,7 +221,10 @@ void GameStartScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engin
     // The platform's back key, or escape on a desktop keyboard; any other
     // key (space among them) leaves the game running.
     using Key = engine::EventKeyboard::KeyCode;
-    if (keyCode == Key::KEY_BACK || keyCode == Key::KEY_ESCAPE) engine::Director::getInstance()->end();
+    if (keyCode != Key::KEY_BACK && keyCode != Key::KEY_ESCAPE) return;
+    // A button has just left the title in this frame: that change stands.
+    if (common::sceneChangeAsked()) return;
+    engine::Director::getInstance()->end();
 }
 
 }  // namespace GameStart
