@@ -20,8 +20,10 @@
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
@@ -248,6 +250,26 @@ TEST_F(ResultScenes, PromotionIsHiddenAndTheGameClearHasNoNext) {
         EXPECT_EQ(driver->findMenuItem(NextStage::nextTag) != nullptr, scene.result != Result::GAME_CLEAR);
         EXPECT_NE(driver->findMenuItem(NextStage::GameStartTag), nullptr);
         EXPECT_NE(driver->findMenuItem(NextStage::stageSelectTag), nullptr);
+    }
+}
+
+// The game clear says which ending was told: its charm shows the last
+// picture of that ending.
+TEST_F(ResultScenes, TheGameClearShowsTheEndingThatWasTold) {
+    using Ending = NextStage::GameClearScene::Ending;
+    const std::pair<Ending, const char*> cases[] = {{Ending::Good, "Image/Result/endingGood.png"},
+                                                    {Ending::Secret, "Image/Result/endingSecret.png"}};
+    for (const auto& [ending, picture] : cases) {
+        SCOPED_TRACE(picture);
+        engine::Scene* scene = NextStage::GameClearScene::createScene(ending);
+        driver->runScene(scene);
+        auto* layer = contentOf<NextStage::ResultScene>(scene);
+        ASSERT_NE(layer, nullptr);
+        engine::Sprite* charm = layer->getResultNode()->miniCharaStageItem;
+        ASSERT_NE(charm, nullptr);
+        EXPECT_TRUE(charm->isVisible());
+        EXPECT_EQ(charm->getTexture(), engine::Director::getInstance()->getTextureCache()->getTextureForKey(picture));
+        EXPECT_NE(charm->getTexture(), nullptr);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
+#include "engine/core/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 
 namespace NextStage {
@@ -18,7 +21,10 @@ constexpr float kBelowCharm = 70.0f;
 
 GameClearScene::GameClearScene() : ResultScene(kGameClear) {}
 
-int GameClearScene::decodePicturesAhead() { return decodeResultPicturesAhead(kGameClear.file); }
+// Either ending may have been told: both pictures are decoded.
+int GameClearScene::decodePicturesAhead() {
+    return decodeResultPicturesAhead(kGameClear.file, {kGoodPicture, kSecretPicture});
+}
 
 engine::Scene* GameClearScene::createScene(Ending ending) {
     GameClearScene* layer = create();
@@ -29,12 +35,13 @@ engine::Scene* GameClearScene::createScene(Ending ending) {
 void GameClearScene::showEnding(Ending ending) {
     CCBGameNextStage* result = getResultNode();
     if (result == nullptr || result->miniCharaStageItem == nullptr) return;
-    engine::Sprite* charm = result->miniCharaStageItem;
-    engine::Sprite* picture = engine::Sprite::create(ending == Ending::Secret ? kSecretPicture : kGoodPicture);
+    engine::Texture2D* picture = engine::Director::getInstance()->getTextureCache()->addImage(
+        ending == Ending::Secret ? kSecretPicture : kGoodPicture);
     if (picture == nullptr) return;
-    picture->setPosition(charm->getPosition() - engine::Vec2(0, kBelowCharm));
-    charm->getParent()->addChild(picture, charm->getLocalZOrder());
-    charm->setVisible(false);
+    engine::Sprite* charm = result->miniCharaStageItem;
+    charm->setTexture(picture);
+    charm->setTextureRect(engine::Rect(engine::Vec2(0, 0), picture->getContentSize()));
+    charm->setPosition(charm->getPosition() - engine::Vec2(0, kBelowCharm));
 }
 
 }  // namespace NextStage

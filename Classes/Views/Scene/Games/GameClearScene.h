@@ -23,7 +23,7 @@ public:
     // a result scene is built; how many it queued.
     static int decodePicturesAhead();
 
-    // Shows the ending's picture where the charm stands.
+    // Shows the ending's picture in the charm's sprite.
     void showEnding(Ending ending);
 
 protected:

@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/Games/ResultScene.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -140,8 +141,10 @@ void ResultScene::animationEnded(engine::Node* node) {
     __callEndAnime(node);
 }
 
-int ResultScene::decodeResultPicturesAhead(const char* file) {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({file}));
+int ResultScene::decodeResultPicturesAhead(const char* file, const std::vector<std::string>& shownToo) {
+    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({file});
+    pictures.insert(pictures.end(), shownToo.begin(), shownToo.end());
+    return common::keepPicturesAhead(keptPictures(), std::move(pictures));
 }
 
 void ResultScene::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }

@@ -17,6 +17,9 @@
 //
 // Main thread only.
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Layer.h"
 
 namespace engine {
@@ -76,7 +79,8 @@ protected:
     // has the loader decode the pictures of its file meanwhile. They are
     // kept through the sweeps until a result scene has read its file, then
     // go with it; those an earlier call kept are let go. How many it queued.
-    static int decodeResultPicturesAhead(const char* file);
+    // `shownToo`: pictures the scene shows beyond those its file names.
+    static int decodeResultPicturesAhead(const char* file, const std::vector<std::string>& shownToo = {});
 
 private:
     void animationEnded(engine::Node* node);
