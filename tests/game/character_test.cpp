@@ -7,7 +7,9 @@
 #include "Classes/Views/Sprite/Character.h"
 #include "engine/core/Scene.h"
 #include "engine/scenefile/CCBAnimationManager.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
 
 namespace {
@@ -105,6 +107,40 @@ TEST_F(CharacterPictures, NamePlatesShowTheirCharactersNameOrAQuestionMark) {
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(name->isFrameDisplayed(frame));
     }
+}
+
+// While a talk shows a character, the room's own figure of that character
+// is hidden (a sprite, or an item with its picture), and shown again when
+// the talk's picture goes; other figures, and one the room had hidden
+// itself, are left as they were.
+TEST_F(CharacterPictures, ThePortraitHidesTheRoomsFigureOfItsCharacterWhileItIsOn) {
+    const std::string ziruInStall = "Image/Generated/Games/Location/Barn/sub001Stage01/ziru.png";
+    const std::string ziruInForest = "Image/Generated/Games/Location/PhantomForest/mainStage03/ziru.png";
+    const std::string edyInBarn = "Image/Generated/Games/Location/Barn/mainStage02/edy.png";
+    engine::Sprite* figure = engine::Sprite::create(ziruInStall);
+    engine::Sprite* hiddenByRoom = engine::Sprite::create(ziruInStall);
+    engine::Sprite* other = engine::Sprite::create(edyInBarn);
+    engine::MenuItemImage* item = engine::MenuItemImage::create(ziruInForest, ziruInForest, [](engine::Ref*) {});
+    ASSERT_TRUE(figure && hiddenByRoom && other && item);
+    hiddenByRoom->setVisible(false);
+    engine::Node* room = engine::Node::create();
+    for (engine::Node* node : {static_cast<engine::Node*>(figure), static_cast<engine::Node*>(hiddenByRoom),
+                               static_cast<engine::Node*>(other), static_cast<engine::Node*>(item)})
+        room->addChild(node);
+    scene->addChild(room);
+
+    Character* ziru = Character::create(GameSetting::ziruTag);
+    ASSERT_NE(ziru, nullptr);
+    scene->addChild(ziru);
+    EXPECT_FALSE(figure->isVisible());
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(other->isVisible());
+
+    ziru->removeFromParent();
+    EXPECT_TRUE(figure->isVisible());
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_FALSE(hiddenByRoom->isVisible());
+    EXPECT_TRUE(other->isVisible());
 }
 
 }  // namespace

@@ -228,6 +228,7 @@ public:
             const std::string who = figure.substr(0, figure.find('.'));
             if (isFigure(who)) pictures[who].push_back(file);
         }
+        if (pictures.empty()) return;  // a pack without rooms
         engine::ValueMap value;
         for (auto& [who, files] : pictures) {
             engine::ValueVector list;
