@@ -41,6 +41,37 @@ void hangingPadlock(cairo_t* cr, double cx, double top, double s, bool dials) {
 // A chest bound in iron, with a hasp and a padlock on it, so that it reads
 // as shut: the Barn's chest with a keyed lock, the stall's box with a
 // number lock.
+// The padlocked chest once its padlock is open: the hasp swung up, the
+// padlock hanging open from it, the lid lifted a little. Its outline is
+// the locked chest's, so that it can be laid over it.
+void unlockedChest(cairo_t* cr) {
+    const Rgb wood = hex(0x8a5e34);
+    cairo_move_to(cr, 8, 36);
+    cairo_curve_to(cr, 8, 12, 92, 12, 92, 36);
+    cairo_close_path(cr);
+    paint(cr, wood.lighter(0.08));
+    roundBox(cr, 8, 40, 84, 48, 3);
+    paint(cr, wood);
+    roundBox(cr, 10, 36, 80, 6, 1);
+    flat(cr, hex(0x1a100a));
+    for (double y : {56.0, 72.0}) {
+        cairo_move_to(cr, 10, y);
+        cairo_line_to(cr, 90, y);
+    }
+    line(cr, wood.darker(0.35), 1.2);
+    for (double x : {16.0, 78.0}) {
+        roundBox(cr, x, 22, 6, 66, 1);
+        paint(cr, kIron, 1.2);
+    }
+    roundBox(cr, 45, 18, 10, 16, 2);
+    paint(cr, kIron, 1.2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 64, 30, 7, M_PI, 2 * M_PI);
+    line(cr, kIron.lighter(0.2), 3);
+    roundBox(cr, 55, 30, 16, 14, 3);
+    paint(cr, hex(0xc99a2e), 1.2);
+}
+
 void lockedChest(cairo_t* cr, bool dials) {
     const Rgb wood = hex(0x8a5e34);
     cairo_move_to(cr, 8, 40);
@@ -351,6 +382,7 @@ void barkPatch(cairo_t* cr) {
 void addFittings(Library& library) {
     library["place.lockedChest"] = drawing(100, 90, true, [](cairo_t* cr) { lockedChest(cr, false); });
     library["place.padlockedBox"] = drawing(100, 90, true, [](cairo_t* cr) { lockedChest(cr, true); });
+    library["place.unlockedBox"] = drawing(100, 90, true, unlockedChest);
     library["place.strongbox"] = drawing(100, 54, false, [](cairo_t* cr) { strongbox(cr, false); });
     library["place.strongboxOpen"] = drawing(100, 54, false, [](cairo_t* cr) { strongbox(cr, true); });
     library["item.padlockOpen"] = drawing(100, 100, false, padlockOpen);

@@ -438,6 +438,22 @@ void candle(cairo_t* cr) {
 }
 
 // A wooden box with a lid and a brass clasp.
+// The box opened and emptied: its lid folded back on top, the inside dark.
+// It keeps the shut box's outline, so that it can be laid over it.
+void openBox(cairo_t* cr) {
+    polygon(cr, {12, 40, 8, 28, 92, 28, 88, 40});
+    paint(cr, hex(0xc9a66b));
+    roundBox(cr, 12, 40, 76, 48, 3);
+    paint(cr, hex(0xa7773f));
+    roundBox(cr, 16, 42, 68, 12, 2);
+    flat(cr, hex(0x2a1a10));
+    for (double y : {62.0, 74.0}) {
+        cairo_move_to(cr, 14, y);
+        cairo_line_to(cr, 86, y);
+    }
+    line(cr, hex(0x7a5232), 1.2);
+}
+
 void box(cairo_t* cr) {
     roundBox(cr, 12, 40, 76, 48, 3);
     paint(cr, hex(0xa7773f));
@@ -527,6 +543,7 @@ void addItems(Library& library) {
     };
     for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = drawing(100, 100, false, draw);
     library["place.candle"] = drawing(100, 100, true, unlitCandle);
+    library["place.boxOpen"] = drawing(100, 100, false, openBox);
 }
 
 }  // namespace respack::figures

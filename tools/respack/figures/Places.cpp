@@ -325,16 +325,27 @@ void witchHat(cairo_t* cr) {
     flat(cr, hex(0xb48ead));
 }
 
-void levers(cairo_t* cr) {
-    roundBox(cr, 4, 40, 92, 30, 4);
-    paint(cr, hex(0x4a3b5c));
+// The lever box: a back plate with a groove for each lever, the levers up
+// or pulled down; both states have the same outline, so that the pulled
+// one can be laid over the other.
+void levers(cairo_t* cr, bool pulled) {
+    roundBox(cr, 8, 2, 84, 44, 4);
+    paint(cr, hex(0x3a2e4a), 1.6);
     const Rgb knobs[] = {hex(0xe06666), hex(0xf1c232), hex(0x6fa8dc)};
     for (int i = 0; i < 3; ++i) {
         const double x = 22 + i * 28;
+        roundBox(cr, x - 3, 6, 6, 40, 3);
+        flat(cr, hex(0x15101c));
+    }
+    roundBox(cr, 4, 40, 92, 30, 4);
+    paint(cr, hex(0x4a3b5c));
+    for (int i = 0; i < 3; ++i) {
+        const double x = 22 + i * 28;
+        const double knob = pulled ? 58 : 12;
         cairo_move_to(cr, x, 52);
-        cairo_line_to(cr, x, 14);
+        cairo_line_to(cr, x, knob);
         line(cr, hex(0x9aa1a8), 4);
-        ellipse(cr, x, 12, 8, 8);
+        ellipse(cr, x, knob, 8, 8);
         paint(cr, knobs[i], 1.6);
     }
 }
@@ -505,7 +516,8 @@ void addPlaces(Library& library) {
     library["place.cauldron"] = drawing(100, 92, true, cauldron);
     library["place.broom"] = drawing(100, 72, false, broom);
     library["place.witchHat"] = drawing(100, 90, false, witchHat);
-    library["place.levers"] = drawing(100, 72, false, levers);
+    library["place.levers"] = drawing(100, 72, false, [](cairo_t* cr) { levers(cr, false); });
+    library["place.leversPulled"] = drawing(100, 72, false, [](cairo_t* cr) { levers(cr, true); });
     library["place.paintings"] = drawing(100, 64, false, paintings);
     library["place.picture"] = drawing(100, 78, false, frame);
     library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);

@@ -198,10 +198,10 @@ void leverSlot(cairo_t* cr) {
     const Rgb iron = hex(0x5a5f6a);
     roundBox(cr, 4, 4, 52, 212, 8);
     paint(cr, iron, 2);
-    roundBox(cr, 22, 20, 16, 180, 8);
+    roundBox(cr, 22, 12, 16, 196, 8);
     flat(cr, hex(0x1a1c22));
-    for (double y : {12.0, 208.0}) {
-        for (double x : {14.0, 46.0}) {
+    for (double y : {14.0, 206.0}) {
+        for (double x : {12.0, 48.0}) {
             ellipse(cr, x, y, 3, 3);
             paint(cr, iron.lighter(0.3), 1);
         }
@@ -253,6 +253,7 @@ void slate(cairo_t* cr, double w, double h, Rgb fill) {
     roundBox(cr, 0.5, 0.5, w - 1, h - 1, 8);
     line(cr, hex(0x4a3020), 1.5);
 }
+
 
 // The last picture of a story: a sky with room for words at the top, the
 // meadow, and who is there at the end, each standing on it.
