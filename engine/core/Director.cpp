@@ -1,6 +1,8 @@
 #include "engine/core/Director.h"
 
 #include <cfloat>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
@@ -11,6 +13,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
+#include "engine/core/PictureChange.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
@@ -67,6 +70,8 @@ bool Director::init() {
     _nextScene = nullptr;
     _notificationNode = nullptr;
     _scenesStack.reserve(kSceneStackReserve);
+    const char* everyFrame = std::getenv("ENGINE_DRAW_EVERY_FRAME");
+    _skipsUnchangedFrames = everyFrame == nullptr || std::strcmp(everyFrame, "1") != 0;
     _accumDt = 0.0f;
     _frameRate = 0.0f;
     _totalFrames = 0;
@@ -269,6 +274,7 @@ void Director::dropSceneAfterTransition() {
 }
 
 void Director::setNotificationNode(Node* node) {
+    PictureChange::mark();
     _notificationNode = node;
 }
 
@@ -404,23 +410,42 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    clearFrame();
-
-    if (_nextScene) setNextScene();
-
-    pushMatrix(MATRIX_STACK_MODELVIEW);
-    if (_runningScene) {
-        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
-        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    if (_nextScene) {
+        PictureChange::mark();
+        setNextScene();
     }
-    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
-    if (_displayStats) showStats();
-    _renderer->render();
-    _eventDispatcher->dispatchEvent(_eventAfterDraw);
-    popMatrix(MATRIX_STACK_MODELVIEW);
 
+    // Input, timers and actions have run: whatever they changed in the
+    // picture has marked it. An unmarked frame keeps the picture on screen.
+    // The statistics change with every frame they count.
+    _frameDrawn = !_skipsUnchangedFrames || _displayStats || PictureChange::take();
+    if (_frameDrawn) {
+        clearFrame();
+        pushMatrix(MATRIX_STACK_MODELVIEW);
+        if (_runningScene) {
+            _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+            _eventDispatcher->dispatchEvent(_eventAfterVisit);
+        }
+        if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+        if (_displayStats) showStats();
+        _renderer->render();
+        _eventDispatcher->dispatchEvent(_eventAfterDraw);
+        popMatrix(MATRIX_STACK_MODELVIEW);
+    }
+
+    // A kept frame counts as a frame: it is a refresh of the display that
+    // shows the current picture, on time. So game time, the frames a run
+    // is asked for, the game's waits of a frame and the time uniform of
+    // programs advance alike whether a frame drew or kept its picture, and
+    // a run plays the same frames with skipping on or off.
     ++_totalFrames;
-    if (_openGLView) _openGLView->swapBuffers();
+    if (_openGLView) {
+        if (_frameDrawn) {
+            _openGLView->swapBuffers();
+        } else {
+            _openGLView->keepFrame();
+        }
+    }
 
     if (_displayStats) {
         TimeOfDay now;
@@ -438,6 +463,7 @@ void Director::setOpenGLView(GLViewProtocol* view) {
     Configuration::getInstance()->gatherGPUInfo();
 
     _openGLView = view;
+    PictureChange::mark();
     // Nothing is known of the new surface's depth and stencil.
     GLStateCache::markDepthWritten();
 
@@ -450,6 +476,7 @@ void Director::setOpenGLView(GLViewProtocol* view) {
 
 void Director::onDesignResolutionChanged() {
     if (_openGLView == nullptr) return;
+    PictureChange::mark();
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();
     setGLDefaultValues();
@@ -461,6 +488,7 @@ Size Director::getWinSizeInPixels() const {
 
 void Director::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor != _contentScaleFactor) {
+        PictureChange::mark();
         _contentScaleFactor = scaleFactor;
         createStatsLabel();
     }
@@ -511,6 +539,7 @@ void Director::setProjection(Projection projection) {
     }
 
     _projection = projection;
+    PictureChange::mark();
     GLStateCache::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }

@@ -73,8 +73,18 @@ public:
     virtual void mainLoop() = 0;
     double getAnimationInterval() const { return _animationInterval; }
 
-    // One frame.
+    // One frame: input, timers and actions, then the picture, drawn and
+    // presented only when something marked it changed (PictureChange) since
+    // the last frame drawn; otherwise the picture on screen is kept.
     void drawScene();
+    // Whether the last frame drew and presented its picture (false: it kept
+    // the one on screen, which is still the current picture).
+    bool isFrameDrawn() const { return _frameDrawn; }
+    // Skipping unchanged frames is on unless ENGINE_DRAW_EVERY_FRAME=1 is
+    // set; off, every frame is drawn and presented (to check the marks, or
+    // to debug a picture that seems stale).
+    void setSkipsUnchangedFrames(bool skips) { _skipsUnchangedFrames = skips; }
+    bool skipsUnchangedFrames() const { return _skipsUnchangedFrames; }
     // Draws the running scene once more as it stands: no time passes, no
     // input is read, no scene change happens and nothing is presented. For
     // reading back a frame that was first drawn where nobody sees it (an
@@ -193,6 +203,8 @@ protected:
     Vec2 _statsAnchor;
     bool _paused = false;
     std::uint32_t _totalFrames = 0;
+    bool _frameDrawn = false;
+    bool _skipsUnchangedFrames = true;
     std::uint32_t _frames = 0;
     float _secondsPerFrame = 0.0f;
     RefPtr<Scene> _runningScene;

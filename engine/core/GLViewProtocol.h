@@ -34,6 +34,9 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // A frame that drew nothing new: the picture on screen stays as it is
+    // and nothing is swapped (a window's back buffer is then undefined).
+    virtual void keepFrame() {}
     virtual void setIMEKeyboardState(bool open) = 0;
 
     // Called once per frame; nothing to poll by default.

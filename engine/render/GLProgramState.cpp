@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/PictureChange.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
@@ -20,6 +21,9 @@ UniformValue::UniformValue(Uniform* uniform, GLProgram* program) : _uniform(unif
 
 void UniformValue::apply() {
     if (_useCallback) {
+        // A value worked out as it is drawn may differ every frame: the
+        // next frame is drawn too.
+        PictureChange::mark();
         if (_callback) _callback(_program, _uniform);
         return;
     }
@@ -49,17 +53,20 @@ void UniformValue::apply() {
 void UniformValue::setInt(int value) {
     _value.intValue = value;
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setFloat(float value) {
     _value.floatValue = value;
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setVec2(const Vec2& value) {
     _value.v2Value[0] = value.x;
     _value.v2Value[1] = value.y;
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setVec3(const Vec3& value) {
@@ -67,6 +74,7 @@ void UniformValue::setVec3(const Vec3& value) {
     _value.v3Value[1] = value.y;
     _value.v3Value[2] = value.z;
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setVec4(const Vec4& value) {
@@ -75,22 +83,26 @@ void UniformValue::setVec4(const Vec4& value) {
     _value.v4Value[2] = value.z;
     _value.v4Value[3] = value.w;
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setMat4(const Mat4& value) {
     std::memcpy(_value.matrixValue, value.m, sizeof(_value.matrixValue));
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setTexture(GLuint textureUnit, GLuint textureName) {
     _value.texture.textureUnit = textureUnit;
     _value.texture.textureName = textureName;
     _useCallback = false;
+    PictureChange::mark();
 }
 
 void UniformValue::setCallback(const Callback& callback) {
     _callback = callback;
     _useCallback = true;
+    PictureChange::mark();
 }
 
 // ----------------------------------------------------- VertexAttribValue
@@ -114,12 +126,14 @@ void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized
     _pointer.stride = stride;
     _pointer.pointer = pointer;
     _useCallback = false;
+    PictureChange::mark();
     _enabled = true;
 }
 
 void VertexAttribValue::setCallback(const Callback& callback) {
     _callback = callback;
     _useCallback = true;
+    PictureChange::mark();
     _enabled = true;
 }
 

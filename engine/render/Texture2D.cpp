@@ -10,6 +10,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
@@ -306,6 +307,8 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     deleteName();
+    // New pixels: a sprite that already shows this texture changes.
+    PictureChange::mark();
     _storedAsOneTexel = false;
     glGenTextures(1, &_name);
     bindTexture2D(_name);
@@ -386,6 +389,7 @@ bool Texture2D::initWithOneClearTexel(PixelFormat format, int pixelsWide, int pi
 
 bool Texture2D::initWithStore(const TextureStore& store) {
     if (store.name == 0) return false;
+    PictureChange::mark();
     deleteName();
     _name = store.name;
     _pixelFormat = store.pixelFormat;
@@ -413,6 +417,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (_name == 0) return false;
     auto found = g_pixelFormatInfoMap.find(_pixelFormat);
     if (found == g_pixelFormatInfoMap.end()) return false;
+    PictureChange::mark();
     bindTexture2D(_name);
     if (_storedAsOneTexel) {
         // New texels land at their place in a clear texture of the full size.
@@ -584,6 +589,7 @@ bool Texture2D::initWithTextPixels(const Data& pixels, int width, int height, bo
 
 void Texture2D::setAliasTexParameters() {
     if (!_antialiasEnabled) return;
+    PictureChange::mark();
     _antialiasEnabled = false;
     if (_name == 0) return;
     bindTexture2D(_name);
@@ -593,6 +599,7 @@ void Texture2D::setAliasTexParameters() {
 
 void Texture2D::setAntiAliasTexParameters() {
     if (_antialiasEnabled) return;
+    PictureChange::mark();
     _antialiasEnabled = true;
     if (_name == 0) return;
     bindTexture2D(_name);

@@ -8,6 +8,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
@@ -108,10 +109,12 @@ void TextureAtlas::mapBuffers() {
 
 void TextureAtlas::setTexture(Texture2D* texture) {
     _texture = texture;
+    PictureChange::mark();
 }
 
 Quad* TextureAtlas::getQuads() {
     _dirty = true;
+    PictureChange::mark();
     return _quads;
 }
 
@@ -128,6 +131,7 @@ void TextureAtlas::updateQuad(const Quad& quad, ssize_t index) {
     _totalQuads = std::max(_totalQuads, static_cast<int>(index + 1));
     _quads[index] = quad;
     _dirty = true;
+    PictureChange::mark();
 }
 
 void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
@@ -145,6 +149,7 @@ void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
     }
     _quads[index] = quad;
     _dirty = true;
+    PictureChange::mark();
 }
 
 void TextureAtlas::removeQuadAtIndex(ssize_t index) {
@@ -158,6 +163,7 @@ void TextureAtlas::removeQuadAtIndex(ssize_t index) {
     }
     --_totalQuads;
     _dirty = true;
+    PictureChange::mark();
 }
 
 void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
@@ -168,6 +174,7 @@ void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
         return;
     }
     _totalQuads = static_cast<int>(total);
+    PictureChange::mark();
 }
 
 bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
@@ -221,6 +228,7 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
     // Buffers not made yet are made from the arrays at the first draw.
     if (hasBuffers()) mapBuffers();
     _dirty = true;
+    PictureChange::mark();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/PictureChange.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -307,7 +308,10 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
     updateBlendFunc();
 }
 
-void SpriteBatchNode::setBlendFunc(const BlendFactors& blendFunc) { _blendFunc = blendFunc; }
+void SpriteBatchNode::setBlendFunc(const BlendFactors& blendFunc) {
+    markPictureChanged();
+    _blendFunc = blendFunc;
+}
 
 const BlendFactors& SpriteBatchNode::getBlendFunc() const { return _blendFunc; }
 

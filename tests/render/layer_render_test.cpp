@@ -46,6 +46,9 @@ protected:
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         director->setProjection(Director::PROJECTION_2D);
+        // Frames are stepped to compare the renderer's ways of drawing one
+        // scene: each must be drawn.
+        director->setSkipsUnchangedFrames(false);
     }
     void TearDown() override {
         director->end();

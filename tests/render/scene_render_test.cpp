@@ -152,6 +152,8 @@ protected:
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         director->setProjection(Director::PROJECTION_2D);
+        // What a drawn frame does is tested here: every frame draws.
+        director->setSkipsUnchangedFrames(false);
         engine::GLStateCache::bindTexture2D(0);
         white = render_test::makeSolidTexture(Color4B::WHITE);
     }

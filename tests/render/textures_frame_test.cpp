@@ -93,6 +93,8 @@ protected:
         GLCallLog::stop();
         director = render_test::startFlatDirector(kWidth, kHeight);
         ASSERT_NE(director, nullptr);
+        // The frames counted here are drawn whatever changed.
+        director->setSkipsUnchangedFrames(false);
     }
     void TearDown() override {
         GLCallLog::stop();

@@ -35,7 +35,14 @@ Frame readFrame(engine::GLView* view) {
 Frame readWholeFrame(engine::Director* director) {
     engine::GLView* view = engine::GLView::from(director->getOpenGLView());
     engine::platform::GLSurface* surface = view != nullptr ? view->getSurface() : nullptr;
-    if (surface == nullptr || surface->fillsWholeFrame()) return readFrame(view);
+    if (surface == nullptr) return readFrame(view);
+    if (surface->fillsWholeFrame()) {
+        // A frame that kept its picture swapped nothing: off screen the
+        // surface still holds the picture, but a window's back buffer is
+        // undefined after the last swap and gets the picture drawn again.
+        if (!surface->isHeadless() && !director->isFrameDrawn()) director->redrawScene();
+        return readFrame(view);
+    }
     if (!surface->setFillsWholeFrame(true)) return Frame{};
     director->redrawScene();
     Frame frame = readFrame(view);
@@ -67,7 +74,10 @@ bool isOffScreen(engine::Director* director) {
 }  // namespace
 
 void LastFrame::afterDraw(engine::Director* director) {
-    if (!isOffScreen(director)) _frame = readFrame(engine::GLView::from(director->getOpenGLView()));
+    // A kept frame shows the picture already copied.
+    if (!isOffScreen(director) && director->isFrameDrawn()) {
+        _frame = readFrame(engine::GLView::from(director->getOpenGLView()));
+    }
 }
 
 bool LastFrame::save(engine::Director* director, const std::string& path, std::string* error) {

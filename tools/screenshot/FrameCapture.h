@@ -27,14 +27,17 @@ Frame readFrame(engine::GLView* view);
 // What the director's running scene shows now, read back whole: a surface
 // that fills only a corner of ordinary frames draws the scene once more
 // over the whole frame first (no time passes), then goes back to the
-// corner. Any other surface is read as it stands (readFrame).
+// corner. Any other surface is read as it stands (readFrame), except a
+// window after a frame that kept its picture: its back buffer is undefined
+// then, and the scene is drawn into it once more first.
 Frame readWholeFrame(engine::Director* director);
 
 bool savePng(const Frame& frame, const std::string& path, std::string* error);
 
-// Something done after every frame the director draws, before the frame is
+// Something done after every frame the director runs, before the frame is
 // shown (a window's back buffer is undefined after that), from attach to
-// detach; scene transitions included.
+// detach; scene transitions included. Frames that kept the picture on
+// screen (Director::isFrameDrawn false) are included too.
 class AfterDraw {
 public:
     virtual ~AfterDraw() = default;

@@ -30,6 +30,7 @@ struct SurfaceEvent {
         TEXT,            // typed text, UTF-8: text
         STICK,           // a controller's stick, each axis in [-1, 1]: x, y
         TILT,            // a whole accelerometer sample in g: x, y, z
+        EXPOSED,         // the window's pixels were lost or resized: the picture must be drawn again
     };
     Type type;
     // Pointers: the platform's identity of the finger, and its position in

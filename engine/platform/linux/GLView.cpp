@@ -13,6 +13,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
+#include "engine/core/PictureChange.h"
 #include "engine/core/TextInputDispatcher.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
@@ -128,10 +129,14 @@ void GLView::end() {
 bool GLView::isOpenGLReady() { return _surface != nullptr; }
 
 void GLView::swapBuffers() {
+    keepFrame();
+    if (_surface != nullptr) _surface->present();
+}
+
+void GLView::keepFrame() {
     // A copy: a call may remove itself.
     const auto calls = _beforePresent;
     for (const auto& [id, call] : calls) call();
-    if (_surface != nullptr) _surface->present();
 }
 
 int GLView::addBeforePresent(std::function<void()> call) {
@@ -196,6 +201,7 @@ void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& even
                 updateTilt();
                 break;
             case Type::TILT: platform::AccelerometerFeed::getInstance()->setSample(event.x, event.y, event.z); break;
+            case Type::EXPOSED: PictureChange::mark(); break;
             case Type::POINTER_DOWN:
             case Type::POINTER_MOVE:
             case Type::POINTER_UP:

@@ -48,6 +48,8 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    // Runs the before-present calls, then presents nothing.
+    void keepFrame() override;
     // Starts or stops platform text entry; nothing happens off screen.
     void setIMEKeyboardState(bool open) override;
     // Pumps the window's events and the input script's: remembers a quit
@@ -69,10 +71,12 @@ public:
     // come after to be handed out at a later one. 0 without a script.
     double getInputScriptTime() const;
 
-    // Called with every frame the director draws, just before it is shown,
+    // Called with every frame the director runs, just before it is shown,
     // whatever the director's events do: a scene transition turns the event
-    // dispatcher off, and frame captures must go on through it. Returns an
-    // id for removeBeforePresent.
+    // dispatcher off, and frame captures must go on through it. A frame the
+    // director kept (Director::isFrameDrawn false) calls it too, with the
+    // picture on screen unchanged but a window's back buffer undefined.
+    // Returns an id for removeBeforePresent.
     int addBeforePresent(std::function<void()> call);
     void removeBeforePresent(int id);
 

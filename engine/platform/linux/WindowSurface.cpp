@@ -173,6 +173,13 @@ public:
                             out.push_back({SurfaceEvent::Type::FOCUS_LOST});
                             break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({SurfaceEvent::Type::FOCUS_GAINED}); break;
+                        // The window system may have dropped what was shown,
+                        // and a frame that draws nothing new would not
+                        // replace it.
+                        case SDL_WINDOWEVENT_EXPOSED:
+                        case SDL_WINDOWEVENT_SHOWN:
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({SurfaceEvent::Type::EXPOSED}); break;
                         default: break;
                     }
                     break;
