@@ -47,10 +47,24 @@ void FrameReport::add(double milliseconds, const std::string& scene, double over
 
 void FrameReport::add(double milliseconds, const std::string& scene, double overdraw, MainThread work,
                       long residentBytes) {
+    Sample sample;
+    sample.ms = milliseconds;
+    sample.overdraw = overdraw;
+    sample.work = work;
+    sample.residentBytes = residentBytes;
+    add(sample, scene);
+}
+
+void FrameReport::add(const Sample& sample, const std::string& scene) {
     // A run sees a handful of scenes: a search is cheaper than a map here.
     auto found = std::find(_scenes.begin(), _scenes.end(), scene);
     if (found == _scenes.end()) found = _scenes.insert(_scenes.end(), scene);
-    _frames.push_back({milliseconds, static_cast<std::size_t>(found - _scenes.begin()), overdraw, residentBytes, work});
+    _frames.push_back({sample, static_cast<std::size_t>(found - _scenes.begin())});
+}
+
+std::size_t FrameReport::drawnFrames() const {
+    return static_cast<std::size_t>(
+        std::count_if(_frames.begin(), _frames.end(), [](const Frame& frame) { return frame.sample.drawn; }));
 }
 
 FrameReport::Summary FrameReport::summary() const {
@@ -59,8 +73,8 @@ FrameReport::Summary FrameReport::summary() const {
     times.reserve(_frames.size());
     overdraws.reserve(_frames.size());
     for (const Frame& frame : _frames) {
-        times.push_back(frame.ms);
-        overdraws.push_back(frame.overdraw);
+        times.push_back(frame.sample.ms);
+        overdraws.push_back(frame.sample.overdraw);
     }
     return summarise(std::move(times), overdraws);
 }
@@ -69,8 +83,8 @@ std::vector<std::pair<std::string, FrameReport::Summary>> FrameReport::byScene()
     std::vector<std::vector<double>> times(_scenes.size());
     std::vector<std::vector<double>> overdraws(_scenes.size());
     for (const Frame& frame : _frames) {
-        times[frame.scene].push_back(frame.ms);
-        overdraws[frame.scene].push_back(frame.overdraw);
+        times[frame.scene].push_back(frame.sample.ms);
+        overdraws[frame.scene].push_back(frame.sample.overdraw);
     }
     std::vector<std::pair<std::string, Summary>> scenes;
     for (std::size_t i = 0; i < _scenes.size(); ++i) {
@@ -82,38 +96,52 @@ std::vector<std::pair<std::string, FrameReport::Summary>> FrameReport::byScene()
 std::vector<FrameReport::Visit> FrameReport::visits() const {
     std::vector<Visit> visits;
     const bool sampled =
-        std::any_of(_frames.begin(), _frames.end(), [](const Frame& frame) { return frame.residentBytes > 0; });
+        std::any_of(_frames.begin(), _frames.end(), [](const Frame& frame) { return frame.sample.residentBytes > 0; });
     if (!sampled) return visits;
     for (std::size_t i = 0; i < _frames.size(); ++i) {
         const Frame& frame = _frames[i];
+        const long bytes = frame.sample.residentBytes;
         if (visits.empty() || visits.back().scene != _scenes[frame.scene]) {
-            visits.push_back({i + 1, 0, _scenes[frame.scene], frame.residentBytes, frame.residentBytes,
-                              frame.residentBytes});
+            visits.push_back({i + 1, 0, _scenes[frame.scene], bytes, bytes, bytes});
         }
         Visit& visit = visits.back();
         ++visit.frames;
-        visit.peakBytes = std::max(visit.peakBytes, frame.residentBytes);
-        visit.lastBytes = frame.residentBytes;
+        visit.peakBytes = std::max(visit.peakBytes, bytes);
+        visit.lastBytes = bytes;
     }
     return visits;
 }
 
 void FrameReport::print(std::FILE* out) const {
     std::fprintf(out,
-                 "frame report: wall-clock time of each frame step, the present included (ms); overdraw: the\n"
-                 "area the frame's quads cover over the window's, mean and max\n");
+                 "frame report: wall-clock time of each frame from the present before it to its own (ms), less\n"
+                 "the wait for its slot; overdraw: the area the frame's quads cover over the window's, mean and max\n");
     std::fprintf(out, "%8s %9s %9s %9s %8s %8s %9s %9s  %s\n", "frames", "median", "p99", "max", ">16.7", ">33.3",
                  "overdraw", "max", "scene");
     printRow(out, summary(), "(whole run)");
+    const std::size_t drawn = drawnFrames();
+    if (drawn != _frames.size()) {
+        std::vector<double> times;
+        std::vector<double> overdraws;
+        for (const Frame& frame : _frames) {
+            if (!frame.sample.drawn) continue;
+            times.push_back(frame.sample.ms);
+            overdraws.push_back(frame.sample.overdraw);
+        }
+        printRow(out, summarise(std::move(times), overdraws), "(frames that drew)");
+    }
     for (const auto& [name, summary] : byScene()) printRow(out, summary, name);
 
     // Slow by the clock, then the frames that are slow by their own work
     // whatever the load, then the frames that decoded a picture on the main
     // thread (what the loader should have done ahead).
-    listFrames(out, "frames over 16.7 ms", [](const Frame& f) { return f.ms > kOneRefreshMs; });
+    listFrames(out, "frames over 16.7 ms", [](const Frame& f) { return f.sample.ms > kOneRefreshMs; });
     listFrames(out, "frames whose main thread ran over 16.7 ms of processor time",
-               [](const Frame& f) { return f.work.cpuMs > kOneRefreshMs; });
-    listFrames(out, "frames decoding pictures on the main thread", [](const Frame& f) { return f.work.decodes > 0; });
+               [](const Frame& f) { return f.sample.work.cpuMs > kOneRefreshMs; });
+    listFrames(out, "frames decoding pictures on the main thread",
+               [](const Frame& f) { return f.sample.work.decodes > 0; });
+    std::fprintf(out, "frames that drew their picture: %zu of %zu (%zu kept the picture on screen)\n", drawn,
+                 _frames.size(), _frames.size() - drawn);
 
     const std::vector<Visit> stretches = visits();
     if (stretches.empty()) return;
@@ -134,21 +162,24 @@ void FrameReport::listFrames(std::FILE* out, const char* title, const std::funct
     for (std::size_t i = 0; i < _frames.size(); ++i) {
         const Frame& frame = _frames[i];
         if (!listed(frame)) continue;
-        if (count == 0) std::fprintf(out, "%s (frame, ms, main-thread CPU ms, main-thread decodes, ms waited for the loader, scene):\n", title);
+        if (count == 0) {
+            std::fprintf(out, "%s (frame, ms, main-thread CPU ms, main-thread decodes, drew, scene):\n", title);
+        }
         if (++count <= kListedSlowFrames) {
-            std::fprintf(out, "%8zu %9.2f %9.2f %4d %9.2f  %s\n", i + 1, frame.ms, frame.work.cpuMs, frame.work.decodes,
-                         frame.work.gateWaitMs, _scenes[frame.scene].c_str());
+            const Sample& s = frame.sample;
+            std::fprintf(out, "%8zu %9.2f %9.2f %4d %4d  %s\n", i + 1, s.ms, s.work.cpuMs, s.work.decodes, s.drawn ? 1 : 0,
+                         _scenes[frame.scene].c_str());
         }
     }
     if (count > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", count - kListedSlowFrames);
 }
 
 void FrameReport::writeFrames(std::FILE* out) const {
-    std::fprintf(out, "frame\tms\tcpu_ms\tdecodes\tgate_ms\toverdraw\tresident_mb\tscene\n");
+    std::fprintf(out, "frame\tms\twait_ms\tdrawn\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n");
     for (std::size_t i = 0; i < _frames.size(); ++i) {
-        const Frame& frame = _frames[i];
-        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%.3f\t%.1f\t%s\n", i + 1, frame.ms, frame.work.cpuMs,
-                     frame.work.decodes, frame.work.gateWaitMs, frame.overdraw, static_cast<double>(frame.residentBytes) / (1024.0 * 1024.0),
-                     _scenes[frame.scene].c_str());
+        const Sample& s = _frames[i].sample;
+        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%d\t%.3f\t%.1f\t%s\n", i + 1, s.ms, s.waitMs, s.drawn ? 1 : 0,
+                     s.work.cpuMs, s.work.decodes, s.overdraw, static_cast<double>(s.residentBytes) / (1024.0 * 1024.0),
+                     _scenes[_frames[i].scene].c_str());
     }
 }

@@ -7,7 +7,13 @@
 #include <vector>
 
 // The times of a run's frames, each with the scene it drew, summed up at the
-// end (--frame-report): how many, the median, the 99th percentile, the
+// end (--frame-report). A frame's time is its share of the whole loop: from
+// the moment the frame before it was shown to the moment it is shown, less
+// the time the loop waited for the frame's slot (a paced or real-time run
+// does not run ahead of the display); with that wait added back it is what
+// a clock outside the program sees between two presents. A frame that kept
+// the picture on screen (nothing in it changed) ends where it would have
+// been shown. Summed up: how many, the median, the 99th percentile, the
 // slowest, and the frames that missed a 60 Hz or a 30 Hz display's refresh,
 // for the whole run and scene by scene; and, when the frames' fill was
 // measured, how many times over a frame covered the window (its overdraw),
@@ -52,15 +58,28 @@ public:
     struct MainThread {
         double cpuMs = 0.0;
         int decodes = 0;
-        // Waiting for the texture loader's GL calls to end (FrameGate).
-        double gateWaitMs = 0.0;
     };
 
-    // residentBytes 0: not sampled.
+    // One frame as timed.
+    struct Sample {
+        double ms = 0.0;
+        // Waited for the frame's slot before it: ms + waitMs is the time
+        // since the frame before it was shown.
+        double waitMs = 0.0;
+        // False: the frame kept the picture on screen.
+        bool drawn = true;
+        double overdraw = 0.0;
+        MainThread work;
+        long residentBytes = 0;  // 0: not sampled
+    };
+
+    void add(const Sample& sample, const std::string& scene);
     void add(double milliseconds, const std::string& scene, double overdraw = 0.0, long residentBytes = 0);
     void add(double milliseconds, const std::string& scene, double overdraw, MainThread work, long residentBytes = 0);
 
     std::size_t frames() const { return _frames.size(); }
+    // The frames that drew and presented a picture.
+    std::size_t drawnFrames() const;
     Summary summary() const;
     // One per scene, in the order each first drew.
     std::vector<std::pair<std::string, Summary>> byScene() const;
@@ -68,20 +87,17 @@ public:
     std::vector<Visit> visits() const;
 
     void print(std::FILE* out) const;
-    // Every frame on a line of its own (number from 1, milliseconds, the
-    // main thread's processor milliseconds, decodes and milliseconds waited
-    // for the loader's GL calls, overdraw, resident
-    // megabytes or 0 when not sampled, scene), under a header line, for a run's frames to be
-    // looked at one by one or plotted.
+    // Every frame on a line of its own (number from 1, milliseconds,
+    // milliseconds waited for its slot, 1 when it drew or 0 when it kept
+    // the picture, the main thread's processor milliseconds and decodes,
+    // overdraw, resident megabytes or 0 when not sampled, scene), under a
+    // header line, for a run's frames to be looked at one by one or plotted.
     void writeFrames(std::FILE* out) const;
 
 private:
     struct Frame {
-        double ms;
+        Sample sample;
         std::size_t scene;  // in _scenes
-        double overdraw;
-        long residentBytes;
-        MainThread work;
     };
     void listFrames(std::FILE* out, const char* title, const std::function<bool(const Frame&)>& listed) const;
 

@@ -78,6 +78,8 @@ cmdline::Table programTable(ProgramOptions* o) {
         {"--frame-report", "", "", "time every frame and print a summary at exit", "", cmdline::flag(&o->frameReport)},
         {"--frame-log", "", "FILE", "time every frame and write each one's time, overdraw and scene to FILE",
          "a file name", cmdline::nonEmptyText(&o->frameLog)},
+        {"--frame-hashes", "", "FILE", "write a hash of what every frame shows to FILE", "a file name",
+         cmdline::nonEmptyText(&o->frameHashes)},
         {"--log-level", "", "error|warning|info|trace", "the lowest level of log line shown",
          "error, warning, info or trace",
          [o](Values values, std::string*) { return (o->logLevel = engine::logLevelFromName(values[0])).has_value(); }},

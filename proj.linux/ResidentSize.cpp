@@ -14,3 +14,12 @@ long residentBytes() {
     if (read != 2) return 0;
     return residentPages * sysconf(_SC_PAGESIZE);
 }
+
+long ResidentSampler::sample(Clock::time_point now, bool force) {
+    if (_readings == 0 || force || now - _last >= kInterval) {
+        _bytes = residentBytes();
+        _last = now;
+        ++_readings;
+    }
+    return _bytes;
+}

@@ -4,22 +4,15 @@
 // asked, a report of the frames' times).
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
-
-#include <time.h>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/render/GL.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/TextureCache.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
@@ -27,13 +20,13 @@
 #include "engine/platform/linux/RegularFile.h"
 #include "Classes/AppDelegate.h"
 #include "Classes/Common/GameRandom.h"
+#include "FrameHashes.h"
 #include "FrameReport.h"
-#include "FrameSceneName.h"
+#include "FrameTiming.h"
 #include "InputLog.h"
 #include "Options.h"
 #include "ResourceCheck.h"
 #include "ResourceFolder.h"
-#include "ResidentSize.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
 #include "monkey/Monkey.h"
@@ -88,6 +81,22 @@ bool writeFrameLog(const FrameReport& report, const std::string& path) {
         return false;
     }
     std::printf("frame log: %s (%zu frames)\n", path.c_str(), report.frames());
+    return true;
+}
+
+// --frame-hashes: what every frame showed, to its file.
+bool writeFrameHashes(const FrameHashes& hashes, const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "escape: --frame-hashes: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    hashes.write(out);
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "escape: --frame-hashes: writing %s failed\n", path.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -191,52 +200,17 @@ int main(int argc, char** argv) {
     if (stopAfterScript) scriptEnd.attach(director);
     const int frames = framesToRun(options, stopAfterScript, view->getSurface()->isHeadless());
 
-    // Each frame the tick runs is timed whole, from its input (what a tap
-    // sets off happens there) to its present, and counted when it drew a
-    // frame (the opening step only starts the clock); its resident size is
-    // read after its present, where a scene's pictures have been uploaded.
-    // The main thread's processor time and decodes are taken from the end of
-    // one step to the end of the next, so that the input pumped between them
-    // is counted too.
+    // What every frame shows, hashed (--frame-hashes).
+    FrameHashes hashes;
+    if (!options.frameHashes.empty()) hashes.attach(director);
+    // Each frame is timed from the present before it to its own, the whole
+    // loop included (FrameTiming).
     FrameReport frameReport;
-    const std::function<void()> directorStep = tick->getStep();
-    const bool timesFrames = options.frameReport || !options.frameLog.empty();
-    if (timesFrames) {
-        director->getRenderer()->setMeasuresFill(true);
-        auto mainThreadMs = [] {
-            timespec now{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-            return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-        };
-        tick->setStep([&frameReport, &directorStep, director, tick, mainThreadMs, cpuBefore = mainThreadMs(),
-                       decodesBefore = director->getTextureCache()->getMainThreadDecodes()]() mutable {
-            const unsigned drawnBefore = director->getTotalFrames();
-            directorStep();
-            // Off screen the present only flushes: the rasteriser's threads
-            // would finish the frame after it, hidden in the wait for the
-            // next one. A window's present waits for the pixels, so the
-            // frame is timed to when they are done.
-            if (director->getTotalFrames() != drawnBefore) {
-                glFinish();
-            }
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - tick->getFrameStart();
-            const double cpuNow = mainThreadMs();
-            // No thread's GL calls take turns with the frames any more.
-            const double gateWaitMs = 0.0;
-            const int decodesNow = director->getTextureCache()->getMainThreadDecodes();
-            if (director->getTotalFrames() != drawnBefore) {
-                frameReport.add(took.count(), frameSceneName(director),
-                               director->getRenderer()->getFillMeter().overdraw(),
-                               FrameReport::MainThread{cpuNow - cpuBefore, decodesNow - decodesBefore, gateWaitMs},
-                               residentBytes());
-            }
-            cpuBefore = cpuNow;
-            decodesBefore = decodesNow;
-        });
-    }
+    FrameTiming frameTiming(&frameReport, director, tick);
+    if (options.frameReport || !options.frameLog.empty()) frameTiming.attach();
     tick->run(frames);
-    tick->setStep(directorStep);
+    frameTiming.detach();
+    hashes.detach(director);
     resourceCheck.finish();
     monkey.detach(director);
     controller.applicationWillTerminate();
@@ -248,6 +222,7 @@ int main(int argc, char** argv) {
     if (scripted || monkeyPlays) inputLog.print(stdout);
     if (options.frameReport) frameReport.print(stdout);
     if (!options.frameLog.empty() && !writeFrameLog(frameReport, options.frameLog)) status = 1;
+    if (!options.frameHashes.empty() && !writeFrameHashes(hashes, options.frameHashes)) status = 1;
     if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
         status = 1;
     }

@@ -98,9 +98,9 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
 
     const std::string printed = textOf(report, &FrameReport::print);
 
-    EXPECT_NE(printed.find("       2     25.00      0.00    0      0.00  Play\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("     101     18.00      0.00    0      0.00  Clear\n"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("     102     18.00      0.00    0      0.00  Clear\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("       2     25.00      0.00    0    1  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("     101     18.00      0.00    0    1  Clear\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("     102     18.00      0.00    0    1  Clear\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("... and 6 more\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
 }
@@ -145,15 +145,46 @@ TEST(FrameReport, FollowsTheResidentSizeThroughEachStretchOfAScene) {
 TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     FrameReport report;
     report.add(2.5, "Title");
-    report.add(18.25, "engine::TransitionFade > Play", 1.5, {12.5, 2, 0.75}, 3 * 1024 * 1024 / 2);
-    report.add(3.0, "Title");
+    FrameReport::Sample play;
+    play.ms = 18.25;
+    play.waitMs = 0.5;
+    play.overdraw = 1.5;
+    play.work = {12.5, 2};
+    play.residentBytes = 3 * 1024 * 1024 / 2;
+    report.add(play, "engine::TransitionFade > Play");
+    FrameReport::Sample kept;
+    kept.ms = 0.75;
+    kept.waitMs = 15.9;
+    kept.drawn = false;
+    report.add(kept, "Title");
 
     const std::string written = textOf(report, &FrameReport::writeFrames);
     EXPECT_EQ(written,
-              "frame\tms\tcpu_ms\tdecodes\tgate_ms\toverdraw\tresident_mb\tscene\n"
-              "1\t2.500\t0.000\t0\t0.000\t0.000\t0.0\tTitle\n"
-              "2\t18.250\t12.500\t2\t0.750\t1.500\t1.5\tengine::TransitionFade > Play\n"
-              "3\t3.000\t0.000\t0\t0.000\t0.000\t0.0\tTitle\n");
+              "frame\tms\twait_ms\tdrawn\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n"
+              "1\t2.500\t0.000\t1\t0.000\t0\t0.000\t0.0\tTitle\n"
+              "2\t18.250\t0.500\t1\t12.500\t2\t1.500\t1.5\tengine::TransitionFade > Play\n"
+              "3\t0.750\t15.900\t0\t0.000\t0\t0.000\t0.0\tTitle\n");
+}
+
+// Frames that kept the picture on screen count as frames, and the frames
+// that drew are summed up apart as well.
+TEST(FrameReport, CountsTheFramesThatKeptThePictureApart) {
+    FrameReport report;
+    for (double ms : {5.0, 7.0, 9.0}) report.add(ms, "Play");
+    for (int i = 0; i < 5; ++i) {
+        FrameReport::Sample kept;
+        kept.ms = 0.5;
+        kept.drawn = false;
+        report.add(kept, "Play");
+    }
+    EXPECT_EQ(report.frames(), 8u);
+    EXPECT_EQ(report.drawnFrames(), 3u);
+    const std::string printed = textOf(report, &FrameReport::print);
+    EXPECT_NE(printed.find("       3      7.00      9.00      9.00        0        0      0.00      0.00  (frames that drew)\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("frames that drew their picture: 3 of 8 (5 kept the picture on screen)\n"), std::string::npos)
+        << printed;
 }
 
 // A frame slow only because the machine was busy is told from one whose
@@ -161,7 +192,7 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
 // listed however quick it was.
 TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
     FrameReport report;
-    report.add(40.0, "Loading", 1.0, {3.0, 0, 30.5});
+    report.add(40.0, "Loading", 1.0, {3.0, 0});
     report.add(20.0, "Play", 1.0, {19.0, 2});
     report.add(5.0, "Play", 1.0, {4.5, 1});
     report.add(4.0, "Play", 1.0, {FrameReport::kOneRefreshMs, 0});
@@ -175,15 +206,15 @@ TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
         return printed.substr(from, to == std::string::npos ? std::string::npos : to - from);
     };
     const std::string slow = section("frames over 16.7 ms");
-    EXPECT_NE(slow.find("       1     40.00      3.00    0     30.50  Loading\n"), std::string::npos) << printed;
-    EXPECT_NE(slow.find("       2     20.00     19.00    2      0.00  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(slow.find("       1     40.00      3.00    0    1  Loading\n"), std::string::npos) << printed;
+    EXPECT_NE(slow.find("       2     20.00     19.00    2    1  Play\n"), std::string::npos) << printed;
     const std::string busy = section("frames whose main thread ran over 16.7 ms");
     EXPECT_EQ(busy.find("Loading"), std::string::npos) << printed;
-    EXPECT_NE(busy.find("       2     20.00     19.00    2      0.00  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(busy.find("       2     20.00     19.00    2    1  Play\n"), std::string::npos) << printed;
     EXPECT_EQ(busy.find("       4 "), std::string::npos) << printed;
     const std::string decoding = section("frames decoding pictures on the main thread");
     EXPECT_NE(decoding.find("       2 "), std::string::npos) << printed;
-    EXPECT_NE(decoding.find("       3      5.00      4.50    1      0.00  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(decoding.find("       3      5.00      4.50    1    1  Play\n"), std::string::npos) << printed;
     EXPECT_EQ(decoding.find("       1 "), std::string::npos) << printed;
 }
 

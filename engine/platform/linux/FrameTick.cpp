@@ -142,6 +142,12 @@ bool FrameTick::quitRequested() const {
     return director != nullptr && director->isEndRequested();
 }
 
+std::chrono::steady_clock::duration FrameTick::takeWaited() {
+    const auto waited = _waited;
+    _waited = {};
+    return waited;
+}
+
 void FrameTick::stepOnce() {
     prepareFrame();
     if (_step) _step();
@@ -155,7 +161,9 @@ int FrameTick::run(int maxFrames) {
     while (_running && (maxFrames <= 0 || steps < maxFrames)) {
         double now = _pacer->now();
         if (now < next) {
+            const auto waitStart = std::chrono::steady_clock::now();
             _pacer->sleepUntil(next);
+            _waited += std::chrono::steady_clock::now() - waitStart;
             continue;
         }
         // Input is pumped here even when the step would not do it (say, a

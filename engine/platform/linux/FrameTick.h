@@ -72,6 +72,11 @@ public:
     // tap sets off (a talk opening, a close-up built) belongs to the frame it
     // delays, so whoever times frames starts here rather than at the step.
     std::chrono::steady_clock::time_point getFrameStart() const { return _frameStart; }
+    // Wall time run() spent waiting for frames' slots since the last call.
+    // A paced or real-time run waits so as not to run ahead of the
+    // display: whoever times frames from one present to the next takes
+    // this out, as no frame's work.
+    std::chrono::steady_clock::duration takeWaited();
 
     // Null restores real time. Not owned.
     void setPacer(Pacer* pacer);
@@ -108,6 +113,7 @@ private:
     GLView* _view = nullptr;
     Pacer* _pacer;
     std::chrono::steady_clock::time_point _frameStart{};
+    std::chrono::steady_clock::duration _waited{};
 };
 
 // The process-wide accelerometer feed. The window shell turns arrow keys and

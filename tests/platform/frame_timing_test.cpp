@@ -1,0 +1,171 @@
+// The program's frame timing against a clock outside it: the surface stamps
+// every present, and the report's frames between two presents must add up
+// to the time between them, whatever work falls inside a frame, after its
+// present, between frames or in the loop's wait for a slot.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FrameReport.h"
+#include "FrameTiming.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/linux/ForwardingSurface.h"
+#include "engine/platform/linux/FrameTick.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/sprites/DrawNode.h"
+
+using namespace engine;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+// Stamps each present as it happens, and sleeps in the input poll of the
+// frames it is told to.
+class StampingSurface : public platform::ForwardingSurface {
+public:
+    // With one reference, the caller's, as the surface factories give.
+    static StampingSurface* wrap(platform::GLSurface* inner) {
+        if (inner == nullptr) return nullptr;
+        return new StampingSurface(inner);
+    }
+    void present() override {
+        ForwardingSurface::present();
+        presents.push_back(SteadyClock::now());
+    }
+    void pollEvents(std::vector<platform::SurfaceEvent>& out) override {
+        ++polls;
+        if (polls == slowPoll) std::this_thread::sleep_for(std::chrono::milliseconds(9));
+        ForwardingSurface::pollEvents(out);
+    }
+    std::vector<SteadyClock::time_point> presents;
+    int polls = 0;
+    int slowPoll = -1;
+
+private:
+    explicit StampingSurface(platform::GLSurface* inner) : ForwardingSurface(inner) {}
+};
+
+// Slow to let go of: freed with the frame's pool, after the present.
+class SlowToFree : public Ref {
+public:
+    ~SlowToFree() override { std::this_thread::sleep_for(std::chrono::milliseconds(7)); }
+};
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
+    auto* tick = platform::FrameTick::getInstance();
+    Director* director = Director::getInstance();
+    StampingSurface* surface = StampingSurface::wrap(platform::openHeadlessSurface(64, 64));
+    ASSERT_NE(surface, nullptr);
+    GLView* view = GLView::createWithEAGLView(surface);
+    ASSERT_NE(view, nullptr);
+    director->setOpenGLView(view);
+    director->setSkipsUnchangedFrames(true);
+    // Paced: frames keep to slots on the wall clock, so the loop waits.
+    tick->setFixedStep(true, true);
+
+    auto* scene = Scene::create();
+    auto* shapes = DrawNode::create();
+    scene->addChild(shapes);
+    director->runWithScene(scene);
+
+    // Work of every kind, each in a frame of its own; every third frame
+    // changes the picture, the others keep it.
+    int frame = 0;
+    director->getScheduler()->schedulePerFrame(
+        [&](float) {
+            ++frame;
+            if (frame % 3 == 0) {
+                const Vec2 corners[] = {Vec2(0, 0), Vec2(8.0f + frame % 50, 0), Vec2(8, 8)};
+                shapes->drawPolygon(corners, 3, Color4F(1, 0, 0, 1), 0, Color4F(0, 0, 0, 0));
+            }
+            if (frame == 12) sleepMs(25);                       // inside the frame, past its slot
+            if (frame == 18) (new SlowToFree())->autorelease();  // freed after the present
+        },
+        &frame, 0, false);
+    surface->slowPoll = 24;  // the input of a frame
+    const int beforeHook = view->addBeforePresent([&] {
+        if (frame == 30) sleepMs(6);  // the frame's captures, before its present
+    });
+
+    FrameReport report;
+    FrameTiming timing(&report, director, tick);
+    timing.attach();
+    // Work after a frame has been timed, before the next one starts.
+    const std::function<void()> timedStep = tick->getStep();
+    tick->setStep([&] {
+        timedStep();
+        if (frame == 36) sleepMs(8);
+    });
+    tick->startMainLoop();
+    tick->run(48);
+    tick->setStep(timedStep);
+    timing.detach();
+    view->removeBeforePresent(beforeHook);
+    director->getScheduler()->unscheduleAllForTarget(&frame);
+
+    // Each present's interval against the report's frames since the one
+    // before it, the first present's frame left out (it starts with the run).
+    std::vector<std::pair<double, bool>> frames;  // ms + wait, drawn
+    ASSERT_EQ(report.frames(), 48u);
+    std::string log;
+    {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        report.writeFrames(out);
+        std::fclose(out);
+        log.assign(text, size);
+        std::free(text);
+    }
+    std::istringstream lines(log);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::size_t number = 0;
+        double ms = 0, wait = 0;
+        int drawn = 0;
+        fields >> number >> ms >> wait >> drawn;
+        frames.emplace_back(ms + wait, drawn != 0);
+    }
+    ASSERT_EQ(static_cast<std::size_t>(report.drawnFrames()), surface->presents.size());
+    ASSERT_GE(surface->presents.size(), 10u);
+    ASSERT_LT(surface->presents.size(), 40u) << "frames that changed nothing were presented";
+
+    std::size_t present = 0;
+    double sinceLast = 0.0;
+    bool counting = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (counting) sinceLast += frames[i].first;
+        if (!frames[i].second) continue;
+        if (counting) {
+            const double outside =
+                std::chrono::duration<double, std::milli>(surface->presents[present] - surface->presents[present - 1])
+                    .count();
+            EXPECT_NEAR(sinceLast, outside, 1.0) << "present " << present << " (frame " << i + 1 << ")";
+        }
+        ++present;
+        sinceLast = 0.0;
+        counting = true;
+    }
+
+    director->end();
+    director->mainLoop();
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    tick->setFixedStep(false);
+    platform::FrameTick::destroyInstance();
+}
