@@ -4,8 +4,11 @@
 # off screen in game time (--paced, every frame drawn whole and presented,
 # no screenshots), once on all cores and once on two (`taskset -c 0,1`),
 # each time with --frame-report, and prints both reports with the machine's
-# load before and after each run; every frame's time is in the run's
-# frames.tsv (--frame-log).
+# load before and after each run and the process's processor time (user and
+# system seconds); every frame's time is in the run's frames.tsv
+# (--frame-log). The two-core run takes cores 0 and 1 unless BENCH_CORES
+# (or --cores LIST) names others, in taskset's list form (say 2,3 or 4-5):
+# on a shared machine, the ones that are quiet.
 #
 # In game time every frame advances the game by 1/60 s, so each run plays
 # the same frames. Paced, each frame also keeps to a wall-clock slot 1/60 s
@@ -24,6 +27,28 @@
 # ("all", "two" or both, the default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+cores=${BENCH_CORES:-0,1}
+if [ "${1:-}" = --cores ]; then
+  [ $# -ge 2 ] || { echo "usage: $0 [--cores LIST]" >&2; exit 2; }
+  cores=$2
+fi
+# How many cores the list names, for the rasteriser's threads.
+count_cores() {
+  local n=0 part
+  IFS=, read -r -a parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part =~ ^([0-9]+)-([0-9]+)$ ]]; then
+      n=$((n + BASH_REMATCH[2] - BASH_REMATCH[1] + 1))
+    elif [[ $part =~ ^[0-9]+$ ]]; then
+      n=$((n + 1))
+    else
+      echo "bench-frames: not a list of cores: $1" >&2
+      exit 2
+    fi
+  done
+  echo "$n"
+}
+two_count=$(count_cores "$cores")
 bash scripts/deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -53,7 +78,7 @@ play() {
   echo "load before: $(uptime)"
   # The peak resident size too, where GNU time is there to give it.
   local measure=()
-  [ -x /usr/bin/time ] && measure=(/usr/bin/time -f "peak resident: %M KB" -o "$work/peak.txt")
+  [ -x /usr/bin/time ] && measure=(/usr/bin/time -f "peak resident: %M KB, processor time: %U s user, %S s system" -o "$work/peak.txt")
   (cd "$work" && ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" XDG_DATA_HOME="$work/data" \
     XDG_CACHE_HOME="$work/cache" ALSOFT_DRIVERS=null LP_NUM_THREADS=$cores \
     "$@" "${measure[@]}" "$program" --headless "$pacing" "${extra[@]}" --input "$script" --frame-report \
@@ -73,5 +98,5 @@ build=$(realpath "$build")
 echo "whole-game frame times, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs))"
 echo "program: $program $pacing ${extra[*]} --input $script"
 case ${BENCH_RUNS:-all two} in *all*) play all-cores "$(nproc)" ;; esac
-case ${BENCH_RUNS:-all two} in *two*) play two-cores 2 taskset -c 0,1 ;; esac
+case ${BENCH_RUNS:-all two} in *two*) play two-cores "$two_count" taskset -c "$cores" ;; esac
 echo "(each run's output, save and error log are in $work_root)"
