@@ -209,14 +209,7 @@ void EndingScene::decodeSecretPicturesAhead() {
     }
 }
 
-void EndingScene::letSecretPicturesGo() {
-    engine::Director* director = engine::Director::peekInstance();
-    engine::TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
-    if (textures != nullptr) {
-        for (const std::string& picture : _secretPictures) textures->setTextureKept(picture, false);
-    }
-    _secretPictures.clear();
-}
+void EndingScene::letSecretPicturesGo() { common::liftPictureMarks(_secretPictures); }
 
 void EndingScene::__EndingStart() {
     engine::logTrace("EndingScene::__EndingStart");
