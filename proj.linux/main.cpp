@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/Configuration.h"
@@ -67,36 +68,26 @@ bool prepareFolder(const std::string& folder, std::string* error) {
     return false;
 }
 
-// --frame-log: every frame of the run, to its file.
-bool writeFrameLog(const FrameReport& report, const std::string& path) {
+// Writes the file an option names; on standard error why not.
+bool writeOptionFile(const char* option, const std::string& path, const std::function<void(std::FILE*)>& write) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (out == nullptr) {
-        std::fprintf(stderr, "escape: --frame-log: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "escape: %s: cannot write %s: %s\n", option, path.c_str(), std::strerror(errno));
         return false;
     }
-    report.writeFrames(out);
+    write(out);
     const bool written = std::ferror(out) == 0;
     if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "escape: --frame-log: writing %s failed\n", path.c_str());
+        std::fprintf(stderr, "escape: %s: writing %s failed\n", option, path.c_str());
         return false;
     }
-    std::printf("frame log: %s (%zu frames)\n", path.c_str(), report.frames());
     return true;
 }
 
-// --frame-hashes: what every frame showed, to its file.
-bool writeFrameHashes(const FrameHashes& hashes, const std::string& path) {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) {
-        std::fprintf(stderr, "escape: --frame-hashes: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    hashes.write(out);
-    const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "escape: --frame-hashes: writing %s failed\n", path.c_str());
-        return false;
-    }
+// --frame-log: every frame of the run, to its file.
+bool writeFrameLog(const FrameReport& report, const std::string& path) {
+    if (!writeOptionFile("--frame-log", path, [&report](std::FILE* out) { report.writeFrames(out); })) return false;
+    std::printf("frame log: %s (%zu frames)\n", path.c_str(), report.frames());
     return true;
 }
 
@@ -222,7 +213,10 @@ int main(int argc, char** argv) {
     if (scripted || monkeyPlays) inputLog.print(stdout);
     if (options.frameReport) frameReport.print(stdout);
     if (!options.frameLog.empty() && !writeFrameLog(frameReport, options.frameLog)) status = 1;
-    if (!options.frameHashes.empty() && !writeFrameHashes(hashes, options.frameHashes)) status = 1;
+    if (!options.frameHashes.empty() &&
+        !writeOptionFile("--frame-hashes", options.frameHashes, [&hashes](std::FILE* out) { hashes.write(out); })) {
+        status = 1;
+    }
     if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
         status = 1;
     }

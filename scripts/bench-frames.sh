@@ -56,16 +56,9 @@ cmake --build "$build" -j "$(nproc)" --target escape game-resources
 program=$(realpath "$build/proj.linux/escape")
 script=$(realpath playthroughs/whole_game.input)
 
-# The script's own options (its seed), less the screenshot series its test
-# takes: saving pictures is no part of a player's frame.
-extra=()
-if line=$(grep -m1 '^#run-with ' "$script"); then
-  read -r -a words <<<"${line#\#run-with }"
-  for ((i = 0; i < ${#words[@]}; i++)); do
-    if [ "${words[i]}" = --screenshot-every ]; then i=$((i + 2)); continue; fi
-    extra+=("${words[i]}")
-  done
-fi
+# The script's own options (its seed).
+source scripts/run-with-options.sh
+run_with_options "$script"
 
 # play NAME CORES [PREFIX...]: one run from a fresh save in $build/bench-frames/NAME.
 play() {

@@ -19,14 +19,8 @@ script=$(realpath "$2")
 work=$(realpath -m "$3")
 shift 3
 
-extra=()
-if line=$(grep -m1 '^#run-with ' "$script"); then
-  read -r -a words <<<"${line#\#run-with }"
-  for ((i = 0; i < ${#words[@]}; i++)); do
-    if [ "${words[i]}" = --screenshot-every ]; then i=$((i + 2)); continue; fi
-    extra+=("${words[i]}")
-  done
-fi
+source "$(dirname "$0")/run-with-options.sh"
+run_with_options "$script"
 
 # play MODE EVERY-FRAME: one run in $work/MODE.
 play() {
