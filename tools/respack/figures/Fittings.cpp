@@ -38,54 +38,25 @@ void hangingPadlock(cairo_t* cr, double cx, double top, double s, bool dials) {
     flat(cr, kInk);
 }
 
-// A chest bound in iron, with a hasp and a padlock on it, so that it reads
-// as shut: the Barn's chest with a keyed lock, the stall's box with a
-// number lock.
-// The padlocked chest once its padlock is open: the hasp swung up, the
-// padlock hanging open from it, the lid lifted a little. Its outline is
-// the locked chest's, so that it can be laid over it.
-void unlockedChest(cairo_t* cr) {
+// The iron-bound chest, riveted, its lid closing down to `lidBase`; a lid
+// lifted above the body leaves a dark gap.
+void chestBody(cairo_t* cr, double lidBase) {
     const Rgb wood = hex(0x8a5e34);
-    cairo_move_to(cr, 8, 36);
-    cairo_curve_to(cr, 8, 12, 92, 12, 92, 36);
+    cairo_move_to(cr, 8, lidBase);
+    cairo_curve_to(cr, 8, 12, 92, 12, 92, lidBase);
     cairo_close_path(cr);
     paint(cr, wood.lighter(0.08));
     roundBox(cr, 8, 40, 84, 48, 3);
     paint(cr, wood);
-    roundBox(cr, 10, 36, 80, 6, 1);
-    flat(cr, hex(0x1a100a));
+    if (lidBase < 40) {
+        roundBox(cr, 10, lidBase, 80, 42 - lidBase, 1);
+        flat(cr, hex(0x1a100a));
+    }
     for (double y : {56.0, 72.0}) {
         cairo_move_to(cr, 10, y);
         cairo_line_to(cr, 90, y);
     }
     line(cr, wood.darker(0.35), 1.2);
-    for (double x : {16.0, 78.0}) {
-        roundBox(cr, x, 22, 6, 66, 1);
-        paint(cr, kIron, 1.2);
-    }
-    roundBox(cr, 45, 18, 10, 16, 2);
-    paint(cr, kIron, 1.2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 64, 30, 7, M_PI, 2 * M_PI);
-    line(cr, kIron.lighter(0.2), 3);
-    roundBox(cr, 55, 30, 16, 14, 3);
-    paint(cr, hex(0xc99a2e), 1.2);
-}
-
-void lockedChest(cairo_t* cr, bool dials) {
-    const Rgb wood = hex(0x8a5e34);
-    cairo_move_to(cr, 8, 40);
-    cairo_curve_to(cr, 8, 12, 92, 12, 92, 40);
-    cairo_close_path(cr);
-    paint(cr, wood.lighter(0.08));
-    roundBox(cr, 8, 40, 84, 48, 3);
-    paint(cr, wood);
-    for (double y : {56.0, 72.0}) {
-        cairo_move_to(cr, 10, y);
-        cairo_line_to(cr, 90, y);
-    }
-    line(cr, wood.darker(0.35), 1.2);
-    // Iron bands over lid and body, riveted.
     for (double x : {16.0, 78.0}) {
         roundBox(cr, x, 22, 6, 66, 1);
         paint(cr, kIron, 1.2);
@@ -94,12 +65,33 @@ void lockedChest(cairo_t* cr, bool dials) {
             flat(cr, hex(0xb8bec6));
         }
     }
+}
+
+// A chest bound in iron, with a hasp and a padlock on it, so that it reads
+// as shut: the Barn's chest with a keyed lock, the stall's box with a
+// number lock.
+void lockedChest(cairo_t* cr, bool dials) {
+    chestBody(cr, 40);
     roundBox(cr, 8, 38, 84, 5, 1);
     paint(cr, kIron, 1.2);
     // The hasp down over the front and the padlock through it.
     roundBox(cr, 45, 30, 10, 22, 2);
     paint(cr, kIron, 1.2);
     hangingPadlock(cr, 50, 42, 1.25, dials);
+}
+
+// The padlocked chest once its padlock is open: the hasp swung up, the
+// padlock hanging open from it, the lid lifted a little. Its outline is
+// the locked chest's, so that it can be laid over it.
+void unlockedChest(cairo_t* cr) {
+    chestBody(cr, 36);
+    roundBox(cr, 45, 18, 10, 16, 2);
+    paint(cr, kIron, 1.2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 64, 30, 7, M_PI, 2 * M_PI);
+    line(cr, kIron.lighter(0.2), 3);
+    roundBox(cr, 55, 30, 16, 14, 3);
+    paint(cr, hex(0xc99a2e), 1.2);
 }
 
 // The padlock puzzle's strongbox seen from the front: planks, iron
@@ -270,7 +262,9 @@ void loaf(cairo_t* cr, double x, double y, double w, double h) {
 
 // The bakery's shelf: two boards of loaves and rolls, the middle of the
 // lower board kept clear for the loaf the baker hands over.
-void bakeryShelf(cairo_t* cr) {
+// The bakery's shelf, full, or bare (out of wheat, no bread): the boards
+// and a few crumbs.
+void bakeryShelf(cairo_t* cr, bool full) {
     const Rgb wood = hex(0xc89b6a);
     roundBox(cr, 2, 2, 96, 62, 2);
     paint(cr, wood.darker(0.25));
@@ -282,6 +276,13 @@ void bakeryShelf(cairo_t* cr) {
     }
     roundBox(cr, 2, 60, 96, 5, 1);
     paint(cr, wood, 1);
+    if (!full) {
+        for (auto [x, y] : {std::pair{30.0, 25.0}, {34.0, 24.5}, {62.0, 45.0}, {70.0, 25.0}}) {
+            ellipse(cr, x, y, 1.2, 0.9);
+            flat(cr, hex(0xe0b060));
+        }
+        return;
+    }
     // Top board: a row of rolls and a long loaf.
     for (double x : {12.0, 22.0, 32.0}) {
         ellipse(cr, x, 22, 5, 4);
@@ -388,7 +389,8 @@ void addFittings(Library& library) {
     library["item.padlockOpen"] = drawing(100, 100, false, padlockOpen);
     library["place.socket"] = drawing(100, 100, false, socket);
     library["place.flame"] = drawing(100, 128, true, flame);
-    library["place.bakeryShelf"] = drawing(100, 66, true, bakeryShelf);
+    library["place.bakeryShelf"] = drawing(100, 66, true, [](cairo_t* cr) { bakeryShelf(cr, true); });
+    library["place.bakeryShelfEmpty"] = drawing(100, 66, true, [](cairo_t* cr) { bakeryShelf(cr, false); });
     library["place.throne"] = drawing(100, 122, true, throne);
     library["place.flag"] = drawing(100, 60, false, flag);
     library["place.barkPatch"] = drawing(70, 100, false, barkPatch);

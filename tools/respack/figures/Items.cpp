@@ -13,23 +13,29 @@ namespace {
 const Rgb kInk = hex(0x1d2128);
 
 void bag(cairo_t* cr) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 50, 30, 14, M_PI, 2 * M_PI);
-    line(cr, hex(0x7a5232), 5);
-    cairo_move_to(cr, 24, 38);
-    cairo_line_to(cr, 76, 38);
-    cairo_curve_to(cr, 92, 60, 90, 90, 76, 92);
-    cairo_line_to(cr, 24, 92);
-    cairo_curve_to(cr, 10, 90, 8, 60, 24, 38);
+    // A sturdy cloth sack, gathered at the neck by a drawstring, a patch
+    // sewn on its front.
+    const Rgb cloth = hex(0xc9b48a);
+    cairo_move_to(cr, 36, 30);
+    cairo_curve_to(cr, 14, 44, 8, 80, 22, 92);
+    cairo_line_to(cr, 78, 92);
+    cairo_curve_to(cr, 92, 80, 86, 44, 64, 30);
     cairo_close_path(cr);
-    paint(cr, hex(0xb98a52));
-    roundBox(cr, 34, 54, 32, 22, 5);
-    paint(cr, hex(0xa0733e), 1.6);
-    roundBox(cr, 46, 50, 8, 12, 2);
-    paint(cr, hex(0xf0c040), 1.4);
-    cairo_move_to(cr, 24, 46);
-    cairo_line_to(cr, 76, 46);
-    line(cr, hex(0x7a5232), 2);
+    paint(cr, cloth);
+    polygon(cr, {36, 30, 30, 12, 42, 18, 50, 8, 58, 18, 70, 12, 64, 30});
+    paint(cr, cloth.lighter(0.08), 1.8);
+    roundBox(cr, 34, 26, 32, 7, 3);
+    paint(cr, hex(0x8a5a32), 1.4);
+    cairo_move_to(cr, 64, 30);
+    cairo_curve_to(cr, 74, 36, 78, 46, 72, 52);
+    line(cr, hex(0x8a5a32), 2.2);
+    roundBox(cr, 36, 56, 28, 22, 3);
+    paint(cr, hex(0x7fa0c8), 1.4);
+    roundBox(cr, 39, 59, 22, 16, 2);
+    const double stitches[] = {2.5, 2.5};
+    cairo_set_dash(cr, stitches, 2, 0);
+    line(cr, hex(0xf3ecd9), 1);
+    cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 void starPath(cairo_t* cr, double cx, double cy, double r, double inner) {
@@ -85,15 +91,21 @@ void carrot(cairo_t* cr) {
 }
 
 void handle(cairo_t* cr) {
-    roundBox(cr, 16, 38, 60, 20, 8);
-    paint(cr, hex(0xa7773f));
-    roundBox(cr, 70, 40, 16, 16, 1);
-    paint(cr, hex(0x7a5232));
-    for (double x : {28.0, 44.0, 58.0}) {
-        cairo_move_to(cr, x, 42);
-        cairo_curve_to(cr, x + 4, 46, x - 2, 52, x + 2, 55);
+    // A cupboard's pull: a brass bow on two round feet, with their screws.
+    const Rgb brass = hex(0xd4a83a);
+    cairo_move_to(cr, 22, 60);
+    cairo_curve_to(cr, 22, 26, 78, 26, 78, 60);
+    line(cr, brass.darker(0.45), 11);
+    cairo_move_to(cr, 22, 60);
+    cairo_curve_to(cr, 22, 26, 78, 26, 78, 60);
+    line(cr, brass, 7);
+    for (double x : {22.0, 78.0}) {
+        ellipse(cr, x, 62, 11, 9);
+        paint(cr, brass, 1.8);
+        cairo_move_to(cr, x - 4, 62);
+        cairo_line_to(cr, x + 4, 62);
+        line(cr, brass.darker(0.5), 1.6);
     }
-    line(cr, hex(0x7a5232), 1.2);
 }
 
 // A wind-up toy mouse: grey, with a key in its back.
@@ -210,8 +222,11 @@ void envelope(cairo_t* cr, Rgb paper) {
 
 void letter(cairo_t* cr) {
     envelope(cr, hex(0xfbf3dc));
-    ellipse(cr, 50, 56, 8, 8);
+    // The seal, stamped with a crown.
+    ellipse(cr, 50, 56, 11, 11);
     paint(cr, hex(0xc0392b), 1.4);
+    polygon(cr, {42, 60, 42, 50, 46, 54, 50, 47, 54, 54, 58, 50, 58, 60});
+    paint(cr, hex(0xf0c040), 1);
     roundBox(cr, 64, 30, 18, 14, 1);
     paint(cr, hex(0x6fa8dc), 1.2);
 }
@@ -238,14 +253,27 @@ void photo(cairo_t* cr) {
 }
 
 void match(cairo_t* cr) {
-    cairo_save(cr);
-    cairo_translate(cr, 50, 50);
-    cairo_rotate(cr, 0.7);
-    roundBox(cr, -4, -22, 8, 62, 2);
+    // A box of matches, its drawer pulled out, the heads showing.
+    roundBox(cr, 14, 44, 56, 36, 3);
     paint(cr, hex(0xe6c68a), 1.4);
-    ellipse(cr, 0, -26, 7, 9);
-    paint(cr, hex(0xc0392b), 1.6);
-    cairo_restore(cr);
+    for (double x : {24.0, 34.0, 44.0, 54.0}) {
+        cairo_save(cr);
+        cairo_translate(cr, x, 46);
+        cairo_rotate(cr, -0.15);
+        roundBox(cr, -2.5, -22, 5, 26, 1);
+        paint(cr, hex(0xf3dcaa), 1);
+        ellipse(cr, 0, -24, 4, 5);
+        paint(cr, hex(0xc0392b), 1.2);
+        cairo_restore(cr);
+    }
+    polygon(cr, {30, 52, 86, 52, 86, 84, 30, 84});
+    paint(cr, hex(0x3f6fc8), 1.6);
+    roundBox(cr, 36, 58, 44, 20, 2);
+    flat(cr, hex(0xf3ecd9));
+    ellipse(cr, 58, 68, 6, 7);
+    flat(cr, hex(0xe0603a));
+    roundBox(cr, 82, 52, 4, 32, 1);
+    flat(cr, hex(0x6a4a3a));
 }
 
 void map(cairo_t* cr) {

@@ -376,6 +376,12 @@ void addPeople(Library& library) {
     pawn.hatColour = hex(0xc8ced8);
     pawn.shoes = hex(0x696d75);
     add("pawn", pawn);
+    // Bareheaded, while the cat has his helmet.
+    Look bare = pawn;
+    bare.hairStyle = Hair::Short;
+    bare.hair = hex(0x6b4a2b);
+    bare.hat = Hat::None;
+    add("pawn.bare", bare);
 
     Look king;  // gold crown, red robe with ermine, white beard
     king.hair = hex(0xf2f2ee);

@@ -78,18 +78,21 @@ void cart(cairo_t* cr) {
     }
 }
 
+// A tall cupboard: two doors over a drawer, as its close-up shows it.
 void cupboard(cairo_t* cr, Rgb wood) {
     roundBox(cr, 6, 4, 88, 150, 4);
     paint(cr, wood);
     for (double x : {12.0, 51.0}) {
-        roundBox(cr, x, 12, 37, 118, 3);
+        roundBox(cr, x, 12, 37, 100, 3);
         paint(cr, wood.lighter(0.12), 1.6);
     }
     for (double x : {44.0, 56.0}) {
-        ellipse(cr, x, 72, 3, 3);
+        ellipse(cr, x, 64, 3, 3);
         paint(cr, hex(0xf0c040), 1.2);
     }
-    roundBox(cr, 10, 136, 80, 12, 2);
+    roundBox(cr, 12, 116, 76, 20, 2);
+    paint(cr, wood.lighter(0.08), 1.4);
+    roundBox(cr, 10, 140, 80, 10, 2);
     paint(cr, wood.darker(0.15), 1.4);
 }
 

@@ -254,6 +254,19 @@ void slate(cairo_t* cr, double w, double h, Rgb fill) {
     line(cr, hex(0x4a3020), 1.5);
 }
 
+// A ladder set against the wall, tall enough to reach a candle: two rails
+// and their rungs, standing on the floor.
+void tallLadder(cairo_t* cr) {
+    const Rgb wood = hex(0xb08850);
+    for (double y = 20; y < 296; y += 26) {
+        roundBox(cr, 8, y, 44, 6, 2);
+        paint(cr, wood.darker(0.1), 1.2);
+    }
+    for (double x : {4.0, 48.0}) {
+        roundBox(cr, x, 2, 8, 296, 3);
+        paint(cr, wood, 1.6);
+    }
+}
 
 // The last picture of a story: a sky with room for words at the top, the
 // meadow, and who is there at the end, each standing on it.
@@ -316,6 +329,7 @@ void addSigns(Library& library) {
     library["quorvane.sad"] = drawing(100, 100, false, [](cairo_t* cr) { charm(cr, false); });
     for (int spot = 1; spot <= 4; ++spot)
         library["place.carvedSpot" + std::to_string(spot)] = drawing(100, 100, false, [spot](cairo_t* cr) { carvedSpots(cr, spot); });
+    library["place.tallLadder"] = drawing(60, 300, true, tallLadder);
     library["place.tracks"] = drawing(200, 116, false, tracks);
     library["place.ashes"] = drawing(100, 60, true, ashes);
     library["place.leverSlot"] = drawing(60, 220, false, leverSlot);
