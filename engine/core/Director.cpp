@@ -1,8 +1,10 @@
 #include "engine/core/Director.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
@@ -46,6 +48,23 @@ constexpr std::size_t kSceneStackReserve = 15;
 constexpr double kPausedInterval = 1.0 / 4;
 
 std::int64_t toMicros(const TimeOfDay& t) { return t.seconds * 1'000'000 + t.microseconds; }
+
+// Lets go of a scene that no frame will run again: it exits when it was
+// entered and is cleaned up, and a transition's own two scenes go with it,
+// since nothing will hand them over any more; a scene holds its actions
+// and timers, and through them itself, until its cleanup. A scene listed
+// in done (kept, or let go already) is left alone.
+void letSceneGo(Scene* scene, std::vector<const Scene*>& done) {
+    if (scene == nullptr || std::find(done.begin(), done.end(), scene) != done.end()) return;
+    done.push_back(scene);
+    const RefPtr<Scene> hold(scene);
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene)) {
+        letSceneGo(transition->getOutScene(), done);
+        letSceneGo(transition->getInScene(), done);
+    }
+}
 }  // namespace
 
 Director* Director::getInstance() {
@@ -213,8 +232,9 @@ void Director::replaceScene(Scene* scene) {
     }
 
     if (_nextScene) {
-        if (_nextScene->isRunning()) _nextScene->onExit();
-        _nextScene->cleanup();
+        // The running scene stays: the dropped one may be a transition from it.
+        std::vector<const Scene*> kept{_runningScene.get()};
+        letSceneGo(_nextScene, kept);
         _nextScene = nullptr;
     }
 
@@ -268,8 +288,14 @@ void Director::waitForTransition(Scene* scene) {
 
 void Director::dropSceneAfterTransition() {
     if (_sceneAfterTransition == nullptr) return;
-    // Never entered: its cleanup is all it has to hear.
-    _sceneAfterTransition->cleanup();
+    // Never entered: its cleanup is all it has to hear. The scenes of the
+    // transition running now are that one's to hand over.
+    std::vector<const Scene*> kept{_runningScene.get(), _nextScene};
+    if (auto* running = dynamic_cast<TransitionScene*>(_runningScene.get())) {
+        kept.push_back(running->getOutScene());
+        kept.push_back(running->getInScene());
+    }
+    letSceneGo(_sceneAfterTransition.get(), kept);
     _sceneAfterTransition = nullptr;
 }
 
@@ -300,13 +326,15 @@ void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     if (_eventDispatcher) _eventDispatcher->setEnabled(false);
 
-    if (_runningScene) {
-        _runningScene->onExit();
-        _runningScene->cleanup();
-    }
+    // Every scene still held goes now: the running one, one waiting for
+    // the next frame, and those of a transition, entered or not.
+    std::vector<const Scene*> gone;
+    letSceneGo(_runningScene.get(), gone);
+    letSceneGo(_nextScene, gone);
+    if (_sceneAfterTransition != nullptr) letSceneGo(_sceneAfterTransition.get(), gone);
     _runningScene = nullptr;
     _nextScene = nullptr;
-    dropSceneAfterTransition();
+    _sceneAfterTransition = nullptr;
     _scenesStack.clear();
 
     stopAnimation();

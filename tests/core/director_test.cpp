@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TransitionFade.h"
 #include "engine/core/TransitionScene.h"
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/GLView.h"
@@ -221,6 +222,54 @@ TEST_F(DirectorTest, TransitionsTakeOverTheLifecycle) {
     director->replaceScene(RecordingScene::create("b"));
     stepper.step();
     EXPECT_EQ(takeCalls(), std::vector<std::string>{}) << "a scene after a transition gets no onEnter";
+}
+
+// A scene the director lets go without running it again still hears what
+// lets it go (its exit when it was entered, its cleanup); a transition's
+// incoming scene goes with the transition, as nothing will hand it over.
+// Scenes of the game hold their actions and timers until their cleanup.
+TEST_F(DirectorTest, ScenesLetGoUnrunAreCleanedUpWithTheirTransitionsScenes) {
+    struct Case {
+        const char* what;
+        bool purge;  // else a second scene replaces the pending one
+        bool intoTransition;
+        int framesBetween;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"a pending scene replaced", false, false, 0, {"b:cleanup"}},
+        {"a pending transition replaced", false, true, 0, {"b:cleanup"}},
+        {"the purge with a scene pending", true, false, 0, {"a:onExit", "a:cleanup", "b:cleanup"}},
+        {"the purge with a transition pending", true, true, 0, {"a:onExit", "a:cleanup", "b:cleanup"}},
+        {"the purge during a transition", true, true, 1, {"a:onExit", "a:cleanup", "b:onExit", "b:cleanup"}},
+    };
+    const auto purge = [&] {
+        director->end();
+        stepper.tickWithoutTime();
+        director = Director::getInstance();
+        view = GLView::createHeadless(640, 1136);
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        director->runWithScene(RecordingScene::create("a"));
+        stepper.step(2);
+        auto* b = RecordingScene::create("b");
+        director->replaceScene(c.intoTransition ? static_cast<Scene*>(TransitionFade::create(1.0f, b, Color3B::BLACK)) : b);
+        stepper.step(c.framesBetween);
+        takeCalls();
+        if (c.purge) {
+            purge();
+        } else {
+            director->replaceScene(RecordingScene::create("c"));
+        }
+        std::vector<std::string> heard = takeCalls();
+        std::erase_if(heard, [](const std::string& call) { return call.find("Transition") != std::string::npos; });
+        EXPECT_EQ(heard, c.heard);
+        if (!c.purge) purge();
+        takeCalls();
+    }
 }
 
 TEST_F(DirectorTest, ReplacingTheTopSceneWithItselfKeepsItAlive) {

@@ -386,7 +386,8 @@ TEST_F(FadeInEighths, ASceneAskedForDuringAFadeFollowsOnceTheFadeHasHandedOver) 
 }
 
 // While a fade runs, a plain scene waits the same way; of two wishes the
-// later one wins, and the earlier one, never entered, is only cleaned up.
+// later one wins, and the earlier one, never entered, is only cleaned up,
+// with the scene it would have faded into.
 TEST_F(FadeInEighths, OfTwoScenesAskedForDuringAFadeTheLaterFollowsIt) {
     struct Case {
         const char* what;
@@ -417,8 +418,10 @@ TEST_F(FadeInEighths, OfTwoScenesAskedForDuringAFadeTheLaterFollowsIt) {
         director->replaceScene(last);
         for (int i = 0; i < 20 && director->getRunningScene() != last; ++i) stepper->step();
         EXPECT_EQ(director->getRunningScene(), last);
-        EXPECT_EQ(take(), (Trace{"old:exitStart", "first:enter", "old:exit", "first:finish", "old:cleanup",
-                                 "first:exitStart", "first:exit", "first:cleanup", "last:enter", "last:finish"}));
+        Trace expected{"old:exitStart", "first:enter", "old:exit", "first:finish", "old:cleanup",
+                       "first:exitStart", "first:exit", "first:cleanup", "last:enter", "last:finish"};
+        if (c.earlierIsAFade) expected.insert(expected.begin() + 2, "dropped:cleanup");
+        EXPECT_EQ(take(), expected);
         EXPECT_EQ(director->getSceneStack().size(), 1u);
         last->release();
     }
