@@ -58,12 +58,17 @@ void letSceneGo(Scene* scene, std::vector<const Scene*>& done) {
     if (scene == nullptr || std::find(done.begin(), done.end(), scene) != done.end()) return;
     done.push_back(scene);
     const RefPtr<Scene> hold(scene);
+    auto* transition = dynamic_cast<TransitionScene*>(scene);
+    // A transition cut short stops its effect first: its exit takes the
+    // effect's layer out of the tree without a cleanup.
+    if (transition != nullptr) scene->cleanup();
     if (scene->isRunning()) scene->onExit();
-    scene->cleanup();
-    if (auto* transition = dynamic_cast<TransitionScene*>(scene)) {
-        letSceneGo(transition->getOutScene(), done);
-        letSceneGo(transition->getInScene(), done);
+    if (transition == nullptr) {
+        scene->cleanup();
+        return;
     }
+    letSceneGo(transition->getOutScene(), done);
+    letSceneGo(transition->getInScene(), done);
 }
 }  // namespace
 
