@@ -314,7 +314,8 @@ void Director::setNotificationNode(Node* node) {
 void Director::pause() {
     if (_paused) return;
     _oldAnimationInterval = _animationInterval;
-    // Keep drawing, slowly, so the paused scene stays on screen.
+    // Frames go on, slowly: the paused picture stays on screen, and a
+    // frame that must draw it again (a window exposed) still comes.
     setAnimationInterval(kPausedInterval);
     _paused = true;
 }

@@ -153,7 +153,7 @@ TEST_F(DirectorTest, ResumeAndBackwardClockSkipAFrame) {
     stepper.clock().setFailing(false);
 }
 
-TEST_F(DirectorTest, PauseStopsUpdatesButKeepsDrawing) {
+TEST_F(DirectorTest, PauseStopsUpdatesButKeepsThePictureAndDrawsAChange) {
     director->runWithScene(RecordingScene::create("a"));
     listenTo(Director::EVENT_AFTER_UPDATE);
     listenTo(Director::EVENT_AFTER_VISIT);
@@ -179,6 +179,12 @@ TEST_F(DirectorTest, PauseStopsUpdatesButKeepsDrawing) {
     EXPECT_EQ(ticker.received.size(), ticks);
     EXPECT_EQ(mover->getPositionX(), moved);
     EXPECT_EQ(countDispatches(Director::EVENT_AFTER_UPDATE), updates);
+    // Nothing changes the paused picture: it stays on screen, and a change
+    // made meanwhile (a window's expose, a node moved) is still drawn.
+    EXPECT_FALSE(director->isFrameDrawn());
+    director->getRunningScene()->setPositionX(1.0f);
+    stepper.step();
+    EXPECT_TRUE(director->isFrameDrawn());
     EXPECT_GT(countDispatches(Director::EVENT_AFTER_VISIT), visits);
     EXPECT_GT(countDispatches(Director::EVENT_AFTER_DRAW), draws);
 
