@@ -77,7 +77,7 @@ public:
     // so tens of milliseconds after a scene. Every thread's heap goes
     // through it in turn, each under its own lock, so run on another thread
     // it still holds up the main thread's allocations while the main heap's
-    // share goes back. Not for every frame. Main thread only.
+    // share goes back. Not for every frame. Any thread.
     static void releaseFreedMemory();
 
     // From now on, every block of at least largeBlockBytes comes straight

@@ -59,8 +59,8 @@ public:
     // and uploads them; answers whether the upload succeeded.
     bool initWithImage(Image* image, PixelFormat format);
 
-    // Takes over a finished texture object made on a context that shares
-    // objects with this one (see makeTextureStore): no GL store work here.
+    // Takes over a finished texture object (see TextureUpload): no GL
+    // store work here.
     // False, with nothing taken, for a store without a name.
     bool initWithStore(const TextureStore& store);
 

@@ -181,7 +181,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     }
 
     queueRequest(new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(),
-                                  fullPath, {}, nullptr});
+                                  fullPath, {}, nullptr, {}, 0});
 }
 
 std::string TextureCache::addImageCutAsync(const std::string& path, const PixelRect& cut, const std::string& name,
@@ -194,7 +194,8 @@ std::string TextureCache::addImageCutAsync(const std::string& path, const PixelR
         return key;
     }
     queueRequest(
-        new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr});
+        new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr,
+                         {}, 0});
     return key;
 }
 
@@ -205,6 +206,8 @@ void TextureCache::queueRequest(AsyncRequest* request) {
             static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages), this, 0, false);
     }
     ++_asyncRefCount;
+    request->serial = ++_lastSerial;
+    _unanswered.insert(request->serial);
 
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
@@ -230,6 +233,7 @@ TextureCache::AsyncRequest* TextureCache::nextRequest(Image*& sheet) {
     if (_needQuit) return nullptr;
     AsyncRequest* request = _requestQueue.front();
     _requestQueue.pop_front();
+    _loading = true;
     if (request->text != nullptr) _textBeingDrawn = request->key;
     return request;
 }
@@ -274,21 +278,36 @@ void TextureCache::deliver(LoadedImage* loaded) {
         _imageInfoQueue.push_back(loaded);
         ++_requestsHandled;
     }
-    if (!isText) return;
-    // The main thread may be waiting for this text rather than drawing it
-    // a second time.
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
+        _loading = false;
         _textBeingDrawn.clear();
     }
-    _textDrawn.notify_all();
+    // The main thread may be waiting for this text rather than drawing it
+    // a second time.
+    if (isText) _textDrawn.notify_all();
+}
+
+void TextureCache::runOnLoader(std::function<void()> task) {
+    queueRequest(new AsyncRequest{{}, nullptr, PixelFormat::AUTO, {}, {}, nullptr, std::move(task), 0});
+}
+
+bool TextureCache::isLoaderIdle() {
+    std::lock_guard<std::mutex> lock(_requestMutex);
+    return _requestQueue.empty() && !_loading;
 }
 
 void TextureCache::loadImages() {
     // A sheet decoded for a cut, kept while the next request cuts it too.
     Image* sheet = nullptr;
     while (AsyncRequest* request = nextRequest(sheet)) {
+        if (const auto delay = _loaderDelay.load(); delay.count() > 0) std::this_thread::sleep_for(delay);
         auto* loaded = new LoadedImage{request, nullptr, nullptr};
+        if (request->task) {
+            request->task();
+            deliver(loaded);
+            continue;
+        }
         // A file already on its way to the main thread is decoded once; the
         // poll answers the later requests from the cache. A file that does
         // not decode is still answered, with null, so that the requester
@@ -328,12 +347,13 @@ bool TextureCache::uploadStep() {
     TextureUpload* upload = _uploading->upload.get();
     if (upload != nullptr && isWanted(*_uploading) && !upload->step()) return true;
     std::unique_ptr<LoadedImage> loaded = std::move(_uploading);
+    const std::uint64_t serial = loaded->request->serial;
     if (loaded->request->text != nullptr) {
         takeTextResult(std::move(loaded));
     } else {
         answer(std::move(loaded));
     }
-    answered();
+    answered(serial);
     return true;
 }
 
@@ -372,7 +392,8 @@ TextureCache::LoadedImage::~LoadedImage() {
     delete request;
 }
 
-void TextureCache::answered() {
+void TextureCache::answered(std::uint64_t serial) {
+    _unanswered.erase(serial);
     if (--_asyncRefCount == 0) {
         Director::getInstance()->getScheduler()->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
                                                            this);
@@ -407,7 +428,8 @@ std::string TextureCache::prepareText(const std::string& text, const FontDefinit
     auto drawing = std::make_shared<AsyncRequest::Text>();
     drawing->text = text;
     Texture2D::textDrawingFor(definition, drawing->inPixels, drawing->align);
-    auto* request = new AsyncRequest{{}, nullptr, Texture2D::getDefaultAlphaPixelFormat(), key, {}, std::move(drawing)};
+    auto* request =
+        new AsyncRequest{{}, nullptr, Texture2D::getDefaultAlphaPixelFormat(), key, {}, std::move(drawing), {}, 0};
     queueRequest(request);
     return key;
 }
@@ -431,8 +453,8 @@ void TextureCache::letPreparedTextGo(const std::string& key) {
         }
     }
     if (unneeded != nullptr) {
+        answered(unneeded->serial);
         delete unneeded;
-        answered();
     }
 }
 
@@ -457,23 +479,23 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
         // drawing it here would first wait for that drawing anyway (system
         // text is drawn by one thread at a time). Drawn: taken from the
         // poll's queue now.
-        bool dequeued = false;
+        std::uint64_t serial = 0;
         {
             std::unique_lock<std::mutex> lock(_requestMutex);
             auto queued = std::find_if(_requestQueue.begin(), _requestQueue.end(),
                                        [&key](const AsyncRequest* request) { return isTextRequestFor(request, key); });
             if (queued != _requestQueue.end()) {
+                serial = (*queued)->serial;
                 delete *queued;
                 _requestQueue.erase(queued);
-                dequeued = true;
             } else {
                 _textDrawn.wait(lock, [this, &key] { return _textBeingDrawn != key; });
             }
         }
         std::unique_ptr<LoadedImage> loaded;
-        if (!dequeued && _uploading != nullptr && isTextRequestFor(_uploading->request, key)) {
+        if (serial == 0 && _uploading != nullptr && isTextRequestFor(_uploading->request, key)) {
             loaded = std::move(_uploading);
-        } else if (!dequeued) {
+        } else if (serial == 0) {
             std::lock_guard<std::mutex> lock(_imageInfoMutex);
             auto result = std::find_if(_imageInfoQueue.begin(), _imageInfoQueue.end(),
                                        [&key](const LoadedImage* image) { return isTextRequestFor(image->request, key); });
@@ -482,9 +504,11 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
                 _imageInfoQueue.erase(result);
             }
         }
-        const bool taken = loaded != nullptr;
-        if (taken) takeTextResult(std::move(loaded));
-        if (dequeued || taken) answered();
+        if (loaded != nullptr) {
+            serial = loaded->request->serial;
+            takeTextResult(std::move(loaded));
+        }
+        if (serial != 0) answered(serial);
         found = _preparedTexts.find(key);
     }
     if (found != _preparedTexts.end() && found->second.texture != nullptr) return RefPtr<Texture2D>(found->second.texture);
@@ -602,6 +626,7 @@ void TextureCache::freeLeftovers() {
     for (LoadedImage* loaded : _imageInfoQueue) delete loaded;
     _imageInfoQueue.clear();
     _uploading.reset();
+    _unanswered.clear();
     if (_asyncRefCount > 0) {
         _asyncRefCount = 0;
         if (Director* director = Director::peekInstance(); director && director->getScheduler()) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -64,6 +65,10 @@ public:
             Device::TextAlign align = Device::TextAlign::TOP_LEFT;
         };
         std::shared_ptr<const Text> text;
+        // Work for the loader's thread in place of a picture (runOnLoader).
+        std::function<void()> task;
+        // The order it was asked in, from 1 (set when queued).
+        std::uint64_t serial = 0;
     };
     // Pixels ready to upload, else a decoded image only Texture2D takes
     // (compressed, several levels), for a request; or neither: the file
@@ -153,6 +158,21 @@ public:
     void setUploadBudget(std::chrono::microseconds budget) { _uploadBudget = budget; }
 
     int getPendingRequestCount() const { return _asyncRefCount; }
+    // The last request asked for so far, and whether every request up to
+    // it has been answered (or dropped): a scene can wait for what it asked
+    // for without waiting for what was asked after it.
+    std::uint64_t getRequestMark() const { return _lastSerial; }
+    bool isAnsweredUpTo(std::uint64_t mark) const { return _unanswered.empty() || *_unanswered.begin() > mark; }
+    // Runs the work on the loader thread after what is queued before it,
+    // answered as a request with nothing to answer: for work the main
+    // thread should not spend a frame on (giving freed memory back).
+    void runOnLoader(std::function<void()> task);
+    // Whether the loader has nothing queued and nothing in hand (its
+    // results may still wait for the poll).
+    bool isLoaderIdle();
+    // The loader waits this long before each request it takes: a slow
+    // machine, for tests.
+    void setLoaderDelay(std::chrono::milliseconds delay) { _loaderDelay.store(delay); }
 
     // What the loader thread has done since the cache was made: requests it
     // took off the queue, and images it decoded for them (a file requested
@@ -254,14 +274,20 @@ private:
     // The key of the text the loader is drawing, under _requestMutex; its
     // end is signalled on _textDrawn.
     std::string _textBeingDrawn;
+    // The loader has taken a request and not yet handed its result over
+    // (under _requestMutex).
+    bool _loading = false;
     std::condition_variable _textDrawn;
     // Makes the texture of a loader's text result at once, or drops the
     // result when the text is no longer held or has its texture already.
     void takeTextResult(std::unique_ptr<LoadedImage> loaded);
     // One pending answer fewer: the poll stops with the last.
-    void answered();
+    void answered(std::uint64_t serial);
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _keptPaths;
+    std::uint64_t _lastSerial = 0;
+    std::set<std::uint64_t> _unanswered;
+    std::atomic<std::chrono::milliseconds> _loaderDelay{std::chrono::milliseconds(0)};
 };
 
 }  // namespace engine

@@ -437,6 +437,40 @@ TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWa
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, decodedBefore + 2);
 }
 
+// On a machine whose loader is slow the loading scene stays past its wait
+// until the pictures the stage opens with are answered, the main thread
+// uploading them within its budget meanwhile, and the play scene's set-up
+// decodes none of them on the main thread. The same trip is taken from the
+// stage select and from a stage's end.
+TEST_F(SceneRouter, TheTripToAStageWaitsForItsPicturesWhenTheLoaderIsSlow) {
+    auto* textures = driver->director()->getTextureCache();
+    // The loading picture, as the splash has it decoded ahead.
+    Loading::LoadingScene::keepPicturesAhead();
+    ASSERT_TRUE(driver->stepUntilLoaderIdle());
+    driver->setLoaderKeepsPace(false);
+    textures->setLoaderDelay(std::chrono::milliseconds(60));
+    common::DataManager::getInstance()->setGameStage(4);
+    common::DataManager::getInstance()->setGamePlayStage(4);
+    const int decodedBefore = textures->getMainThreadDecodes();
+
+    ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
+    ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+    const long arrival = driver->frame();
+    // Frames run as fast as the machine goes while the loader takes 60 ms
+    // a picture: the wait's 90 frames are long over before it is done.
+    bool built = false;
+    for (int frame = 0; frame < 20000 && !built; ++frame) {
+        driver->step();
+        if (frame % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        built = loadingLayer() == nullptr;
+    }
+    textures->setLoaderDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(built) << "the play scene was never built";
+    EXPECT_GT(driver->frame() - arrival, framesOf(Loading::kWaitSeconds) + 2) << "the wait was not held";
+    ASSERT_TRUE(driver->stepUntil([&] { return destination() == "GamePlay::GamePlayScene"; }, framesOf(1.0f)));
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the set-up decoded on the main thread";
+}
+
 // A stage's first talk decoded the text box's full-screen pictures and its
 // talkers' sheets on the main thread in one frame, its first item pop-up the
 // pop-up's box. The trip to a stage has

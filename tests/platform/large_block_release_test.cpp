@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -119,4 +120,33 @@ TEST(LargeBlocks, AFramesWorkingMemoryStaysForTheNextFrame) {
             << "frame " << frame << ": resident " << inFrame / 1024 << " KB during the frame, " << afterFrame / 1024
             << " KB after it";
     }
+}
+
+// A scene's small textures and working memory, freed on the main thread,
+// stay in the main thread's heap below its top; the loader thread gives
+// them back to the system (as a loading trip has it do) while the main
+// thread goes on holding what it still uses.
+TEST(LargeBlocks, MemoryTheMainThreadFreedIsGivenBackFromAnotherThread) {
+#ifdef ENGINE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
+#endif
+    engine::Device::returnLargeBlocksAtOnce();
+    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr int kBlocks = 512;  // 32 MB
+    const long before = residentBytes();
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(std::make_unique<char[]>(kBlock));
+        std::memset(blocks.back().get(), 1, kBlock);
+    }
+    // Still held, above the freed blocks, so that the heap's top stays put.
+    auto stillHeld = std::make_unique<char[]>(kBlock);
+    blocks.clear();
+    const long freed = residentBytes();
+    std::thread([] { engine::Device::releaseFreedMemory(); }).join();
+    const long givenBack = residentBytes();
+    EXPECT_GT(freed - before, static_cast<long>(kBlock * kBlocks / 4)) << "the free alone gave most of it back";
+    EXPECT_LT(givenBack - before, static_cast<long>(kBlock * kBlocks / 4))
+        << "resident " << before / 1024 << " KB before, " << freed / 1024 << " KB after the free, " << givenBack / 1024
+        << " KB after the trim";
 }

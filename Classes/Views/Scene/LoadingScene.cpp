@@ -27,6 +27,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Device.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/scenefile/ScenePictures.h"
@@ -119,8 +120,6 @@ LoadingScene::~LoadingScene() {
     engine::logTrace("LoadingScene::~LoadingScene");
     common::liftPictureMarks(_sparedPictures);
     common::dropUnusedPictures();
-    // Gone before the frame after its set-up came: the memory goes back now.
-    if (_memoryToGiveBack) engine::Device::releaseFreedMemory();
 }
 
 bool LoadingScene::init() {
@@ -156,7 +155,7 @@ void LoadingScene::onEnterTransitionDidFinish() {
     engine::logTrace("LoadingScene::onEnterTransitionDidFinish");
     setDestinationMusic();
     prepareDestinationPictures();
-    common::runAfter(this, kWaitSeconds, [this] { sceneChange(); });
+    common::runAfter(this, kWaitSeconds, [this] { sceneChangeOnceReady(); });
     if (buildsPlayScene()) {
         _arrivalFrame = engine::Director::getInstance()->getTotalFrames();
         schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::dropWhatTheSceneBeforeLeft));
@@ -213,8 +212,9 @@ void LoadingScene::prepareDestinationPictures() {
             } else {
                 Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
             }
+            markPicturesAsked();
             common::prepareProfilePictures(_stageTag);
-            break;
+            return;
         case gameStartTag:
         case backTitleTag:
         case splashTag:
@@ -247,6 +247,36 @@ void LoadingScene::prepareDestinationPictures() {
         default:
             break;
     }
+    markPicturesAsked();
+}
+
+void LoadingScene::markPicturesAsked() {
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    _picturesAsked = textures != nullptr ? textures->getRequestMark() : 0;
+}
+
+bool LoadingScene::picturesReady() const {
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    return textures == nullptr || textures->isAnsweredUpTo(_picturesAsked);
+}
+
+void LoadingScene::sceneChangeOnceReady() {
+    if (picturesReady()) {
+        sceneChange();
+        return;
+    }
+    // A slow machine's loader is not done yet: building the destination
+    // now would decode the rest on the main thread, in one frame. The
+    // loading picture stays until they are here, the main thread uploading
+    // them within its budget meanwhile.
+    engine::logTrace("LoadingScene: waiting for the destination's pictures");
+    schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::waitForPictures));
+}
+
+void LoadingScene::waitForPictures(float) {
+    if (!picturesReady()) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::waitForPictures));
+    sceneChange();
 }
 
 void LoadingScene::onExit() { engine::Layer::onExit(); }
@@ -338,20 +368,12 @@ void LoadingScene::sceneChange() {
     // behind used can go, and the memory freed with it goes back to the
     // system: after the set-up rather than on arrival, since given back
     // before it, the same memory would be asked for again page by page
-    // while the destination is built. Given back in the next frame, not
-    // this one: giving the pages back takes as long as a set-up, and one
-    // frame should not carry both.
+    // while the destination is built. Giving the pages back takes as long
+    // as a set-up: the loader thread does it, after what it has to decode.
     common::dropUnusedPictures();
-    _setUpFrame = engine::Director::getInstance()->getTotalFrames();
-    _memoryToGiveBack = true;
-    schedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::giveFreedMemoryBack));
-}
-
-void LoadingScene::giveFreedMemoryBack(float) {
-    if (engine::Director::getInstance()->getTotalFrames() == _setUpFrame) return;
-    unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::giveFreedMemoryBack));
-    _memoryToGiveBack = false;
-    engine::Device::releaseFreedMemory();
+    if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {
+        textures->runOnLoader(&engine::Device::releaseFreedMemory);
+    }
 }
 
 }  // namespace Loading

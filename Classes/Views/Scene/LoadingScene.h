@@ -11,9 +11,11 @@
 // freed back to the system.
 //
 // A trip takes 0.5 s of the caller's fade in, 1.5 s here and a 0.25 s fade
-// out. Main thread only.
+// out, or longer here while the loader has not answered for the pictures
+// the destination opens with. Main thread only.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,9 @@ public:
     // be built, the title is built instead; when neither can, the loading
     // scene stays with a log line.
     void sceneChange();
+    // The same, at the end of the wait, once the pictures the destination
+    // opens with have been answered: the wait is a minimum, not a deadline.
+    void sceneChangeOnceReady();
 
     int getDestinationTag() const { return _destinationTag; }
     int getStageTag() const { return _stageTag; }
@@ -98,12 +103,16 @@ protected:
 private:
     void setDestinationMusic();
     void prepareDestinationPictures();
+    // Notes the texture cache's last request as the last the destination
+    // opens with; what is asked for later (close-ups, profiles) is not
+    // waited for.
+    void markPicturesAsked();
+    bool picturesReady() const;
+    void waitForPictures(float dt);
     engine::Scene* buildDestination();
     // The play scene itself, not the prologue, is built at the end of the wait.
     bool buildsPlayScene() const;
     engine::Scene* __loadStage();
-    // Gives the memory freed at the set-up back, in the first frame after it.
-    void giveFreedMemoryBack(float dt);
     // On the way to a play scene, from the first frame after the arrival:
     // has the pictures of the stage's close-ups decoded, reading their scene
     // files a few a frame, then drops what the scene before used and the
@@ -114,7 +123,6 @@ private:
 
     int _destinationTag = backTitleTag;
     int _stageTag = noStageTag;
-    unsigned _setUpFrame = 0;
     unsigned _arrivalFrame = 0;
     // What the play scene on the way opens with, as the texture cache keys it.
     std::vector<std::string> _stagePictures;
@@ -122,7 +130,7 @@ private:
     std::vector<std::string> _sparedPictures;
     bool _sweeping = false;
     bool _closeUpsPrepared = false;
-    bool _memoryToGiveBack = false;
+    std::uint64_t _picturesAsked = 0;
 };
 
 }  // namespace Loading

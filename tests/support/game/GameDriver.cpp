@@ -162,6 +162,7 @@ engine::Scene* GameDriver::runningScene() const { return _director->getRunningSc
 
 void GameDriver::step(int frames) {
     for (int i = 0; i < frames; ++i) {
+        keepLoaderInPace();
         _stepper.step();
         ++_frame;
         noteSceneChange();
@@ -178,6 +179,20 @@ bool GameDriver::stepUntil(const std::function<bool()>& done, int maxFrames) {
         step();
     }
     return done();
+}
+
+void GameDriver::keepLoaderInPace() {
+    engine::TextureCache* textures = _director->getTextureCache();
+    const bool loading = _loaderKeepsPace && destination() == "Loading::LoadingScene";
+    if (loading != _uploadBudgetRaised) {
+        textures->setUploadBudget(loading ? std::chrono::microseconds(std::chrono::seconds(10))
+                                          : engine::TextureCache::kUploadBudget);
+        _uploadBudgetRaised = loading;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (loading && !textures->isLoaderIdle() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool GameDriver::stepUntilLoaderIdle() {

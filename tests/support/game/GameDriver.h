@@ -89,6 +89,14 @@ public:
     // 0, then back to what it was): a fade or a wait that is under way has
     // not moved on when it returns, as on a machine whose loader is quick.
     bool holdUntilLoaderIdle();
+    // A loading scene stays until the loader has answered for the pictures
+    // its destination opens with, and a test's frames run far faster than
+    // the loader works in real time: by default, before each of a loading
+    // scene's frames the driver waits in real time for the loader to have
+    // nothing left to do and lets that frame upload all it has, as on a
+    // machine whose loader keeps pace, so that every trip lasts its designed
+    // time in every run. False lets the frames run ahead of the loader.
+    void setLoaderKeepsPace(bool keepsPace) { _loaderKeepsPace = keepsPace; }
     long frame() const { return _frame; }
 
     // Taps: a finger goes down and, holdFrames frames later, comes up where
@@ -149,6 +157,7 @@ public:
 
 private:
     void noteSceneChange();
+    void keepLoaderInPace();
     void record(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void touch(bool down, float x, float y);
 
@@ -174,6 +183,8 @@ private:
     std::FILE* _record = nullptr;
     std::string _nextNote;
     long _firstSceneFrame = -1;
+    bool _loaderKeepsPace = true;
+    bool _uploadBudgetRaised = false;
 };
 
 // A test fixture with a fresh driver per test.
