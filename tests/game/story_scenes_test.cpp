@@ -332,6 +332,22 @@ TEST_F(StoryScenes, TapsOutsideReadingAreIgnoredAndATapDuringARevealIsDropped) {
     EXPECT_EQ(shownLine(), expected[2]) << "page 2 shows its whole line";
 }
 
+// A press that begins while a row is revealed is a tap during the reveal,
+// however long the finger stays down: lifted after the line is all out,
+// it does not skip the line the player has barely seen.
+TEST_F(StoryScenes, APressBegunDuringARevealIsDroppedWhereverItEnds) {
+    data()->setGameStage(1);
+    Prologue::PrologueScene* prologue = showPrologue();
+    ASSERT_NE(prologue, nullptr);
+    ASSERT_TRUE(stepUntilRan("readLabel02"));
+    driver->step(5);
+    driver->tapAt(320, 568, 2 * kFrames);  // lifted once every row is out
+    EXPECT_TRUE(arrowShown());
+    EXPECT_EQ(prologue->getLine(), 1);
+    tap();
+    EXPECT_EQ(prologue->getLine(), 2);
+}
+
 // An impatient player taps every 0.4 s through the prologue of a first
 // play, and on into stage 1 until the bag is taken: every line is shown
 // whole once, the prologue ends once, and one play scene is built, entered

@@ -250,6 +250,7 @@ void StoryScene::endStory() {
 
 bool StoryScene::onTouchBegan(engine::Touch*, engine::Event*) {
     engine::log("%s::onTouchBegan", _wording.scene);
+    _pressBeganReading = _inputEnabled && !_pageEnding && !_rowRevealing;
     return true;
 }
 
@@ -258,8 +259,11 @@ void StoryScene::onTouchMoved(engine::Touch*, engine::Event*) {}
 void StoryScene::onTouchEnded(engine::Touch*, engine::Event*) {
     if (!_inputEnabled || _pageEnding) return;
     engine::log("%s::onTouchEnded", _wording.scene);
+    // Dropped: the reveal's end carries the line on. A press that began
+    // before the line was all out is such a tap too, however late its
+    // finger comes up: it must not skip a row the player has barely seen.
+    if (_rowRevealing || !_pressBeganReading) return;
     setShown(_textNode->nextAllow, false);
-    if (_rowRevealing) return;  // dropped: the reveal's end carries the line on
     _tapPending = true;
     loadText();
 }

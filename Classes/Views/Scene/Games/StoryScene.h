@@ -6,9 +6,9 @@
 // line. Lines are "page%02d_%d" (page, line), each of up to three rows.
 //
 // Taps count only while a page is read, and not while a row is still being
-// revealed: that reveal's end carries the line on, and a second line
-// started under it would put a stray row on the next page or end the story
-// twice. Missing lines, rows or timelines end or skip what they would have
+// revealed (nor a press begun then, wherever it ends): that reveal's end
+// carries the line on, and a second line started under it would put a
+// stray row on the next page or end the story twice. Missing lines, rows or timelines end or skip what they would have
 // shown rather than leave the player before a blank page. Main thread only.
 
 #include <string>
@@ -120,6 +120,8 @@ private:
     bool _pageEnding = false;
     // A row timeline runs; its end calls back.
     bool _rowRevealing = false;
+    // The last press began while a line could be read whole.
+    bool _pressBeganReading = false;
     // The story screen on top has ended.
     bool _storyOver = false;
 };
