@@ -63,22 +63,57 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : trimmed.substr(0, slash);
 }
 
-void syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+std::string errorText(int number) {
+    char buffer[256];
+    // The GNU form: the text may be a constant rather than the buffer.
+    return strerror_r(number, buffer, sizeof(buffer));
 }
 
-void createFolders(const std::string& folder, bool durable) {
+bool syncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    const int syncErrno = errno;
+    close(fd);
+    errno = syncErrno;
+    return synced;
+}
+
+bool createFolders(const std::string& folder, bool durable, std::string* error) {
+    std::string ignored;
+    std::string& why = error != nullptr ? *error : ignored;
     std::size_t start = 1;
     while (start <= folder.size()) {
         std::size_t slash = folder.find('/', start);
         if (slash == std::string::npos) slash = folder.size();
         const std::string partial = folder.substr(0, slash);
-        if (!partial.empty() && mkdir(partial.c_str(), 0700) == 0 && durable) syncFolder(parentOf(partial));
         start = slash + 1;
+        if (partial.empty()) continue;
+        if (mkdir(partial.c_str(), 0700) == 0) {
+            if (durable) syncFolder(parentOf(partial));
+            continue;
+        }
+        // Something already there is fine only when it is a folder, which
+        // the check after the loop tells; any other failure is the cause.
+        if (errno != EEXIST) {
+            why = "cannot make folder " + partial + ": " + errorText(errno);
+            return false;
+        }
     }
+    // Without its trailing slash, a file in the folder's place is told as
+    // what it is rather than as a missing folder.
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    struct stat info {};
+    if (stat(bare.c_str(), &info) != 0) {
+        why = "cannot make folder " + bare + ": " + errorText(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        why = bare + " is not a folder";
+        return false;
+    }
+    return true;
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {
@@ -112,7 +147,7 @@ int createLockedTemporary(const std::string& path, std::string* temporary, std::
         *temporary = path + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
         const int fd = mkostemp(temporary->data(), O_CLOEXEC);
         if (fd < 0) {
-            *why = std::string("cannot create a temporary file: ") + std::strerror(errno);
+            *why = std::string("cannot create a temporary file: ") + errorText(errno);
             return -1;
         }
         // Without locks (some network file systems) the write goes on
@@ -141,39 +176,54 @@ bool isTemporaryFileName(const std::string& name, const std::string& targetName)
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    std::string ignored;
-    std::string& why = error != nullptr ? *error : ignored;
+namespace {
+
+// Writes the bytes beside the target and renames them over it; durable, the
+// bytes reach the disk before the rename and the folder is synced after.
+// Returns the new file's descriptor (still open), or -1 with the reason.
+int replaceFile(const std::string& path, const std::string& bytes, bool durable, std::string* why) {
     std::string temporary;
-    const int fd = createLockedTemporary(path, &temporary, &why);
-    if (fd < 0) return false;
+    const int fd = createLockedTemporary(path, &temporary, why);
+    if (fd < 0) return -1;
     // Keep the permissions of the file being replaced.
     struct stat old {};
     if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
 
     const char* step = nullptr;
-    int stepErrno = 0;
     if (!writeAll(fd, bytes.data(), bytes.size())) {
         step = "write";
-    } else if (fsync(fd) != 0) {
+    } else if (durable && fsync(fd) != 0) {
         step = "fsync";
     } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         // Still locked while it has its temporary name: closed only after.
         step = "rename";
     }
     if (step != nullptr) {
-        stepErrno = errno;
-        why = std::string(step) + " failed: " + std::strerror(stepErrno);
+        *why = std::string(step) + " failed: " + errorText(errno);
         unlink(temporary.c_str());
         close(fd);
-        return false;
+        return -1;
     }
-    // The bytes reached the disk before the rename; closing cannot lose them.
-    close(fd);
     // The file is complete and in place; a failed folder sync is not a
     // failed write.
-    syncFolder(parentOf(path));
+    if (durable) syncFolder(parentOf(path));
+    return fd;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    std::string ignored;
+    const int fd = replaceFile(path, bytes, true, error != nullptr ? error : &ignored);
+    if (fd < 0) return false;
+    // The bytes reached the disk before the rename; closing cannot lose them.
+    close(fd);
     return true;
+}
+
+int replaceFileUnsynced(const std::string& path, const std::string& bytes, std::string* error) {
+    std::string ignored;
+    return replaceFile(path, bytes, false, error != nullptr ? error : &ignored);
 }
 
 void removeAbandonedTemporaries(const std::string& path) {

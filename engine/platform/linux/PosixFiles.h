@@ -19,12 +19,18 @@ std::string homeDirectory();
 std::string xdgFolder(const char* variable, const char* fallbackUnderHome);
 std::string parentOf(const std::string& path);
 
+// The error number's text, safe on any thread (strerror is not).
+std::string errorText(int number);
+
 // Makes a folder's entries (a rename, a new file) survive a power loss.
-void syncFolder(const std::string& folder);
+// False when the folder cannot be opened or synced; errno says why.
+bool syncFolder(const std::string& folder);
 // mkdir -p, private to the user. Durable, each folder made is synced into
 // its parent; a folder whose contents may be lost (a cache) need not be,
-// and the sync waits for the disk.
-void createFolders(const std::string& folder, bool durable = true);
+// and the sync waits for the disk. False, with the reason in *error ("cannot
+// make folder X: Permission denied", "X is not a folder"), when the folder
+// is not there afterwards.
+bool createFolders(const std::string& folder, bool durable = true, std::string* error = nullptr);
 bool writeAll(int fd, const char* bytes, std::size_t size);
 // Writes the bytes to a temporary file in the target's folder, flushes it to
 // disk, renames it over the target (keeping the old file's permissions) and
@@ -34,6 +40,13 @@ bool writeAll(int fd, const char* bytes, std::size_t size);
 // The temporary file is "<target>.partial-write-XXXXXX", and the writer holds
 // an exclusive lock on it until it is renamed or removed.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+// The same replacement without waiting for the disk: the new file is whole
+// and in place for every reader once this returns (a process that dies now
+// loses nothing), but a power loss may still lose it until the returned
+// descriptor is synced, then the folder. The caller owns the descriptor
+// (-1 on failure) and closes it.
+int replaceFileUnsynced(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 // Removes the temporary files that writes to the target left behind when
 // they were cut short. One whose writer still runs (in any process) is
