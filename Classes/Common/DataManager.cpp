@@ -16,14 +16,11 @@ namespace {
 // pointer kept from before would dangle.
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
-// Written on the store's own thread: a setter runs in the middle of a frame,
-// and a durable write waits for the disk (10 to 90 ms on a busy one). A
-// failure found there is logged by the store and the write tried again at
-// the next setter; the values are on disk once the store is let go.
-void flushOrComplain(engine::UserDefault* defaults, const char* key) {
-    if (!defaults->flushInBackground()) engine::logError("DataManager: [%s] could not be written to disk", key);
-}
-
+// Written before the frame that shows the change ends (several setters in
+// one frame make one write), so that nothing a player has seen is lost with
+// the process. A value that cannot reach the disk is logged by the store,
+// once, with the file and the cause.
+//
 // A value equal to what the key reads already (its default while it was
 // never written) is not written again, so that a run of setters that change
 // little does not rewrite the file each time.
@@ -31,7 +28,7 @@ void writeBool(const char* key, bool value, bool defaultValue) {
     engine::UserDefault* defaults = store();
     if (defaults->getBoolForKey(key, defaultValue) == value) return;
     defaults->setBoolForKey(key, value);
-    flushOrComplain(defaults, key);
+    defaults->saveBeforeFrameEnds();
 }
 
 // Without a default (a key no one reads) every value is written.
@@ -39,7 +36,7 @@ void writeInt(const char* key, int value, std::optional<int> defaultValue) {
     engine::UserDefault* defaults = store();
     if (defaultValue && defaults->getIntegerForKey(key, *defaultValue) == value) return;
     defaults->setIntegerForKey(key, value);
-    flushOrComplain(defaults, key);
+    defaults->saveBeforeFrameEnds();
 }
 
 bool readBool(const char* key) { return store()->getBoolForKey(key, false); }

@@ -473,6 +473,9 @@ void Director::drawScene() {
     // programs advance alike whether a frame drew or kept its picture, and
     // a run plays the same frames with skipping on or off.
     ++_totalFrames;
+    // Saves asked for while this frame was made reach the file before the
+    // frame is shown: a process that dies once it is on screen loses none.
+    UserDefault::writeAskedSaves();
     if (_openGLView) {
         if (_frameDrawn) {
             _openGLView->swapBuffers();
@@ -699,6 +702,8 @@ void DisplayLinkDirector::mainLoop() {
         purgeDirector();
     } else if (!_invalid) {
         drawScene();
+        // A frame that drew nothing may still have asked for a save.
+        UserDefault::writeAskedSaves();
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
     }
 }

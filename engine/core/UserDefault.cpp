@@ -19,6 +19,7 @@ namespace {
 
 UserDefault* s_instance = nullptr;
 UserDefault::StoreFactory s_storeFactory = nullptr;
+bool s_everythingSaved = true;
 
 std::string& legacyFilePath() {
     static std::string path;
@@ -177,7 +178,7 @@ UserDefault::UserDefault(std::unique_ptr<UserDefaultStore> store) : _store(std::
 
 // The platform writes its user defaults on its own as well; values set
 // without a flush must not vanish with the instance.
-UserDefault::~UserDefault() { _store->flush(); }
+UserDefault::~UserDefault() { write(true); }
 
 UserDefault* UserDefault::getInstance() {
     if (s_instance == nullptr) {
@@ -277,8 +278,24 @@ void UserDefault::setIntegerForKey(const char* key, int value) { store(key, Valu
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) { store(key, Value(value)); }
 
-bool UserDefault::flush() { return _store->flush(); }
+bool UserDefault::write(bool durable) {
+    _saveAsked = false;
+    const bool written = durable ? _store->flush() : _store->commit();
+    s_everythingSaved = written;
+    return written;
+}
 
-bool UserDefault::flushInBackground() { return _store->flushInBackground(); }
+bool UserDefault::flush() { return write(true); }
+
+bool UserDefault::saveBeforeFrameEnds() {
+    _saveAsked = true;
+    return _store->isWritable();
+}
+
+void UserDefault::writeAskedSaves() {
+    if (s_instance != nullptr && s_instance->_saveAsked) s_instance->write(false);
+}
+
+bool UserDefault::isEverythingSaved() { return s_everythingSaved; }
 
 }  // namespace engine

@@ -21,11 +21,16 @@ public:
     // Writes the values to storage now; true when everything set so far is
     // on disk (also when nothing changed since the last flush).
     virtual bool flush() = 0;
-    // Hands the values to storage without waiting for the disk: false when
-    // they cannot be written at all, true when they are on their way (or
-    // already there). A later flush, and the store's end, wait for them.
-    // A store without a writer of its own writes them now.
-    virtual bool flushInBackground() { return flush(); }
+    // Writes the values so that the end of the process (a crash, a kill)
+    // cannot lose them: the whole new file is in place when this returns.
+    // Only the syncs that guard against a power loss may run beside the
+    // caller; a later flush, and the store's end, wait for them. False when
+    // the values could not be written. A store without a thread of its own
+    // flushes.
+    virtual bool commit() { return flush(); }
+    // False when the values can never be written (a file that could not be
+    // read is not written over).
+    virtual bool isWritable() { return true; }
 
     // Replaces the file at path with the bytes so that a crash leaves either
     // the old file or the complete new one, and the new one survives a power
@@ -73,11 +78,19 @@ public:
 
     // Writes the values to storage now; true when they are all on disk.
     bool flush();
-    // Hands the values to storage without waiting for the disk (a durable
-    // write waits for it, tens of milliseconds on a busy one): false when
-    // they cannot be written, true when they are on their way. A later
-    // flush, and the instance's end, wait until they are on disk.
-    bool flushInBackground();
+    // Asks for the values to be written before the current frame ends (the
+    // director writes them just before it shows the frame), so that nothing
+    // a player has seen can be lost with the process; several asks in one
+    // frame make one write, and the disk is not waited for. False when they
+    // cannot be written at all.
+    bool saveBeforeFrameEnds();
+    // What the director calls at the end of each frame: writes what was
+    // asked for, if anything. Does nothing without an instance.
+    static void writeAskedSaves();
+    // False once a write of the values failed and none has succeeded
+    // since: progress of this process is not on disk. Kept past the
+    // instance's end, so that the program can report its own end.
+    static bool isEverythingSaved();
 
     // The legacy XML file: the Caches folder + "UserDefault.xml", fixed by
     // the first getInstance. Tests point it elsewhere before that.
@@ -108,7 +121,11 @@ private:
     // the store's values are safely on disk.
     void removeLegacyEntries(const std::string& key);
 
+    // Writes or flushes the values and keeps the outcome for isEverythingSaved.
+    bool write(bool durable);
+
     std::unique_ptr<UserDefaultStore> _store;
+    bool _saveAsked = false;
 };
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -350,10 +351,10 @@ TEST_F(UserDefaultTest, SaveTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays) 
     EXPECT_EQ(next.find("GameStageKey")->asInt(), 3);
 }
 
-// Writes handed to the store's writer land in order, the latest values last,
-// and are on disk once a flush returns or the store is let go; the folder
-// is made by the first write, not by reading.
-TEST_F(UserDefaultTest, WritesInTheBackgroundAreOnDiskOnceAFlushOrTheStoreEndReturns) {
+// A commit puts the whole file in place before it returns (only the syncs
+// run beside), so that a process that dies a moment later loses nothing;
+// the folder is made by the first write, not by reading.
+TEST_F(UserDefaultTest, CommittedValuesAreInTheFileWhenCommitReturns) {
     {
         UserDefaultStoreLinux store(saves());
         EXPECT_EQ(store.find("GameStageKey"), nullptr);
@@ -361,36 +362,84 @@ TEST_F(UserDefaultTest, WritesInTheBackgroundAreOnDiskOnceAFlushOrTheStoreEndRet
         for (int stage = 1; stage <= 20; ++stage) {
             store.set("GameStageKey", Value(stage));
             store.set("Stage" + std::to_string(stage), Value(true));
-            ASSERT_TRUE(store.flushInBackground());
+            ASSERT_TRUE(store.commit());
+            const ValueMap saved = savedValues(saveFile());
+            ASSERT_EQ(saved.size(), static_cast<std::size_t>(stage + 1));
+            EXPECT_EQ(saved.at("GameStageKey").asInt(), stage);
+            EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
         }
         ASSERT_TRUE(store.flush());
-        const ValueMap saved = savedValues(saveFile());
-        EXPECT_EQ(saved.size(), 21u);
-        EXPECT_EQ(saved.at("GameStageKey").asInt(), 20);
-        EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
-
         store.set("GameStageKey", Value(21));
-        ASSERT_TRUE(store.flushInBackground());
+        ASSERT_TRUE(store.commit());
     }
     EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 21);
     EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
 }
 
-// A write that failed on the writer is not forgotten: the next flush says
-// the values are not on disk and writes them once it can.
-TEST_F(UserDefaultTest, AWriteThatFailedInTheBackgroundIsReportedAndWrittenAgain) {
+// A write that fails names the file and the real cause, once however often
+// it is tried, and the process knows its progress is not on disk until a
+// write succeeds again.
+TEST_F(UserDefaultTest, AFailedWriteIsLoggedOnceWithTheFileAndItsCause) {
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::function<void()> block;
+        std::string cause;
+    };
+    const std::string blocker = folder.path() + "blocker";
+    const std::vector<Case> cases = {
+        {"a file where the folder goes", blocker + "/", [&] { writeFile(blocker, "in the way"); },
+         blocker + " is not a folder"},
+        {"a file above the folder", blocker + "/saves/", [&] { writeFile(blocker, "in the way"); },
+         "cannot make folder " + blocker + "/saves: Not a directory"},
+        {"a folder that takes no files", "/proc/self/", [] {},
+         "cannot create a temporary file: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefault::destroyInstance();
+        UserDefaultStoreLinux::setSaveDirectory(c.folder);
+        c.block();
+        UserDefault* store = UserDefault::getInstance();
+        LogCapture logs;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            store->setIntegerForKey("GameStageKey", attempt);
+            store->saveBeforeFrameEnds();
+            UserDefault::writeAskedSaves();
+        }
+        EXPECT_FALSE(UserDefault::isEverythingSaved());
+        const std::string line = "save file " + c.folder + UserDefaultStoreLinux::kFileName + " not written: " + c.cause;
+        EXPECT_EQ(logs.text.find(line), logs.text.rfind(line)) << logs.text;
+        EXPECT_TRUE(logs.contains(line)) << logs.text;
+
+        // Out of the way, the next write succeeds.
+        UserDefault::destroyInstance();
+        fs::remove(blocker);
+        UserDefaultStoreLinux::setSaveDirectory(saves());
+        store = UserDefault::getInstance();
+        store->setIntegerForKey("GameStageKey", 9);
+        store->saveBeforeFrameEnds();
+        UserDefault::writeAskedSaves();
+        EXPECT_TRUE(UserDefault::isEverythingSaved());
+    }
+}
+
+// A write that fails is not forgotten: the next one writes everything set
+// since, once it can.
+TEST_F(UserDefaultTest, AValueThatFailedToBeWrittenIsWrittenByTheNextWrite) {
     UserDefaultStoreLinux store(saves());
     store.find("GameStageKey");
     writeFile(folder.path() + "saves", "in the way");  // the folder cannot be made
 
     store.set("GameStageKey", Value(4));
     LogCapture logs;
-    EXPECT_TRUE(store.flushInBackground());
+    EXPECT_FALSE(store.commit());
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(logs.contains("not written")) << logs.text;
 
     fs::remove(folder.path() + "saves");
-    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(store.commit());
+    EXPECT_TRUE(logs.contains("written again")) << logs.text;
     EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 4);
 }
 
@@ -608,6 +657,25 @@ TEST_F(UserDefaultTest, LegacyEntryIsPrunedOnlyAfterItsValueIsOnDisk) {
     UserDefault::destroyInstance();
 }
 
+// What the game asks for during a frame is written once, at the frame's
+// end; a frame that asked for nothing writes nothing.
+TEST_F(UserDefaultTest, SavesAskedForInOneFrameAreOneWriteAtItsEnd) {
+    UserDefault::setStoreFactory(&RecordingStore::make);
+    RecordingStore::events.clear();
+    RecordingStore::flushWorks = true;
+    UserDefault* store = reopen();
+    for (int key = 0; key < 3; ++key) {
+        store->setIntegerForKey(("key" + std::to_string(key)).c_str(), key);
+        EXPECT_TRUE(store->saveBeforeFrameEnds());
+    }
+    EXPECT_TRUE(RecordingStore::events.empty());
+    UserDefault::writeAskedSaves();
+    EXPECT_EQ(RecordingStore::events, std::vector<std::string>{"flush"});
+    UserDefault::writeAskedSaves();
+    EXPECT_EQ(RecordingStore::events, std::vector<std::string>{"flush"});
+    EXPECT_TRUE(UserDefault::isEverythingSaved());
+}
+
 // ------------------------------------------------------------ crash safety --
 
 constexpr int kCrashKeys = 40;
@@ -640,7 +708,15 @@ struct Writer {
         const std::string key = "key" + std::to_string(value % kCrashKeys);
         store->setIntegerForKey(key.c_str(), value);
         store->setBoolForKey("odd", value % 2 == 1);
-        if (!store->flush()) _exit(3);
+        // Half the writes take the game's path, written at a frame's end
+        // with the syncs left to the store's thread; half wait for the disk.
+        if (value % 2 == 0) {
+            store->saveBeforeFrameEnds();
+            UserDefault::writeAskedSaves();
+            if (!UserDefault::isEverythingSaved()) _exit(3);
+        } else if (!store->flush()) {
+            _exit(3);
+        }
         if (write(report, &value, sizeof(value)) != static_cast<ssize_t>(sizeof(value))) _exit(4);
     }
 }

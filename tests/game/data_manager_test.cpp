@@ -227,14 +227,19 @@ TEST_F(SaveData, TheStoreMadeAgainAfterAPurgeIsTheOneWrittenAndRead) {
     EXPECT_TRUE(d->getCollectionFlag(12));
 }
 
-// A save file the store cannot read is never written over; a setter whose
-// value therefore stays off the disk says so.
-TEST_F(SaveData, ASetterWhoseValueCannotReachTheDiskSaysSo) {
+// A save file the store cannot read is never written over; the frame whose
+// setters therefore stay off the disk says so, once, naming the file, and
+// the run knows its progress is not saved.
+TEST_F(SaveData, SettersWhoseValuesCannotReachTheDiskSaySoOnce) {
     engine::UserDefault::destroyInstance();
     std::filesystem::create_directory(saveFile());  // unreadable as a file
 
     data()->setGameStage(2);
-    EXPECT_TRUE(driver->log().contains("DataManager: [GameStageKey] could not be written to disk"));
+    data()->setGamePlayStage(2);
+    driver->step(2);
+    const std::string line = "save file " + saveFile() + " not written: the file could not be read";
+    EXPECT_EQ(driver->log().count(line), 1);
+    EXPECT_FALSE(engine::UserDefault::isEverythingSaved());
     EXPECT_EQ(data()->getGameStage(), 2);  // kept in memory for this run
 
     engine::UserDefault::destroyInstance();

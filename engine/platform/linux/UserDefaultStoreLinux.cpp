@@ -34,8 +34,9 @@ ReadResult readFile(const std::string& path, std::string* bytes, std::string* wh
     // program.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::MISSING;
-        *why = std::strerror(errno);
+        // A file in place of a folder on the way: there is no save to keep.
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::MISSING;
+        *why = errorText(errno);
         return ReadResult::FAILED;
     }
     struct stat info {};
@@ -56,7 +57,7 @@ ReadResult readFile(const std::string& path, std::string* bytes, std::string* wh
         const ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            *why = std::strerror(errno);
+            *why = errorText(errno);
             close(fd);
             return ReadResult::FAILED;
         }
@@ -84,11 +85,11 @@ UserDefaultStoreLinux::UserDefaultStoreLinux(const std::string& folder)
 
 UserDefaultStoreLinux::~UserDefaultStoreLinux() {
     {
-        std::lock_guard<std::mutex> lock(_writerMutex);
+        std::lock_guard<std::mutex> lock(_syncMutex);
         _stopping = true;
     }
-    _writerWoken.notify_all();
-    if (_writer.joinable()) _writer.join();
+    _syncWoken.notify_all();
+    if (_syncer.joinable()) _syncer.join();
 }
 
 void UserDefaultStoreLinux::setSaveDirectory(const std::string& folder) { directoryOverride() = folder; }
@@ -113,91 +114,127 @@ void UserDefaultStoreLinux::set(const std::string& key, Value value) {
 }
 
 bool UserDefaultStoreLinux::flush() {
-    // A write handed over earlier is finished first: this one must land
-    // after it, and its outcome is part of the answer.
-    waitForWriter();
+    // Syncs handed over earlier finish first: whether they failed is part
+    // of the answer.
+    waitForSyncer();
     if (!hasUnwrittenValues()) return true;
     std::string bytes;
-    if (!serialize(&bytes) || !writeFile(bytes)) return false;
+    if (!serialize(&bytes) || !writeFile(bytes, true)) return false;
     _dirty = false;
-    std::lock_guard<std::mutex> lock(_writerMutex);
-    _writeFailed = false;
+    std::lock_guard<std::mutex> lock(_syncMutex);
+    _syncFailed = false;
     return true;
 }
 
-bool UserDefaultStoreLinux::flushInBackground() {
+bool UserDefaultStoreLinux::commit() {
     if (!hasUnwrittenValues()) return true;
     std::string bytes;
-    if (!serialize(&bytes)) return false;
-    {
-        std::lock_guard<std::mutex> lock(_writerMutex);
-        _queued = std::move(bytes);
-        if (!_writer.joinable()) _writer = std::thread([this] { runWriter(); });
-    }
-    _writerWoken.notify_all();
+    if (!serialize(&bytes) || !writeFile(bytes, false)) return false;
     _dirty = false;
     return true;
+}
+
+bool UserDefaultStoreLinux::isWritable() {
+    load();
+    return !_readOnly;
 }
 
 bool UserDefaultStoreLinux::hasUnwrittenValues() {
     // Nothing set: nothing to write (set always loads first).
     if (!_loaded) return false;
-    std::lock_guard<std::mutex> lock(_writerMutex);
-    return _dirty || _writeFailed;
+    std::lock_guard<std::mutex> lock(_syncMutex);
+    return _dirty || _syncFailed;
 }
 
 bool UserDefaultStoreLinux::serialize(std::string* bytes) {
     if (_readOnly) {
-        log("save file %s could not be read; it is not written over", _path.c_str());
+        reportFailure("the file could not be read, so it is not written over");
         return false;
     }
     std::string error;
     if (!PropertyList::serialize(_values, bytes, &error)) {
-        log("save file %s not written: %s", _path.c_str(), error.c_str());
+        reportFailure(error);
         return false;
     }
     // The next start would refuse it and set every value aside: the old
     // file is the better one to keep.
     if (bytes->size() > kMaxFileSize) {
-        log("save file %s not written: %zu bytes is over the %zu MiB that is read back; the old file stays",
-            _path.c_str(), bytes->size(), kMaxFileSize / (1024 * 1024));
+        reportFailure(std::to_string(bytes->size()) + " bytes is over the " +
+                      std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB that is read back; the old file stays");
         return false;
     }
     return true;
 }
 
-bool UserDefaultStoreLinux::writeFile(const std::string& bytes) const {
-    createFolders(_folder);
+bool UserDefaultStoreLinux::writeFile(const std::string& bytes, bool durable) {
     std::string error;
-    if (!writeFileAtomically(_path, bytes, &error)) {
-        log("save file %s not written: %s", _path.c_str(), error.c_str());
+    // Made durable by the syncer when it is not synced here: the folder
+    // may be new, and its entry is then synced with the file.
+    if (!createFolders(_folder, durable, &error)) {
+        reportFailure(error);
         return false;
     }
+    if (durable) {
+        if (!writeFileAtomically(_path, bytes, &error)) {
+            reportFailure(error);
+            return false;
+        }
+    } else {
+        const int fd = replaceFileUnsynced(_path, bytes, &error);
+        if (fd < 0) {
+            reportFailure(error);
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(_syncMutex);
+            if (_toSync >= 0) close(_toSync);
+            _toSync = fd;
+            if (!_syncer.joinable()) _syncer = std::thread([this] { runSyncer(); });
+        }
+        _syncWoken.notify_all();
+    }
+    if (!_failure.empty()) log("save file %s written again", _path.c_str());
+    _failure.clear();
     return true;
 }
 
-void UserDefaultStoreLinux::waitForWriter() {
-    std::unique_lock<std::mutex> lock(_writerMutex);
-    _writerWoken.wait(lock, [this] { return !_queued && !_writing; });
+void UserDefaultStoreLinux::reportFailure(const std::string& why) {
+    if (why == _failure) return;
+    _failure = why;
+    logError("save file %s not written: %s", _path.c_str(), why.c_str());
 }
 
-void UserDefaultStoreLinux::runWriter() {
-    std::unique_lock<std::mutex> lock(_writerMutex);
+void UserDefaultStoreLinux::waitForSyncer() {
+    std::unique_lock<std::mutex> lock(_syncMutex);
+    _syncWoken.wait(lock, [this] { return _toSync < 0 && !_syncing; });
+}
+
+void UserDefaultStoreLinux::runSyncer() {
+    std::unique_lock<std::mutex> lock(_syncMutex);
     for (;;) {
-        _writerWoken.wait(lock, [this] { return _queued || _stopping; });
-        // Stopping, what was handed over is still written.
-        if (!_queued) return;
-        const std::string bytes = std::move(*_queued);
-        _queued.reset();
-        _writing = true;
+        _syncWoken.wait(lock, [this] { return _toSync >= 0 || _stopping; });
+        // Stopping, what was handed over is still synced.
+        if (_toSync < 0) return;
+        const int fd = _toSync;
+        _toSync = -1;
+        _syncing = true;
+        const bool parentToo = !_parentSynced;
         lock.unlock();
-        const bool written = writeFile(bytes);
+        bool synced = fsync(fd) == 0 && syncFolder(_folder);
+        if (synced && parentToo) synced = syncFolder(parentOf(_folder));
+        const int syncErrno = errno;
+        close(fd);
         lock.lock();
-        _writing = false;
-        // A later set of bytes holds every value an earlier one held: its
-        // success makes up for an earlier failure.
-        _writeFailed = !written;
-        _writerWoken.notify_all();
+        _syncing = false;
+        if (synced) _parentSynced = true;
+        // A later file holds every value an earlier one held: its sync
+        // makes up for an earlier failure.
+        _syncFailed = !synced;
+        if (!synced) {
+            logError("save file %s could not be synced to the disk (%s); it is written again at the next save",
+                _path.c_str(), errorText(syncErrno).c_str());
+        }
+        _syncWoken.notify_all();
     }
 }
 
@@ -247,7 +284,7 @@ bool UserDefaultStoreLinux::moveAside(const std::string& reason) {
     for (int n = 2; pathExists(target); ++n) target = _path + ".unreadable-" + stamp + "-" + std::to_string(n);
     if (std::rename(_path.c_str(), target.c_str()) != 0) {
         log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over",
-            _path.c_str(), reason.c_str(), std::strerror(errno));
+            _path.c_str(), reason.c_str(), errorText(errno).c_str());
         return false;
     }
     syncFolder(parentOf(_path));

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,14 +18,22 @@ namespace engine {
 // The file is read on first use. A file that cannot be parsed is renamed
 // aside (to "UserDefault.plist.unreadable-<time>") with a log line and the
 // store starts empty; a file that exists but cannot be read at all is left
-// alone and never written over. Every flush replaces the file atomically and
-// durably (temporary file, fsync, rename, folder sync); flushInBackground
-// hands the same write to a thread of the store's own, which writes the
-// latest values handed to it, in order, while the caller goes on; a later
-// flush and the store's end wait for it. The folder is made at the first
-// write, not when the file is read. A save larger than
-// kMaxFileSize is refused both ways: it is not written (the flush fails and
-// the old file stays), and a file that large is not read.
+// alone and never written over.
+//
+// Every write replaces the file atomically: the bytes go to a temporary
+// file beside it, which is renamed over the old one, so that a reader (the
+// next start) sees either the old file or the complete new one. flush
+// waits for the disk (the file synced before the rename, the folder after).
+// commit writes and renames at once, so that a process that dies a moment
+// later loses nothing, and hands the two syncs, which only a power loss
+// needs, to a thread of the store's own; a later flush and the store's end
+// wait for them, and a sync that failed makes the next write a durable one.
+// The folder is made at the first write, not when the file is read. A save
+// larger than kMaxFileSize is refused both ways: it is not written (the
+// write fails and the old file stays), and a file that large is not read.
+//
+// A failed write is logged once, with the file and the cause, until a
+// write succeeds again: a full disk does not fill the log.
 class UserDefaultStoreLinux : public UserDefaultStore {
 public:
     static constexpr const char* kFileName = "UserDefault.plist";
@@ -39,7 +46,8 @@ public:
     const Value* find(const std::string& key) override;
     void set(const std::string& key, Value value) override;
     bool flush() override;
-    bool flushInBackground() override;
+    bool commit() override;
+    bool isWritable() override;
     bool writeFileDurably(const std::string& path, const std::string& bytes) override;
 
     // The full path of the save file.
@@ -55,16 +63,18 @@ private:
     void load();
     bool moveAside(const std::string& reason);
     // Whether there is anything to write: values set since the last write,
-    // or a write handed to the writer that failed.
+    // or a write whose sync failed.
     bool hasUnwrittenValues();
     // The values as the file's bytes; false, with the reason logged, when
     // they cannot be written.
     bool serialize(std::string* bytes);
-    // Makes the folder and replaces the file with the bytes; any thread.
-    bool writeFile(const std::string& bytes) const;
-    // Until what was handed to the writer is written.
-    void waitForWriter();
-    void runWriter();
+    // Makes the folder and replaces the file with the bytes, durably or
+    // leaving the syncs to the syncer. Logs a failure.
+    bool writeFile(const std::string& bytes, bool durable);
+    void reportFailure(const std::string& why);
+    // Until what was handed to the syncer is synced.
+    void waitForSyncer();
+    void runSyncer();
 
     std::string _folder;
     std::string _path;
@@ -74,18 +84,22 @@ private:
     bool _dirty = false;
     // The file exists but could not be read: writing would destroy it.
     bool _readOnly = false;
+    // The cause of the last failed write, logged once; empty after a success.
+    std::string _failure;
 
-    // The writer: the members below are shared with it under the mutex.
-    std::mutex _writerMutex;
-    std::condition_variable _writerWoken;
-    // The latest bytes handed over and not yet taken: an older set is
-    // replaced, since the newer holds every value it held.
-    std::optional<std::string> _queued;
-    bool _writing = false;
+    // The syncer: the members below are shared with it under the mutex.
+    std::mutex _syncMutex;
+    std::condition_variable _syncWoken;
+    // The newest file written and not yet synced; an older one is closed
+    // unsynced, since the newer replaced it.
+    int _toSync = -1;
+    bool _syncing = false;
     bool _stopping = false;
-    // The last write the writer finished failed.
-    bool _writeFailed = false;
-    std::thread _writer;
+    // The folder's own entry in its parent is synced once: it may be new.
+    bool _parentSynced = false;
+    // The last sync failed: the file may not survive a power loss.
+    bool _syncFailed = false;
+    std::thread _syncer;
 };
 
 }  // namespace engine
