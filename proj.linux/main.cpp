@@ -14,10 +14,12 @@
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
+#include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "Classes/AppDelegate.h"
 #include "Classes/Common/GameRandom.h"
@@ -132,11 +134,15 @@ int main(int argc, char** argv) {
     if (scripted && !engine::platform::InputScript::load(options.input, &script, &error)) {
         return refuse(options.input + ": " + error);
     }
-    if (!options.screenshot.empty() && !engine::platform::isWritableAsRegularFile(options.screenshot, &error)) {
-        return refuse("--screenshot: " + error);
-    }
+    // The series' folder first: the last frame may go into it.
     if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
         return refuse("--screenshot-every: " + error);
+    }
+    if (!options.frameLog.empty() && !engine::platform::isWritableAsRegularFile(options.frameLog, &error)) {
+        return refuse("--frame-log: " + error);
+    }
+    if (!options.screenshot.empty() && !engine::platform::isWritableAsRegularFile(options.screenshot, &error)) {
+        return refuse("--screenshot: " + error);
     }
     // The random-tap tester plays after the script, if any, and stops the run.
     const bool monkeyPlays = options.monkeySeed >= 0;
@@ -149,6 +155,10 @@ int main(int argc, char** argv) {
         }
         if (!monkey.prepare(options, argc, argv, firstScript, &error)) return refuse("--monkey: " + error);
     }
+
+    // Before the window system starts, which then leaves them to us: a
+    // signal ends the run as a closed window does, saves written.
+    engine::platform::installQuitSignalHandlers();
 
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
@@ -242,5 +252,8 @@ int main(int argc, char** argv) {
     g_keptSurface->retain();
     director->end();
     director->mainLoop();
+    // The store has said which file and why; a run that lost progress must
+    // not look like one that went right.
+    if (!engine::UserDefault::isEverythingSaved()) status = 1;
     return status;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,9 @@ std::vector<std::string> describe(const InputScript& script) {
                 std::snprintf(line, sizeof line, "%d tilt %g %g %g", ms, static_cast<double>(e.x),
                               static_cast<double>(e.y), static_cast<double>(e.z));
                 break;
+            case SurfaceEvent::Type::SIGNAL:
+                std::snprintf(line, sizeof line, "%d signal %ld", ms, static_cast<long>(e.pointer));
+                break;
             default: std::snprintf(line, sizeof line, "%d other", ms); break;
         }
         out.push_back(line);
@@ -99,7 +103,8 @@ TEST(InputScriptParse, EveryActionBecomesItsEventsInTimeOrder) {
         "3 release q\n"
         "4 text \"h\\\"é\\\\#\\n\"\n"
         "5 tilt 0.25 -1e-1 -0.9\n"
-        "6 tap 7 8 0");
+        "6 tap 7 8 0\n"
+        "6.5 signal HUP");
     EXPECT_EQ(describe(script), (std::vector<std::string>{
                                     "500 down 1003 10,20",
                                     keyLine(550, "press", kSpace),
@@ -119,6 +124,7 @@ TEST(InputScriptParse, EveryActionBecomesItsEventsInTimeOrder) {
                                     "5000 tilt 0.25 -0.1 -0.9",
                                     "6000 down 1013 7,8",
                                     "6000 up 1013 7,8",
+                                    "6500 signal " + std::to_string(SIGHUP),
                                 }));
     EXPECT_EQ(script.actions()[0].line, 3);
 }
@@ -144,6 +150,9 @@ TEST(InputScriptParse, HostileInputFailsWithTheLineOfTheError) {
         {"1 tap 1 200000", "line 1: a position must be from -100000 to 100000"},
         {"2 key a\n1 key b", "line 2: the time goes backwards"},
         {"1 jump", "line 1: unknown action \"jump\""},
+        {"1 signal STOP", "line 1: unknown signal \"STOP\" (TERM, INT, HUP or KILL)"},
+        {"1 signal \"TERM\"", "line 1: unknown signal \"TERM\" (TERM, INT, HUP or KILL)"},
+        {"1 signal", "line 1: expected: signal TERM|INT|HUP|KILL"},
         {"1 key f13", "line 1: unknown key \"f13\""},
         {"1 key \"a\"", "line 1: key names are plain words"},
         {"1 tap \"1\" 2", "line 1: a position must be a plain number"},

@@ -13,6 +13,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/QuitSignals.h"
 
 namespace engine::platform {
 
@@ -134,6 +135,7 @@ void FrameTick::prepareFrame() {
 
 bool FrameTick::quitRequested() const {
     if (_view != nullptr && _view->isQuitRequested()) return true;
+    if (quitSignal() != 0) return true;
     // The game's own way out (the back key on its title): the step would
     // tear the director down, and with it the view and the surface that
     // whoever runs the loop still holds. It is left to them, as a closed

@@ -31,6 +31,7 @@ struct SurfaceEvent {
         STICK,           // a controller's stick, each axis in [-1, 1]: x, y
         TILT,            // a whole accelerometer sample in g: x, y, z
         EXPOSED,         // the window's pixels were lost or resized: the picture must be drawn again
+        SIGNAL,          // a signal the program sends itself (input scripts only): its number in pointer
     };
     Type type;
     // Pointers: the platform's identity of the finger, and its position in

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/GLView.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -202,6 +204,7 @@ void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& even
                 break;
             case Type::TILT: platform::AccelerometerFeed::getInstance()->setSample(event.x, event.y, event.z); break;
             case Type::EXPOSED: PictureChange::mark(); break;
+            case Type::SIGNAL: ::raise(static_cast<int>(event.pointer)); break;
             case Type::POINTER_DOWN:
             case Type::POINTER_MOVE:
             case Type::POINTER_UP:

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/InputScript.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -102,6 +104,16 @@ double number(const Token& token, const char* what, double low, double high) {
     return value;
 }
 
+// Only the signals that end a program: a script cannot stop or pause one.
+int signalNamed(const Token& token) {
+    static const std::pair<const char*, int> kSignals[] = {
+        {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}, {"KILL", SIGKILL}};
+    for (const auto& [name, number] : kSignals) {
+        if (!token.quoted && token.text == name) return number;
+    }
+    fail("unknown signal \"" + token.text + "\" (TERM, INT, HUP or KILL)");
+}
+
 void expectArguments(const std::vector<Token>& tokens, std::size_t low, std::size_t high, const char* usage) {
     const std::size_t count = tokens.size() - 2;
     if (count < low || count > high) fail(std::string("expected: ") + usage);
@@ -191,6 +203,11 @@ public:
             event.x = static_cast<float>(number(tokens[2], "x", -InputScript::kMaxTilt, InputScript::kMaxTilt));
             event.y = static_cast<float>(number(tokens[3], "y", -InputScript::kMaxTilt, InputScript::kMaxTilt));
             event.z = static_cast<float>(number(tokens[4], "z", -InputScript::kMaxTilt, InputScript::kMaxTilt));
+            add(time, std::move(event));
+        } else if (action == "signal") {
+            expectArguments(tokens, 1, 1, "signal TERM|INT|HUP|KILL");
+            SurfaceEvent event{Type::SIGNAL};
+            event.pointer = signalNamed(tokens[2]);
             add(time, std::move(event));
         } else {
             fail("unknown action \"" + action + "\"");

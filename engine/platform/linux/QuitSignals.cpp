@@ -1,0 +1,42 @@
+#include "engine/platform/linux/QuitSignals.h"
+
+#include <signal.h>
+
+namespace engine::platform {
+
+namespace {
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile sig_atomic_t g_quitSignal = 0;
+
+// sigaction is safe inside a handler.
+void setAction(void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    for (const int number : kQuitSignals) sigaction(number, &action, nullptr);
+}
+
+void noteQuitSignal(int number) {
+    g_quitSignal = number;
+    // The next one, of any of them, takes its default action.
+    setAction(SIG_DFL, 0);
+}
+
+}  // namespace
+
+void installQuitSignalHandlers() {
+    // A read or write the signal lands in goes on.
+    setAction(noteQuitSignal, SA_RESTART);
+}
+
+int quitSignal() { return g_quitSignal; }
+
+void resetQuitSignals() {
+    setAction(SIG_DFL, 0);
+    g_quitSignal = 0;
+}
+
+}  // namespace engine::platform

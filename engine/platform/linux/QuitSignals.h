@@ -1,0 +1,20 @@
+#pragma once
+
+namespace engine::platform {
+
+// SIGTERM, SIGINT and SIGHUP (the system closing the program, Ctrl-C, the
+// terminal going away) end the program the way a closed window does: the
+// handler only notes the signal, the frame tick stops the loop before its
+// next frame, and the program ends normally, its saves written, with status
+// 0. A second such signal ends the program at once, as it would have
+// without the handlers: a program that hangs can still be stopped.
+//
+// Installed before the window system starts, which then leaves the
+// handlers in place.
+void installQuitSignalHandlers();
+// The signal that asked the program to end, or 0.
+int quitSignal();
+// Forgets a signal received and puts the default actions back. For tests.
+void resetQuitSignals();
+
+}  // namespace engine::platform
