@@ -191,14 +191,19 @@ TEST(ProgramRun, RefusesWhatWouldMakeItWaitOrFailLate) {
     const struct {
         std::string arguments;
         int status;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"--headless --input " + quote(fifo), 2, "is not a regular file"},
         {"--headless --frames 2 --screenshot " + quote(fifo), 2, "is not a regular file"},
         {"--headless --frames 2 --screenshot " + quote(folder.path()), 2, "is not a regular file"},
         {"--headless --input " + quote(folder / "missing.input"), 2, "No such file"},
         {"--headless --frames 2 --screenshot-every 1 " + quote(script), 2, "is not a folder"},
-        {"--headless --frames 2 --screenshot " + quote(folder / "no/folder.png"), 1, "--screenshot"},
+        // Output paths are tried before the first frame, not after the run.
+        {"--headless --frames 2 --screenshot " + quote(folder / "no/folder.png"), 2,
+         "--screenshot: cannot write " + (folder / "no/folder.png") + ": No such file or directory"},
+        {"--headless --frames 2 --screenshot /proc/self/shot.png", 2, "--screenshot: cannot write /proc/self/shot.png"},
+        {"--headless --frames 2 --frame-log " + quote(folder.path()), 2, "--frame-log: " + folder.path()},
+        {"--headless --frames 2 --frame-log " + quote(folder / "no/frames.tsv"), 2, "--frame-log: cannot write"},
         {"--frames", 2, "--frames takes"},
     };
     for (const auto& c : cases) {

@@ -58,15 +58,35 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string*
     return true;
 }
 
-bool isWritableAsRegularFile(const std::string& path, std::string* error) {
+namespace {
+
+// False, with the reason, when something that is not a regular file is at
+// the path; true when a regular file or nothing is.
+bool isNoOtherKindOfFile(const std::string& path, std::string* error) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return true;
     if (!S_ISREG(info.st_mode)) return report(error, notRegular(path));
     return true;
 }
 
+}  // namespace
+
+bool isWritableAsRegularFile(const std::string& path, std::string* error) {
+    if (!isNoOtherKindOfFile(path, error)) return false;
+    // Only trying tells whether the file, or its folder, takes the write
+    // (a missing folder, a read-only one, one that takes no files): an
+    // existing file is opened but not emptied, a new one made and taken
+    // away again.
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | (existed ? 0 : O_CREAT | O_EXCL), 0644);
+    if (fd < 0) return reportErrno(error, "cannot write " + path);
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return true;
+}
+
 int openRegularFileForWriting(const std::string& path, std::string* error) {
-    if (!isWritableAsRegularFile(path, error)) return -1;
+    if (!isNoOtherKindOfFile(path, error)) return -1;
     // Without blocking, in case a FIFO appeared since the check: opening
     // one for writing then fails at once when nobody reads it, and fstat
     // refuses it when somebody does.

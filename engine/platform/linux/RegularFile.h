@@ -17,7 +17,9 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string*
 
 // Whether a file can be written at the path without waiting: false, with the
 // reason, when something that is not a regular file (a FIFO, a device, a
-// folder) is there already. A missing file is fine.
+// folder) is there already, or when the file or its folder does not take a
+// write ("cannot write PATH: No such file or directory" for a missing
+// folder). An existing file is left as it is; a missing one is left missing.
 bool isWritableAsRegularFile(const std::string& path, std::string* error);
 
 // Opens a regular file for writing, created or emptied, without waiting on
