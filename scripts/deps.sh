@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev
   libcurl4-openssl-dev  # the JSON-RPC client's HTTP transport
   uthash-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libtinyxml2-dev libminizip-dev libfreetype-dev libxxhash-dev

@@ -9,6 +9,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/X11WindowWatch.h"
 
 namespace engine::platform {
 
@@ -98,6 +99,8 @@ public:
         }
         if (_window != nullptr) SDL_DestroyWindow(_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Only now: the display's last errors arrive as it closes.
+        unwatchX11Window();
     }
 
     // Called after the video subsystem is up; the destructor shuts it down.
@@ -120,6 +123,7 @@ public:
             return false;
         }
         if (!makeCurrent()) return false;
+        watchX11Window(_window);
         // Our own frame tick paces the frames.
         SDL_GL_SetSwapInterval(0);
         // Text entry starts closed, as the keyboard does.
@@ -160,6 +164,10 @@ public:
 
     void pollEvents(std::vector<SurfaceEvent>& out) override {
         const Uint32 ownID = SDL_GetWindowID(_window);
+        if (isX11WindowGone() && !_goneReported) {
+            _goneReported = true;
+            out.push_back({SurfaceEvent::Type::QUIT});
+        }
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             switch (event.type) {
@@ -285,6 +293,8 @@ private:
     SDL_GLContext _context = nullptr;
     bool _mouseDown = false;
     bool _controllersReady = false;
+    // The window was destroyed from outside and that was told as a close.
+    bool _goneReported = false;
     std::vector<SDL_GameController*> _controllers;
     float _stickX = 0.0f;
     float _stickY = 0.0f;
