@@ -5,10 +5,14 @@
 // frame waiting for the disk). Prints the median, 90th percentile and
 // slowest write of each, in milliseconds.
 //
-//   bench_savewrite [FOLDER [WRITES]]
+//   bench_savewrite [FOLDER [WRITES [GAP_MS]]]
 //
 // FOLDER is where the save goes (default: a new folder under the save
 // folder's parent, on the disk saves really use); it is removed at the end.
+// GAP_MS is the time between two writes (default 100: the game saves at a
+// clear, a found mouse, an item, never frames apart).
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +29,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds gap{100};
 
 // The keys a save holds after the whole game, with values of their kind.
 void fillLikeAFinishedGame(engine::UserDefaultStoreLinux& store) {
@@ -66,8 +72,7 @@ Figures timeWrites(engine::UserDefaultStoreLinux& store, int writes, Write write
             std::exit(1);
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        // A frame apart, as the game's saves come at most one a frame.
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        std::this_thread::sleep_for(gap);
     }
     return figuresOf(std::move(ms));
 }
@@ -76,13 +81,15 @@ Figures timeWrites(engine::UserDefaultStoreLinux& store, int writes, Write write
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    const std::string folder = argc > 1 ? argv[1]
+    const std::string folder = argc > 1 && argv[1][0] != '\0' ? argv[1]
                                         : engine::platform::files::parentOf(
                                               engine::UserDefaultStoreLinux::saveDirectory()) +
                                               "/escape-bench-savewrite/";
     const int writes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    if (argc > 3) gap = std::chrono::milliseconds(std::max(0, std::atoi(argv[3])));
     Figures game;
     Figures durable;
+    Figures unsynced;
     std::uintmax_t size = 0;
     {
         engine::UserDefaultStoreLinux store(folder);
@@ -92,11 +99,30 @@ int main(int argc, char** argv) {
         game = timeWrites(store, writes, [&] { return store.commit(); });
         durable = timeWrites(store, writes, [&] { return store.flush(); });
     }
+    {
+        // The same write with nothing syncing beside it: what the write and
+        // the rename cost when the disk's journal is not busy with syncs.
+        const std::string path = folder + "unsynced.plist";
+        const std::string bytes(static_cast<std::size_t>(size), 'x');
+        std::vector<double> ms;
+        for (int i = 0; i < writes; ++i) {
+            const Clock::time_point start = Clock::now();
+            const int fd = engine::platform::files::replaceFileUnsynced(path, bytes);
+            if (fd < 0) return 1;
+            close(fd);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            std::this_thread::sleep_for(gap);
+        }
+        unsynced = figuresOf(std::move(ms));
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    std::printf("save file: %ju bytes in %s, %d writes each\n", size, folder.c_str(), writes);
+    std::printf("save file: %ju bytes in %s, %d writes each, %lld ms apart\n", size, folder.c_str(), writes,
+                static_cast<long long>(gap.count()));
     std::printf("%-30s %8s %8s %8s\n", "write (ms)", "median", "p90", "slowest");
     std::printf("%-30s %8.3f %8.3f %8.3f\n", "in the frame, syncs beside", game.median, game.p90, game.slowest);
     std::printf("%-30s %8.3f %8.3f %8.3f\n", "durable, the frame waits", durable.median, durable.p90, durable.slowest);
+    std::printf("%-30s %8.3f %8.3f %8.3f\n", "in the frame, never synced", unsynced.median, unsynced.p90,
+                unsynced.slowest);
     return 0;
 }
