@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
                          "ENGINE_RESOURCE_ROOT", resources.c_str());
         return 1;
     }
+    // A broken install stops here, before a player can get stuck in it.
     ResourceCheck resourceCheck(resources);
-    resourceCheck.start();
+    if (!resourceCheck.start()) return 1;
 
     // Everything named on the command line is checked before the first
     // frame, so that a long run does not fail at its end.
@@ -179,6 +180,12 @@ int main(int argc, char** argv) {
     AppController controller;
     view = controller.launch(view, launchOptions);
     if (view == nullptr) return 1;
+    // Or at the first frame after the hash check finds a file damaged: the
+    // run then ends as any run does, the saves written.
+    tick->setStep([step = tick->getStep(), tick, &resourceCheck] {
+        if (resourceCheck.broken()) tick->stopMainLoop();
+        else step();
+    });
     // The game turns the statistics off at launch; the option has the last word.
     director->setDisplayStats(options.stats);
     // Unattended runs read a few frames of thousands: the rest need not be
@@ -212,11 +219,12 @@ int main(int argc, char** argv) {
     tick->run(frames);
     frameTiming.detach();
     hashes.detach(director);
-    resourceCheck.finish();
+    const bool resourcesWhole = resourceCheck.finish();
     monkey.detach(director);
     controller.applicationWillTerminate();
 
     int status = monkeyPlays ? monkey.finish() : 0;
+    if (!resourcesWhole) status = 1;
     const unsigned framesDrawn = director->getTotalFrames();
     std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
     std::printf("frames drawn: %u\n", framesDrawn);
