@@ -199,7 +199,9 @@ TEST(SceneViewerTest, RefusesWhatItCannotShowAndSaysWhy) {
         {sample() + " --headless --frames 1 --input " + quote(badScript), 2, "unknown action"},
         {sample() + " --headless --frames 1 --input " + quote(fifo), 2, "fifo.ccbi is not a regular file"},
         {sample() + " --headless --frames 2 --screenshot " + quote(fifo), 2, "fifo.ccbi is not a regular file"},
-        {sample() + " --headless --frames 2 --screenshot " + quote(dir / "no/such/folder.png"), 1, "--screenshot"},
+        // Tried before the first frame, as the program's are.
+        {sample() + " --headless --frames 2 --screenshot " + quote(dir / "no/such/folder.png"), 2,
+         "--screenshot: cannot write"},
     };
     for (const Case& c : cases) {
         const auto run = runViewer(c.arguments);
