@@ -111,6 +111,24 @@ TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
     EXPECT_EQ(image.getWidth(), 160);
 }
 
+// A run whose progress could not be saved does not look like one that went
+// right: one line names the file and the cause, and the status is 1.
+TEST(ProgramRun, SavesThatCannotBeWrittenEndTheRunWithStatusOne) {
+    TempFolder folder;
+    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=/proc/self" +
+                                    " ENGINE_WRITABLE_PATH=" + quote(folder / "writable/") +
+                                    " XDG_DATA_HOME=" + quote(folder / "data") +
+                                    " XDG_CACHE_HOME=" + quote(folder / "cache");
+    const auto run = escape("--headless --fixed-step --stage 1 --frames 5", environment);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string line =
+        "save file /proc/self/UserDefault.plist not written: cannot create a temporary file: No such file or directory";
+    const auto first = run.err.find(line);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(first, run.err.rfind(line)) << run.err;
+    EXPECT_EQ(framesDrawn(run.out), 5) << run.out;
+}
+
 TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
     TempFolder folder;
     const std::string shots = folder / "shots";
