@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
@@ -139,8 +140,11 @@ int main(int argc, char** argv) {
     if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
         return refuse("--screenshot-every: " + error);
     }
-    if (!options.frameLog.empty() && !engine::platform::isWritableAsRegularFile(options.frameLog, &error)) {
-        return refuse("--frame-log: " + error);
+    for (const auto& [option, path] : {std::pair{"--frame-log", &options.frameLog},
+                                        std::pair{"--frame-hashes", &options.frameHashes}}) {
+        if (!path->empty() && !engine::platform::isWritableAsRegularFile(*path, &error)) {
+            return refuse(std::string(option) + ": " + error);
+        }
     }
     if (!options.screenshot.empty() && !engine::platform::isWritableAsRegularFile(options.screenshot, &error)) {
         return refuse("--screenshot: " + error);

@@ -222,6 +222,7 @@ TEST(ProgramRun, RefusesWhatWouldMakeItWaitOrFailLate) {
         {"--headless --frames 2 --screenshot /proc/self/shot.png", 2, "--screenshot: cannot write /proc/self/shot.png"},
         {"--headless --frames 2 --frame-log " + quote(folder.path()), 2, "--frame-log: " + folder.path()},
         {"--headless --frames 2 --frame-log " + quote(folder / "no/frames.tsv"), 2, "--frame-log: cannot write"},
+        {"--headless --frames 2 --frame-hashes " + quote(folder.path()), 2, "--frame-hashes: " + folder.path()},
         {"--frames", 2, "--frames takes"},
     };
     for (const auto& c : cases) {
