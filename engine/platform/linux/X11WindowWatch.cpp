@@ -39,9 +39,10 @@ void watchX11Window(SDL_Window* window) {
 }
 
 void unwatchX11Window() {
-    // The handler stays: the window system may still report on the window
-    // it has just been asked to destroy.
+    // Called once the display is closed: nothing more can come about the
+    // window, and the next window starts whole. The handler itself stays.
     g_window = 0;
+    g_gone = false;
 }
 
 bool isX11WindowGone() { return g_gone.load(); }
