@@ -18,8 +18,8 @@
 # as the game (about 7 minutes). BENCH_PACED=0 runs unpaced (--fixed-step,
 # each frame at once: a run takes a minute or two, but a timed wait passes
 # in a fraction of its wall time, so set-ups find less decoded ahead). A
-# frame's time is the work it took from its input to its present, not a
-# wait for the display. Mesa's
+# frame's time runs from the present before it to its own (the whole
+# loop), less the wait for its slot on the display. Mesa's
 # software rasteriser is given one thread per core the run may use, as it
 # would have on a machine of that many cores. The XDG cache folder is new
 # for each run, so the driver's shader cache starts empty, as on a first
