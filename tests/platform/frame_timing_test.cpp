@@ -1,7 +1,8 @@
 // The program's frame timing against a clock outside it: the surface stamps
 // every present, and the report's frames between two presents must add up
 // to the time between them, whatever work falls inside a frame, after its
-// present, between frames or in the loop's wait for a slot.
+// present, between frames or in the loop's wait for a slot. It runs paced
+// and reads the wall clock on purpose: agreeing with it is what it checks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +30,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-// Stamps each present as it happens, and sleeps in the input poll of the
+// Stamps each present, and sleeps in the input poll of the
 // frames it is told to.
 class StampingSurface : public platform::ForwardingSurface {
 public:
@@ -38,9 +39,11 @@ public:
         if (inner == nullptr) return nullptr;
         return new StampingSurface(inner);
     }
+    // Stamped as the present is called, as a shim in front of the
+    // platform's present would.
     void present() override {
-        ForwardingSurface::present();
         presents.push_back(SteadyClock::now());
+        ForwardingSurface::present();
     }
     void pollEvents(std::vector<platform::SurfaceEvent>& out) override {
         ++polls;
