@@ -65,13 +65,16 @@ void FrameTiming::afterStep() {
     if (_shownAt == Clock::time_point{}) return;
     const Clock::time_point shownAt = _shownAt;
     _shownAt = {};
-    // The first frame runs from its own start, which is after start-up.
-    const Clock::time_point from = _shownBefore ? _lastShown : _tick->getFrameStart();
+    // The first frame runs from its own start, which is after start-up and
+    // after the wait for its slot.
+    const bool first = !_shownBefore;
+    const Clock::time_point from = first ? _tick->getFrameStart() : _lastShown;
     _lastShown = shownAt;
     _shownBefore = true;
 
     using Ms = std::chrono::duration<double, std::milli>;
-    const double waitMs = Ms(_tick->takeWaited()).count();
+    const double waited = Ms(_tick->takeWaited()).count();
+    const double waitMs = first ? 0.0 : waited;
     FrameReport::Sample sample;
     sample.waitMs = waitMs;
     sample.ms = Ms(shownAt - from).count() - waitMs;

@@ -143,6 +143,8 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
         double ms = 0, wait = 0;
         int drawn = 0;
         fields >> number >> ms >> wait >> drawn;
+        EXPECT_GE(ms, 0.0) << "frame " << number;
+        EXPECT_GE(wait, 0.0) << "frame " << number;
         frames.emplace_back(ms + wait, drawn != 0);
     }
     ASSERT_EQ(static_cast<std::size_t>(report.drawnFrames()), surface->presents.size());
