@@ -98,9 +98,8 @@ public:
             SDL_GL_DeleteContext(_context);
         }
         if (_window != nullptr) SDL_DestroyWindow(_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        // Only now: the display's last errors arrive as it closes.
         unwatchX11Window();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // Called after the video subsystem is up; the destructor shuts it down.

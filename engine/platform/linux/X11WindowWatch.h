@@ -12,6 +12,7 @@ namespace engine::platform {
 // its tear-down raises are passed over too. Errors about anything else reach
 // the handler that was there before. Does nothing on other window systems.
 void watchX11Window(SDL_Window* window);
+// After the window is destroyed and before the display is closed.
 void unwatchX11Window();
 // Whether the watched window has been destroyed from outside.
 bool isX11WindowGone();
