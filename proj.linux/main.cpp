@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -94,16 +95,24 @@ bool writeFrameLog(const FrameReport& report, const std::string& path) {
     return true;
 }
 
-}  // namespace
+// What the command line asks of the run.
+struct Request {
+    ProgramOptions options;
+    AppController::LaunchOptions launch;
+    engine::platform::InputScript script;
+    bool scripted = false;
+    bool monkeyPlays = false;
+};
 
-int main(int argc, char** argv) {
+// Reads the options and tries every file they name before the first frame,
+// so that a long run does not fail at its end. An exit status when the run
+// is not to start (a bad option, --help, a file that cannot be used).
+std::optional<int> readCommandLine(int argc, char** argv, Request* request, monkey::Monkey* monkey) {
+    std::string error;
     // --push-payload is the application controller's; the parser below
     // reads the rest.
-    AppController::LaunchOptions launchOptions;
-    std::string error;
-    if (!takeLaunchOptions(argc, argv, &launchOptions, &error)) return refuse(error);
-
-    ProgramOptions options;
+    if (!takeLaunchOptions(argc, argv, &request->launch, &error)) return refuse(error);
+    ProgramOptions& options = request->options;
     if (!parseProgramOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "escape: %s\n%s", error.c_str(), programUsage(argv[0]).c_str());
         return 2;
@@ -113,6 +122,162 @@ int main(int argc, char** argv) {
         std::printf("%s", programHelp(argv[0]).c_str());
         return 0;
     }
+    request->scripted = !options.input.empty();
+    if (request->scripted && !engine::platform::InputScript::load(options.input, &request->script, &error)) {
+        return refuse(options.input + ": " + error);
+    }
+    // The series' folder first: the last frame may go into it.
+    if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
+        return refuse("--screenshot-every: " + error);
+    }
+    for (const auto& [option, path] : {std::pair{"--frame-log", &options.frameLog},
+                                        std::pair{"--frame-hashes", &options.frameHashes},
+                                        std::pair{"--screenshot", &options.screenshot}}) {
+        if (!path->empty() && !engine::platform::isWritableAsRegularFile(*path, &error)) {
+            return refuse(std::string(option) + ": " + error);
+        }
+    }
+    // The random-tap tester plays after the script, if any, and stops the run.
+    request->monkeyPlays = options.monkeySeed >= 0;
+    if (request->monkeyPlays) {
+        std::string firstScript;
+        if (request->scripted) {
+            engine::platform::readRegularFile(options.input, engine::platform::InputScript::kMaxBytes, &firstScript,
+                                              &error);
+        }
+        if (!monkey->prepare(options, argc, argv, firstScript, &error)) return refuse("--monkey: " + error);
+    }
+    return std::nullopt;
+}
+
+// Whatever watches the frames on the run's behalf: the input log, the
+// screenshots, the script's end, the frame hashes and the frame timing.
+// Attached once the game is launched, detached before the director ends.
+class RunWatchers {
+public:
+    RunWatchers(const Request& request, engine::Director* director, engine::platform::FrameTick* tick)
+        : _request(request),
+          _options(request.options),
+          _director(director),
+          _series(_options.screenshotFolder, _options.screenshotEvery),
+          _scriptEnd(kAfterScriptSeconds),
+          _timing(&_report, director, tick) {}
+
+    // The random-tap tester, when it plays, hears the frames after the
+    // input log and before the rest.
+    void attach(engine::GLView* view, monkey::Monkey* monkey) {
+        if (_request.scripted || _request.monkeyPlays) _inputLog.attach();
+        if (_request.monkeyPlays) monkey->attach(_director, view);
+        if (!_options.screenshot.empty()) _lastFrame.attach(_director);
+        if (_options.screenshotEvery > 0) _series.attach(_director);
+        // A script without a frame count runs to its end, then a little longer.
+        if (stopsAfterScript()) _scriptEnd.attach(_director);
+        if (!_options.frameHashes.empty()) _hashes.attach(_director);
+        // Each frame is timed from the present before it to its own, the
+        // whole loop included.
+        if (_options.frameReport || !_options.frameLog.empty()) _timing.attach();
+        _offScreen = view->getSurface()->isHeadless();
+    }
+
+    bool stopsAfterScript() const { return _request.scripted && _options.frames < 0 && !_request.monkeyPlays; }
+    int framesToRun() const { return ::framesToRun(_options, stopsAfterScript(), _offScreen); }
+
+    // The frames' own watchers stop with the loop.
+    void stopTiming() {
+        _timing.detach();
+        _hashes.detach(_director);
+    }
+
+    // Prints what the run asked to see at its end and writes the files it
+    // named; the status, worse than `status` when one could not be written.
+    int report(int status) {
+        std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
+        std::printf("frames drawn: %u\n", _director->getTotalFrames());
+        if (_request.scripted || _request.monkeyPlays) _inputLog.print(stdout);
+        if (_options.frameReport) _report.print(stdout);
+        if (!_options.frameLog.empty() && !writeFrameLog(_report, _options.frameLog)) status = 1;
+        if (!_options.frameHashes.empty() &&
+            !writeOptionFile("--frame-hashes", _options.frameHashes, [this](std::FILE* out) { _hashes.write(out); })) {
+            status = 1;
+        }
+        if (!_options.screenshot.empty() && !_lastFrame.saveAndReport(_director, _options.screenshot, "escape")) {
+            status = 1;
+        }
+        if (_options.screenshotEvery > 0) {
+            std::printf("screenshots in %s: %d\n", _options.screenshotFolder.c_str(), _series.saved());
+            if (!_series.error().empty()) {
+                std::fprintf(stderr, "escape: --screenshot-every: %s\n", _series.error().c_str());
+                status = 1;
+            }
+        }
+        std::fflush(stdout);
+        return status;
+    }
+
+    void detach() {
+        _lastFrame.detach(_director);
+        _series.detach(_director);
+        _scriptEnd.detach(_director);
+    }
+
+private:
+    const Request& _request;
+    const ProgramOptions& _options;
+    engine::Director* _director;
+    InputLog _inputLog;
+    screenshot::LastFrame _lastFrame;
+    ScreenshotSeries _series;
+    ScriptEndStop _scriptEnd;
+    FrameHashes _hashes;
+    FrameReport _report;
+    FrameTiming _timing;
+    bool _offScreen = true;
+};
+
+// The game's application object and its view, launched through the
+// controller: null when no view could be made.
+engine::GLView* launchGame(Request* request, AppDelegate* app, AppController* controller) {
+    const ProgramOptions& options = request->options;
+    app->setFirstStage(options.startStage);
+    // A seed makes the game's chance picks the same on every run of a script.
+    if (options.seed >= 0) common::seedGameRandom(static_cast<unsigned>(options.seed));
+    else if (request->monkeyPlays) common::seedGameRandom(static_cast<unsigned>(options.monkeySeed));
+    engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
+    if (view == nullptr) {
+        std::fprintf(stderr, "escape: could not create a GL view\n");
+        return nullptr;
+    }
+    view = controller->launch(view, request->launch);
+    if (view == nullptr) return nullptr;
+    // The game turns the statistics off at launch; the option has the last word.
+    engine::Director::getInstance()->setDisplayStats(options.stats);
+    // Unattended runs read a few frames of thousands: the rest need not be
+    // filled (the screenshots draw their frame whole again).
+    if (options.fillShotsOnly && !view->getSurface()->setFillsWholeFrame(false)) {
+        std::fprintf(stderr, "escape: --fill-shots-only: this surface always fills whole frames\n");
+    }
+    if (request->scripted) view->playInputScript(std::move(request->script));
+    return view;
+}
+
+// The director ends as the game would (its purge saves and lets go of
+// everything), but the surface, and with it the GL display, is kept to the
+// process's end: terminating the display unloads the GL driver, and the
+// blocks its caches still hold would read as leaks to the leak checker of
+// sanitized builds. The scene viewer keeps it for the same reason.
+void endDirector(engine::Director* director, engine::GLView* view) {
+    g_keptSurface = view->getSurface();
+    g_keptSurface->retain();
+    director->end();
+    director->mainLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Request request;
+    monkey::Monkey monkey;
+    if (const std::optional<int> status = readCommandLine(argc, argv, &request, &monkey)) return *status;
 
     // Before the first picture: a scene's pictures go back to the system
     // as soon as they are freed, not at the next loading trip.
@@ -129,141 +294,38 @@ int main(int argc, char** argv) {
     ResourceCheck resourceCheck(resources);
     if (!resourceCheck.start()) return 1;
 
-    // Everything named on the command line is checked before the first
-    // frame, so that a long run does not fail at its end.
-    engine::platform::InputScript script;
-    const bool scripted = !options.input.empty();
-    if (scripted && !engine::platform::InputScript::load(options.input, &script, &error)) {
-        return refuse(options.input + ": " + error);
-    }
-    // The series' folder first: the last frame may go into it.
-    if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
-        return refuse("--screenshot-every: " + error);
-    }
-    for (const auto& [option, path] : {std::pair{"--frame-log", &options.frameLog},
-                                        std::pair{"--frame-hashes", &options.frameHashes}}) {
-        if (!path->empty() && !engine::platform::isWritableAsRegularFile(*path, &error)) {
-            return refuse(std::string(option) + ": " + error);
-        }
-    }
-    if (!options.screenshot.empty() && !engine::platform::isWritableAsRegularFile(options.screenshot, &error)) {
-        return refuse("--screenshot: " + error);
-    }
-    // The random-tap tester plays after the script, if any, and stops the run.
-    const bool monkeyPlays = options.monkeySeed >= 0;
-    monkey::Monkey monkey;
-    if (monkeyPlays) {
-        std::string firstScript;
-        if (scripted) {
-            engine::platform::readRegularFile(options.input, engine::platform::InputScript::kMaxBytes, &firstScript,
-                                              &error);
-        }
-        if (!monkey.prepare(options, argc, argv, firstScript, &error)) return refuse("--monkey: " + error);
-    }
-
     // Before the window system starts, which then leaves them to us: a
     // signal ends the run as a closed window does, saves written.
     engine::platform::installQuitSignalHandlers();
-
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
-    tick->setFixedStep(options.fixedStep, options.paced);
+    tick->setFixedStep(request.options.fixedStep, request.options.paced);
 
-    // The game's application object, which the controller's launch runs.
     AppDelegate app;
-    app.setFirstStage(options.startStage);
-    // A seed makes the game's chance picks the same on every run of a script.
-    if (options.seed >= 0) common::seedGameRandom(static_cast<unsigned>(options.seed));
-    else if (monkeyPlays) common::seedGameRandom(static_cast<unsigned>(options.monkeySeed));
-    engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
-    if (view == nullptr) {
-        std::fprintf(stderr, "escape: could not create a GL view\n");
-        return 1;
-    }
-    auto* director = engine::Director::getInstance();
     AppController controller;
-    view = controller.launch(view, launchOptions);
+    engine::GLView* view = launchGame(&request, &app, &controller);
     if (view == nullptr) return 1;
+    auto* director = engine::Director::getInstance();
     // Or at the first frame after the hash check finds a file damaged: the
     // run then ends as any run does, the saves written.
     tick->setStep([step = tick->getStep(), tick, &resourceCheck] {
         if (resourceCheck.broken()) tick->stopMainLoop();
         else step();
     });
-    // The game turns the statistics off at launch; the option has the last word.
-    director->setDisplayStats(options.stats);
-    // Unattended runs read a few frames of thousands: the rest need not be
-    // filled (the screenshots draw their frame whole again).
-    if (options.fillShotsOnly && !view->getSurface()->setFillsWholeFrame(false)) {
-        std::fprintf(stderr, "escape: --fill-shots-only: this surface always fills whole frames\n");
-    }
-    InputLog inputLog;
-    if (scripted || monkeyPlays) inputLog.attach();
-    if (scripted) view->playInputScript(std::move(script));
-    if (monkeyPlays) monkey.attach(director, view);
+    RunWatchers watchers(request, director, tick);
+    watchers.attach(view, &monkey);
 
-    screenshot::LastFrame lastFrame;
-    if (!options.screenshot.empty()) lastFrame.attach(director);
-    ScreenshotSeries series(options.screenshotFolder, options.screenshotEvery);
-    if (options.screenshotEvery > 0) series.attach(director);
-    // A script without a frame count runs to its end, then a little longer.
-    ScriptEndStop scriptEnd(kAfterScriptSeconds);
-    const bool stopAfterScript = scripted && options.frames < 0 && !monkeyPlays;
-    if (stopAfterScript) scriptEnd.attach(director);
-    const int frames = framesToRun(options, stopAfterScript, view->getSurface()->isHeadless());
+    tick->run(watchers.framesToRun());
 
-    // What every frame shows, hashed (--frame-hashes).
-    FrameHashes hashes;
-    if (!options.frameHashes.empty()) hashes.attach(director);
-    // Each frame is timed from the present before it to its own, the whole
-    // loop included (FrameTiming).
-    FrameReport frameReport;
-    FrameTiming frameTiming(&frameReport, director, tick);
-    if (options.frameReport || !options.frameLog.empty()) frameTiming.attach();
-    tick->run(frames);
-    frameTiming.detach();
-    hashes.detach(director);
+    watchers.stopTiming();
     const bool resourcesWhole = resourceCheck.finish();
     monkey.detach(director);
     controller.applicationWillTerminate();
-
-    int status = monkeyPlays ? monkey.finish() : 0;
+    int status = request.monkeyPlays ? monkey.finish() : 0;
     if (!resourcesWhole) status = 1;
-    const unsigned framesDrawn = director->getTotalFrames();
-    std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
-    std::printf("frames drawn: %u\n", framesDrawn);
-    if (scripted || monkeyPlays) inputLog.print(stdout);
-    if (options.frameReport) frameReport.print(stdout);
-    if (!options.frameLog.empty() && !writeFrameLog(frameReport, options.frameLog)) status = 1;
-    if (!options.frameHashes.empty() &&
-        !writeOptionFile("--frame-hashes", options.frameHashes, [&hashes](std::FILE* out) { hashes.write(out); })) {
-        status = 1;
-    }
-    if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "escape")) {
-        status = 1;
-    }
-    if (options.screenshotEvery > 0) {
-        std::printf("screenshots in %s: %d\n", options.screenshotFolder.c_str(), series.saved());
-        if (!series.error().empty()) {
-            std::fprintf(stderr, "escape: --screenshot-every: %s\n", series.error().c_str());
-            status = 1;
-        }
-    }
-    std::fflush(stdout);
-
-    lastFrame.detach(director);
-    series.detach(director);
-    scriptEnd.detach(director);
-    // The director ends as the game would (its purge saves and lets go of
-    // everything), but the surface, and with it the GL display, is kept to
-    // the process's end: terminating the display unloads the GL driver, and
-    // the blocks its caches still hold would read as leaks to the leak
-    // checker of sanitized builds. The scene viewer keeps it for the same
-    // reason.
-    g_keptSurface = view->getSurface();
-    g_keptSurface->retain();
-    director->end();
-    director->mainLoop();
+    status = watchers.report(status);
+    watchers.detach();
+    endDirector(director, view);
     // The store has said which file and why; a run that lost progress must
     // not look like one that went right.
     if (!engine::UserDefault::isEverythingSaved()) status = 1;
