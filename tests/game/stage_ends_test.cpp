@@ -204,8 +204,14 @@ TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
         way.end();
         ASSERT_TRUE(driver->stepUntil([&] { return destination() == way.scene; }, 3 * 60));
         EXPECT_NE(textures->getTextureForKey("ends-stage-only.png"), nullptr) << "let go before the fade ended";
-        ASSERT_TRUE(driver->stepUntil([&] { return textures->getTextureForKey(closeUp) == nullptr; }, 60)) << closeUp;
-        EXPECT_EQ(textures->getTextureForKey("ends-stage-only.png"), nullptr);
+        // The sweep takes a few textures a frame, in no set order.
+        ASSERT_TRUE(driver->stepUntil(
+            [&] {
+                return textures->getTextureForKey(closeUp) == nullptr &&
+                       textures->getTextureForKey("ends-stage-only.png") == nullptr;
+            },
+            60))
+            << closeUp;
         EXPECT_EQ(textures->getTextureForKey("ends-held.png"), held);
         held->release();
     }

@@ -127,7 +127,7 @@ TEST(LargeBlocks, AFramesWorkingMemoryStaysForTheNextFrame) {
 // them back to the system (as a loading trip has it do) while the main
 // thread goes on holding what it still uses.
 TEST(LargeBlocks, MemoryTheMainThreadFreedIsGivenBackFromAnotherThread) {
-#ifdef ENGINE_TEST_UNDER_ASAN
+#if defined(ENGINE_TEST_UNDER_ASAN) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's here";
 #endif
     engine::Device::returnLargeBlocksAtOnce();
