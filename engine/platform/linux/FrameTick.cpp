@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/QuitSignals.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine::platform {
 
@@ -113,6 +114,11 @@ void FrameTick::setPacer(Pacer* pacer) { _pacer = pacer ? pacer : &g_realTime; }
 
 void FrameTick::setFixedStep(bool fixed, bool paced) {
     g_fixedStep.setPaced(fixed && paced);
+    // Back to the frame's own budget, which keepLoaderInPace lifts.
+    const Director* director = Director::peekInstance();
+    if (director != nullptr && director->getTextureCache() != nullptr && (!fixed || paced)) {
+        director->getTextureCache()->setUploadBudget(TextureCache::kUploadBudget);
+    }
     if (fixed) {
         _pacer = &g_fixedStep;
         Clock::set(&g_fixedStep.clock);
@@ -120,6 +126,20 @@ void FrameTick::setFixedStep(bool fixed, bool paced) {
     }
     if (_pacer == &g_fixedStep) _pacer = &g_realTime;
     if (Clock::get() == &g_fixedStep.clock) Clock::set(nullptr);
+}
+
+void FrameTick::keepLoaderInPace() {
+    Director* director = Director::peekInstance();
+    TextureCache* textures = director != nullptr ? director->getTextureCache() : nullptr;
+    if (textures == nullptr) return;
+    // Every picture made in the frame that polls for it, whatever its size.
+    textures->setUploadBudget(std::chrono::hours(1));
+    // A loader that never finishes must not hang the run: past the deadline
+    // the frame goes on, as a player's would.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!textures->isLoaderIdle() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool FrameTick::isFixedStep() const { return _pacer == &g_fixedStep; }
@@ -176,6 +196,7 @@ int FrameTick::run(int maxFrames) {
             _running = false;
             break;
         }
+        if (isFixedStep() && !isPaced()) keepLoaderInPace();
         const unsigned drawnBefore = opening ? _frameCounter() : 0;
         if (_step) _step();
         if (opening) {

@@ -88,6 +88,12 @@ public:
     // by exactly one animation interval (to the microsecond). Off restores
     // real time and the system clock.
     //
+    // Unpaced, each frame also waits for the texture loader to be idle and
+    // makes every picture it has decoded into a texture at once: frames
+    // come far sooner than the loader's wall-time work, and what the game
+    // shows (a loading scene's wait, say) would otherwise depend on how fast
+    // the machine is. So a script plays the same frames on any machine.
+    //
     // Paced, game time still moves by one interval a frame, but frames also
     // keep to slots an interval apart on the wall clock, as a display's
     // refreshes would pace them (a frame that runs past its slot delays the
@@ -104,6 +110,8 @@ private:
 
     // Pumps the attached view's input and makes its context current.
     void prepareFrame();
+    // Unpaced game time: the frame waits for the texture loader.
+    void keepLoaderInPace();
     bool quitRequested() const;
 
     double _interval = 1.0 / 60.0;
