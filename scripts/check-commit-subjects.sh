@@ -10,12 +10,6 @@ cd "$(dirname "$0")/.."
 readonly last_old=7624e2c77a51ed5ce031b34bea370b221a2397d0
 readonly last_old_time=2026-12-16T06:16:51+00:00
 readonly limit=72
-# Made the morning the rule came in, before it was written down; history
-# is not rewritten, so these stand as they are.
-readonly -A known=(
-    [9554c3b3a16cf96f612bc97e74153181e3e8169d]=1
-    [ea7dd12f66ad2bc7ffc43d8cd360379ca861907c]=1
-)
 
 if ! git rev-parse --git-dir >/dev/null 2>&1; then
     echo "commit subjects: not a git checkout, nothing to check"
@@ -35,7 +29,7 @@ long=0
 while IFS= read -r -d '' entry; do
     hash=${entry%% *}
     subject=${entry#* }
-    if [ "${#subject}" -gt "$limit" ] && [ -z "${known[$hash]:-}" ]; then
+    if [ "${#subject}" -gt "$limit" ]; then
         echo "${hash:0:7}: subject of ${#subject} characters (at most $limit): $subject"
         long=$((long + 1))
     fi
