@@ -20,20 +20,15 @@ int bitsPerPixel(engine::PixelFormat format) {
     using engine::PixelFormat;
     switch (format) {
         case PixelFormat::BGRA8888:
-        case PixelFormat::RGBA8888:
-            return 32;
-        case PixelFormat::RGB888:
-            return 24;
+        case PixelFormat::RGBA8888: return 32;
+        case PixelFormat::RGB888: return 24;
         case PixelFormat::RGB565:
         case PixelFormat::AI88:
         case PixelFormat::RGBA4444:
-        case PixelFormat::RGB5A1:
-            return 16;
+        case PixelFormat::RGB5A1: return 16;
         case PixelFormat::A8:
-        case PixelFormat::I8:
-            return 8;
-        default:
-            return 0;  // compressed: lengths are the file's business
+        case PixelFormat::I8: return 8;
+        default: return 0;  // compressed: lengths are the file's business
     }
 }
 

@@ -37,7 +37,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool parseNumber(const std::string& text, double* out) {
     char* end = nullptr;
@@ -51,8 +53,8 @@ bool sameValue(const engine::Value& saved, const std::string& expected) {
     using Type = engine::Value::Type;
     const Type type = saved.getType();
     if (type == Type::STRING) return expected == saved.asString();
-    const bool numeric = type == Type::BOOLEAN || type == Type::BYTE || type == Type::INTEGER ||
-                         type == Type::FLOAT || type == Type::DOUBLE;
+    const bool numeric = type == Type::BOOLEAN || type == Type::BYTE || type == Type::INTEGER || type == Type::FLOAT ||
+                         type == Type::DOUBLE;
     if (!numeric) return false;
     if (expected == "true" || expected == "false") {
         return type != Type::FLOAT && type != Type::DOUBLE && saved.asBool() == (expected == "true");

@@ -167,8 +167,8 @@ void FrameReport::listFrames(std::FILE* out, const char* title, const std::funct
         }
         if (++count <= kListedSlowFrames) {
             const Sample& s = frame.sample;
-            std::fprintf(out, "%8zu %9.2f %9.2f %4d %4d  %s\n", i + 1, s.ms, s.work.cpuMs, s.work.decodes, s.drawn ? 1 : 0,
-                         _scenes[frame.scene].c_str());
+            std::fprintf(out, "%8zu %9.2f %9.2f %4d %4d  %s\n", i + 1, s.ms, s.work.cpuMs, s.work.decodes,
+                         s.drawn ? 1 : 0, _scenes[frame.scene].c_str());
         }
     }
     if (count > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", count - kListedSlowFrames);

@@ -5,7 +5,7 @@
 namespace engine {
 class Director;
 class Node;
-}
+}  // namespace engine
 
 // What the frame report names the scene of a frame: the class of the game's
 // layer that the running scene holds (the first node of a class of the

@@ -91,13 +91,9 @@ cmdline::Table programTable(ProgramOptions* o) {
 
 bool parseProgramOptions(int argc, const char* const* argv, ProgramOptions* out, std::string* error) {
     switch (cmdline::parse(programTable(out), argc, argv, error)) {
-    case cmdline::Outcome::Help:
-        out->help = true;
-        return true;
-    case cmdline::Outcome::Parsed:
-        return true;
-    case cmdline::Outcome::Refused:
-        break;
+        case cmdline::Outcome::Help: out->help = true; return true;
+        case cmdline::Outcome::Parsed: return true;
+        case cmdline::Outcome::Refused: break;
     }
     return false;
 }

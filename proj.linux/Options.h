@@ -16,13 +16,13 @@ struct ProgramOptions {
     double screenshotEvery = 0.0;  // 0: no series
     std::string screenshotFolder;
     bool fixedStep = false;
-    bool paced = false;  // fixed step, and frames at least 1/60 s apart on the wall clock
+    bool paced = false;          // fixed step, and frames at least 1/60 s apart on the wall clock
     bool fillShotsOnly = false;  // off screen, fill only the frames that are saved
     bool frameReport = false;    // time every frame and print a summary at exit
     std::string frameLog;        // time every frame and write them all here
     std::string frameHashes;     // hash what every frame shows and write the hashes here
-    int startStage = 0;  // 0: the splash; 1 to 7: that stage's play scene at once
-    int seed = -1;       // -1: the game's chance picks start from the clock
+    int startStage = 0;          // 0: the splash; 1 to 7: that stage's play scene at once
+    int seed = -1;               // -1: the game's chance picks start from the clock
     // The random-tap tester: its seed (-1: off), how long it plays in game
     // seconds and the input script it writes.
     int monkeySeed = -1;

@@ -63,9 +63,10 @@ void sayBroken(const std::string& folder, const std::vector<std::string>& proble
         names += (named == 0 ? "" : "; ") + problems[named];
     }
     if (named < problems.size()) names += "; and " + std::to_string(problems.size() - named) + " more";
-    engine::logError("resource files missing or damaged in %s (make the resource pack again: target "
-                     "game-resources): %s",
-                     folder.c_str(), names.c_str());
+    engine::logError(
+        "resource files missing or damaged in %s (make the resource pack again: target "
+        "game-resources): %s",
+        folder.c_str(), names.c_str());
 }
 
 }  // namespace

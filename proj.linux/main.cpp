@@ -12,17 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/Configuration.h"
-#include "engine/core/Device.h"
-#include "engine/core/Director.h"
-#include "engine/core/Log.h"
-#include "engine/core/UserDefault.h"
-#include "engine/platform/linux/FrameTick.h"
-#include "engine/platform/linux/GLSurface.h"
-#include "engine/platform/linux/GLView.h"
-#include "engine/platform/linux/InputScript.h"
-#include "engine/platform/linux/QuitSignals.h"
-#include "engine/platform/linux/RegularFile.h"
 #include "Classes/AppDelegate.h"
 #include "Classes/Common/GameRandom.h"
 #include "FrameHashes.h"
@@ -34,6 +23,17 @@
 #include "ResourceFolder.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Device.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/UserDefault.h"
+#include "engine/platform/linux/FrameTick.h"
+#include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/InputScript.h"
+#include "engine/platform/linux/QuitSignals.h"
+#include "engine/platform/linux/RegularFile.h"
 #include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
@@ -130,9 +130,9 @@ std::optional<int> readCommandLine(int argc, char** argv, Request* request, monk
     if (options.screenshotEvery > 0 && !prepareFolder(options.screenshotFolder, &error)) {
         return refuse("--screenshot-every: " + error);
     }
-    for (const auto& [option, path] : {std::pair{"--frame-log", &options.frameLog},
-                                        std::pair{"--frame-hashes", &options.frameHashes},
-                                        std::pair{"--screenshot", &options.screenshot}}) {
+    for (const auto& [option, path] :
+         {std::pair{"--frame-log", &options.frameLog}, std::pair{"--frame-hashes", &options.frameHashes},
+          std::pair{"--screenshot", &options.screenshot}}) {
         if (!path->empty() && !engine::platform::isWritableAsRegularFile(*path, &error)) {
             return refuse(std::string(option) + ": " + error);
         }
@@ -241,7 +241,8 @@ engine::GLView* launchGame(Request* request, AppDelegate* app, AppController* co
     app->setFirstStage(options.startStage);
     // A seed makes the game's chance picks the same on every run of a script.
     if (options.seed >= 0) common::seedGameRandom(static_cast<unsigned>(options.seed));
-    else if (request->monkeyPlays) common::seedGameRandom(static_cast<unsigned>(options.monkeySeed));
+    else if (request->monkeyPlays)
+        common::seedGameRandom(static_cast<unsigned>(options.monkeySeed));
     engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("Escape");
     if (view == nullptr) {
         std::fprintf(stderr, "escape: could not create a GL view\n");
@@ -286,8 +287,10 @@ int main(int argc, char** argv) {
     // Without its resources the game would draw black frames to the end.
     std::string resources;
     if (!findResourceFolder(&resources)) {
-        engine::logError("no resource folder at %s: make the resource pack (target game-resources) or set "
-                         "ENGINE_RESOURCE_ROOT", resources.c_str());
+        engine::logError(
+            "no resource folder at %s: make the resource pack (target game-resources) or set "
+            "ENGINE_RESOURCE_ROOT",
+            resources.c_str());
         return 1;
     }
     // A broken install stops here, before a player can get stuck in it.
@@ -310,7 +313,8 @@ int main(int argc, char** argv) {
     // run then ends as any run does, the saves written.
     tick->setStep([step = tick->getStep(), tick, &resourceCheck] {
         if (resourceCheck.broken()) tick->stopMainLoop();
-        else step();
+        else
+            step();
     });
     RunWatchers watchers(request, director, tick);
     watchers.attach(view, &monkey);

@@ -23,14 +23,24 @@ namespace {
 using engine::scenefile::CCBReader;
 
 const char* const kPropertyTypeNames[] = {
-    "Position", "Size",     "Point",        "PlainPoint", "Scale",        "Degrees",         "Integer",
-    "Float",    "FloatVariance", "Bool",    "SpriteFrame", "Texture",     "Byte",            "Color",
-    "ColorVariance", "Flip", "BlendFunc",   "FontFile",   "Text",         "FontName",        "Choice",
-    "MenuCallback", "Animation", "SubFile", "String",     "ControlCallback", "ScaledFloat", "FloatPair",
+    "Position",      "Size",
+    "Point",         "PlainPoint",
+    "Scale",         "Degrees",
+    "Integer",       "Float",
+    "FloatVariance", "Bool",
+    "SpriteFrame",   "Texture",
+    "Byte",          "Color",
+    "ColorVariance", "Flip",
+    "BlendFunc",     "FontFile",
+    "Text",          "FontName",
+    "Choice",        "MenuCallback",
+    "Animation",     "SubFile",
+    "String",        "ControlCallback",
+    "ScaledFloat",   "FloatPair",
 };
 const char* const kEasingNames[] = {
-    "instant",    "linear",     "cubicIn",   "cubicOut", "cubicInOut", "elasticIn",  "elasticOut",
-    "elasticInOut", "bounceIn", "bounceOut", "bounceInOut", "backIn",  "backOut",    "backInOut",
+    "instant",      "linear",   "cubicIn",   "cubicOut",    "cubicInOut", "elasticIn", "elasticOut",
+    "elasticInOut", "bounceIn", "bounceOut", "bounceInOut", "backIn",     "backOut",   "backInOut",
 };
 const char* const kPositionTypes[] = {"bottomLeft", "topLeft", "topRight", "bottomRight", "percent", "scaled"};
 const char* const kSizeTypes[] = {"absolute", "percent", "parentMinus", "percentWidth", "percentHeight", "scaled"};
@@ -56,14 +66,10 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string target(std::uint32_t type) {
     switch (type) {
-    case 0:
-        return "none";
-    case 1:
-        return "root";
-    case 2:
-        return "owner";
-    default:
-        return "#" + std::to_string(type);
+        case 0: return "none";
+        case 1: return "root";
+        case 2: return "owner";
+        default: return "#" + std::to_string(type);
     }
 }
 
@@ -136,118 +142,94 @@ private:
 
     std::string keyframeValue(std::uint32_t type) {
         switch (type) {
-        case 0:
-        case 4:
-        case 27:
-            return pair();
-        case 5:
-            return number(_r.readFloat());
-        case 9:
-            return _r.readBool() ? "true" : "false";
-        case 10:
-            return spriteFrame();
-        case 12:
-            return std::to_string(_r.readByte());
-        case 13:
-            return color();
-        default:
-            return "-";
+            case 0:
+            case 4:
+            case 27: return pair();
+            case 5: return number(_r.readFloat());
+            case 9: return _r.readBool() ? "true" : "false";
+            case 10: return spriteFrame();
+            case 12: return std::to_string(_r.readByte());
+            case 13: return color();
+            default: return "-";
         }
     }
 
     // False for a type whose coding is unknown: the rest cannot be read.
     bool propertyValue(std::uint32_t type, std::string* out) {
         switch (type) {
-        case 0: {
-            const std::string p = pair();
-            *out = p + " " + nameOf(kPositionTypes, _r.readUInt());
-            return true;
-        }
-        case 1: {
-            const std::string p = pair();
-            *out = p + " " + nameOf(kSizeTypes, _r.readUInt());
-            return true;
-        }
-        case 4: {
-            const std::string p = pair();
-            *out = p + (_r.readUInt() == 1 ? " scaled" : "");
-            return true;
-        }
-        case 2:
-        case 3:
-        case 8:
-        case 27:
-            *out = pair();
-            return true;
-        case 5:
-        case 7:
-            *out = number(_r.readFloat());
-            return true;
-        case 26: {
-            const float value = _r.readFloat();
-            *out = number(value) + (_r.readUInt() == 1 ? " scaled" : "");
-            return true;
-        }
-        case 6:
-        case 20:
-            *out = std::to_string(_r.readInt(true));
-            return true;
-        case 9:
-            *out = _r.readBool() ? "true" : "false";
-            return true;
-        case 10:
-            *out = spriteFrame();
-            return true;
-        case 12:
-            *out = std::to_string(_r.readByte());
-            return true;
-        case 13:
-            *out = color();
-            return true;
-        case 14: {
-            std::string text = "[";
-            for (int i = 0; i < 8; ++i) text += (i ? (i == 4 ? "] +- [" : ", ") : "") + number(_r.readFloat());
-            *out = text + "]";
-            return true;
-        }
-        case 15: {
-            const bool x = _r.readBool();
-            const bool y = _r.readBool();
-            *out = std::string("x ") + (x ? "yes" : "no") + ", y " + (y ? "yes" : "no");
-            return true;
-        }
-        case 16: {
-            const std::uint32_t source = _r.readUInt();
-            const std::uint32_t destination = _r.readUInt();
-            *out = std::to_string(source) + ", " + std::to_string(destination);
-            return true;
-        }
-        case 11:
-        case 17:
-        case 18:
-        case 19:
-        case 23:
-        case 24:
-            *out = quoted(_r.readCachedString());
-            return true;
-        case 21: {
-            const std::string selector = _r.readCachedString();
-            *out = quoted(selector) + " -> " + target(_r.readUInt());
-            return true;
-        }
-        case 25: {
-            const std::string selector = _r.readCachedString();
-            const std::string to = target(_r.readUInt());
-            *out = quoted(selector) + " -> " + to + ", events " + std::to_string(_r.readUInt());
-            return true;
-        }
-        case 22: {
-            const std::string file = _r.readCachedString();
-            *out = quoted(file) + " animation " + quoted(_r.readCachedString());
-            return true;
-        }
-        default:
-            return false;
+            case 0: {
+                const std::string p = pair();
+                *out = p + " " + nameOf(kPositionTypes, _r.readUInt());
+                return true;
+            }
+            case 1: {
+                const std::string p = pair();
+                *out = p + " " + nameOf(kSizeTypes, _r.readUInt());
+                return true;
+            }
+            case 4: {
+                const std::string p = pair();
+                *out = p + (_r.readUInt() == 1 ? " scaled" : "");
+                return true;
+            }
+            case 2:
+            case 3:
+            case 8:
+            case 27: *out = pair(); return true;
+            case 5:
+            case 7: *out = number(_r.readFloat()); return true;
+            case 26: {
+                const float value = _r.readFloat();
+                *out = number(value) + (_r.readUInt() == 1 ? " scaled" : "");
+                return true;
+            }
+            case 6:
+            case 20: *out = std::to_string(_r.readInt(true)); return true;
+            case 9: *out = _r.readBool() ? "true" : "false"; return true;
+            case 10: *out = spriteFrame(); return true;
+            case 12: *out = std::to_string(_r.readByte()); return true;
+            case 13: *out = color(); return true;
+            case 14: {
+                std::string text = "[";
+                for (int i = 0; i < 8; ++i) text += (i ? (i == 4 ? "] +- [" : ", ") : "") + number(_r.readFloat());
+                *out = text + "]";
+                return true;
+            }
+            case 15: {
+                const bool x = _r.readBool();
+                const bool y = _r.readBool();
+                *out = std::string("x ") + (x ? "yes" : "no") + ", y " + (y ? "yes" : "no");
+                return true;
+            }
+            case 16: {
+                const std::uint32_t source = _r.readUInt();
+                const std::uint32_t destination = _r.readUInt();
+                *out = std::to_string(source) + ", " + std::to_string(destination);
+                return true;
+            }
+            case 11:
+            case 17:
+            case 18:
+            case 19:
+            case 23:
+            case 24: *out = quoted(_r.readCachedString()); return true;
+            case 21: {
+                const std::string selector = _r.readCachedString();
+                *out = quoted(selector) + " -> " + target(_r.readUInt());
+                return true;
+            }
+            case 25: {
+                const std::string selector = _r.readCachedString();
+                const std::string to = target(_r.readUInt());
+                *out = quoted(selector) + " -> " + to + ", events " + std::to_string(_r.readUInt());
+                return true;
+            }
+            case 22: {
+                const std::string file = _r.readCachedString();
+                *out = quoted(file) + " animation " + quoted(_r.readCachedString());
+                return true;
+            }
+            default: return false;
         }
     }
 
@@ -273,8 +255,8 @@ private:
                 const std::string name = _r.readCachedString();
                 const std::uint32_t type = _r.readUInt();
                 const std::uint32_t keyframes = _r.readCount();
-                std::string text = indent + "  timeline " + sequenceName(static_cast<int>(sequenceId)) + ": " + name + " (" +
-                                   nameOf(kPropertyTypeNames, type) + ")";
+                std::string text = indent + "  timeline " + sequenceName(static_cast<int>(sequenceId)) + ": " + name +
+                                   " (" + nameOf(kPropertyTypeNames, type) + ")";
                 for (std::uint32_t k = 0; k < keyframes && !_r.hasFailed(); ++k) {
                     const float time = _r.readFloat();
                     const std::uint32_t easing = _r.readUInt();

@@ -5,8 +5,7 @@
 namespace common {
 
 std::mt19937& gameRandom() {
-    static std::mt19937 generator(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 generator(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return generator;
 }
 

@@ -7,8 +7,8 @@
 
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/core/FileUtils.h"
-#include "engine/render/TextureCache.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
@@ -30,7 +30,7 @@ std::vector<std::string>& characterListPictures() {
 std::vector<int> miceFoundIn(int stage) {
     // Where each stage's layer calls findMouse or shows a profile; the
     // sixth stage's quiz mouse is counted found without a profile.
-    static const std::map<int, std::vector<int>> kMice{{1, {1}}, {2, {2, 5}}, {3, {3, 6}}, {4, {4}},
+    static const std::map<int, std::vector<int>> kMice{{1, {1}}, {2, {2, 5}},  {3, {3, 6}}, {4, {4}},
                                                        {5, {7}}, {6, {8, 10}}, {7, {9, 11}}};
     auto found = kMice.find(stage);
     return found != kMice.end() ? found->second : std::vector<int>{};

@@ -34,7 +34,8 @@ public:
     // An optional member is not missed when the file lacks it.
     template <class T>
     void add(const std::string& name, T** slot, bool optional = false) {
-        _entries.push_back(Entry{name, optional, [slot](engine::Node* node) {
+        _entries.push_back(Entry{name, optional,
+                                 [slot](engine::Node* node) {
                                      auto* typed = dynamic_cast<T*>(node);
                                      if (typed == nullptr) return false;
                                      *slot = typed;
@@ -68,8 +69,7 @@ public:
         auto found = _menuNames.find(name);
         return found == _menuNames.end() ? nullptr : found->second;
     }
-    engine::scenefile::CallFuncHandler resolveCallFuncSelector(engine::Ref* target,
-                                                               const std::string& name) override {
+    engine::scenefile::CallFuncHandler resolveCallFuncSelector(engine::Ref* target, const std::string& name) override {
         if (target != this) return nullptr;
         auto found = _callFuncNames.find(name);
         return found == _callFuncNames.end() ? nullptr : found->second;
@@ -83,9 +83,7 @@ public:
     bool assignCustomProperty(engine::Ref*, const std::string&, const engine::Value&) override { return false; }
 
     // The file's timeline player; retained. Null until given.
-    void setAnimationManager(engine::scenefile::CCBAnimationManager* manager) {
-        mAnimationManager = manager;
-    }
+    void setAnimationManager(engine::scenefile::CCBAnimationManager* manager) { mAnimationManager = manager; }
     engine::scenefile::CCBAnimationManager* getAnimationManager() const { return mAnimationManager.get(); }
     // Runs one of the file's timelines by name; an unknown name is logged.
     bool runTimeline(const std::string& name) { return GameEvents::runTimeline(mAnimationManager.get(), name); }

@@ -22,8 +22,8 @@ engine::Scene* sceneHolding(engine::Node* layer) {
 
 void runAfter(engine::Node* node, float seconds, std::function<void()> call) {
     if (node == nullptr) return;
-    node->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
-                                             engine::CallFunc::create(std::move(call))));
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))));
 }
 
 namespace {

@@ -39,9 +39,9 @@ constexpr const char* kItemGetSE = "Sounds/SE/item_get.mp3";
 
 // Music every stage may need; the stage's own extra comes after them.
 constexpr std::array<const char*, 8> kStageTracks = {
-    "Sounds/BGM/Common/stageclear.mp3",     "Sounds/BGM/Common/gameover01.mp3",
-    "Sounds/BGM/Scenario/prologue.mp3",     "Sounds/BGM/PhantomForest/mori01.mp3",
-    "Sounds/BGM/FrogVillage/flogmura.mp3",  "Sounds/BGM/CastleOfKing/ousama.mp3",
+    "Sounds/BGM/Common/stageclear.mp3",        "Sounds/BGM/Common/gameover01.mp3",
+    "Sounds/BGM/Scenario/prologue.mp3",        "Sounds/BGM/PhantomForest/mori01.mp3",
+    "Sounds/BGM/FrogVillage/flogmura.mp3",     "Sounds/BGM/CastleOfKing/ousama.mp3",
     "Sounds/BGM/CastleOfWitch/mahoutukai.mp3", "Sounds/BGM/PhantomForest/mori02.mp3",
 };
 
@@ -57,9 +57,15 @@ const char* stageExtraTrack(int stage) {
 
 // Effects every stage plays; they stay loaded from one stage to the next.
 constexpr std::array<const char*, 9> kStageEffects = {
-    "Sounds/SE/small_footsteps.mp3", "Sounds/SE/botan_kaiwa.mp3", "Sounds/SE/nezumiget.mp3",
-    "Sounds/SE/ani_ge_nezumi01.mp3", "Sounds/SE/kari.mp3",        "Sounds/SE/hikkaku.mp3",
-    "Sounds/SE/wara_usagi.mp3",      "Sounds/SE/sen_ge_panchi04.mp3", "Sounds/SE/pazuru.mp3",
+    "Sounds/SE/small_footsteps.mp3",
+    "Sounds/SE/botan_kaiwa.mp3",
+    "Sounds/SE/nezumiget.mp3",
+    "Sounds/SE/ani_ge_nezumi01.mp3",
+    "Sounds/SE/kari.mp3",
+    "Sounds/SE/hikkaku.mp3",
+    "Sounds/SE/wara_usagi.mp3",
+    "Sounds/SE/sen_ge_panchi04.mp3",
+    "Sounds/SE/pazuru.mp3",
 };
 
 constexpr std::array<const char*, 1> kStage3Effects = {"Sounds/SE/tori_haoto.mp3"};

@@ -47,9 +47,15 @@ bool setButtonFrames(engine::MenuItemSprite* button, const std::string& normal, 
         return false;
     }
     bool all = true;
-    if (auto* sprite = spriteWithFrame(normal, caller)) button->setNormalImage(sprite); else all = false;
-    if (auto* sprite = spriteWithFrame(selected, caller)) button->setSelectedImage(sprite); else all = false;
-    if (auto* sprite = spriteWithFrame(disabled, caller)) button->setDisabledImage(sprite); else all = false;
+    if (auto* sprite = spriteWithFrame(normal, caller)) button->setNormalImage(sprite);
+    else
+        all = false;
+    if (auto* sprite = spriteWithFrame(selected, caller)) button->setSelectedImage(sprite);
+    else
+        all = false;
+    if (auto* sprite = spriteWithFrame(disabled, caller)) button->setDisabledImage(sprite);
+    else
+        all = false;
     return all;
 }
 

@@ -49,9 +49,7 @@ engine::Vec2 TypewriterLayer::__getCharacterPosition(int position, int character
         case leftPositionTag: side = "left"; break;
         case rightPositionTag: side = "right"; break;
         case centerPositionTag: side = "center"; break;
-        default:
-            engine::logError("__getCharacterPosition posTag couldn't be found");
-            return engine::Vec2::ZERO;
+        default: engine::logError("__getCharacterPosition posTag couldn't be found"); return engine::Vec2::ZERO;
     }
     auto entry = _positions.find(std::to_string(characterType));
     bool found = entry != _positions.end() && entry->second.getType() == engine::Value::Type::MAP;
@@ -62,9 +60,10 @@ engine::Vec2 TypewriterLayer::__getCharacterPosition(int position, int character
         y = positionEntry(entry->second.asValueMap(), "posY", side, &found);
     }
     if (!found) {
-        engine::logError("__getCharacterPosition: Common/CharaPosition.plist has no %s place for character %d; it "
-                         "stands at (0, 0)",
-                         side, characterType);
+        engine::logError(
+            "__getCharacterPosition: Common/CharaPosition.plist has no %s place for character %d; it "
+            "stands at (0, 0)",
+            side, characterType);
         return engine::Vec2::ZERO;
     }
     // Right-hand places are measured from the right edge of the box.
@@ -118,15 +117,11 @@ void TypewriterLayer::__runCharacterActionType(int characterType, int action, in
             engine::log("aFlameOutTag ->R");
             picture->runAction(engine::MoveTo::create(kWalkSeconds, engine::Vec2(offRight, y)));
             break;
-        case aJumpShortTag:
-            picture->runAction(engine::JumpBy::create(0.3f, engine::Vec2::ZERO, kJumpHeight, 1));
-            break;
+        case aJumpShortTag: picture->runAction(engine::JumpBy::create(0.3f, engine::Vec2::ZERO, kJumpHeight, 1)); break;
         case aJumpMiddleTag:
             picture->runAction(engine::JumpBy::create(0.5f, engine::Vec2::ZERO, kJumpHeight, 2));
             break;
-        case aJumpLongTag:
-            picture->runAction(engine::JumpBy::create(1.0f, engine::Vec2::ZERO, kJumpHeight, 3));
-            break;
+        case aJumpLongTag: picture->runAction(engine::JumpBy::create(1.0f, engine::Vec2::ZERO, kJumpHeight, 3)); break;
         case aFadeInTag:
             engine::log("aFadeInTag ");
             picture->fadeCharacter(kFadeSeconds, 255);
@@ -139,8 +134,7 @@ void TypewriterLayer::__runCharacterActionType(int characterType, int action, in
             engine::log("aParticleSmokeTag ");
             runSmoke(picture);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -180,19 +174,19 @@ void TypewriterLayer::__playSoundBgm(bool flag, int type) {
 
 void TypewriterLayer::__playSoundSE(int type) {
     static const char* const kEffects[] = {
-        nullptr,                             // 0: none
-        "Sounds/SE/hikkaku.mp3",             // 1
-        "Sounds/SE/kari.mp3",                // 2
-        "Sounds/SE/tori_haoto.mp3",          // 3
-        nullptr,                             // 4: none
-        "Sounds/SE/zou.mp3",                 // 5
-        "Sounds/SE/doragon.mp3",             // 6
-        "Sounds/SE/ani_ge_nezumi01.mp3",     // 7
-        "Sounds/SE/wara_usagi.mp3",          // 8
-        "Sounds/SE/nezumiget.mp3",           // 9
-        "Sounds/SE/sen_ge_panchi04.mp3",     // 10
-        "Sounds/SE/se_hensin.mp3",           // 11
-        "Sounds/SE/kousui.mp3",              // 12
+        nullptr,                          // 0: none
+        "Sounds/SE/hikkaku.mp3",          // 1
+        "Sounds/SE/kari.mp3",             // 2
+        "Sounds/SE/tori_haoto.mp3",       // 3
+        nullptr,                          // 4: none
+        "Sounds/SE/zou.mp3",              // 5
+        "Sounds/SE/doragon.mp3",          // 6
+        "Sounds/SE/ani_ge_nezumi01.mp3",  // 7
+        "Sounds/SE/wara_usagi.mp3",       // 8
+        "Sounds/SE/nezumiget.mp3",        // 9
+        "Sounds/SE/sen_ge_panchi04.mp3",  // 10
+        "Sounds/SE/se_hensin.mp3",        // 11
+        "Sounds/SE/kousui.mp3",           // 12
     };
     constexpr int kCount = static_cast<int>(sizeof kEffects / sizeof kEffects[0]);
     if (type <= 0 || type >= kCount || kEffects[type] == nullptr) return;

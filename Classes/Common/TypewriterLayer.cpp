@@ -61,8 +61,8 @@ bool TypewriterLayer::init(engine::Ref* owner, bool dim) {
     _owner = owner;
 
     const engine::Size window = engine::Director::getInstance()->getWinSize();
-    _dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, dim ? kDimOpacity : 0), window.width,
-                                           window.height);
+    _dimLayer =
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, dim ? kDimOpacity : 0), window.width, window.height);
     _dimLayer->setIgnoreAnchorPointForPosition(false);
     _dimLayer->setPosition(engine::Vec2(window.width * 0.5f, window.height * 0.5f));
 
@@ -236,9 +236,8 @@ bool TypewriterLayer::runRecordActions(bool start) {
         int position;
         const char* logFormat;
     };
-    constexpr Stand kOrder[] = {{leftPositionTag, "_clTag [%d]"},
-                                {centerPositionTag, "_ccTag [%d]"},
-                                {rightPositionTag, "_crTag [%d]"}};
+    constexpr Stand kOrder[] = {
+        {leftPositionTag, "_clTag [%d]"}, {centerPositionTag, "_ccTag [%d]"}, {rightPositionTag, "_crTag [%d]"}};
     bool ran = false;
     for (const Stand& stand : kOrder) {
         const CharacterCue& record = _records[static_cast<std::size_t>(stand.position)];

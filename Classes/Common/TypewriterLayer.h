@@ -71,8 +71,7 @@ public:
 
     // Null when the box's scene file cannot be read. dim darkens the
     // screen behind the box.
-    static TypewriterLayer* create(engine::Ref* owner, const std::string& plistFile, const std::string& key,
-                                   bool dim);
+    static TypewriterLayer* create(engine::Ref* owner, const std::string& plistFile, const std::string& key, bool dim);
     bool initAsTypewriterLayer(engine::Ref* owner, const std::string& plistFile, const std::string& key, bool dim);
     bool init(engine::Ref* owner, bool dim);
     using common::PopupBase::init;
@@ -149,7 +148,7 @@ private:
     void _textLoadEnd();
 
     engine::RefPtr<engine::LayerColor> _dimLayer;  // made by init, a child from show on
-    CCBTypewriter* _box = nullptr;  // a child of the dim layer
+    CCBTypewriter* _box = nullptr;                 // a child of the dim layer
     engine::RefPtr<TypewriterSprite> _text;
     bool _tapEnabled = true;
     engine::Ref* _owner = nullptr;  // not retained

@@ -34,8 +34,7 @@ public:
         bunny_field_step(&_field);
         for (int i = 0; i < _field.count; ++i) {
             // The engine's y axis points up; the shared physics' points down.
-            _sprites[static_cast<std::size_t>(i)]->setPosition(_field.bunnies[i].x,
-                                                               BENCH_HEIGHT - _field.bunnies[i].y);
+            _sprites[static_cast<std::size_t>(i)]->setPosition(_field.bunnies[i].x, BENCH_HEIGHT - _field.bunnies[i].y);
         }
     }
 

@@ -94,11 +94,11 @@ static inline void bunny_field_step(BunnyField* field) {
 }
 
 typedef struct {
-    int count;   /* sprites */
-    int small;   /* 1: drawn 8 x 8 */
-    int frames;  /* timed frames */
-    int warmup;  /* frames drawn before the clock starts */
-    int window;  /* 1: presented into a window, 0: drawn off screen */
+    int count;  /* sprites */
+    int small;  /* 1: drawn 8 x 8 */
+    int frames; /* timed frames */
+    int warmup; /* frames drawn before the clock starts */
+    int window; /* 1: presented into a window, 0: drawn off screen */
 } BenchArgs;
 
 /* usage: PROGRAM [--window|--headless] COUNT full|small FRAMES [WARMUP]
@@ -119,8 +119,7 @@ static inline int bench_parse_args(int argc, char** argv, int default_window, Be
     args->small = strcmp(argv[2], "small") == 0;
     args->frames = atoi(argv[3]);
     args->warmup = argc > 4 ? atoi(argv[4]) : 10;
-    if (args->count <= 0 || args->frames <= 0 || args->warmup < 0 ||
-        (!args->small && strcmp(argv[2], "full") != 0)) {
+    if (args->count <= 0 || args->frames <= 0 || args->warmup < 0 || (!args->small && strcmp(argv[2], "full") != 0)) {
         fprintf(stderr, "%s: bad arguments\n", argv[0]);
         return 0;
     }

@@ -81,10 +81,10 @@ Figures timeWrites(engine::UserDefaultStoreLinux& store, int writes, Write write
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    const std::string folder = argc > 1 && argv[1][0] != '\0' ? argv[1]
-                                        : engine::platform::files::parentOf(
-                                              engine::UserDefaultStoreLinux::saveDirectory()) +
-                                              "/escape-bench-savewrite/";
+    const std::string folder = argc > 1 && argv[1][0] != '\0'
+                                   ? argv[1]
+                                   : engine::platform::files::parentOf(engine::UserDefaultStoreLinux::saveDirectory()) +
+                                         "/escape-bench-savewrite/";
     const int writes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     if (argc > 3) gap = std::chrono::milliseconds(std::max(0, std::atoi(argv[3])));
     Figures game;

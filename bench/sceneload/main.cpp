@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,11 +58,11 @@ int countRecords(const sw::Node& node, int embeddedRecords) {
 }
 
 sw::Node sprite(int i, bool animated) {
-    sw::Node node = sw::makeNode("CCSprite", {at(static_cast<float>(i % 600), static_cast<float>(i % 1100)),
-                                        image("displayFrame", "bench/sprite.png"),
-                                        property(PT::Scale, "scale", sw::TypedVec2{1.5f, 1.5f, 0}),
-                                        property(PT::Color, "color", sw::Color3{255, 200, 100}),
-                                        property(PT::Byte, "opacity", std::uint8_t{230})});
+    sw::Node node = sw::makeNode(
+        "CCSprite",
+        {at(static_cast<float>(i % 600), static_cast<float>(i % 1100)), image("displayFrame", "bench/sprite.png"),
+         property(PT::Scale, "scale", sw::TypedVec2{1.5f, 1.5f, 0}),
+         property(PT::Color, "color", sw::Color3{255, 200, 100}), property(PT::Byte, "opacity", std::uint8_t{230})});
     if (animated) {
         sw::AnimatedProperty position{"position", PT::Position, {}};
         position.keyframes.push_back({0.0f, sw::Easing::Linear, 0.0f, sw::Vec2{0, 0}});
@@ -79,11 +79,11 @@ sw::Node menu(int items) {
     sw::Node node = sw::makeNode("CCMenu", {at(0, 0)});
     for (int i = 0; i < items; ++i) {
         node.children.push_back(sw::makeNode(
-            "CCMenuItemImage", {at(static_cast<float>(20 + i % 600), static_cast<float>(20 + i % 1100)),
-                                image("normalSpriteFrame", "bench/sprite.png"),
-                                image("selectedSpriteFrame", "bench/sprite.png"),
-                                property(PT::MenuCallback, "block", sw::Callback{"onItem", sw::TargetType::DocumentRoot}),
-                                property(PT::Bool, "isEnabled", true)}));
+            "CCMenuItemImage",
+            {at(static_cast<float>(20 + i % 600), static_cast<float>(20 + i % 1100)),
+             image("normalSpriteFrame", "bench/sprite.png"), image("selectedSpriteFrame", "bench/sprite.png"),
+             property(PT::MenuCallback, "block", sw::Callback{"onItem", sw::TargetType::DocumentRoot}),
+             property(PT::Bool, "isEnabled", true)}));
     }
     return node;
 }
@@ -93,29 +93,29 @@ sw::Node menu(int items) {
 // sprites and 3 embedded files of 3 nodes each.
 sw::Node panel(int index) {
     sw::Node layer = sw::makeNode("CCLayerColor", {property(PT::Size, "contentSize", sw::TypedVec2{640, 1136, 0}),
-                                             property(PT::Color, "color", sw::Color3{20, 20, 60}),
-                                             property(PT::Byte, "opacity", std::uint8_t{255})});
+                                                   property(PT::Color, "color", sw::Color3{20, 20, 60}),
+                                                   property(PT::Byte, "opacity", std::uint8_t{255})});
     for (int i = 0; i < 96; ++i) layer.children.push_back(sprite(index * 96 + i, i % 4 == 0));
     for (int i = 0; i < 20; ++i) {
-        layer.children.push_back(sw::makeNode("CCLabelBMFont",
-                                        {at(100, static_cast<float>(40 * i)),
-                                         property(PT::FontFile, "fntFile", std::string("bench/digits.fnt")),
-                                         property(PT::Text, "string", std::to_string(index * 100 + i)),
-                                         property(PT::Color, "color", sw::Color3{255, 255, 0})}));
-        layer.children.push_back(sw::makeNode("CCLabelTTF",
-                                        {at(300, static_cast<float>(40 * i)),
-                                         property(PT::FontName, "fontName", std::string("Sans")),
-                                         property(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0}),
-                                         property(PT::Text, "string", "Label " + std::to_string(i)),
-                                         property(PT::Choice, "horizontalAlignment", std::int32_t{1})}));
+        layer.children.push_back(sw::makeNode(
+            "CCLabelBMFont",
+            {at(100, static_cast<float>(40 * i)), property(PT::FontFile, "fntFile", std::string("bench/digits.fnt")),
+             property(PT::Text, "string", std::to_string(index * 100 + i)),
+             property(PT::Color, "color", sw::Color3{255, 255, 0})}));
+        layer.children.push_back(sw::makeNode(
+            "CCLabelTTF", {at(300, static_cast<float>(40 * i)), property(PT::FontName, "fontName", std::string("Sans")),
+                           property(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0}),
+                           property(PT::Text, "string", "Label " + std::to_string(i)),
+                           property(PT::Choice, "horizontalAlignment", std::int32_t{1})}));
     }
     layer.children.push_back(menu(90));
     sw::Node inner = sw::makeNode("CCLayer", {at(10, 10)});
     for (int i = 0; i < 9; ++i) inner.children.push_back(sprite(i, false));
     layer.children.push_back(std::move(inner));
     for (int i = 0; i < 3; ++i) {
-        layer.children.push_back(sw::makeNode("CCBFile", {property(PT::SubFile, "ccbFile", std::string("bench/badge.ccbi")),
-                                                    at(static_cast<float>(50 * i), 500)}));
+        layer.children.push_back(sw::makeNode(
+            "CCBFile",
+            {property(PT::SubFile, "ccbFile", std::string("bench/badge.ccbi")), at(static_cast<float>(50 * i), 500)}));
     }
     return layer;
 }
@@ -219,8 +219,8 @@ double median(std::vector<double> values) {
 }
 
 // One untimed read first: it loads the images and the font into their caches.
-bool measure(engine::scenefile::NodeLoaderLibrary* library, const std::string& file, int reads,
-             const char* label, int records) {
+bool measure(engine::scenefile::NodeLoaderLibrary* library, const std::string& file, int reads, const char* label,
+             int records) {
     if (readOnce(library, file).nodes == 0) {
         std::fprintf(stderr, "sceneload: %s could not be read\n", file.c_str());
         return false;
@@ -235,9 +235,9 @@ bool measure(engine::scenefile::NodeLoaderLibrary* library, const std::string& f
         nodes = reading.nodes;
     }
     const double ms = median(seconds) * 1000.0;
-    std::printf("%s records=%d tree=%d ms=%.2f min_ms=%.2f records_per_s=%.0f bytes_per_record=%.0f\n", label,
-                records, nodes, ms, *std::min_element(seconds.begin(), seconds.end()) * 1000.0,
-                records / median(seconds), median(bytes) / records);
+    std::printf("%s records=%d tree=%d ms=%.2f min_ms=%.2f records_per_s=%.0f bytes_per_record=%.0f\n", label, records,
+                nodes, ms, *std::min_element(seconds.begin(), seconds.end()) * 1000.0, records / median(seconds),
+                median(bytes) / records);
     return true;
 }
 
@@ -275,8 +275,8 @@ int main(int argc, char** argv) {
               writeFile(dir + "bench/badge.ccbi", sw::serialise(badge)) &&
               writeFile(dir + "bench/mixed.ccbi", sw::serialise(mixed));
     for (int items : menuSizes) {
-        ok = ok && writeFile(dir + "bench/menu" + std::to_string(items) + ".ccbi",
-                             sw::serialise(document(menu(items))));
+        ok =
+            ok && writeFile(dir + "bench/menu" + std::to_string(items) + ".ccbi", sw::serialise(document(menu(items))));
     }
 
     auto* library = engine::scenefile::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();

@@ -134,9 +134,7 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
 
 Sequence::~Sequence() = default;
 
-Sequence* Sequence::clone() const {
-    return createWithTwoActions(_actions[0]->clone(), _actions[1]->clone());
-}
+Sequence* Sequence::clone() const { return createWithTwoActions(_actions[0]->clone(), _actions[1]->clone()); }
 
 Sequence* Sequence::reverse() const {
     FiniteTimeAction* second = _actions[1]->reverse();
@@ -298,8 +296,7 @@ void SkewTo::update(float t) {
 
 JumpBy* JumpBy::create(float duration, const Vec2& offset, float height, int jumps) {
     auto* action = new (std::nothrow) JumpBy();
-    return autoreleaseOrDelete(action,
-                               action != nullptr && action->initWithDuration(duration, offset, height, jumps));
+    return autoreleaseOrDelete(action, action != nullptr && action->initWithDuration(duration, offset, height, jumps));
 }
 
 bool JumpBy::initWithDuration(float duration, const Vec2& offset, float height, int jumps) {
@@ -380,8 +377,8 @@ bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY, float
 
 ScaleTo* ScaleTo::clone() const {
     auto* action = new (std::nothrow) ScaleTo();
-    return autoreleaseOrDelete(action,
-                               action != nullptr && action->initWithDuration(_duration, _endScaleX, _endScaleY, _endScaleZ));
+    return autoreleaseOrDelete(
+        action, action != nullptr && action->initWithDuration(_duration, _endScaleX, _endScaleY, _endScaleZ));
 }
 
 ScaleTo* ScaleTo::reverse() const { return nullptr; }
@@ -434,9 +431,7 @@ void FadeTo::update(float t) {
     _target->setOpacity(lerpByte(_fromOpacity, _toOpacity, t));
 }
 
-void FadeTo::setReverseAction(FadeTo* action) {
-    _reverseAction = action;
-}
+void FadeTo::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 FadeIn* FadeIn::create(float duration) {
     auto* action = new (std::nothrow) FadeIn();

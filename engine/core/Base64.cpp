@@ -28,8 +28,12 @@ std::string encode(std::string_view bytes, Lines lines) {
         const unsigned group = (byte(0) << 16) | (byte(1) << 8) | byte(2);
         put(kAlphabet[(group >> 18) & 63], false);
         put(kAlphabet[(group >> 12) & 63], false);
-        if (left > 1) put(kAlphabet[(group >> 6) & 63], false); else put('=', true);
-        if (left > 2) put(kAlphabet[group & 63], false); else put('=', true);
+        if (left > 1) put(kAlphabet[(group >> 6) & 63], false);
+        else
+            put('=', true);
+        if (left > 2) put(kAlphabet[group & 63], false);
+        else
+            put('=', true);
     }
     return out;
 }

@@ -101,7 +101,8 @@ void carrayRemoveAtIndex(CArray* array, int index, bool releaseObject) {
     --array->count;
     int remaining = array->count - index;
     if (remaining > 0) {
-        std::memmove(&array->items[index], &array->items[index + 1], sizeof(Ref*) * static_cast<std::size_t>(remaining));
+        std::memmove(&array->items[index], &array->items[index + 1],
+                     sizeof(Ref*) * static_cast<std::size_t>(remaining));
     }
     // Release after the array is consistent again.
     if (releaseObject && object != nullptr) object->release();

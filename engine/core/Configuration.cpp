@@ -63,8 +63,7 @@ void Configuration::gatherGPUInfo() {
     glGetIntegerv(kMaxSamplesQuery, &info.maxSamplesAllowed);
     // The maximum-samples query is not part of ES 2; clear the error it
     // raises so it is not blamed on the next GL call.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     applyGPUInfo(info);
 }
 

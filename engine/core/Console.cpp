@@ -298,10 +298,9 @@ void Console::commandResolution(int fd, const std::string& args) {
         sendFormatted(fd,
                       "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
                       "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
-                      static_cast<int>(points.width), static_cast<int>(points.height),
-                      static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                      static_cast<int>(design.width), static_cast<int>(design.height), policy,
-                      static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
+                      static_cast<int>(points.width), static_cast<int>(points.height), static_cast<int>(pixels.width),
+                      static_cast<int>(pixels.height), static_cast<int>(design.width), static_cast<int>(design.height),
+                      policy, static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
                       static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
         return;
     }
@@ -550,8 +549,7 @@ std::vector<std::string> Console::takePendingLines() {
 
 // -------------------------------------------------------------- base64
 
-int decodeBase64Into(const unsigned char* input, std::size_t length, unsigned char* output,
-                     std::size_t* outputLength) {
+int decodeBase64Into(const unsigned char* input, std::size_t length, unsigned char* output, std::size_t* outputLength) {
     const base64::Decoded decoded = base64::decode(std::string_view(reinterpret_cast<const char*>(input), length));
     // An unfinished last group counts only when padding closed it.
     std::size_t emitted = decoded.bytes.size();

@@ -110,8 +110,7 @@ private:
 
 // Standard base64; bytes outside the alphabet are skipped and '=' ends the
 // input. Returns the number of errors (a lone trailing character is one).
-int decodeBase64Into(const unsigned char* input, std::size_t length, unsigned char* output,
-                     std::size_t* outputLength);
+int decodeBase64Into(const unsigned char* input, std::size_t length, unsigned char* output, std::size_t* outputLength);
 // Allocates the output with malloc (the caller frees it); 0 and a null
 // output on error.
 std::size_t decodeBase64(const unsigned char* input, std::size_t length, unsigned char** output);

@@ -100,8 +100,8 @@ public:
     // says so. On success the data holds width × height × 4 bytes and the
     // three outputs are set; on failure the data is empty and the outputs
     // are untouched. Any thread: drawings take turns, one at a time.
-    static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
-                                      int& width, int& height, bool& hasPremultipliedAlpha);
+    static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& width,
+                                      int& height, bool& hasPremultipliedAlpha);
 };
 
 }  // namespace engine

@@ -133,8 +133,7 @@ bool Director::init() {
     DisplayLink::setStep([] {
         if (g_sharedDirector) g_sharedDirector->mainLoop();
     });
-    DisplayLink::setFrameCounter(
-        [] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
+    DisplayLink::setFrameCounter([] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
     // The GL view reports design-resolution changes here.
     GLViewProtocol::setDesignResolutionObserver([](GLViewProtocol*) {
         if (g_sharedDirector) g_sharedDirector->onDesignResolutionChanged();
@@ -198,8 +197,7 @@ void Director::setDefaultValues() {
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
     }
 
-    bool pvrAlphaPremultiplied =
-        conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    bool pvrAlphaPremultiplied = conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
     Texture2D::setPVRImagesHavePremultipliedAlpha(pvrAlphaPremultiplied);
 }
 
@@ -571,8 +569,7 @@ void Director::setProjection(Projection projection) {
             break;
         }
         case PROJECTION_CUSTOM:
-        default:
-            break;
+        default: break;
     }
 
     _projection = projection;
@@ -662,9 +659,7 @@ Mat4 Director::getClipTransform() const {
 
 // --------------------------------------------------------- texture cache
 
-void Director::initTextureCache() {
-    _textureCache = RefPtr<TextureCache>::adopt(new TextureCache());
-}
+void Director::initTextureCache() { _textureCache = RefPtr<TextureCache>::adopt(new TextureCache()); }
 
 void Director::destroyTextureCache() {
     if (_textureCache) {

@@ -77,8 +77,8 @@ void Director::createStatsLabel() {
     const std::vector<unsigned char> pixels = StatsFont::makeImage();
     const auto image = RefPtr<Image>::adopt(new Image());
     Texture2D* texture = nullptr;
-    if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), StatsFont::WIDTH,
-                               StatsFont::HEIGHT, 8, true)) {
+    if (image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), StatsFont::WIDTH, StatsFont::HEIGHT,
+                               8, true)) {
         texture = _textureCache->addImage(image.get(), kStatsTextureKey);
     }
     if (texture == nullptr) {
@@ -100,7 +100,8 @@ void Director::createStatsLabel() {
     Texture2D::setDefaultAlphaPixelFormat(previousFormat);
 
     const float margin = 4 / contentScale;
-    g_statsBacking = LayerColor::create(kBackingColor, rowWidth(contentScale) + margin, rowsHeight(contentScale) + margin);
+    g_statsBacking =
+        LayerColor::create(kBackingColor, rowWidth(contentScale) + margin, rowsHeight(contentScale) + margin);
     if (g_statsBacking) g_statsBacking->retain();
     placeStats();
 }

@@ -95,8 +95,7 @@ std::size_t EventDispatcher::ListenerLists::size() const {
 }
 
 bool EventDispatcher::ListenerLists::empty() const {
-    return (!_fixedListeners || _fixedListeners->empty()) &&
-           (!_sceneGraphListeners || _sceneGraphListeners->empty());
+    return (!_fixedListeners || _fixedListeners->empty()) && (!_sceneGraphListeners || _sceneGraphListeners->empty());
 }
 
 void EventDispatcher::ListenerLists::push_back(EventListener* listener) {
@@ -344,15 +343,16 @@ void EventDispatcher::removeListenersWithId(EventListener::ListenerID listenerID
         }
     }
 
-    takePendingListeners([&](EventListener* listener) { return listener->getListenerID() == listenerID; },
-                         &released);
+    takePendingListeners([&](EventListener* listener) { return listener->getListenerID() == listenerID; }, &released);
 
     for (EventListener* listener : released) listener->release();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type listenerType) {
     switch (listenerType) {
-        case EventListener::Type::TOUCH_ONE_BY_ONE: removeListenersWithId(EventListenerTouchOneByOne::LISTENER_ID); break;
+        case EventListener::Type::TOUCH_ONE_BY_ONE:
+            removeListenersWithId(EventListenerTouchOneByOne::LISTENER_ID);
+            break;
         case EventListener::Type::TOUCH_ALL_AT_ONCE:
             removeListenersWithId(EventListenerTouchAllAtOnce::LISTENER_ID);
             break;
@@ -362,9 +362,7 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type listenerTy
         case EventListener::Type::FOCUS: removeListenersWithId(kFocusListenerID); break;
         case EventListener::Type::GAME_CONTROLLER: removeListenersWithId(kControllerListenerID); break;
         case EventListener::Type::CUSTOM:
-        case EventListener::Type::UNKNOWN:
-            log("EventDispatcher: custom listeners are removed by event name");
-            break;
+        case EventListener::Type::UNKNOWN: log("EventDispatcher: custom listeners are removed by event name"); break;
     }
 }
 
@@ -630,12 +628,14 @@ void EventDispatcher::dispatchToListeners(const EventListener::ListenerID& liste
     const ListenerVector* sceneGraphListeners = lists.getSceneGraphPriorityListeners();
     std::size_t firstNonNegative = 0;
     if (fixedListeners != nullptr) {
-        firstNonNegative = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, lists.getFirstNonNegativeIndex())),
-                                                 fixedListeners->size());
+        firstNonNegative = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max(0, lists.getFirstNonNegativeIndex())), fixedListeners->size());
         order.insert(order.end(), fixedListeners->begin(), fixedListeners->begin() + firstNonNegative);
     }
-    if (sceneGraphListeners != nullptr) order.insert(order.end(), sceneGraphListeners->begin(), sceneGraphListeners->end());
-    if (fixedListeners != nullptr) order.insert(order.end(), fixedListeners->begin() + firstNonNegative, fixedListeners->end());
+    if (sceneGraphListeners != nullptr)
+        order.insert(order.end(), sceneGraphListeners->begin(), sceneGraphListeners->end());
+    if (fixedListeners != nullptr)
+        order.insert(order.end(), fixedListeners->begin() + firstNonNegative, fixedListeners->end());
 
     RetainedListeners walk(std::move(order));
     for (EventListener* listener : walk.get()) {

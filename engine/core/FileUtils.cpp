@@ -125,7 +125,8 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     std::int64_t fileSize = 0;
     FILE* file = openRegularFile(fullPath, mode, &fileSize);
     if (file == nullptr) return nullptr;
-    auto* buffer = fileSize > 0 ? static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(fileSize))) : nullptr;
+    auto* buffer =
+        fileSize > 0 ? static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(fileSize))) : nullptr;
     const std::size_t read = buffer != nullptr ? std::fread(buffer, 1, static_cast<std::size_t>(fileSize), file) : 0;
     std::fclose(file);
     // An empty file, like a missing one, gives null.
@@ -155,8 +156,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         if (unzLocateFile(zip, filename.c_str(), 1) != UNZ_OK) break;
         char entryName[260];
         unz_file_info info{};
-        if (unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
+        if (unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK) break;
         if (unzOpenCurrentFile(zip) != UNZ_OK) break;
         entryOpen = true;
 
@@ -221,8 +221,7 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
     return getFullPathForDirectoryAndFilename(directory, file);
 }
 
-std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                          const std::string& filename) {
+std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) {
     std::string path = directory;
     if (!directory.empty() && directory.back() != '/') path += '/';
     path += filename;

@@ -118,8 +118,7 @@ public:
     virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
                                            const std::string& searchPath);
     // Platform lookup of one candidate; empty when absent.
-    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                           const std::string& filename);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename);
 
     // The per-user folder for files the program can rebuild, ending in "/";
     // empty when the platform has none.

@@ -78,7 +78,6 @@ void GLViewProtocol::setDesignResolutionObserver(DesignResolutionObserver observ
 
 void GLViewProtocol::pollInputEvents() {}
 
-
 const Size& GLViewProtocol::getFrameSize() const { return _screenSize; }
 
 void GLViewProtocol::setFrameSize(float width, float height) {

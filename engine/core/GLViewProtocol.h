@@ -42,7 +42,6 @@ public:
     // Called once per frame; nothing to poll by default.
     virtual void pollInputEvents();
 
-
     virtual const Size& getFrameSize() const;
     // Sets both the frame size and the design size; scales and viewport
     // stay until the next design resolution.

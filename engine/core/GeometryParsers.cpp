@@ -8,9 +8,7 @@ namespace engine {
 
 namespace {
 
-float readFloat(const std::string& piece) {
-    return static_cast<float>(parseDecimal(piece.c_str()));
-}
+float readFloat(const std::string& piece) { return static_cast<float>(parseDecimal(piece.c_str())); }
 
 }  // namespace
 

@@ -120,8 +120,8 @@ protected:
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    EventListener* _touchListener = nullptr;     // owned by the dispatcher
-    EventListener* _keyboardListener = nullptr;  // owned by the dispatcher
+    EventListener* _touchListener = nullptr;         // owned by the dispatcher
+    EventListener* _keyboardListener = nullptr;      // owned by the dispatcher
     EventListener* _accelerationListener = nullptr;  // owned by the dispatcher
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;

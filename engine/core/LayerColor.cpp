@@ -72,8 +72,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
         updateColor();
         setContentSize(Size(width, height));
 
-        setGLProgramState(
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
     }
     return true;
 }
@@ -176,7 +175,8 @@ bool LayerColor::useProgram(const Mat4& transform) {
     if (program == nullptr) return false;
     program->use();
     program->setUniformsForBuiltins(transform);
-    GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POSITION | GLStateCache::VERTEX_ATTRIB_FLAG_COLOR);
+    GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POSITION |
+                                      GLStateCache::VERTEX_ATTRIB_FLAG_COLOR);
     // Client-side arrays: make sure no buffer object is bound to read from.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
@@ -203,8 +203,7 @@ void LayerColor::onDrawParts(const Mat4& transform, const Rect* parts, std::size
     drawPartsIn(_squareColors[0], parts, count);
 }
 
-void LayerColor::onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count,
-                                    float underOpacity) {
+void LayerColor::onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count, float underOpacity) {
     if (count == 0 || !useProgram(transform)) return;
     // A shade of colour c and opacity a, then one of c and b, leave
     // c * o + d * (1 - o) with o = 1 - (1 - a)(1 - b) in the colour

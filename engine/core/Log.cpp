@@ -38,8 +38,8 @@ void write(LogLevel level, const char* format, va_list args) {
     char buffer[kMaxLogLength + 4];
     int prefixLength = std::snprintf(buffer, sizeof buffer, "%s", prefix);
     if (prefixLength < 0) prefixLength = 0;
-    int written = std::vsnprintf(buffer + prefixLength, kMaxLogLength + 1 - static_cast<std::size_t>(prefixLength),
-                                 format, args);
+    int written =
+        std::vsnprintf(buffer + prefixLength, kMaxLogLength + 1 - static_cast<std::size_t>(prefixLength), format, args);
     // vsnprintf reports the untruncated length; the newline goes after the
     // text that is actually in the buffer.
     std::size_t length = written < 0 ? 0 : static_cast<std::size_t>(written) + static_cast<std::size_t>(prefixLength);
@@ -105,10 +105,10 @@ std::optional<LogLevel> logLevelFromName(const std::string& name) {
     return std::nullopt;
 }
 
-#define ENGINE_LOG_AT(level)          \
-    va_list args;                     \
-    va_start(args, format);           \
-    write((level), format, args);     \
+#define ENGINE_LOG_AT(level)      \
+    va_list args;                 \
+    va_start(args, format);       \
+    write((level), format, args); \
     va_end(args)
 
 void log(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Info); }

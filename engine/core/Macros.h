@@ -5,13 +5,13 @@
 // The factory shape shared by engine and game classes: allocate, run the
 // boolean initialiser, autorelease on success, delete and return null on
 // failure.
-#define ENGINE_CREATE_FUNC(Type)            \
-    static Type* create() {                  \
+#define ENGINE_CREATE_FUNC(Type)                  \
+    static Type* create() {                       \
         Type* object = new (std::nothrow) Type(); \
-        if (object && object->init()) {      \
-            object->autorelease();           \
-            return object;                   \
-        }                                    \
-        delete object;                       \
-        return nullptr;                      \
+        if (object && object->init()) {           \
+            object->autorelease();                \
+            return object;                        \
+        }                                         \
+        delete object;                            \
+        return nullptr;                           \
     }

@@ -328,9 +328,7 @@ void Mat4::rotateZ(float angle) {
 
 void Mat4::transformPoint(Vec3* point) const { transformVector(point->x, point->y, point->z, 1.0f, point); }
 
-void Mat4::transformPoint(const Vec3& point, Vec3* dst) const {
-    transformVector(point.x, point.y, point.z, 1.0f, dst);
-}
+void Mat4::transformPoint(const Vec3& point, Vec3* dst) const { transformVector(point.x, point.y, point.z, 1.0f, dst); }
 
 void Mat4::transformVector(Vec3* vector) const { transformVector(vector->x, vector->y, vector->z, 0.0f, vector); }
 

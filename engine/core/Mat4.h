@@ -18,7 +18,8 @@ public:
     float m[16];
 
     // The identity.
-    constexpr Mat4() : m{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f} {}
+    constexpr Mat4()
+        : m{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f} {}
     // Sixteen values given row by row: mRC is row R, column C (stored at
     // m[C * 4 + R]).
     constexpr Mat4(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
@@ -42,8 +43,8 @@ public:
 
     // View matrix looking from eye towards target with the given up vector.
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst);
-    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                             float upX, float upY, float upZ, Mat4* dst);
+    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                             float upY, float upZ, Mat4* dst);
     // Field of view in degrees. Leaves dst untouched when the half-angle is
     // (within 1e-6) a multiple of 90 degrees, which includes fov 0 and 180.
     static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Mat4* dst);

@@ -369,7 +369,9 @@ void Node::addChild(Node* child, int localZOrder) {
     addChild(child, localZOrder, child->_name);
 }
 
-void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, std::string(), true); }
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildHelper(child, localZOrder, tag, std::string(), true);
+}
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, -1, name, false);
@@ -625,9 +627,7 @@ void Node::setUserData(void* userData) { _userData = userData; }
 Ref* Node::getUserObject() { return _userObject.get(); }
 const Ref* Node::getUserObject() const { return _userObject.get(); }
 
-void Node::setUserObject(Ref* userObject) {
-    _userObject = userObject;
-}
+void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
 
 // --- lifecycle ---
 
@@ -673,7 +673,8 @@ void Node::onEnter() {
     _isTransitionFinished = false;
     // Children added while their siblings enter are entered too: this node
     // is not running yet, so addChild did not enter them.
-    forEachChildSafely(_children, [](Node* child) { child->onEnter(); }, true);
+    forEachChildSafely(
+        _children, [](Node* child) { child->onEnter(); }, true);
     resume();
     _running = true;
 
@@ -918,8 +919,8 @@ const Mat4& Node::getNodeToParentTransform() const {
             x += sx * ay - cy * ax;
             y += -(sy * ax) - cx * ay;
         }
-        float m[16] = {cy * _scaleX, sy * _scaleX, 0.0f, 0.0f, -sx * _scaleY, cx * _scaleY, 0.0f, 0.0f,
-                       0.0f,         0.0f,         _scaleZ, 0.0f, x,          y,            _positionZ, 1.0f};
+        float m[16] = {cy * _scaleX, sy * _scaleX, 0.0f, 0.0f, -sx * _scaleY, cx * _scaleY, 0.0f, 0.0f, 0.0f, 0.0f,
+                       _scaleZ,      0.0f,         x,    y,    _positionZ,    1.0f};
         translateLastColumn(m, ax, ay);
         translateLastColumn(m, -ax, -ay);
         std::memcpy(_transform.m, m, sizeof(m));
@@ -1321,8 +1322,8 @@ void Node::setPhysicsBody(PhysicsBody* body) {
 void Node::updatePhysicsBodyPosition(Scene* scene) {
     if (_physicsBody) {
         if (scene && scene->getPhysicsWorld() && _parent) {
-            Vec2 position = _parent == scene ? _position
-                                             : scene->convertToNodeSpace(_parent->convertToWorldSpace(_position));
+            Vec2 position =
+                _parent == scene ? _position : scene->convertToNodeSpace(_parent->convertToWorldSpace(_position));
             _physicsBody->setPosition(position);
         } else {
             _physicsBody->setPosition(_position);

@@ -291,9 +291,7 @@ protected:
     // and this node's own displayed value stays what it was, since the
     // other children show that value already. Keeps adding N children to a
     // cascading parent linear in N.
-    Node* onlyChildToCascadeTo(bool ownValueChanged) const {
-        return ownValueChanged ? nullptr : _childBeingAdded;
-    }
+    Node* onlyChildToCascadeTo(bool ownValueChanged) const { return ownValueChanged ? nullptr : _childBeingAdded; }
 
 public:
     virtual void updatePhysicsBodyPosition(Scene* scene);
@@ -426,8 +424,8 @@ protected:
     // Sends a node event to an installed script engine of the callback kind.
     void sendScriptNodeEvent(ScriptNodeEvent event);
 
-    float _rotationX = 0.0f;  // 3D tilt about X, degrees
-    float _rotationY = 0.0f;  // 3D tilt about Y, degrees
+    float _rotationX = 0.0f;    // 3D tilt about X, degrees
+    float _rotationY = 0.0f;    // 3D tilt about Y, degrees
     float _rotationZ_X = 0.0f;  // rotation-skew X, degrees clockwise
     float _rotationZ_Y = 0.0f;  // rotation-skew Y, degrees clockwise
     float _scaleX = 1.0f;

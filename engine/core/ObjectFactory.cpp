@@ -8,8 +8,7 @@ namespace {
 ObjectFactory* g_objectFactory = nullptr;
 }  // namespace
 
-ObjectFactory::TypeInfo::TypeInfo(const std::string& className, Instance function)
-    : _class(className), _fun(function) {
+ObjectFactory::TypeInfo::TypeInfo(const std::string& className, Instance function) : _class(className), _fun(function) {
     ObjectFactory::getInstance()->registerType(*this);
 }
 
@@ -34,9 +33,7 @@ void ObjectFactory::destroyInstance() {
     g_objectFactory = nullptr;
 }
 
-void ObjectFactory::registerType(const TypeInfo& type) {
-    _typeMap.emplace(type._class, type);
-}
+void ObjectFactory::registerType(const TypeInfo& type) { _typeMap.emplace(type._class, type); }
 
 const ObjectFactory::TypeInfo* ObjectFactory::findType(const std::string& className) const {
     auto it = _typeMap.find(className);

@@ -292,8 +292,7 @@ private:
         static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
         if (text.size() != shape.size()) return false;
         for (std::size_t i = 0; i < shape.size(); ++i) {
-            if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
-                return false;
+            if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
         }
         return true;
     }
@@ -308,10 +307,8 @@ private:
 // between tags. Carriage returns always are, so they survive end-of-line
 // normalisation.
 void appendText(std::string* out, std::string_view text) {
-    const bool allSpace =
-        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-            return c == ' ' || (c >= '\t' && c <= '\r');
-        });
+    const bool allSpace = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                       [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
     for (char c : text) {
         if (allSpace || c == '\r') {
             *out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";

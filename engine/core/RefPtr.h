@@ -26,13 +26,13 @@ public:
     RefPtr(RefPtr&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    RefPtr(const RefPtr<U>& other) : _object(other.get()) {  // widening, as for a raw pointer
+    requires std::is_convertible_v<U*, T*> RefPtr(const RefPtr<U>& other)
+        : _object(other.get()) {  // widening, as for a raw pointer
         retainObject();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    RefPtr(RefPtr<U>&& other) noexcept : _object(other.detach()) {}
+    requires std::is_convertible_v<U*, T*> RefPtr(RefPtr<U>&& other)
+    noexcept : _object(other.detach()) {}
 
     ~RefPtr() { releaseObject(_object); }
 

@@ -107,8 +107,7 @@ bool parseManifest(const std::string& text, std::vector<ManifestEntry>* out, std
         ManifestEntry entry;
         const char* why = readLine(line, &entry) ? refusePath(entry.path) : "is not SIZE HASH PATH";
         if (why != nullptr) {
-            refused->push_back("line " + std::to_string(number) + ": " + why + ": " +
-                               printable(line, kShownLineBytes));
+            refused->push_back("line " + std::to_string(number) + ": " + why + ": " + printable(line, kShownLineBytes));
             continue;
         }
         out->push_back(std::move(entry));
@@ -131,7 +130,8 @@ std::vector<std::string> findDamagedResources(const std::string& folder, const s
         if (!regular || code) {
             // Not read: a FIFO would wait for a writer forever.
             if (sizes) {
-                problems.push_back(entry.path + (std::filesystem::exists(status) ? ": not a regular file" : ": missing"));
+                problems.push_back(entry.path +
+                                   (std::filesystem::exists(status) ? ": not a regular file" : ": missing"));
             }
             continue;
         }

@@ -39,7 +39,7 @@ struct Scheduler::UpdateHashElement {
 struct Scheduler::TimerHashElement {
     CArray* timers = nullptr;  // retained Timers
     void* target = nullptr;
-    int timerIndex = 0;            // the timer being run
+    int timerIndex = 0;  // the timer being run
     Timer* currentTimer = nullptr;
     bool currentTimerSalvaged = false;
     bool paused = false;

@@ -77,8 +77,8 @@ class TimerTargetSelector : public Timer {
 public:
     TimerTargetSelector() = default;
 
-    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds,
-                          std::uint32_t repeat, float delay);
+    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds, std::uint32_t repeat,
+                          float delay);
 
     SEL_SCHEDULE getSelector() const { return _selector; }
     Ref* getTarget() const { return _target; }
@@ -142,8 +142,7 @@ public:
     // interval; otherwise a new timer fires after delay (when > 0), then
     // every interval, repeat + 1 times in all (forever for REPEAT_FOREVER).
     // An existing timer element keeps its paused flag.
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, std::uint32_t repeat, float delay,
-                  bool paused);
+    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, std::uint32_t repeat, float delay, bool paused);
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
     void unschedule(SEL_SCHEDULE selector, Ref* target);
     bool isScheduled(SEL_SCHEDULE selector, Ref* target) const;
@@ -180,16 +179,15 @@ public:
 private:
     void removeHashElement(TimerHashElement* element);
     void removeUpdateFromHash(UpdateEntry* entry);
-    void priorityIn(UpdateEntry** list, std::function<void(float)> callback, void* target, int priority,
-                    bool paused);
+    void priorityIn(UpdateEntry** list, std::function<void(float)> callback, void* target, int priority, bool paused);
     void appendIn(UpdateEntry** list, std::function<void(float)> callback, void* target, bool paused);
     void addUpdateHashElement(UpdateEntry** list, UpdateEntry* entry, void* target);
 
     float _timeScale = 1.0f;
 
-    UpdateEntry* _updatesNegList = nullptr;   // negative priorities, ascending
-    UpdateEntry* _updates0List = nullptr;     // priority 0
-    UpdateEntry* _updatesPosList = nullptr;   // positive priorities, ascending
+    UpdateEntry* _updatesNegList = nullptr;        // negative priorities, ascending
+    UpdateEntry* _updates0List = nullptr;          // priority 0
+    UpdateEntry* _updatesPosList = nullptr;        // positive priorities, ascending
     UpdateHashElement* _hashForUpdates = nullptr;  // by target, insertion order
     TimerHashElement* _hashForTimers = nullptr;    // by target, insertion order
 

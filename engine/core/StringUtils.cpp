@@ -82,9 +82,8 @@ bool isLegalUTF8(const std::uint8_t* source, int length) {
     return true;
 }
 
-ConversionResult convertUTF8toUTF16(const std::uint8_t* source, const std::uint8_t* sourceEnd,
-                                    char16_t* target, char16_t* targetEnd,
-                                    char16_t** targetStop) {
+ConversionResult convertUTF8toUTF16(const std::uint8_t* source, const std::uint8_t* sourceEnd, char16_t* target,
+                                    char16_t* targetEnd, char16_t** targetStop) {
     ConversionResult result = ConversionResult::ok;
     while (source < sourceEnd) {
         const int extraBytesToRead = trailingBytesForUTF8(*source);
@@ -132,9 +131,8 @@ ConversionResult convertUTF8toUTF16(const std::uint8_t* source, const std::uint8
     return result;
 }
 
-ConversionResult convertUTF16toUTF8(const char16_t* source, const char16_t* sourceEnd,
-                                    std::uint8_t* target, std::uint8_t* targetEnd,
-                                    std::uint8_t** targetStop) {
+ConversionResult convertUTF16toUTF8(const char16_t* source, const char16_t* sourceEnd, std::uint8_t* target,
+                                    std::uint8_t* targetEnd, std::uint8_t** targetStop) {
     ConversionResult result = ConversionResult::ok;
     while (source < sourceEnd) {
         std::uint32_t ch = *source++;
@@ -214,8 +212,8 @@ bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16) {
     std::u16string buffer(utf8.size() + 1, u'\0');
     const auto* source = reinterpret_cast<const std::uint8_t*>(utf8.data());
     char16_t* stop = nullptr;
-    const ConversionResult result = convertUTF8toUTF16(
-        source, source + utf8.size(), buffer.data(), buffer.data() + buffer.size(), &stop);
+    const ConversionResult result =
+        convertUTF8toUTF16(source, source + utf8.size(), buffer.data(), buffer.data() + buffer.size(), &stop);
     if (result != ConversionResult::ok) {
         return false;  // the output is left as it was
     }
@@ -249,8 +247,7 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8) {
     outUtf8.resize(utf16.size() * kMaxUtf8BytesPerCodePoint + 1);
     auto* target = reinterpret_cast<std::uint8_t*>(outUtf8.data());
     std::uint8_t* stop = nullptr;
-    const ConversionResult result =
-        convertUTF16toUTF8(source, sourceEnd, target, target + outUtf8.size(), &stop);
+    const ConversionResult result = convertUTF16toUTF8(source, sourceEnd, target, target + outUtf8.size(), &stop);
     if (result != ConversionResult::ok) {
         outUtf8.clear();
         return false;
@@ -260,20 +257,20 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8) {
 }
 
 bool isUnicodeSpace(char16_t ch) {
-    return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0 ||
-           ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 ||
-           ch == 0x202F || ch == 0x205F || ch == 0x3000;
+    return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0 || ch == 0x1680 ||
+           (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F ||
+           ch == 0x3000;
 }
 
 bool isCJKUnicode(char16_t ch) {
-    return (ch >= 0x4E00 && ch <= 0x9FBF)     // CJK Unified Ideographs
-           || (ch >= 0x2E80 && ch <= 0x2FDF)  // CJK and Kangxi radicals
-           || (ch >= 0x2FF0 && ch <= 0x30FF)  // description characters, punctuation, kana
-           || (ch >= 0x3100 && ch <= 0x31BF)  // Bopomofo, Hangul compatibility jamo, Kanbun
-           || (ch >= 0x31C0 && ch <= 0x4DFF)  // strokes ... CJK Extension A
-           || (ch >= 0xAC00 && ch <= 0xD7AF)  // Hangul syllables
-           || (ch >= 0xF900 && ch <= 0xFAFF)  // CJK compatibility ideographs
-           || (ch >= 0xFE30 && ch <= 0xFE4F); // CJK compatibility forms
+    return (ch >= 0x4E00 && ch <= 0x9FBF)      // CJK Unified Ideographs
+           || (ch >= 0x2E80 && ch <= 0x2FDF)   // CJK and Kangxi radicals
+           || (ch >= 0x2FF0 && ch <= 0x30FF)   // description characters, punctuation, kana
+           || (ch >= 0x3100 && ch <= 0x31BF)   // Bopomofo, Hangul compatibility jamo, Kanbun
+           || (ch >= 0x31C0 && ch <= 0x4DFF)   // strokes ... CJK Extension A
+           || (ch >= 0xAC00 && ch <= 0xD7AF)   // Hangul syllables
+           || (ch >= 0xF900 && ch <= 0xFAFF)   // CJK compatibility ideographs
+           || (ch >= 0xFE30 && ch <= 0xFE4F);  // CJK compatibility forms
 }
 
 void trimUTF16Vector(std::vector<char16_t>& str) {

@@ -34,8 +34,7 @@ void TransitionFade::onEnter() {
     if (fade == nullptr) return;
 
     auto* sequence = Sequence::create(FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
-                                      FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); }),
-                                      nullptr);
+                                      FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); }), nullptr);
     fade->runAction(sequence);
 }
 

@@ -65,7 +65,7 @@ protected:
 
     RefPtr<Scene> _inScene;
     RefPtr<Scene> _outScene;
-    float _duration = 0.0f;      // seconds
+    float _duration = 0.0f;  // seconds
     bool _isInSceneOnTop = false;
     bool _isSendCleanupToScene = false;
 };

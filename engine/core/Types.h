@@ -52,9 +52,11 @@ public:
     std::uint8_t a;
 
     constexpr Color4B() : r(0), g(0), b(0), a(0) {}
-    constexpr Color4B(std::uint8_t rr, std::uint8_t gg, std::uint8_t bb, std::uint8_t aa) : r(rr), g(gg), b(bb), a(aa) {}
+    constexpr Color4B(std::uint8_t rr, std::uint8_t gg, std::uint8_t bb, std::uint8_t aa)
+        : r(rr), g(gg), b(bb), a(aa) {}
     // r, g, b with the given alpha.
-    constexpr explicit Color4B(const Color3B& color, std::uint8_t aa = 255) : r(color.r), g(color.g), b(color.b), a(aa) {}
+    constexpr explicit Color4B(const Color3B& color, std::uint8_t aa = 255)
+        : r(color.r), g(color.g), b(color.b), a(aa) {}
     // Each channel = the float times 255, truncated toward zero, as a byte.
     constexpr explicit Color4B(const Color4F& color);
 
@@ -106,20 +108,21 @@ public:
 
 namespace detail {
 // Float channel to byte: times 255, truncated toward zero.
-constexpr std::uint8_t colorChannelToByte(float f) {
-    return static_cast<std::uint8_t>(static_cast<int>(f * 255.0f));
-}
+constexpr std::uint8_t colorChannelToByte(float f) { return static_cast<std::uint8_t>(static_cast<int>(f * 255.0f)); }
 }  // namespace detail
 
 constexpr Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
 constexpr Color3B::Color3B(const Color4F& color)
-    : r(detail::colorChannelToByte(color.r)), g(detail::colorChannelToByte(color.g)),
+    : r(detail::colorChannelToByte(color.r)),
+      g(detail::colorChannelToByte(color.g)),
       b(detail::colorChannelToByte(color.b)) {}
 constexpr bool Color3B::operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && o.a == 255; }
 constexpr bool Color3B::operator!=(const Color4B& o) const { return !(*this == o); }
 constexpr Color4B::Color4B(const Color4F& color)
-    : r(detail::colorChannelToByte(color.r)), g(detail::colorChannelToByte(color.g)),
-      b(detail::colorChannelToByte(color.b)), a(detail::colorChannelToByte(color.a)) {}
+    : r(detail::colorChannelToByte(color.r)),
+      g(detail::colorChannelToByte(color.g)),
+      b(detail::colorChannelToByte(color.b)),
+      a(detail::colorChannelToByte(color.a)) {}
 
 inline constexpr Color3B Color3B::WHITE{255, 255, 255};
 inline constexpr Color3B Color3B::YELLOW{255, 255, 0};
@@ -153,10 +156,10 @@ inline constexpr Color4F Color4F::ORANGE{1.0f, 0.5f, 0.0f, 1.0f};
 inline constexpr Color4F Color4F::GRAY{0.65f, 0.65f, 0.65f, 1.0f};
 
 // GL blend enum values, written out so that this header needs no GL header.
-inline constexpr std::uint32_t kGLZero = 0;                  // GL_ZERO
-inline constexpr std::uint32_t kGLOne = 1;                   // GL_ONE
-inline constexpr std::uint32_t kGLSrcAlpha = 0x0302;         // GL_SRC_ALPHA
-inline constexpr std::uint32_t kGLOneMinusSrcAlpha = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
+inline constexpr std::uint32_t kGLZero = 0;                   // GL_ZERO
+inline constexpr std::uint32_t kGLOne = 1;                    // GL_ONE
+inline constexpr std::uint32_t kGLSrcAlpha = 0x0302;          // GL_SRC_ALPHA
+inline constexpr std::uint32_t kGLOneMinusSrcAlpha = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
 
 // A pair of GL blend factors (source, destination) for glBlendFunc.
 struct BlendFactors {

@@ -51,8 +51,8 @@ public:
         const std::size_t size = static_cast<std::size_t>(data.getSize());
         // The parser would stop at a NUL and take what came before it for
         // the whole file.
-        if (std::memchr(bytes, '\0', size) != nullptr ||
-            _document.Parse(bytes, size) != tinyxml2::XML_SUCCESS || _document.RootElement() == nullptr) {
+        if (std::memchr(bytes, '\0', size) != nullptr || _document.Parse(bytes, size) != tinyxml2::XML_SUCCESS ||
+            _document.RootElement() == nullptr) {
             log("read root node error");
             return false;
         }
@@ -183,8 +183,8 @@ UserDefault::~UserDefault() { write(true); }
 UserDefault* UserDefault::getInstance() {
     if (s_instance == nullptr) {
         initLegacyFilePath();
-        s_instance = new UserDefault(s_storeFactory != nullptr ? s_storeFactory()
-                                                               : UserDefaultStore::createPlatformStore());
+        s_instance =
+            new UserDefault(s_storeFactory != nullptr ? s_storeFactory() : UserDefaultStore::createPlatformStore());
     }
     return s_instance;
 }

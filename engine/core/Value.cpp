@@ -63,8 +63,8 @@ int atoiInCLocale(const char* text) {
         negative = *p == '-';
         ++p;
     }
-    const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1UL
-                                         : static_cast<unsigned long>(LONG_MAX);
+    const unsigned long limit =
+        negative ? static_cast<unsigned long>(LONG_MAX) + 1UL : static_cast<unsigned long>(LONG_MAX);
     unsigned long magnitude = 0;
     bool overflow = false;
     for (; *p >= '0' && *p <= '9'; ++p) {
@@ -124,8 +124,7 @@ template <>
 constexpr Value::Type kTypeOf<ValueMapIntKey> = Value::Type::INT_KEY_MAP;
 
 bool holdsContainer(Value::Type type) {
-    return type == Value::Type::VECTOR || type == Value::Type::MAP ||
-           type == Value::Type::INT_KEY_MAP;
+    return type == Value::Type::VECTOR || type == Value::Type::MAP || type == Value::Type::INT_KEY_MAP;
 }
 
 }  // namespace
@@ -263,17 +262,11 @@ Value::Value(ValueMapIntKey&& v) : Value() {
     _type = Type::INT_KEY_MAP;
 }
 
-Value::Value(const Value& other) : Value() {
-    *this = other;
-}
+Value::Value(const Value& other) : Value() { *this = other; }
 
-Value::Value(Value&& other) noexcept : Value() {
-    *this = std::move(other);
-}
+Value::Value(Value&& other) noexcept : Value() { *this = std::move(other); }
 
-Value::~Value() {
-    clear();
-}
+Value::~Value() { clear(); }
 
 // ---------------------------------------------------------------------------
 // Assignment.
@@ -281,9 +274,7 @@ Value::~Value() {
 Value& Value::operator=(const Value& other) {
     if (this == &other) return *this;
     switch (other._type) {
-        case Type::NONE:
-            clear();
-            break;
+        case Type::NONE: clear(); break;
         case Type::BYTE: {
             const unsigned char v = other._field.byteVal;
             reset(Type::BYTE);
@@ -460,30 +451,21 @@ Value& Value::operator=(ValueMapIntKey&& v) {
 bool Value::operator==(const Value& other) const {
     if (_type != other._type) return false;
     switch (_type) {
-        case Type::NONE:
-            return true;
-        case Type::BYTE:
-            return _field.byteVal == other._field.byteVal;
-        case Type::INTEGER:
-            return _field.intVal == other._field.intVal;
-        case Type::FLOAT:
-            return _field.floatVal == other._field.floatVal;
-        case Type::DOUBLE:
-            return _field.doubleVal == other._field.doubleVal;
-        case Type::BOOLEAN:
-            return _field.boolVal == other._field.boolVal;
+        case Type::NONE: return true;
+        case Type::BYTE: return _field.byteVal == other._field.byteVal;
+        case Type::INTEGER: return _field.intVal == other._field.intVal;
+        case Type::FLOAT: return _field.floatVal == other._field.floatVal;
+        case Type::DOUBLE: return _field.doubleVal == other._field.doubleVal;
+        case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
         case Type::STRING: {
             const std::string* a = _field.strVal;
             const std::string* b = other._field.strVal;
             if (a && b) return *a == *b;
             return (a ? a->empty() : true) && (b ? b->empty() : true);
         }
-        case Type::VECTOR:
-            return asValueVector() == other.asValueVector();
-        case Type::MAP:
-            return asValueMap() == other.asValueMap();
-        case Type::INT_KEY_MAP:
-            return asIntKeyMap() == other.asIntKeyMap();
+        case Type::VECTOR: return asValueVector() == other.asValueVector();
+        case Type::MAP: return asValueMap() == other.asValueMap();
+        case Type::INT_KEY_MAP: return asIntKeyMap() == other.asIntKeyMap();
     }
     return false;
 }
@@ -493,112 +475,76 @@ bool Value::operator==(const Value& other) const {
 
 unsigned char Value::asByte() const {
     switch (_type) {
-        case Type::BYTE:
-            return _field.byteVal;
-        case Type::INTEGER:
-            return static_cast<unsigned char>(_field.intVal);
-        case Type::FLOAT:
-            return static_cast<unsigned char>(truncateToInt(_field.floatVal));
-        case Type::DOUBLE:
-            return static_cast<unsigned char>(truncateToInt(_field.doubleVal));
-        case Type::BOOLEAN:
-            return _field.boolVal ? 1 : 0;
+        case Type::BYTE: return _field.byteVal;
+        case Type::INTEGER: return static_cast<unsigned char>(_field.intVal);
+        case Type::FLOAT: return static_cast<unsigned char>(truncateToInt(_field.floatVal));
+        case Type::DOUBLE: return static_cast<unsigned char>(truncateToInt(_field.doubleVal));
+        case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
         case Type::STRING:
-            return static_cast<unsigned char>(
-                atoiInCLocale(_field.strVal ? _field.strVal->c_str() : ""));
-        default:
-            return 0;
+            return static_cast<unsigned char>(atoiInCLocale(_field.strVal ? _field.strVal->c_str() : ""));
+        default: return 0;
     }
 }
 
 int Value::asInt() const {
     switch (_type) {
-        case Type::BYTE:
-            return _field.byteVal;
-        case Type::INTEGER:
-            return _field.intVal;
-        case Type::FLOAT:
-            return truncateToInt(_field.floatVal);
-        case Type::DOUBLE:
-            return truncateToInt(_field.doubleVal);
-        case Type::BOOLEAN:
-            return _field.boolVal ? 1 : 0;
-        case Type::STRING:
-            return atoiInCLocale(_field.strVal ? _field.strVal->c_str() : "");
-        default:
-            return 0;
+        case Type::BYTE: return _field.byteVal;
+        case Type::INTEGER: return _field.intVal;
+        case Type::FLOAT: return truncateToInt(_field.floatVal);
+        case Type::DOUBLE: return truncateToInt(_field.doubleVal);
+        case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
+        case Type::STRING: return atoiInCLocale(_field.strVal ? _field.strVal->c_str() : "");
+        default: return 0;
     }
 }
 
 float Value::asFloat() const {
     switch (_type) {
-        case Type::BYTE:
-            return static_cast<float>(_field.byteVal);
-        case Type::INTEGER:
-            return static_cast<float>(_field.intVal);
-        case Type::FLOAT:
-            return _field.floatVal;
-        case Type::DOUBLE:
-            return static_cast<float>(_field.doubleVal);
-        case Type::BOOLEAN:
-            return _field.boolVal ? 1.0f : 0.0f;
-        case Type::STRING:
-            return static_cast<float>(parseDecimal(_field.strVal ? _field.strVal->c_str() : ""));
-        default:
-            return 0.0f;
+        case Type::BYTE: return static_cast<float>(_field.byteVal);
+        case Type::INTEGER: return static_cast<float>(_field.intVal);
+        case Type::FLOAT: return _field.floatVal;
+        case Type::DOUBLE: return static_cast<float>(_field.doubleVal);
+        case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
+        case Type::STRING: return static_cast<float>(parseDecimal(_field.strVal ? _field.strVal->c_str() : ""));
+        default: return 0.0f;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-        case Type::BYTE:
-            return static_cast<double>(_field.byteVal);
-        case Type::INTEGER:
-            return static_cast<double>(_field.intVal);
-        case Type::FLOAT:
-            return static_cast<double>(_field.floatVal);
-        case Type::DOUBLE:
-            return _field.doubleVal;
-        case Type::BOOLEAN:
-            return _field.boolVal ? 1.0 : 0.0;
-        case Type::STRING:
-            return parseDecimal(_field.strVal ? _field.strVal->c_str() : "");
-        default:
-            return 0.0;
+        case Type::BYTE: return static_cast<double>(_field.byteVal);
+        case Type::INTEGER: return static_cast<double>(_field.intVal);
+        case Type::FLOAT: return static_cast<double>(_field.floatVal);
+        case Type::DOUBLE: return _field.doubleVal;
+        case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
+        case Type::STRING: return parseDecimal(_field.strVal ? _field.strVal->c_str() : "");
+        default: return 0.0;
     }
 }
 
 bool Value::asBool() const {
     switch (_type) {
-        case Type::BYTE:
-            return _field.byteVal != 0;
-        case Type::INTEGER:
-            return _field.intVal != 0;
-        case Type::FLOAT:
-            return _field.floatVal != 0.0f;
-        case Type::DOUBLE:
-            return _field.doubleVal != 0.0;
-        case Type::BOOLEAN:
-            return _field.boolVal;
+        case Type::BYTE: return _field.byteVal != 0;
+        case Type::INTEGER: return _field.intVal != 0;
+        case Type::FLOAT: return _field.floatVal != 0.0f;
+        case Type::DOUBLE: return _field.doubleVal != 0.0;
+        case Type::BOOLEAN: return _field.boolVal;
         case Type::STRING: {
             if (!_field.strVal) return true;
             const std::string& text = *_field.strVal;
             return !(text == "0" || text == "false");
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
 std::string Value::asString() const {
     switch (_type) {
-        case Type::STRING:
-            return _field.strVal ? *_field.strVal : std::string();
+        case Type::STRING: return _field.strVal ? *_field.strVal : std::string();
         case Type::BYTE:
             // One raw character whose code is the byte.
             return std::string(1, static_cast<char>(_field.byteVal));
-        case Type::BOOLEAN:
-            return _field.boolVal ? "true" : "false";
+        case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
         case Type::INTEGER:
         case Type::FLOAT:
         case Type::DOUBLE: {
@@ -613,8 +559,7 @@ std::string Value::asString() const {
             }
             return stream.str();
         }
-        default:
-            return std::string();
+        default: return std::string();
     }
 }
 
@@ -732,20 +677,11 @@ void Value::clear() {
     std::memset(&_field, 0, sizeof(Field));
     _type = Type::NONE;
     switch (oldType) {
-        case Type::STRING:
-            delete old.strVal;
-            break;
-        case Type::VECTOR:
-            delete old.vectorVal;
-            break;
-        case Type::MAP:
-            delete old.mapVal;
-            break;
-        case Type::INT_KEY_MAP:
-            delete old.intKeyMapVal;
-            break;
-        default:
-            break;
+        case Type::STRING: delete old.strVal; break;
+        case Type::VECTOR: delete old.vectorVal; break;
+        case Type::MAP: delete old.mapVal; break;
+        case Type::INT_KEY_MAP: delete old.intKeyMapVal; break;
+        default: break;
     }
 }
 
@@ -753,12 +689,8 @@ void Value::reset(Type type) {
     if (_type == type) return;
     clear();
     switch (type) {
-        case Type::STRING:
-            _field.strVal = new std::string();
-            break;
-        case Type::VECTOR:
-            _field.vectorVal = new ValueVector();
-            break;
+        case Type::STRING: _field.strVal = new std::string(); break;
+        case Type::VECTOR: _field.vectorVal = new ValueVector(); break;
         case Type::MAP: {
             auto* map = new ValueMap();
             map->max_load_factor(1.0f);
@@ -771,8 +703,7 @@ void Value::reset(Type type) {
             _field.intKeyMapVal = map;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     _type = type;
 }
@@ -797,8 +728,7 @@ void Value::ensurePayload() {
                 _field.intKeyMapVal->max_load_factor(1.0f);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -22,8 +22,8 @@ public:
     // complete, so this header does not depend on it.
     template <class Atlas>
     void init(float globalZOrder, GLProgram* program, BlendFactors blend, Atlas* atlas, const Mat4& modelView) {
-        init(globalZOrder, program, blend, atlas->getTexture()->getName(), [atlas] { atlas->drawQuads(); },
-             modelView);
+        init(
+            globalZOrder, program, blend, atlas->getTexture()->getName(), [atlas] { atlas->drawQuads(); }, modelView);
     }
 
     // The same with the texture and the drawing call given directly.

@@ -13,8 +13,8 @@ namespace {
 // (msb, lsb): 0 small positive, 1 large positive, 2 small negative, 3 large
 // negative.
 constexpr int kModifiers[8][4] = {
-    {2, 8, -2, -8},       {5, 17, -5, -17},     {9, 29, -9, -29},     {13, 42, -13, -42},
-    {18, 60, -18, -60},   {24, 80, -24, -80},   {33, 106, -33, -106}, {47, 183, -47, -183},
+    {2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
+    {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183},
 };
 
 int extend4(int v) { return (v << 4) | v; }
@@ -35,8 +35,7 @@ bool isValidPkmHeader(const unsigned char* header) {
     const int encodedHeight = image_detail::readBE16(header + 10);
     const int width = getPkmWidth(header);
     const int height = getPkmHeight(header);
-    return encodedWidth >= width && encodedWidth < width + 4 && encodedHeight >= height &&
-           encodedHeight < height + 4;
+    return encodedWidth >= width && encodedWidth < width + 4 && encodedHeight >= height && encodedHeight < height + 4;
 }
 
 std::uint16_t getPkmWidth(const unsigned char* header) { return image_detail::readBE16(header + 12); }

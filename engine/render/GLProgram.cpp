@@ -15,8 +15,7 @@ namespace engine {
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR = "ShaderPositionTextureColor";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST = "ShaderPositionTextureColorAlphaTest";
-const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV =
-    "ShaderPositionTextureColorAlphaTest_NoMV";
+const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV = "ShaderPositionTextureColorAlphaTest_NoMV";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* const GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP = "ShaderPositionColor_noMVP";
 const char* const GLProgram::SHADER_NAME_POSITION_TEXTURE = "ShaderPositionTexture";
@@ -33,7 +32,7 @@ const char* const GLProgram::SHADER_3D_POSITION_TEXTURE = "Shader3DPositionTextu
 const char* const GLProgram::SHADER_3D_SKINPOSITION_TEXTURE = "Shader3DSkinPositionTexture";
 
 const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
-    "CC_PMatrix", "CC_MVMatrix",  "CC_MVPMatrix", "CC_Time",     "CC_SinTime",  "CC_CosTime",
+    "CC_PMatrix",  "CC_MVMatrix", "CC_MVPMatrix", "CC_Time",     "CC_SinTime",  "CC_CosTime",
     "CC_Random01", "CC_Texture0", "CC_Texture1",  "CC_Texture2", "CC_Texture3",
 };
 const char* const GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE = "CC_alpha_value";
@@ -98,8 +97,8 @@ GLProgram::~GLProgram() {
 
 std::string GLProgram::getDescription() const {
     return formatString("<GLProgram = %08zX | Program = %i, VertexShader = %i, FragmentShader = %i>",
-                        reinterpret_cast<std::size_t>(this), static_cast<int>(_program),
-                        static_cast<int>(_vertShader), static_cast<int>(_fragShader));
+                        reinterpret_cast<std::size_t>(this), static_cast<int>(_program), static_cast<int>(_vertShader),
+                        static_cast<int>(_fragShader));
 }
 
 bool GLProgram::initWithSources(const char* vertexSource, const char* fragmentSource) {

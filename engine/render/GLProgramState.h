@@ -138,8 +138,8 @@ public:
 
     // Enable an attribute with a pointer set-up or a callback; nothing for
     // a name that is not an active attribute.
-    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
-                                GLsizei stride, const GLvoid* pointer);
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                const GLvoid* pointer);
     void setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback);
     VertexAttribValue* getVertexAttribValue(const std::string& name);
 

@@ -79,8 +79,8 @@ void bindTexture2D(GLuint texture) { bindTexture2DN(0, texture); }
 
 void bindTexture2DN(GLuint textureUnit, GLuint texture) {
     if (textureUnit >= static_cast<GLuint>(MAX_TEXTURE_UNITS)) {
-        log("GLStateCache: texture unit %u is outside 0-%d; texture %u not bound", textureUnit,
-            MAX_TEXTURE_UNITS - 1, texture);
+        log("GLStateCache: texture unit %u is outside 0-%d; texture %u not bound", textureUnit, MAX_TEXTURE_UNITS - 1,
+            texture);
         return;
     }
     if (g_state.boundTextures[textureUnit] == static_cast<GLint>(texture)) return;

@@ -33,9 +33,7 @@ GroupCommand::GroupCommand() {
     _renderQueueId = _manager->getGroupId();
 }
 
-GroupCommand::~GroupCommand() {
-    _manager->releaseGroupId(_renderQueueId);
-}
+GroupCommand::~GroupCommand() { _manager->releaseGroupId(_renderQueueId); }
 
 void GroupCommand::init(float globalZOrder) {
     _globalOrder = globalZOrder;

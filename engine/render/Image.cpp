@@ -40,8 +40,8 @@ bool withinSizeCap(const char* format, std::int64_t width, std::int64_t height) 
     if (width <= 0 || height <= 0) return true;
     if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
     logError("Image: %s of %lld x %lld pixels refused: images are limited to %lld pixels a side and %lld pixels in all",
-        format, static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kMaxImageSide),
-        static_cast<long long>(kMaxImagePixels));
+             format, static_cast<long long>(width), static_cast<long long>(height),
+             static_cast<long long>(kMaxImageSide), static_cast<long long>(kMaxImagePixels));
     return false;
 }
 
@@ -61,25 +61,19 @@ const ImageFormatSupport& defaultFormatSupport() {
 bool deviceTakes(PixelFormat format) {
     const Configuration* configuration = Configuration::getInstance();
     switch (format) {
-        case PixelFormat::BGRA8888:
-            return configuration->supportsBGRA8888();
+        case PixelFormat::BGRA8888: return configuration->supportsBGRA8888();
         case PixelFormat::PVRTC4:
         case PixelFormat::PVRTC4A:
         case PixelFormat::PVRTC2:
-        case PixelFormat::PVRTC2A:
-            return configuration->supportsPVRTC();
-        case PixelFormat::ETC:
-            return configuration->supportsETC();
+        case PixelFormat::PVRTC2A: return configuration->supportsPVRTC();
+        case PixelFormat::ETC: return configuration->supportsETC();
         case PixelFormat::S3TC_DXT1:
         case PixelFormat::S3TC_DXT3:
-        case PixelFormat::S3TC_DXT5:
-            return configuration->supportsS3TC();
+        case PixelFormat::S3TC_DXT5: return configuration->supportsS3TC();
         case PixelFormat::ATC_RGB:
         case PixelFormat::ATC_EXPLICIT_ALPHA:
-        case PixelFormat::ATC_INTERPOLATED_ALPHA:
-            return configuration->supportsATITC();
-        default:
-            return true;
+        case PixelFormat::ATC_INTERPOLATED_ALPHA: return configuration->supportsATITC();
+        default: return true;
     }
 }
 
@@ -202,30 +196,14 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     _fileType = detectFormat(bytes, length);
     bool ok = false;
     switch (_fileType) {
-        case Format::JPG:
-            ok = initWithJpegData(bytes, length);
-            break;
-        case Format::PNG:
-            ok = initWithPngData(bytes, length);
-            break;
-        case Format::TIFF:
-            ok = initWithTiffData(bytes, length);
-            break;
-        case Format::WEBP:
-            ok = initWithWebpData(bytes, length);
-            break;
-        case Format::PVR:
-            ok = initWithPVRData(bytes, length);
-            break;
-        case Format::ETC:
-            ok = initWithETCData(bytes, length);
-            break;
-        case Format::S3TC:
-            ok = initWithS3TCData(bytes, length);
-            break;
-        case Format::ATITC:
-            ok = initWithATITCData(bytes, length);
-            break;
+        case Format::JPG: ok = initWithJpegData(bytes, length); break;
+        case Format::PNG: ok = initWithPngData(bytes, length); break;
+        case Format::TIFF: ok = initWithTiffData(bytes, length); break;
+        case Format::WEBP: ok = initWithWebpData(bytes, length); break;
+        case Format::PVR: ok = initWithPVRData(bytes, length); break;
+        case Format::ETC: ok = initWithETCData(bytes, length); break;
+        case Format::S3TC: ok = initWithS3TCData(bytes, length); break;
+        case Format::ATITC: ok = initWithATITCData(bytes, length); break;
         default: {
             TgaImage* tga = loadTgaFromBuffer(bytes, length);
             ok = tga && tga->status == TGA_OK && initWithTGAData(tga);
@@ -259,8 +237,8 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen) {
     return Format::UNKNOWN;
 }
 
-bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
-                            int /*bitsPerComponent*/, bool preMulti) {
+bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int /*bitsPerComponent*/,
+                            bool preMulti) {
     releaseData();
     const std::int64_t length = pixelBytes(width, height, 4);
     if (!data || length < 0 || dataLen < length) return false;

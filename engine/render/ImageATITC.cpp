@@ -50,15 +50,14 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
             kind = AtitcKind::INTERPOLATED_ALPHA;
             format = PixelFormat::ATC_INTERPOLATED_ALPHA;
             break;
-        default:
-            return false;
+        default: return false;
     }
 
     const std::int64_t start = kKtxHeaderSize + std::int64_t{keyValueSize} + kImageSizeWord;
     if (start > dataLen) return false;
     image_detail::BlockLevels levels;
-    if (!image_detail::walkBlockLevels(width, height, levelCount, atitcBlockSize(kind), kImageSizeWord,
-                                       dataLen - start, &levels))
+    if (!image_detail::walkBlockLevels(width, height, levelCount, atitcBlockSize(kind), kImageSizeWord, dataLen - start,
+                                       &levels))
         return false;
     return initWithBlockLevels(data + start, static_cast<ssize_t>(dataLen - start), levels, format, decodeLevel,
                                static_cast<int>(kind));

@@ -55,15 +55,13 @@ inline std::int64_t pixelBytes(std::int64_t width, std::int64_t height, std::int
 }
 
 inline std::uint32_t readLE32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 inline std::uint16_t readLE16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 inline std::uint32_t readBE32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 inline std::uint16_t readBE16(const unsigned char* p) { return std::uint16_t((p[0] << 8) | p[1]); }

@@ -71,10 +71,8 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
     d->cinfo.mem->max_memory_to_use = static_cast<long>(2 * image_detail::kMaxDataLength + (16 << 20));
     jpeg_start_decompress(&d->cinfo);
 
-    const std::int64_t rowBytes =
-        image_detail::pixelBytes(d->cinfo.output_width, 1, d->cinfo.output_components);
-    d->length = image_detail::pixelBytes(d->cinfo.output_width, d->cinfo.output_height,
-                                         d->cinfo.output_components);
+    const std::int64_t rowBytes = image_detail::pixelBytes(d->cinfo.output_width, 1, d->cinfo.output_components);
+    d->length = image_detail::pixelBytes(d->cinfo.output_width, d->cinfo.output_height, d->cinfo.output_components);
     if (rowBytes < 0 || d->length < 0) return false;
     d->pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(d->length)));
     if (!d->pixels) return false;

@@ -69,8 +69,7 @@ bool decode(PngDecode* d) {
     d->colorType = png_get_color_type(d->png, d->info);
 
     const std::int64_t rowBytes = static_cast<std::int64_t>(png_get_rowbytes(d->png, d->info));
-    if (image_detail::pixelBytes(d->width, 1, 1) < 0 ||
-        image_detail::pixelBytes(rowBytes, d->height, 1) < 0)
+    if (image_detail::pixelBytes(d->width, 1, 1) < 0 || image_detail::pixelBytes(rowBytes, d->height, 1) < 0)
         return false;
     d->length = rowBytes * d->height;
     // Deflate cannot expand data more than about 1032 times: a file too
@@ -106,20 +105,11 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
     _width = static_cast<int>(d.width);
     _height = static_cast<int>(d.height);
     switch (d.colorType) {
-        case PNG_COLOR_TYPE_GRAY:
-            _renderFormat = PixelFormat::I8;
-            break;
-        case PNG_COLOR_TYPE_RGB:
-            _renderFormat = PixelFormat::RGB888;
-            break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            _renderFormat = PixelFormat::AI88;
-            break;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-            _renderFormat = PixelFormat::RGBA8888;
-            break;
-        default:
-            break;
+        case PNG_COLOR_TYPE_GRAY: _renderFormat = PixelFormat::I8; break;
+        case PNG_COLOR_TYPE_RGB: _renderFormat = PixelFormat::RGB888; break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: _renderFormat = PixelFormat::AI88; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: _renderFormat = PixelFormat::RGBA8888; break;
+        default: break;
     }
     _data = d.pixels;
     _dataLen = static_cast<ssize_t>(d.length);

@@ -66,7 +66,9 @@ bool isPvrtc(PixelFormat format) {
            format == PixelFormat::PVRTC4A;
 }
 
-bool isPowerOfTwo(std::uint32_t value) { return value == static_cast<std::uint32_t>(nextPowerOfTwo(static_cast<int>(value))); }
+bool isPowerOfTwo(std::uint32_t value) {
+    return value == static_cast<std::uint32_t>(nextPowerOfTwo(static_cast<int>(value)));
+}
 
 // Formats that need the device (PVRTC, BGRA8888) ask it; every format must
 // be one the texture can take.

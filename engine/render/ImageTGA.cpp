@@ -11,19 +11,14 @@ bool Image::initWithTGAData(TgaImage* tga) {
     PixelFormat format = PixelFormat::NONE;
     if (tga->type == 2 || tga->type == 10) {
         switch (tga->pixelDepth) {
-            case 32:
-                format = PixelFormat::RGBA8888;
-                break;
-            case 24:
-                format = PixelFormat::RGB888;
-                break;
+            case 32: format = PixelFormat::RGBA8888; break;
+            case 24: format = PixelFormat::RGB888; break;
             case 16:
                 // The reader has turned the file's A1 R5 G5 B5 words into
                 // this format's R5 G5 B5 A1.
                 format = PixelFormat::RGB5A1;
                 break;
-            default:
-                break;
+            default: break;
         }
     } else if (tga->type == 3 && tga->pixelDepth == 8) {
         format = PixelFormat::I8;

@@ -78,14 +78,15 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     TIFFOpenOptionsSetErrorHandlerExtR(options, countErrors, &errors);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarnings, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(image_detail::kMaxDataLength));
-    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                  mapProc, unmapProc, options);
+    TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+                                  unmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!tif) return false;
 
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
+    bool ok =
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
     ok = ok && image_detail::withinSizeCap("TIFF", width, height);
     // A layout the library cannot turn into RGBA is refused; damaged data
     // in one it can is not.

@@ -26,9 +26,8 @@ public:
     MeshCommand(const MeshCommand&) = delete;
     MeshCommand& operator=(const MeshCommand&) = delete;
 
-    void init(float globalZOrder, GLuint texture, GLProgramState* programState, BlendFactors blend,
-              GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat, ssize_t indexCount,
-              const Mat4& modelView);
+    void init(float globalZOrder, GLuint texture, GLProgramState* programState, BlendFactors blend, GLuint vertexBuffer,
+              GLuint indexBuffer, GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& modelView);
 
     void setCullFaceEnabled(bool enabled) { _cullFaceEnabled = enabled; }
     void setCullFace(GLenum mode) { _cullFace = mode; }

@@ -212,8 +212,7 @@ void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<c
         const auto* over = canStack(command) ? static_cast<const CustomCommand*>(command) : nullptr;
         const auto* under = lower != SIZE_MAX ? static_cast<const CustomCommand*>(queue.at(lower)) : nullptr;
         const bool sameColour = over != nullptr && under != nullptr && over->flatColour.r == under->flatColour.r &&
-                                over->flatColour.g == under->flatColour.g &&
-                                over->flatColour.b == under->flatColour.b;
+                                over->flatColour.g == under->flatColour.g && over->flatColour.b == under->flatColour.b;
         if (!sameColour) {
             // What is drawn between the two shades keeps them apart where it
             // lies (taken a point larger, whatever the rounding); what may

@@ -43,8 +43,7 @@ void upload(const GLuint buffers[2], const Quad* quads, const GLushort* indices,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kIndexBytesPerQuad), indices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kIndexBytesPerQuad), indices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -63,8 +62,7 @@ void createWithVAO(GLuint* vao, GLuint buffers[2], const Quad* quads, const GLus
     setVertexLayout(positionComponents);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kIndexBytesPerQuad), indices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * kIndexBytesPerQuad), indices, GL_STATIC_DRAW);
 
     GLStateCache::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

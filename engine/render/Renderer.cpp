@@ -182,8 +182,7 @@ void Renderer::findHiddenDraws() {
     if (director == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return;
     const Size window = director->getWinSize();
     if (!(window.width > 0.0f && window.height > 0.0f)) return;
-    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden,
-                       _drawsInParts ? &_visibleParts : nullptr);
+    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, _drawsInParts ? &_visibleParts : nullptr);
     if (_drawsInParts) stackFlatShades(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, &_visibleParts);
 }
 
@@ -303,8 +302,8 @@ using Lanes = float __attribute__((vector_size(16)));
 // Mat4::transformPoint: x * m[0] + y * m[4] + z * m[8] + m[12], one row a
 // lane. The colour and texture coordinates are copied as they are.
 inline void toWorld(const Lanes columns[4], const QuadVertex& in, QuadVertex& out) {
-    const Lanes world = in.position.x * columns[0] + in.position.y * columns[1] + in.position.z * columns[2] +
-                        columns[3];
+    const Lanes world =
+        in.position.x * columns[0] + in.position.y * columns[1] + in.position.z * columns[2] + columns[3];
     out.position.x = world[0];
     out.position.y = world[1];
     out.position.z = world[2];

@@ -154,7 +154,7 @@ protected:
     std::uint32_t _lastMaterialId = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchEntry> _batchedCommands;
-    std::vector<char> _hidden;  // by index in the root queue, for this frame
+    std::vector<char> _hidden;               // by index in the root queue, for this frame
     std::vector<VisiblePart> _visibleParts;  // of the root queue's commands drawn in parts, this frame
     std::vector<Rect> _partsOfOne;
     std::vector<Rect> _stackedPartsOfOne;

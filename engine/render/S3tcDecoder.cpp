@@ -77,8 +77,8 @@ void decodeS3tcBlock(const unsigned char* block, std::uint32_t* out, std::uint32
         colors[2] = mix(colors[0], colors[1]);
         colors[3] = mix(colors[1], colors[0]);
     } else {
-        colors[2] = Rgb{(colors[0].r + colors[1].r) >> 1, (colors[0].g + colors[1].g) >> 1,
-                        (colors[0].b + colors[1].b) >> 1};
+        colors[2] =
+            Rgb{(colors[0].r + colors[1].r) >> 1, (colors[0].g + colors[1].g) >> 1, (colors[0].b + colors[1].b) >> 1};
         colors[3] = Rgb{0, 0, 0};
         colorAlpha[3] = 0;
     }

@@ -144,8 +144,8 @@ const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
             {opaque, GL_RGBA, 3, 1},
         };
         for (const auto& picture : pictures) {
-            for (const char* sprite : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
-                                       GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
+            for (const char* sprite :
+                 {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
                 out.push_back({sprite, picture.blend, picture.format, picture.width, picture.height});
             }
         }
@@ -155,7 +155,6 @@ const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
 }
 
 }  // namespace
-
 
 const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
     static const std::vector<Variant> list = [] {
@@ -191,8 +190,7 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         const auto same = [](const Variant& a, const Variant& b) {
             return std::string(a.programKey) == b.programKey && a.blend == b.blend &&
                    a.textureFormat == b.textureFormat && a.textureWidth == b.textureWidth &&
-                   a.textureHeight == b.textureHeight && a.vertices == b.vertices &&
-                   a.stackedShades == b.stackedShades;
+                   a.textureHeight == b.textureHeight && a.vertices == b.vertices && a.stackedShades == b.stackedShades;
         };
         // Then the rest with textures of one texel, blend mode outermost:
         // the two alpha blends, which nearly every draw uses, come first.
@@ -259,8 +257,8 @@ bool ShaderWarmup::step(double budgetSeconds) {
     do {
         drawVariant(list[_next]);
         ++_next;
-    } while (_next < limit && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-                                  budgetSeconds);
+    } while (_next < limit &&
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budgetSeconds);
     // The draws are queued; finishing them here keeps the driver's build
     // inside this step rather than in the next frame's draw.
     glFinish();
@@ -268,8 +266,7 @@ bool ShaderWarmup::step(double budgetSeconds) {
 }
 
 void ShaderWarmup::runAll() {
-    while (!step(1.0e9)) {
-    }
+    while (!step(1.0e9)) {}
 }
 
 }  // namespace engine

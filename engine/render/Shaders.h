@@ -9,7 +9,7 @@ extern const char* const positionTextureColorVert;       // model-view-projectio
 extern const char* const positionTextureColorNoMVPVert;  // vertices already in world space
 extern const char* const positionColorVert;
 extern const char* const positionTextureVert;
-extern const char* const positionUColorVert;             // colour and point size from uniforms
+extern const char* const positionUColorVert;  // colour and point size from uniforms
 extern const char* const positionLengthTextureColorVert;
 extern const char* const position3DVert;
 extern const char* const skinPosition3DVert;

@@ -42,14 +42,10 @@ Texture2D::PixelFormatInfoMap buildPixelFormatInfoMap() {
     map.emplace(PixelFormat::A8, Info{GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false});
     map.emplace(PixelFormat::I8, Info{GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false});
     map.emplace(PixelFormat::AI88, Info{GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true});
-    map.emplace(PixelFormat::PVRTC2,
-                Info{GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kNoGLEnum, kNoGLEnum, 2, true, false});
-    map.emplace(PixelFormat::PVRTC2A,
-                Info{GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kNoGLEnum, kNoGLEnum, 2, true, true});
-    map.emplace(PixelFormat::PVRTC4,
-                Info{GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kNoGLEnum, kNoGLEnum, 4, true, false});
-    map.emplace(PixelFormat::PVRTC4A,
-                Info{GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kNoGLEnum, kNoGLEnum, 4, true, true});
+    map.emplace(PixelFormat::PVRTC2, Info{GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kNoGLEnum, kNoGLEnum, 2, true, false});
+    map.emplace(PixelFormat::PVRTC2A, Info{GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kNoGLEnum, kNoGLEnum, 2, true, true});
+    map.emplace(PixelFormat::PVRTC4, Info{GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kNoGLEnum, kNoGLEnum, 4, true, false});
+    map.emplace(PixelFormat::PVRTC4A, Info{GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kNoGLEnum, kNoGLEnum, 4, true, true});
     return map;
 }
 
@@ -89,27 +85,16 @@ bool writePixel(PixelFormat to, unsigned r, unsigned g, unsigned b, unsigned a, 
             out[1] = static_cast<unsigned char>(g);
             out[2] = static_cast<unsigned char>(b);
             return true;
-        case PixelFormat::RGB565:
-            put16(out, pack565(r, g, b));
-            return true;
-        case PixelFormat::A8:
-            out[0] = static_cast<unsigned char>(a);
-            return true;
-        case PixelFormat::I8:
-            out[0] = static_cast<unsigned char>(i);
-            return true;
+        case PixelFormat::RGB565: put16(out, pack565(r, g, b)); return true;
+        case PixelFormat::A8: out[0] = static_cast<unsigned char>(a); return true;
+        case PixelFormat::I8: out[0] = static_cast<unsigned char>(i); return true;
         case PixelFormat::AI88:
             out[0] = static_cast<unsigned char>(i);
             out[1] = static_cast<unsigned char>(a);
             return true;
-        case PixelFormat::RGBA4444:
-            put16(out, pack4444(r, g, b, a >> 4));
-            return true;
-        case PixelFormat::RGB5A1:
-            put16(out, pack5551(r, g, b, a >> 7));
-            return true;
-        default:
-            return false;
+        case PixelFormat::RGBA4444: put16(out, pack4444(r, g, b, a >> 4)); return true;
+        case PixelFormat::RGB5A1: put16(out, pack5551(r, g, b, a >> 7)); return true;
+        default: return false;
     }
 }
 
@@ -130,8 +115,7 @@ bool converts(PixelFormat from, PixelFormat to) {
             return to == PixelFormat::RGB888 || to == PixelFormat::RGB565 || to == PixelFormat::A8 ||
                    to == PixelFormat::I8 || to == PixelFormat::AI88 || to == PixelFormat::RGBA4444 ||
                    to == PixelFormat::RGB5A1;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -155,19 +139,13 @@ bool levelIsOpaque(const unsigned char* data, PixelFormat format, std::int64_t p
     switch (format) {
         case PixelFormat::RGB888:
         case PixelFormat::RGB565:
-        case PixelFormat::I8:
-            return true;
+        case PixelFormat::I8: return true;
         case PixelFormat::RGBA8888:
-        case PixelFormat::BGRA8888:
-            return every(4, [](const unsigned char* in) { return in[3] == 255; });
-        case PixelFormat::AI88:
-            return every(2, [](const unsigned char* in) { return in[1] == 255; });
-        case PixelFormat::RGBA4444:
-            return every(2, [&](const unsigned char* in) { return lowBits(in, 0xF); });
-        case PixelFormat::RGB5A1:
-            return every(2, [&](const unsigned char* in) { return lowBits(in, 0x1); });
-        default:
-            return false;
+        case PixelFormat::BGRA8888: return every(4, [](const unsigned char* in) { return in[3] == 255; });
+        case PixelFormat::AI88: return every(2, [](const unsigned char* in) { return in[1] == 255; });
+        case PixelFormat::RGBA4444: return every(2, [&](const unsigned char* in) { return lowBits(in, 0xF); });
+        case PixelFormat::RGB5A1: return every(2, [&](const unsigned char* in) { return lowBits(in, 0x1); });
+        default: return false;
     }
 }
 
@@ -179,19 +157,12 @@ bool levelIsClear(const unsigned char* data, PixelFormat format, std::int64_t pi
     int bytesPerPixel = 0;
     switch (format) {
         case PixelFormat::RGBA8888:
-        case PixelFormat::BGRA8888:
-            bytesPerPixel = 4;
-            break;
+        case PixelFormat::BGRA8888: bytesPerPixel = 4; break;
         case PixelFormat::AI88:
         case PixelFormat::RGBA4444:
-        case PixelFormat::RGB5A1:
-            bytesPerPixel = 2;
-            break;
-        case PixelFormat::A8:
-            bytesPerPixel = 1;
-            break;
-        default:
-            return false;
+        case PixelFormat::RGB5A1: bytesPerPixel = 2; break;
+        case PixelFormat::A8: bytesPerPixel = 1; break;
+        default: return false;
     }
     const std::int64_t bytes = pixels * bytesPerPixel;
     for (std::int64_t i = 0; i < bytes; ++i) {
@@ -254,12 +225,10 @@ Size Texture2D::getContentSize() const {
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
-void Texture2D::setGLProgram(GLProgram* program) {
-    _glProgram = program;
-}
+void Texture2D::setGLProgram(GLProgram* program) { _glProgram = program; }
 
-bool Texture2D::initWithData(const void* data, ssize_t dataLength, PixelFormat format, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/) {
+bool Texture2D::initWithData(const void* data, ssize_t dataLength, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size& /*contentSize*/) {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
     if (dataLength < 0 || dataLength > INT32_MAX) return false;
@@ -325,8 +294,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     // Errors left over from earlier calls must not be taken for ours.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
 
     int width = pixelsWide;
     int height = pixelsHigh;
@@ -432,8 +400,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     // what lies under it.
     _opaque = false;
     _clear = false;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type,
-                    data);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type, data);
     return true;
 }
 
@@ -462,16 +429,16 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     } else {
         unsigned char* converted = nullptr;
         ssize_t convertedLen = 0;
-        const PixelFormat uploadFormat = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat,
-                                                             wanted, &converted, &convertedLen);
+        const PixelFormat uploadFormat =
+            convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, wanted, &converted, &convertedLen);
         auto info = g_pixelFormatInfoMap.find(uploadFormat);
         const std::int64_t pixels = std::int64_t{image->getWidth()} * image->getHeight();
         const bool clear = info != g_pixelFormatInfoMap.end() && !info->second.compressed &&
                            convertedLen >= pixels * info->second.bpp / 8 &&
                            levelIsClear(converted, uploadFormat, pixels);
-        uploaded = clear ? initWithOneClearTexel(uploadFormat, image->getWidth(), image->getHeight())
-                         : initWithData(converted, convertedLen, uploadFormat, image->getWidth(),
-                                        image->getHeight(), Size());
+        uploaded =
+            clear ? initWithOneClearTexel(uploadFormat, image->getWidth(), image->getHeight())
+                  : initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size());
         if (converted != image->getData()) std::free(converted);
     }
 
@@ -486,8 +453,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return uploaded;
 }
 
-PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from,
-                                           PixelFormat to, unsigned char** outData, ssize_t* outDataLen) {
+PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from, PixelFormat to,
+                                           unsigned char** outData, ssize_t* outDataLen) {
     *outData = const_cast<unsigned char*>(data);
     *outDataLen = dataLen;
     if (to == from || to == PixelFormat::AUTO || !converts(from, to) || data == nullptr || dataLen <= 0) return from;

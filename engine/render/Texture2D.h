@@ -78,8 +78,8 @@ public:
     // Converts whole pixel buffers between formats. When the pair does not
     // convert, *outData is data itself and the answer is from; otherwise
     // *outData is a new malloc'd buffer the caller frees, and the answer is to.
-    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from,
-                                           PixelFormat to, unsigned char** outData, ssize_t* outDataLen);
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from, PixelFormat to,
+                                           unsigned char** outData, ssize_t* outDataLen);
 
     void setAliasTexParameters();
     void setAntiAliasTexParameters();

@@ -145,7 +145,8 @@ void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
     const int moved = _totalQuads - static_cast<int>(index);
     ++_totalQuads;
     if (moved > 0) {
-        std::memmove(static_cast<void*>(_quads + index + 1), _quads + index, static_cast<std::size_t>(moved) * kQuadBytes);
+        std::memmove(static_cast<void*>(_quads + index + 1), _quads + index,
+                     static_cast<std::size_t>(moved) * kQuadBytes);
     }
     _quads[index] = quad;
     _dirty = true;
@@ -159,7 +160,8 @@ void TextureAtlas::removeQuadAtIndex(ssize_t index) {
     }
     const int moved = _totalQuads - 1 - static_cast<int>(index);
     if (moved > 0) {
-        std::memmove(static_cast<void*>(_quads + index), _quads + index + 1, static_cast<std::size_t>(moved) * kQuadBytes);
+        std::memmove(static_cast<void*>(_quads + index), _quads + index + 1,
+                     static_cast<std::size_t>(moved) * kQuadBytes);
     }
     --_totalQuads;
     _dirty = true;
@@ -169,8 +171,8 @@ void TextureAtlas::removeQuadAtIndex(ssize_t index) {
 void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
     const ssize_t total = _totalQuads + amount;
     if (total < 0 || total > _capacity) {
-        log("TextureAtlas: increaseTotalQuadsWith %ld refused: %d quads in use, capacity %d",
-            static_cast<long>(amount), _totalQuads, _capacity);
+        log("TextureAtlas: increaseTotalQuadsWith %ld refused: %d quads in use, capacity %d", static_cast<long>(amount),
+            _totalQuads, _capacity);
         return;
     }
     _totalQuads = static_cast<int>(total);

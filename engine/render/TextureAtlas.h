@@ -100,7 +100,7 @@ protected:
     int _totalQuads = 0;
     int _capacity = 0;
     RefPtr<Texture2D> _texture;
-    Quad* _quads = nullptr;         // capacity entries, C allocator
+    Quad* _quads = nullptr;  // capacity entries, C allocator
 };
 
 }  // namespace engine

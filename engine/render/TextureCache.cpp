@@ -180,8 +180,8 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
         return;
     }
 
-    queueRequest(new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(),
-                                  fullPath, {}, nullptr, {}, 0});
+    queueRequest(new AsyncRequest{
+        loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(), fullPath, {}, nullptr, {}, 0});
 }
 
 std::string TextureCache::addImageCutAsync(const std::string& path, const PixelRect& cut, const std::string& name,
@@ -193,17 +193,16 @@ std::string TextureCache::addImageCutAsync(const std::string& path, const PixelR
         if (callback) callback(found->second);
         return key;
     }
-    queueRequest(
-        new AsyncRequest{loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr,
-                         {}, 0});
+    queueRequest(new AsyncRequest{
+        loaderPathOf(fullPath, path), callback, Texture2D::getDefaultAlphaPixelFormat(), key, cut, nullptr, {}, 0});
     return key;
 }
 
 void TextureCache::queueRequest(AsyncRequest* request) {
     startLoaderIfNeeded();
     if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->schedule(
-            static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages), this, 0, false);
+        Director::getInstance()->getScheduler()->schedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
+                                                          this, 0, false);
     }
     ++_asyncRefCount;
     request->serial = ++_lastSerial;
@@ -396,7 +395,7 @@ void TextureCache::answered(std::uint64_t serial) {
     _unanswered.erase(serial);
     if (--_asyncRefCount == 0) {
         Director::getInstance()->getScheduler()->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
-                                                           this);
+                                                            this);
     }
 }
 
@@ -411,8 +410,8 @@ std::string TextureCache::preparedTextKey(const std::string& text, const FontDef
     // The text goes last: it may hold any byte.
     return formatString("%s|%d|%x|%.3f|%.3f|%d,%d,%d|%d:%d,%d,%d:%.3f|%d|", inPixels.fontName.c_str(),
                         inPixels.fontSize, static_cast<unsigned>(align), static_cast<double>(inPixels.dimensions.width),
-                        static_cast<double>(inPixels.dimensions.height), fill.r, fill.g, fill.b,
-                        stroke.enabled ? 1 : 0, stroke.color.r, stroke.color.g, stroke.color.b,
+                        static_cast<double>(inPixels.dimensions.height), fill.r, fill.g, fill.b, stroke.enabled ? 1 : 0,
+                        stroke.color.r, stroke.color.g, stroke.color.b,
                         static_cast<double>(stroke.enabled ? stroke.size : 0.0f),
                         static_cast<int>(Texture2D::getDefaultAlphaPixelFormat())) +
            text;
@@ -463,8 +462,7 @@ void TextureCache::takeTextResult(std::unique_ptr<LoadedImage> loaded) {
     // The poll's steps may have begun the store; a label that needs the
     // text now has it finished here.
     if (loaded->upload != nullptr) {
-        while (!loaded->upload->step()) {
-        }
+        while (!loaded->upload->step()) {}
     }
     _preparedTexts[loaded->request->key].texture = textureOf(*loaded);
 }
@@ -497,8 +495,9 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
             loaded = std::move(_uploading);
         } else if (serial == 0) {
             std::lock_guard<std::mutex> lock(_imageInfoMutex);
-            auto result = std::find_if(_imageInfoQueue.begin(), _imageInfoQueue.end(),
-                                       [&key](const LoadedImage* image) { return isTextRequestFor(image->request, key); });
+            auto result =
+                std::find_if(_imageInfoQueue.begin(), _imageInfoQueue.end(),
+                             [&key](const LoadedImage* image) { return isTextRequestFor(image->request, key); });
             if (result != _imageInfoQueue.end()) {
                 loaded.reset(*result);
                 _imageInfoQueue.erase(result);
@@ -511,7 +510,8 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
         if (serial != 0) answered(serial);
         found = _preparedTexts.find(key);
     }
-    if (found != _preparedTexts.end() && found->second.texture != nullptr) return RefPtr<Texture2D>(found->second.texture);
+    if (found != _preparedTexts.end() && found->second.texture != nullptr)
+        return RefPtr<Texture2D>(found->second.texture);
 
     ++_mainThreadTexts;
     auto texture = RefPtr<Texture2D>::adopt(new Texture2D());

@@ -84,8 +84,7 @@ bool TextureUpload::step() {
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(rowBytes));
     // Errors left over from earlier calls must not be taken for ours.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     if (_rowsDone < 0) {
         // An unknown limit (no GL information gathered yet) refuses nothing.
         const int maxSize = Configuration::getInstance()->getMaxTextureSize();
@@ -103,7 +102,8 @@ bool TextureUpload::step() {
                      info.type, inBands ? nullptr : texels);
         _rowsDone = inBands ? 0 : height;
     } else {
-        const int bandRows = static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(_bandBytes) / rowBytes));
+        const int bandRows =
+            static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(_bandBytes) / rowBytes));
         const int rows = std::min(bandRows, height - _rowsDone);
         GLStateCache::bindTexture2D(_store.name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _rowsDone, width, rows, info.format, info.type,

@@ -103,8 +103,7 @@ bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) 
     // data. A tiny file then never claims gigabytes.
     const std::int64_t available = buffer && len > info->dataOffset ? len - info->dataOffset : 0;
     const std::int64_t pixels = length / bytesPerPixel;
-    const std::int64_t needed =
-        info->type == kTypeRunLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : length;
+    const std::int64_t needed = info->type == kTypeRunLength ? (pixels + 127) / 128 * (1 + bytesPerPixel) : length;
     if (needed > available) {
         info->status = TGA_SHORT_DATA;
         return false;

@@ -10,10 +10,10 @@ namespace engine {
 // Status codes of a TGA read.
 enum TgaStatus : int {
     TGA_OK = 0,
-    TGA_SHORT_DATA = 2,          // the pixel data ends early
-    TGA_COLOR_MAPPED = 3,        // colour-mapped images are not read
+    TGA_SHORT_DATA = 2,            // the pixel data ends early
+    TGA_COLOR_MAPPED = 3,          // colour-mapped images are not read
     TGA_BAD_HEADER_OR_MEMORY = 4,  // header too short or unusable, or no memory
-    TGA_UNSUPPORTED_TYPE = 5,    // neither true colour, grey nor run-length true colour
+    TGA_UNSUPPORTED_TYPE = 5,      // neither true colour, grey nor run-length true colour
 };
 
 // A TGA file as read: 18-byte header (identification field length at 0,

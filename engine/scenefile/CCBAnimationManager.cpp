@@ -63,9 +63,7 @@ std::uint8_t mapByte(const Value& value, const char* key) {
     return it != map.end() ? it->second.asByte() : 0;
 }
 
-Color3B colorOf(const Value& value) {
-    return Color3B(mapByte(value, "r"), mapByte(value, "g"), mapByte(value, "b"));
-}
+Color3B colorOf(const Value& value) { return Color3B(mapByte(value, "r"), mapByte(value, "g"), mapByte(value, "b")); }
 
 // When each keyframe of a channel is due. Each waits out the time from its
 // predecessor's listed time to its own, so one listed earlier than its
@@ -401,8 +399,7 @@ void CCBAnimationManager::setFirstFrame(Node* node, CCBSequenceProperty* propert
     }
 }
 
-void CCBAnimationManager::setAnimatedProperty(const std::string& name, Node* node, const Value& value,
-                                              Ref* object) {
+void CCBAnimationManager::setAnimatedProperty(const std::string& name, Node* node, const Value& value, Ref* object) {
     if (name == "position") {
         const int positionType = vectorInt(getBaseValue(node, "position"), 2);
         Vec2 point(vectorFloat(value, 0), vectorFloat(value, 1));
@@ -479,8 +476,7 @@ ActionInterval* CCBAnimationManager::actionForProperty(CCBKeyframe* from, CCBKey
     if (name == "position") {
         const int positionType = vectorInt(getBaseValue(node, "position"), 2);
         Vec2 point(vectorFloat(value, 0), vectorFloat(value, 1));
-        return MoveTo::create(duration,
-                              toAbsolutePosition(point, positionType, getContainerSize(node->getParent())));
+        return MoveTo::create(duration, toAbsolutePosition(point, positionType, getContainerSize(node->getParent())));
     }
     if (name == "scale") {
         float x = vectorFloat(value, 0);
@@ -520,9 +516,7 @@ ActionInterval* CCBAnimationManager::easeAction(ActionInterval* action, CCBKeyfr
         case Easing::BackIn: eased = EaseBackIn::create(action); break;
         case Easing::BackOut: eased = EaseBackOut::create(action); break;
         case Easing::BackInOut: eased = EaseBackInOut::create(action); break;
-        default:
-            log("CCBReader: Unkown easing type %d", static_cast<int>(easingType));
-            return action;
+        default: log("CCBReader: Unkown easing type %d", static_cast<int>(easingType)); return action;
     }
     return eased != nullptr ? eased : action;
 }
@@ -532,8 +526,9 @@ void CCBAnimationManager::runChannelsAndCompletion(Node* root, CCBSequence* sequ
     std::vector<ChannelStep> steps = callbackSteps(sequence->getCallbackChannel());
     const std::vector<ChannelStep> sounds = soundSteps(sequence->getSoundChannel());
     steps.insert(steps.end(), sounds.begin(), sounds.end());
-    steps.erase(std::remove_if(steps.begin(), steps.end(), [](const ChannelStep& step) { return step.action == nullptr; }),
-                steps.end());
+    steps.erase(
+        std::remove_if(steps.begin(), steps.end(), [](const ChannelStep& step) { return step.action == nullptr; }),
+        steps.end());
     std::stable_sort(steps.begin(), steps.end(),
                      [](const ChannelStep& a, const ChannelStep& b) { return a.time < b.time; });
 
@@ -542,8 +537,8 @@ void CCBAnimationManager::runChannelsAndCompletion(Node* root, CCBSequence* sequ
     // it, in the same action, so that no frame length or rounding of the
     // waits can put it after.
     const float duration = sanitizedDuration(sequence->getDuration());
-    const auto late = std::find_if(steps.begin(), steps.end(),
-                                   [duration](const ChannelStep& step) { return step.time > duration; });
+    const auto late =
+        std::find_if(steps.begin(), steps.end(), [duration](const ChannelStep& step) { return step.time > duration; });
     // A step may start another sequence, which stops this one; yet the steps
     // that the same frame reaches after it would still come through the
     // stopped sequence. Each runs only while this start is the latest.

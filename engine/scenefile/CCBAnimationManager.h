@@ -127,9 +127,7 @@ public:
     }
     const std::vector<std::string>& getDocumentCallbackNames() const { return _documentCallbackNames; }
     const std::vector<Node*>& getDocumentCallbackNodes() const { return _documentCallbackNodes; }
-    const std::vector<unsigned int>& getDocumentCallbackControlEvents() const {
-        return _documentCallbackControlEvents;
-    }
+    const std::vector<unsigned int>& getDocumentCallbackControlEvents() const { return _documentCallbackControlEvents; }
 
     // "<target type>:<callback name>" of every callback keyframe.
     void addKeyframeCallback(const std::string& key) { _keyframeCallbacks.push_back(key); }

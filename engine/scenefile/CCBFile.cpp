@@ -14,8 +14,6 @@ CCBFile* CCBFile::create() {
 
 CCBFile::~CCBFile() = default;
 
-void CCBFile::setFileNode(Node* node) {
-    _fileNode = node;
-}
+void CCBFile::setFileNode(Node* node) { _fileNode = node; }
 
 }  // namespace engine::scenefile

@@ -12,8 +12,8 @@ CCBFileLoader* CCBFileLoader::create() {
 
 Node* CCBFileLoader::newNode(Node* parent, CCBReader* reader) { return CCBFile::create(); }
 
-void CCBFileLoader::applyPropertySubFile(Node* node, Node* parent, const std::string& propertyName,
-                                         Node* fileNode, CCBReader* reader) {
+void CCBFileLoader::applyPropertySubFile(Node* node, Node* parent, const std::string& propertyName, Node* fileNode,
+                                         CCBReader* reader) {
     if (propertyName == "ccbFile") {
         static_cast<CCBFile*>(node)->setFileNode(fileNode);
     } else {

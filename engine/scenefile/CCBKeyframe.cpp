@@ -2,7 +2,6 @@
 
 #include <new>
 
-
 namespace engine::scenefile {
 
 CCBKeyframe::ValueKind CCBKeyframe::valueKindForPropertyType(int propertyType) {
@@ -21,8 +20,7 @@ CCBKeyframe::ValueKind CCBKeyframe::valueKindForPropertyType(int propertyType) {
             return ValueKind::Byte;
         case 13:  // Color
             return ValueKind::Color;
-        default:
-            return ValueKind::None;
+        default: return ValueKind::None;
     }
 }
 
@@ -57,8 +55,6 @@ CCBKeyframe* CCBKeyframe::create() {
 
 CCBKeyframe::~CCBKeyframe() = default;
 
-void CCBKeyframe::setObject(Ref* object) {
-    _object = object;
-}
+void CCBKeyframe::setObject(Ref* object) { _object = object; }
 
 }  // namespace engine::scenefile

@@ -15,8 +15,8 @@
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBFile.h"
 #include "engine/scenefile/CCBKeyframe.h"
-#include "engine/scenefile/CCBRelativePositioning.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"
+#include "engine/scenefile/CCBRelativePositioning.h"
 #include "engine/scenefile/CCBSequence.h"
 #include "engine/scenefile/CCBSequenceProperty.h"
 #include "engine/scenefile/NodeLoader.h"
@@ -116,7 +116,7 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
     const std::int64_t size = files->getFileSize(path);
     if (size > kMaxReadBytes) {
         logError("CCBReader: %s: %lld bytes, over the %lld MiB a scene file may have; not read", _fileName.c_str(),
-            static_cast<long long>(size), static_cast<long long>(kMaxReadBytes / (1024 * 1024)));
+                 static_cast<long long>(size), static_cast<long long>(kMaxReadBytes / (1024 * 1024)));
         return nullptr;
     }
     const Data data = files->getDataFromFile(path);
@@ -191,7 +191,7 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
     if (path.empty()) path = name;
     if (_embeddingChain.size() >= static_cast<std::size_t>(kMaxEmbeddingDepth)) {
         logError("CCBReader: %s: embedded files nested more than %d deep; %s not read", _fileName.c_str(),
-            kMaxEmbeddingDepth, path.c_str());
+                 kMaxEmbeddingDepth, path.c_str());
         return nullptr;
     }
     if (isEmbedding(path)) {
@@ -306,7 +306,7 @@ void CCBReader::failOverBudget(const std::string& reason) {
 
 void CCBReader::logFailure() const {
     logError("CCBReader: %s: unreadable at byte %lld: %s", _fileName.c_str(), static_cast<long long>(_failOffset),
-        _failReason.c_str());
+             _failReason.c_str());
 }
 
 // --- decoding -----------------------------------------------------------------
@@ -412,18 +412,12 @@ bool CCBReader::readBool() { return readByte() != 0; }
 float CCBReader::readFloat() {
     const unsigned char tag = readByte();
     switch (tag) {
-    case 0:
-        return 0.0f;
-    case 1:
-        return 1.0f;
-    case 2:
-        return -1.0f;
-    case 3:
-        return 0.5f;
-    case 4:
-        return static_cast<float>(readInt(true));
-    default:
-        break;
+        case 0: return 0.0f;
+        case 1: return 1.0f;
+        case 2: return -1.0f;
+        case 3: return 0.5f;
+        case 4: return static_cast<float>(readInt(true));
+        default: break;
     }
     if (_failed) return 0.0f;
     if (!hasBytes(4)) {
@@ -595,38 +589,31 @@ bool CCBReader::readKeyframe(std::uint32_t propertyType, CCBKeyframe** keyframeO
     Value value;
     SpriteFrame* frame = nullptr;
     switch (static_cast<PropertyType>(propertyType)) {
-    case PropertyType::Position:
-    case PropertyType::Scale:
-    case PropertyType::FloatPair: {
-        const float x = readFloat();
-        const float y = readFloat();
-        value = CCBKeyframe::makeFloatPair(x, y);
-        break;
-    }
-    case PropertyType::Degrees:
-        value = Value(readFloat());
-        break;
-    case PropertyType::Bool:
-        value = Value(readBool());
-        break;
-    case PropertyType::Byte:
-        value = Value(readByte());
-        break;
-    case PropertyType::Color: {
-        const unsigned char r = readByte();
-        const unsigned char g = readByte();
-        const unsigned char b = readByte();
-        value = CCBKeyframe::makeColor(r, g, b);
-        break;
-    }
-    case PropertyType::SpriteFrame: {
-        const std::string sheet = readCachedString();
-        const std::string name = readCachedString();
-        if (!_failed) frame = loadSpriteFrame(sheet, name);
-        break;
-    }
-    default:
-        break;
+        case PropertyType::Position:
+        case PropertyType::Scale:
+        case PropertyType::FloatPair: {
+            const float x = readFloat();
+            const float y = readFloat();
+            value = CCBKeyframe::makeFloatPair(x, y);
+            break;
+        }
+        case PropertyType::Degrees: value = Value(readFloat()); break;
+        case PropertyType::Bool: value = Value(readBool()); break;
+        case PropertyType::Byte: value = Value(readByte()); break;
+        case PropertyType::Color: {
+            const unsigned char r = readByte();
+            const unsigned char g = readByte();
+            const unsigned char b = readByte();
+            value = CCBKeyframe::makeColor(r, g, b);
+            break;
+        }
+        case PropertyType::SpriteFrame: {
+            const std::string sheet = readCachedString();
+            const std::string name = readCachedString();
+            if (!_failed) frame = loadSpriteFrame(sheet, name);
+            break;
+        }
+        default: break;
     }
     if (_failed) return false;
     CCBKeyframe* keyframe = CCBKeyframe::create();

@@ -10,19 +10,14 @@ Vec2 toAbsolutePosition(const Vec2& point, int positionType, const Size& contain
     const float w = containerSize.width;
     const float h = containerSize.height;
     switch (static_cast<PositionType>(positionType)) {
-        case PositionType::RelativeBottomLeft:
-            return point;
-        case PositionType::RelativeTopLeft:
-            return Vec2(point.x, h - point.y);
-        case PositionType::RelativeTopRight:
-            return Vec2(w - point.x, h - point.y);
-        case PositionType::RelativeBottomRight:
-            return Vec2(w - point.x, point.y);
+        case PositionType::RelativeBottomLeft: return point;
+        case PositionType::RelativeTopLeft: return Vec2(point.x, h - point.y);
+        case PositionType::RelativeTopRight: return Vec2(w - point.x, h - point.y);
+        case PositionType::RelativeBottomRight: return Vec2(w - point.x, point.y);
         case PositionType::Percent:
             // Whole points, cut toward zero.
             return Vec2(std::trunc(point.x * w / 100.0f), std::trunc(point.y * h / 100.0f));
-        case PositionType::MultiplyResolution:
-            return Vec2(point.x * kResolutionScale, point.y * kResolutionScale);
+        case PositionType::MultiplyResolution: return Vec2(point.x * kResolutionScale, point.y * kResolutionScale);
     }
     return Vec2(0.0f, 0.0f);
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-
 namespace engine::scenefile {
 
 CCBSequence* CCBSequence::create() {
@@ -18,12 +17,8 @@ void CCBSequence::setDuration(float duration) {
     _duration = (std::isfinite(duration) && duration > 0.0f) ? duration : 0.0f;
 }
 
-void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) {
-    _callbackChannel = channel;
-}
+void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) { _callbackChannel = channel; }
 
-void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) {
-    _soundChannel = channel;
-}
+void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) { _soundChannel = channel; }
 
 }  // namespace engine::scenefile

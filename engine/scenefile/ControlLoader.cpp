@@ -18,17 +18,10 @@ bool stateOf(const std::string& propertyName, const char* base, Control::Control
         return false;
     }
     switch (propertyName.back()) {
-    case '1':
-        *state = Control::ControlState::NORMAL;
-        return true;
-    case '2':
-        *state = Control::ControlState::HIGHLIGHTED;
-        return true;
-    case '3':
-        *state = Control::ControlState::DISABLED;
-        return true;
-    default:
-        return false;
+        case '1': *state = Control::ControlState::NORMAL; return true;
+        case '2': *state = Control::ControlState::HIGHLIGHTED; return true;
+        case '3': *state = Control::ControlState::DISABLED; return true;
+        default: return false;
     }
 }
 
@@ -135,8 +128,8 @@ void ControlButtonLoader::applyPropertyPoint(Node* node, Node* parent, const std
     }
 }
 
-void ControlButtonLoader::applyPropertySize(Node* node, Node* parent, const std::string& propertyName,
-                                            const Size& size, CCBReader* reader) {
+void ControlButtonLoader::applyPropertySize(Node* node, Node* parent, const std::string& propertyName, const Size& size,
+                                            CCBReader* reader) {
     if (propertyName == "preferedSize") {
         static_cast<ControlButton*>(node)->setPreferredSize(size);
     } else {

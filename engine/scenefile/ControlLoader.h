@@ -27,8 +27,8 @@ protected:
                            CCBReader* reader) override;
     void applyPropertyString(Node* node, Node* parent, const std::string& propertyName, const std::string& value,
                              CCBReader* reader) override;
-    void applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName,
-                               const std::string& fontName, CCBReader* reader) override;
+    void applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName, const std::string& fontName,
+                               CCBReader* reader) override;
     void applyPropertyScaledFloat(Node* node, Node* parent, const std::string& propertyName, float value,
                                   CCBReader* reader) override;
     void applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,

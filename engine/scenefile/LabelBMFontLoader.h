@@ -17,8 +17,8 @@ protected:
                            CCBReader* reader) override;
     void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
                                 const BlendFactors& blendFunc, CCBReader* reader) override;
-    void applyPropertyFontFile(Node* node, Node* parent, const std::string& propertyName,
-                               const std::string& fontFile, CCBReader* reader) override;
+    void applyPropertyFontFile(Node* node, Node* parent, const std::string& propertyName, const std::string& fontFile,
+                               CCBReader* reader) override;
     void applyPropertyText(Node* node, Node* parent, const std::string& propertyName, const std::string& text,
                            CCBReader* reader) override;
 };

@@ -34,8 +34,8 @@ LabelTTFLoader* LabelTTFLoader::create() {
 
 Node* LabelTTFLoader::newNode(Node* parent, CCBReader* reader) { return Label::create(); }
 
-void LabelTTFLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName,
-                                        const Color3B& color, CCBReader* reader) {
+void LabelTTFLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
+                                        CCBReader* reader) {
     if (propertyName == "color") {
         node->setColor(color);
     } else {
@@ -43,8 +43,8 @@ void LabelTTFLoader::applyPropertyColor(Node* node, Node* parent, const std::str
     }
 }
 
-void LabelTTFLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                       unsigned char value, CCBReader* reader) {
+void LabelTTFLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
+                                       CCBReader* reader) {
     if (propertyName == "opacity") {
         node->setOpacity(value);
     } else {
@@ -79,8 +79,8 @@ void LabelTTFLoader::applyPropertyText(Node* node, Node* parent, const std::stri
     }
 }
 
-void LabelTTFLoader::applyPropertyScaledFloat(Node* node, Node* parent, const std::string& propertyName,
-                                              float value, CCBReader* reader) {
+void LabelTTFLoader::applyPropertyScaledFloat(Node* node, Node* parent, const std::string& propertyName, float value,
+                                              CCBReader* reader) {
     if (propertyName == "fontSize") {
         if (isUsableFontSize(propertyName, value)) static_cast<Label*>(node)->setSystemFontSize(value);
     } else {

@@ -23,8 +23,8 @@ protected:
                            CCBReader* reader) override;
     void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
                                 const BlendFactors& blendFunc, CCBReader* reader) override;
-    void applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName,
-                               const std::string& fontName, CCBReader* reader) override;
+    void applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName, const std::string& fontName,
+                               CCBReader* reader) override;
     void applyPropertyText(Node* node, Node* parent, const std::string& propertyName, const std::string& text,
                            CCBReader* reader) override;
     void applyPropertyScaledFloat(Node* node, Node* parent, const std::string& propertyName, float value,

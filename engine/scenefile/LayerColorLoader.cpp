@@ -21,8 +21,8 @@ void LayerColorLoader::applyPropertyColor(Node* node, Node* parent, const std::s
     }
 }
 
-void LayerColorLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                         unsigned char value, CCBReader* reader) {
+void LayerColorLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
+                                         CCBReader* reader) {
     if (propertyName == "opacity") {
         node->setOpacity(value);
     } else {

@@ -144,146 +144,146 @@ bool NodeLoader::readAndApplyProperty(std::uint32_t type, Node* node, Node* targ
     // Values are applied only when the whole value was read.
     auto apply = [&]() { return isApplied && !reader->hasFailed(); };
     switch (static_cast<PropertyType>(type)) {
-    case PropertyType::Position: {
-        const Vec2 value = readPropertyPosition(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertyPosition(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Size: {
-        const Size value = readPropertySize(node, parent, reader);
-        if (apply()) applyPropertySize(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Point: {
-        const Vec2 value = readPropertyPoint(node, parent, reader);
-        if (apply()) applyPropertyPoint(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::PlainPoint: {
-        const Vec2 value = readPropertyPlainPoint(node, parent, reader);
-        if (apply()) applyPropertyPlainPoint(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Scale: {
-        const Vec2 value = readPropertyScale(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertyScale(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Degrees: {
-        const float value = readPropertyDegrees(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertyDegrees(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::ScaledFloat: {
-        const float value = readPropertyScaledFloat(node, parent, reader);
-        if (apply()) applyPropertyScaledFloat(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Float: {
-        const float value = readPropertyFloat(node, parent, reader);
-        if (apply()) applyPropertyFloat(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Integer: {
-        const int value = readPropertyInteger(node, parent, reader);
-        if (apply()) applyPropertyInteger(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Choice: {
-        const int value = readPropertyChoice(node, parent, reader);
-        if (apply()) applyPropertyChoice(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::FloatVariance: {
-        const Vec2 value = readPropertyFloatVariance(node, parent, reader);
-        if (apply()) applyPropertyFloatVariance(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::FloatPair: {
-        const Vec2 value = readPropertyFloatPair(node, parent, reader);
-        if (apply()) applyPropertyFloatPair(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Bool: {
-        const bool value = readPropertyBool(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertyBool(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::SpriteFrame: {
-        SpriteFrame* value = readPropertySpriteFrame(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertySpriteFrame(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Animation: {
-        Animation* value = readPropertyAnimation(node, parent, reader);
-        if (apply()) applyPropertyAnimation(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Texture: {
-        Texture2D* value = readPropertyTexture(node, parent, reader);
-        if (apply()) applyPropertyTexture(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Byte: {
-        const unsigned char value = readPropertyByte(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertyByte(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Color: {
-        const Color3B value = readPropertyColor(node, parent, name, reader, isApplied);
-        if (apply()) applyPropertyColor(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::ColorVariance: {
-        const auto value = readPropertyColorVariance(node, parent, reader);
-        if (apply()) applyPropertyColorVariance(target, parent, name, value.first, value.second, reader);
-        return true;
-    }
-    case PropertyType::Flip: {
-        const auto value = readPropertyFlip(node, parent, reader);
-        if (apply()) applyPropertyFlip(target, parent, name, value.first, value.second, reader);
-        return true;
-    }
-    case PropertyType::BlendFunc: {
-        const BlendFactors value = readPropertyBlendFunc(node, parent, reader);
-        if (apply()) applyPropertyBlendFunc(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::FontFile: {
-        const std::string value = reader->getCCBRootPath() + readPropertyFontFile(node, parent, reader);
-        if (apply()) applyPropertyFontFile(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::String: {
-        const std::string value = readPropertyString(node, parent, reader);
-        if (apply()) applyPropertyString(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::Text: {
-        const std::string value = readPropertyText(node, parent, reader);
-        if (apply()) applyPropertyText(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::FontName: {
-        const std::string value = readPropertyFontName(node, parent, reader);
-        if (apply()) applyPropertyFontName(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::MenuCallback: {
-        const MenuCallback value = readPropertyMenuCallback(node, parent, reader);
-        if (apply()) applyPropertyMenuCallback(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::ControlCallback: {
-        const ControlCallback value = readPropertyControlCallback(node, parent, reader);
-        if (apply()) applyPropertyControlCallback(target, parent, name, value, reader);
-        return true;
-    }
-    case PropertyType::SubFile: {
-        Node* value = readPropertySubFile(node, parent, reader);
-        if (apply()) applyPropertySubFile(target, parent, name, value, reader);
-        return true;
-    }
+        case PropertyType::Position: {
+            const Vec2 value = readPropertyPosition(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertyPosition(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Size: {
+            const Size value = readPropertySize(node, parent, reader);
+            if (apply()) applyPropertySize(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Point: {
+            const Vec2 value = readPropertyPoint(node, parent, reader);
+            if (apply()) applyPropertyPoint(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::PlainPoint: {
+            const Vec2 value = readPropertyPlainPoint(node, parent, reader);
+            if (apply()) applyPropertyPlainPoint(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Scale: {
+            const Vec2 value = readPropertyScale(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertyScale(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Degrees: {
+            const float value = readPropertyDegrees(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertyDegrees(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::ScaledFloat: {
+            const float value = readPropertyScaledFloat(node, parent, reader);
+            if (apply()) applyPropertyScaledFloat(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Float: {
+            const float value = readPropertyFloat(node, parent, reader);
+            if (apply()) applyPropertyFloat(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Integer: {
+            const int value = readPropertyInteger(node, parent, reader);
+            if (apply()) applyPropertyInteger(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Choice: {
+            const int value = readPropertyChoice(node, parent, reader);
+            if (apply()) applyPropertyChoice(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::FloatVariance: {
+            const Vec2 value = readPropertyFloatVariance(node, parent, reader);
+            if (apply()) applyPropertyFloatVariance(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::FloatPair: {
+            const Vec2 value = readPropertyFloatPair(node, parent, reader);
+            if (apply()) applyPropertyFloatPair(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Bool: {
+            const bool value = readPropertyBool(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertyBool(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::SpriteFrame: {
+            SpriteFrame* value = readPropertySpriteFrame(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertySpriteFrame(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Animation: {
+            Animation* value = readPropertyAnimation(node, parent, reader);
+            if (apply()) applyPropertyAnimation(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Texture: {
+            Texture2D* value = readPropertyTexture(node, parent, reader);
+            if (apply()) applyPropertyTexture(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Byte: {
+            const unsigned char value = readPropertyByte(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertyByte(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Color: {
+            const Color3B value = readPropertyColor(node, parent, name, reader, isApplied);
+            if (apply()) applyPropertyColor(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::ColorVariance: {
+            const auto value = readPropertyColorVariance(node, parent, reader);
+            if (apply()) applyPropertyColorVariance(target, parent, name, value.first, value.second, reader);
+            return true;
+        }
+        case PropertyType::Flip: {
+            const auto value = readPropertyFlip(node, parent, reader);
+            if (apply()) applyPropertyFlip(target, parent, name, value.first, value.second, reader);
+            return true;
+        }
+        case PropertyType::BlendFunc: {
+            const BlendFactors value = readPropertyBlendFunc(node, parent, reader);
+            if (apply()) applyPropertyBlendFunc(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::FontFile: {
+            const std::string value = reader->getCCBRootPath() + readPropertyFontFile(node, parent, reader);
+            if (apply()) applyPropertyFontFile(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::String: {
+            const std::string value = readPropertyString(node, parent, reader);
+            if (apply()) applyPropertyString(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::Text: {
+            const std::string value = readPropertyText(node, parent, reader);
+            if (apply()) applyPropertyText(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::FontName: {
+            const std::string value = readPropertyFontName(node, parent, reader);
+            if (apply()) applyPropertyFontName(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::MenuCallback: {
+            const MenuCallback value = readPropertyMenuCallback(node, parent, reader);
+            if (apply()) applyPropertyMenuCallback(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::ControlCallback: {
+            const ControlCallback value = readPropertyControlCallback(node, parent, reader);
+            if (apply()) applyPropertyControlCallback(target, parent, name, value, reader);
+            return true;
+        }
+        case PropertyType::SubFile: {
+            Node* value = readPropertySubFile(node, parent, reader);
+            if (apply()) applyPropertySubFile(target, parent, name, value, reader);
+            return true;
+        }
     }
     return false;
 }
@@ -327,29 +327,22 @@ Size NodeLoader::readPropertySize(Node* node, Node* parent, CCBReader* reader) {
     if (reader->hasFailed()) return Size();
     const Size container = reader->getContainerSize(parent);
     switch (static_cast<SizeType>(type)) {
-    case SizeType::Absolute:
-        break;
-    case SizeType::Percent:
-        width = std::trunc(width * container.width / 100.0f);
-        height = std::trunc(height * container.height / 100.0f);
-        break;
-    case SizeType::RelativeContainer:
-        width = container.width - width;
-        height = container.height - height;
-        break;
-    case SizeType::HorizontalPercent:
-        width = std::trunc(width * container.width / 100.0f);
-        break;
-    case SizeType::VerticalPercent:
-        height = std::trunc(height * container.height / 100.0f);
-        break;
-    case SizeType::MultiplyResolution:
-        width *= CCBReader::getResolutionScale();
-        height *= CCBReader::getResolutionScale();
-        break;
-    default:
-        log("Unknown CCB type.");
-        break;
+        case SizeType::Absolute: break;
+        case SizeType::Percent:
+            width = std::trunc(width * container.width / 100.0f);
+            height = std::trunc(height * container.height / 100.0f);
+            break;
+        case SizeType::RelativeContainer:
+            width = container.width - width;
+            height = container.height - height;
+            break;
+        case SizeType::HorizontalPercent: width = std::trunc(width * container.width / 100.0f); break;
+        case SizeType::VerticalPercent: height = std::trunc(height * container.height / 100.0f); break;
+        case SizeType::MultiplyResolution:
+            width *= CCBReader::getResolutionScale();
+            height *= CCBReader::getResolutionScale();
+            break;
+        default: log("Unknown CCB type."); break;
     }
     return Size(width, height);
 }
@@ -441,8 +434,8 @@ Texture2D* NodeLoader::readPropertyTexture(Node* node, Node* parent, CCBReader* 
     return textures ? textures->addImage(reader->getCCBRootPath() + file) : nullptr;
 }
 
-unsigned char NodeLoader::readPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                           CCBReader* reader, bool isApplied) {
+unsigned char NodeLoader::readPropertyByte(Node* node, Node* parent, const std::string& propertyName, CCBReader* reader,
+                                           bool isApplied) {
     const unsigned char value = reader->readByte();
     if (isApplied && !reader->hasFailed() && isAnimated(reader, propertyName)) {
         reader->getAnimationManager()->setBaseValue(Value(value), node, propertyName);
@@ -576,8 +569,8 @@ void NodeLoader::logUnexpectedProperty(const std::string& propertyName) {
     log("Unexpected property: '%s'!\n", propertyName.c_str());
 }
 
-void NodeLoader::applyPropertyPosition(Node* node, Node* parent, const std::string& propertyName,
-                                       const Vec2& position, CCBReader* reader) {
+void NodeLoader::applyPropertyPosition(Node* node, Node* parent, const std::string& propertyName, const Vec2& position,
+                                       CCBReader* reader) {
     if (propertyName == "position") {
         node->setPosition(position);
     } else {
@@ -594,8 +587,8 @@ void NodeLoader::applyPropertyPoint(Node* node, Node* parent, const std::string&
     }
 }
 
-void NodeLoader::applyPropertyPlainPoint(Node* node, Node* parent, const std::string& propertyName,
-                                         const Vec2& point, CCBReader* reader) {
+void NodeLoader::applyPropertyPlainPoint(Node* node, Node* parent, const std::string& propertyName, const Vec2& point,
+                                         CCBReader* reader) {
     logUnexpectedProperty(propertyName);
 }
 
@@ -681,13 +674,13 @@ void NodeLoader::applyPropertyBool(Node* node, Node* parent, const std::string& 
     }
 }
 
-void NodeLoader::applyPropertySpriteFrame(Node* node, Node* parent, const std::string& propertyName,
-                                          SpriteFrame* frame, CCBReader* reader) {
+void NodeLoader::applyPropertySpriteFrame(Node* node, Node* parent, const std::string& propertyName, SpriteFrame* frame,
+                                          CCBReader* reader) {
     logUnexpectedProperty(propertyName);
 }
 
-void NodeLoader::applyPropertyAnimation(Node* node, Node* parent, const std::string& propertyName,
-                                        Animation* animation, CCBReader* reader) {
+void NodeLoader::applyPropertyAnimation(Node* node, Node* parent, const std::string& propertyName, Animation* animation,
+                                        CCBReader* reader) {
     logUnexpectedProperty(propertyName);
 }
 

@@ -116,8 +116,8 @@ protected:
                                                  CCBReader* reader, bool isApplied);
     virtual Animation* readPropertyAnimation(Node* node, Node* parent, CCBReader* reader);
     virtual Texture2D* readPropertyTexture(Node* node, Node* parent, CCBReader* reader);
-    virtual unsigned char readPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                           CCBReader* reader, bool isApplied);
+    virtual unsigned char readPropertyByte(Node* node, Node* parent, const std::string& propertyName, CCBReader* reader,
+                                           bool isApplied);
     virtual Color3B readPropertyColor(Node* node, Node* parent, const std::string& propertyName, CCBReader* reader,
                                       bool isApplied);
     // (colour, variance)
@@ -137,12 +137,12 @@ protected:
 
     // Apply operations, one per property type; each handles the names its
     // class knows and hands the rest to its base class.
-    virtual void applyPropertyPosition(Node* node, Node* parent, const std::string& propertyName,
-                                       const Vec2& position, CCBReader* reader);
+    virtual void applyPropertyPosition(Node* node, Node* parent, const std::string& propertyName, const Vec2& position,
+                                       CCBReader* reader);
     virtual void applyPropertyPoint(Node* node, Node* parent, const std::string& propertyName, const Vec2& point,
                                     CCBReader* reader);
-    virtual void applyPropertyPlainPoint(Node* node, Node* parent, const std::string& propertyName,
-                                         const Vec2& point, CCBReader* reader);
+    virtual void applyPropertyPlainPoint(Node* node, Node* parent, const std::string& propertyName, const Vec2& point,
+                                         CCBReader* reader);
     virtual void applyPropertySize(Node* node, Node* parent, const std::string& propertyName, const Size& size,
                                    CCBReader* reader);
     virtual void applyPropertyScale(Node* node, Node* parent, const std::string& propertyName, const Vec2& scale,
@@ -163,10 +163,10 @@ protected:
                                         CCBReader* reader);
     virtual void applyPropertyBool(Node* node, Node* parent, const std::string& propertyName, bool value,
                                    CCBReader* reader);
-    virtual void applyPropertySpriteFrame(Node* node, Node* parent, const std::string& propertyName,
-                                          SpriteFrame* frame, CCBReader* reader);
-    virtual void applyPropertyAnimation(Node* node, Node* parent, const std::string& propertyName,
-                                        Animation* animation, CCBReader* reader);
+    virtual void applyPropertySpriteFrame(Node* node, Node* parent, const std::string& propertyName, SpriteFrame* frame,
+                                          CCBReader* reader);
+    virtual void applyPropertyAnimation(Node* node, Node* parent, const std::string& propertyName, Animation* animation,
+                                        CCBReader* reader);
     virtual void applyPropertyTexture(Node* node, Node* parent, const std::string& propertyName, Texture2D* texture,
                                       CCBReader* reader);
     virtual void applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
@@ -175,16 +175,16 @@ protected:
                                     CCBReader* reader);
     virtual void applyPropertyColorVariance(Node* node, Node* parent, const std::string& propertyName,
                                             const Color4F& color, const Color4F& variance, CCBReader* reader);
-    virtual void applyPropertyFlip(Node* node, Node* parent, const std::string& propertyName, bool flipX,
-                                   bool flipY, CCBReader* reader);
+    virtual void applyPropertyFlip(Node* node, Node* parent, const std::string& propertyName, bool flipX, bool flipY,
+                                   CCBReader* reader);
     virtual void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
                                         const BlendFactors& blendFunc, CCBReader* reader);
     virtual void applyPropertyFontFile(Node* node, Node* parent, const std::string& propertyName,
                                        const std::string& fontFile, CCBReader* reader);
     virtual void applyPropertyString(Node* node, Node* parent, const std::string& propertyName,
                                      const std::string& value, CCBReader* reader);
-    virtual void applyPropertyText(Node* node, Node* parent, const std::string& propertyName,
-                                   const std::string& text, CCBReader* reader);
+    virtual void applyPropertyText(Node* node, Node* parent, const std::string& propertyName, const std::string& text,
+                                   CCBReader* reader);
     virtual void applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName,
                                        const std::string& fontName, CCBReader* reader);
     virtual void applyPropertyMenuCallback(Node* node, Node* parent, const std::string& propertyName,

@@ -12,8 +12,8 @@ ParticleSystemQuadLoader* ParticleSystemQuadLoader::create() {
 
 Node* ParticleSystemQuadLoader::newNode(Node* parent, CCBReader* reader) { return ParticleSystemQuad::create(); }
 
-void ParticleSystemQuadLoader::applyPropertyChoice(Node* node, Node* parent, const std::string& propertyName,
-                                                   int value, CCBReader* reader) {
+void ParticleSystemQuadLoader::applyPropertyChoice(Node* node, Node* parent, const std::string& propertyName, int value,
+                                                   CCBReader* reader) {
     if (propertyName == "emitterMode") {
         static_cast<ParticleSystem*>(node)->setEmitterMode(static_cast<ParticleSystem::Mode>(value));
     } else {

@@ -54,8 +54,8 @@ void Scale9SpriteLoader::applyPropertyBlendFunc(Node* node, Node* parent, const 
     }
 }
 
-void Scale9SpriteLoader::applyPropertySize(Node* node, Node* parent, const std::string& propertyName,
-                                           const Size& size, CCBReader* reader) {
+void Scale9SpriteLoader::applyPropertySize(Node* node, Node* parent, const std::string& propertyName, const Size& size,
+                                           CCBReader* reader) {
     if (propertyName == "contentSize") {
         // The editor writes the frame's own size here; "preferedSize" is the
         // size meant.

@@ -42,7 +42,6 @@ std::string sceneFileName(std::string name) {
     return name + kSceneExtension;
 }
 
-
 }  // namespace
 
 class PictureNameReader::Collector {

@@ -14,8 +14,8 @@ ScrollViewLoader* ScrollViewLoader::create() {
 
 Node* ScrollViewLoader::newNode(Node* parent, CCBReader* reader) { return ScrollView::create(); }
 
-void ScrollViewLoader::applyPropertySize(Node* node, Node* parent, const std::string& propertyName,
-                                         const Size& size, CCBReader* reader) {
+void ScrollViewLoader::applyPropertySize(Node* node, Node* parent, const std::string& propertyName, const Size& size,
+                                         CCBReader* reader) {
     if (propertyName == "contentSize") {
         static_cast<ScrollView*>(node)->setViewSize(size);
     } else {
@@ -34,8 +34,8 @@ void ScrollViewLoader::applyPropertyBool(Node* node, Node* parent, const std::st
     }
 }
 
-void ScrollViewLoader::applyPropertySubFile(Node* node, Node* parent, const std::string& propertyName,
-                                            Node* fileNode, CCBReader* reader) {
+void ScrollViewLoader::applyPropertySubFile(Node* node, Node* parent, const std::string& propertyName, Node* fileNode,
+                                            CCBReader* reader) {
     if (propertyName == "container") {
         auto* view = static_cast<ScrollView*>(node);
         view->setContainer(fileNode);

@@ -22,8 +22,8 @@ void SpriteLoader::applyPropertySpriteFrame(Node* node, Node* parent, const std:
     }
 }
 
-void SpriteLoader::applyPropertyFlip(Node* node, Node* parent, const std::string& propertyName, bool flipX,
-                                     bool flipY, CCBReader* reader) {
+void SpriteLoader::applyPropertyFlip(Node* node, Node* parent, const std::string& propertyName, bool flipX, bool flipY,
+                                     CCBReader* reader) {
     if (propertyName == "flip") {
         static_cast<Sprite*>(node)->setFlippedX(flipX);
         static_cast<Sprite*>(node)->setFlippedY(flipY);
@@ -32,8 +32,8 @@ void SpriteLoader::applyPropertyFlip(Node* node, Node* parent, const std::string
     }
 }
 
-void SpriteLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName,
-                                      const Color3B& color, CCBReader* reader) {
+void SpriteLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
+                                      CCBReader* reader) {
     if (propertyName == "color") {
         node->setColor(color);
     } else {
@@ -41,8 +41,8 @@ void SpriteLoader::applyPropertyColor(Node* node, Node* parent, const std::strin
     }
 }
 
-void SpriteLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                     unsigned char value, CCBReader* reader) {
+void SpriteLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
+                                     CCBReader* reader) {
     if (propertyName == "opacity") {
         node->setOpacity(value);
     } else {

@@ -59,8 +59,7 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
         if (properties->getType() != Value::Type::MAP || formatEntry == nullptr || sheets == nullptr) {
             // Without both keys the properties say nothing reliable; the
             // animations are read as the oldest format, with no sheets.
-            log("AnimationCache: \"properties\" of '%s' lacks \"format\" or \"spritesheets\"; ignored",
-                plist.c_str());
+            log("AnimationCache: \"properties\" of '%s' lacks \"format\" or \"spritesheets\"; ignored", plist.c_str());
         } else {
             format = formatEntry->asInt();
             for (const Value& sheet : sheets->asValueVector()) {
@@ -74,15 +73,9 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
 
     const ValueMap& map = animations->asValueMap();
     switch (format) {
-        case 1:
-            parseVersion1(map);
-            break;
-        case 2:
-            parseVersion2(map);
-            break;
-        default:
-            log("AnimationCache: unknown animation format %d in '%s'", format, plist.c_str());
-            break;
+        case 1: parseVersion1(map); break;
+        case 2: parseVersion2(map); break;
+        default: log("AnimationCache: unknown animation format %d in '%s'", format, plist.c_str()); break;
     }
 }
 

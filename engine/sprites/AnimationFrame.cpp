@@ -23,9 +23,7 @@ bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUn
     return true;
 }
 
-void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
-    _spriteFrame = frame;
-}
+void AnimationFrame::setSpriteFrame(SpriteFrame* frame) { _spriteFrame = frame; }
 
 AnimationFrame* AnimationFrame::clone() const {
     return create(_spriteFrame ? _spriteFrame->clone() : nullptr, _delayUnits, _userInfo);

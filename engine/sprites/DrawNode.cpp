@@ -110,7 +110,8 @@ bool DrawNode::ensureCapacity(int count) {
         log("DrawNode: %d more vertices would not fit in one buffer", count);
         return false;
     }
-    auto* buffer = static_cast<ShapeVertex*>(std::realloc(_buffer, static_cast<std::size_t>(grown) * sizeof(ShapeVertex)));
+    auto* buffer =
+        static_cast<ShapeVertex*>(std::realloc(_buffer, static_cast<std::size_t>(grown) * sizeof(ShapeVertex)));
     if (buffer == nullptr) {
         log("DrawNode: not enough memory for %lld vertices", grown);
         return false;

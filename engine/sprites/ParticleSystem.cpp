@@ -29,9 +29,7 @@ float clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() {
-    delete[] _particles;
-}
+ParticleSystem::~ParticleSystem() { delete[] _particles; }
 
 bool ParticleSystem::init() { return initWithTotalParticles(150); }
 
@@ -280,8 +278,8 @@ void ParticleSystem::setRotation(float rotation) {
 
 void ParticleSystem::setTotalParticles(int totalParticles) {
     if (totalParticles > _allocatedParticles) {
-        log("ParticleSystem: %d particles asked, only %d allocated; the limit stays at the allocation",
-            totalParticles, _allocatedParticles);
+        log("ParticleSystem: %d particles asked, only %d allocated; the limit stays at the allocation", totalParticles,
+            _allocatedParticles);
         totalParticles = _allocatedParticles;
     }
     _totalParticles = std::max(totalParticles, 0);

@@ -380,8 +380,7 @@ bool ParticleSmoke::initWithTotalParticles(int numberOfParticles) {
 void ParticleSmoke::makeDefaultImagePixels(unsigned char* rgba) {
     // Alpha against the distance from the centre pixel, one entry per whole
     // pixel from 0 to 15: a soft edge at both ends, nearly linear between.
-    static constexpr float kProfile[16] = {255, 244, 230, 213, 194, 175, 155, 136,
-                                           119, 100, 80,  61,  42,  25,  11,  0};
+    static constexpr float kProfile[16] = {255, 244, 230, 213, 194, 175, 155, 136, 119, 100, 80, 61, 42, 25, 11, 0};
     constexpr int kSize = 32;
     constexpr int kCentre = 15;
     for (int y = 0; y < kSize; ++y) {

@@ -19,8 +19,8 @@
 #include "engine/sprites/Animation.h"
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/AnimationFrame.h"
-#include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteBatchNode.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace engine {
@@ -407,8 +407,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     // picture waiting for its fade-in) would cost the rasteriser its whole
     // rectangle for nothing.
     if (plain && drawsNothing(corners)) return;
-    _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
-                      1, transform);
+    _quadCommand.init(getGlobalZOrder(), _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad, 1,
+                      transform);
     _quadCommand.setOpaque(plain && paintsOpaquely(corners));
     _quadCommand.setUntinted(plain && isUntinted(corners));
     // Only a sprite whose rectangle (which holds its quad) reaches the

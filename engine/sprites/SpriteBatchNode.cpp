@@ -46,9 +46,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t c
     return nullptr;
 }
 
-SpriteBatchNode::~SpriteBatchNode() {
-    _descendants.clear();
-}
+SpriteBatchNode::~SpriteBatchNode() { _descendants.clear(); }
 
 bool SpriteBatchNode::init() {
     auto* texture = new (std::nothrow) Texture2D();
@@ -122,8 +120,7 @@ bool SpriteBatchNode::accepts(Node* child) const {
         return false;
     }
     if (sprite->getTexture() != getTexture()) {
-        log("SpriteBatchNode: %s uses another texture than the batch node, refused",
-            sprite->getDescription().c_str());
+        log("SpriteBatchNode: %s uses another texture than the batch node, refused", sprite->getDescription().c_str());
         return false;
     }
     return true;

@@ -36,9 +36,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
         frame, frame && frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels));
 }
 
-SpriteFrame* SpriteFrame::createWithTextureFilename(const std::string& filename, const Rect& rectInPixels,
-                                                    bool rotated, const Vec2& offsetInPixels,
-                                                    const Size& originalSizeInPixels) {
+SpriteFrame* SpriteFrame::createWithTextureFilename(const std::string& filename, const Rect& rectInPixels, bool rotated,
+                                                    const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     auto* frame = new (std::nothrow) SpriteFrame();
     return autoreleasedOrNull(frame, frame && frame->initWithTextureFilename(filename, rectInPixels, rotated,
                                                                              offsetInPixels, originalSizeInPixels));
@@ -83,8 +82,7 @@ void SpriteFrame::storePixelValues(const Rect& rectInPixels, bool rotated, const
 SpriteFrame* SpriteFrame::clone() const {
     auto* copy = new (std::nothrow) SpriteFrame();
     if (copy == nullptr) return nullptr;
-    copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
-                                  _originalSizeInPixels);
+    copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
     copy->setTexture(_texture.get());
     copy->autorelease();
     return copy;

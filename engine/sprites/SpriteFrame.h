@@ -25,9 +25,8 @@ public:
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                           const Vec2& offsetInPixels, const Size& originalSizeInPixels);
     // A frame that loads its texture by name on every getTexture.
-    static SpriteFrame* createWithTextureFilename(const std::string& filename, const Rect& rectInPixels,
-                                                  bool rotated, const Vec2& offsetInPixels,
-                                                  const Size& originalSizeInPixels);
+    static SpriteFrame* createWithTextureFilename(const std::string& filename, const Rect& rectInPixels, bool rotated,
+                                                  const Vec2& offsetInPixels, const Size& originalSizeInPixels);
 
     SpriteFrame() = default;
     ~SpriteFrame() override;

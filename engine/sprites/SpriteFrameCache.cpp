@@ -57,14 +57,13 @@ bool finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 // Why a frame's numbers do not describe a region of the texture, or null
 // when they do. A rotated frame occupies the rect's height across and its
 // width down.
-const char* oddFrame(const Rect& rect, bool rotated, const Vec2& offset, const Size& original,
-                     Texture2D* texture) {
+const char* oddFrame(const Rect& rect, bool rotated, const Vec2& offset, const Size& original, Texture2D* texture) {
     if (!finite(rect.origin.x, rect.origin.y) || !finite(rect.size.width, rect.size.height) ||
         !finite(offset.x, offset.y) || !finite(original.width, original.height)) {
         return "a value is not a finite number";
     }
-    if (rect.origin.x < 0 || rect.origin.y < 0 || rect.size.width < 0 || rect.size.height < 0 ||
-        original.width < 0 || original.height < 0) {
+    if (rect.origin.x < 0 || rect.origin.y < 0 || rect.size.width < 0 || rect.size.height < 0 || original.width < 0 ||
+        original.height < 0) {
         return "a rectangle or size is negative";
     }
     if (texture != nullptr) {
@@ -247,8 +246,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             }
         }
 
-        SpriteFrame* frame =
-            SpriteFrame::createWithTexture(texture, geometry.rect, geometry.rotated, geometry.offset, geometry.original);
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, geometry.rect, geometry.rotated, geometry.offset,
+                                                            geometry.original);
         if (frame != nullptr) _spriteFrames.insert(name, frame);
     }
 }

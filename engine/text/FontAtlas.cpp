@@ -58,7 +58,8 @@ void FontAtlas::uploadRows(int startRow, int rowCount) {
     if (rowCount <= 0) return;
     Texture2D* page = getPageTexture(_fillPage);
     if (!page) return;
-    const std::size_t offset = static_cast<std::size_t>(startRow) * PAGE_WIDTH * static_cast<std::size_t>(_bytesPerPixel);
+    const std::size_t offset =
+        static_cast<std::size_t>(startRow) * PAGE_WIDTH * static_cast<std::size_t>(_bytesPerPixel);
     page->updateWithData(_pageBuffer + offset, 0, startRow, PAGE_WIDTH, rowCount);
 }
 

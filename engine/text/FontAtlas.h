@@ -75,7 +75,7 @@ private:
     std::unordered_map<char16_t, LetterDefinition> _letterTable;
     float _lineHeight = 0;
     RefPtr<Font> _font;
-    FontFreeType* _trueType = nullptr;   // _font when it renders on demand
+    FontFreeType* _trueType = nullptr;  // _font when it renders on demand
     int _fillPage = 0;
     unsigned char* _pageBuffer = nullptr;  // owned
     std::size_t _pageBufferSize = 0;

@@ -31,8 +31,7 @@ public:
     static FontAtlas* acquireBitmapFont(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO);
     static FontAtlas* acquireCharMap(const std::string& plistFile);
     static FontAtlas* acquireCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
-    static FontAtlas* acquireCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
-                                     int startCharMap);
+    static FontAtlas* acquireCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
 
     // False for null or for an atlas the cache does not hold.
     static bool releaseAtlas(FontAtlas* atlas);

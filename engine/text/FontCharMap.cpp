@@ -73,8 +73,10 @@ FontCharMap::~FontCharMap() = default;
 
 FontAtlas* FontCharMap::makeAtlas() {
     auto* atlas = new FontAtlas(*this);
-    const long columns = static_cast<long>(static_cast<float>(_texture->getPixelsWide()) / static_cast<float>(_itemWidth));
-    const long rows = static_cast<long>(static_cast<float>(_texture->getPixelsHigh()) / static_cast<float>(_itemHeight));
+    const long columns =
+        static_cast<long>(static_cast<float>(_texture->getPixelsWide()) / static_cast<float>(_itemWidth));
+    const long rows =
+        static_cast<long>(static_cast<float>(_texture->getPixelsHigh()) / static_cast<float>(_itemHeight));
     atlas->setLineHeight(static_cast<float>(_itemHeight));
 
     const float scale = Director::getInstance()->getContentScaleFactor();

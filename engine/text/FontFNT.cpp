@@ -377,7 +377,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
         offset += kBlockHeaderSize;
         if (blockSize > size - offset) {
             logError("BMFont: %s: binary block of type %u (%u bytes) runs past the end of the data", fntFile.c_str(),
-                type, blockSize);
+                     type, blockSize);
             return nullptr;
         }
         const unsigned char* block = bytes + offset;
@@ -418,8 +418,8 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
                     const unsigned char* record = block + i;
                     BMFontCharacter character;
                     character.id = readU32(record);
-                    character.rect = Rect(readU16(record + 4), readU16(record + 6), readU16(record + 8),
-                                          readU16(record + 10));
+                    character.rect =
+                        Rect(readU16(record + 4), readU16(record + 6), readU16(record + 8), readU16(record + 10));
                     character.xOffset = readS16(record + 12);
                     character.yOffset = readS16(record + 14);
                     character.xAdvance = readS16(record + 16);
@@ -435,8 +435,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
                     addKerning((first << 16) | second, readS16(record + 8));
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         offset += blockSize;
     }
@@ -455,7 +454,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     }
     if (!pagesRunFromZero(pages)) {
         logError("BMFont: %s: page ids must run from 0 without a gap (%zu pages, the last numbered %d)",
-            fntFilePath.c_str(), pages.size(), pages.rbegin()->first);
+                 fntFilePath.c_str(), pages.size(), pages.rbegin()->first);
         return nullptr;
     }
     Director* director = Director::getInstance();

@@ -87,18 +87,17 @@ bool copyBitmap(const FT_Bitmap& bitmap, std::vector<unsigned char>& out) {
 constexpr double kSqrt2 = 1.4142136;
 constexpr double kFar = 1000000.0;
 
-void computeGradient(const std::vector<double>& img, int w, int h, std::vector<double>& gx,
-                     std::vector<double>& gy) {
+void computeGradient(const std::vector<double>& img, int w, int h, std::vector<double>& gx, std::vector<double>& gy) {
     std::fill(gx.begin(), gx.end(), 0.0);
     std::fill(gy.begin(), gy.end(), 0.0);
     for (int i = 1; i < h - 1; ++i) {
         for (int j = 1; j < w - 1; ++j) {
             const int k = i * w + j;
             if (img[k] > 0.0 && img[k] < 1.0) {
-                gx[k] = -img[k - w - 1] - kSqrt2 * img[k - 1] - img[k + w - 1] + img[k - w + 1] +
-                        kSqrt2 * img[k + 1] + img[k + w + 1];
-                gy[k] = -img[k - w - 1] - kSqrt2 * img[k - w] - img[k - w + 1] + img[k + w - 1] +
-                        kSqrt2 * img[k + w] + img[k + w + 1];
+                gx[k] = -img[k - w - 1] - kSqrt2 * img[k - 1] - img[k + w - 1] + img[k - w + 1] + kSqrt2 * img[k + 1] +
+                        img[k + w + 1];
+                gy[k] = -img[k - w - 1] - kSqrt2 * img[k - w] - img[k - w + 1] + img[k + w - 1] + kSqrt2 * img[k + w] +
+                        img[k + w + 1];
                 double length = gx[k] * gx[k] + gy[k] * gy[k];
                 if (length > 0.0) {
                     length = std::sqrt(length);
@@ -140,8 +139,8 @@ double distanceAA(const std::vector<double>& img, const std::vector<double>& gxI
     return di + df;
 }
 
-void edtaa3(const std::vector<double>& img, const std::vector<double>& gx, const std::vector<double>& gy, int w,
-            int h, std::vector<int>& distx, std::vector<int>& disty, std::vector<double>& dist) {
+void edtaa3(const std::vector<double>& img, const std::vector<double>& gx, const std::vector<double>& gy, int w, int h,
+            std::vector<int>& distx, std::vector<int>& disty, std::vector<double>& dist) {
     const int count = w * h;
     for (int i = 0; i < count; ++i) {
         distx[i] = 0;
@@ -218,8 +217,8 @@ void edtaa3(const std::vector<double>& img, const std::vector<double>& gx, const
 
 // -------------------------------------------------------------- creation
 
-FontFreeType* FontFreeType::create(const std::string& fontFile, int fontSize, GlyphSet glyphSet,
-                                   const char* customText, bool distanceField, int outline) {
+FontFreeType* FontFreeType::create(const std::string& fontFile, int fontSize, GlyphSet glyphSet, const char* customText,
+                                   bool distanceField, int outline) {
     auto* font = new FontFreeType(distanceField, outline);
     if (outline > 0 && !font->_stroker) {
         font->release();
@@ -371,7 +370,8 @@ const unsigned char* FontFreeType::renderGlyph(char16_t character, int& outWidth
     if (!_face) return nullptr;
     const FT_UInt index = FT_Get_Char_Index(_face, character);
     if (index == 0) return nullptr;
-    const FT_Int32 flags = _distanceField ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) : FT_LOAD_RENDER;
+    const FT_Int32 flags =
+        _distanceField ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) : FT_LOAD_RENDER;
     if (FT_Load_Glyph(_face, index, flags) != 0) return nullptr;
 
     const FT_GlyphSlot slot = _face->glyph;
@@ -439,8 +439,8 @@ const unsigned char* FontFreeType::renderGlyph(char16_t character, int& outWidth
     return _glyphPixels.data();
 }
 
-bool FontFreeType::renderOutline(char16_t character, std::vector<unsigned char>& outCoverage, long& xMin,
-                                 long& yMax, int& outWidth, int& outHeight) {
+bool FontFreeType::renderOutline(char16_t character, std::vector<unsigned char>& outCoverage, long& xMin, long& yMax,
+                                 int& outWidth, int& outHeight) {
     const FT_UInt index = FT_Get_Char_Index(_face, character);
     if (index == 0 || FT_Load_Glyph(_face, index, FT_LOAD_NO_BITMAP) != 0) return false;
     if (_face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;

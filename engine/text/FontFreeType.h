@@ -23,8 +23,12 @@ struct TTFConfig {
 
     TTFConfig(const std::string& file = "", int size = 12, GlyphSet glyphs = GlyphSet::DYNAMIC,
               const char* custom = nullptr, bool useDistanceField = false, int outlineSize = 0)
-        : fontFile(file), fontSize(size), glyphSet(glyphs), customText(custom),
-          distanceField(useDistanceField), outline(outlineSize) {}
+        : fontFile(file),
+          fontSize(size),
+          glyphSet(glyphs),
+          customText(custom),
+          distanceField(useDistanceField),
+          outline(outlineSize) {}
 };
 
 // A TrueType or OpenType font rendered with FreeType. It gives the glyph
@@ -39,8 +43,8 @@ public:
 
     // A new font with one reference for the caller (not autoreleased), or
     // null when the file cannot be loaded as a face.
-    static FontFreeType* create(const std::string& fontFile, int fontSize, GlyphSet glyphSet,
-                                const char* customText, bool distanceField = false, int outline = 0);
+    static FontFreeType* create(const std::string& fontFile, int fontSize, GlyphSet glyphSet, const char* customText,
+                                bool distanceField = false, int outline = 0);
     // Ends the FreeType library (the director's purge); later fonts start it
     // again.
     static void shutdownFreeType();

@@ -26,7 +26,8 @@ bool unpackGlyphRows(const unsigned char* buffer, int width, int rows, int pitch
         } else if (top == 255) {
             std::memcpy(dst, src, static_cast<std::size_t>(width));
         } else {
-            for (int x = 0; x < width; ++x) dst[x] = static_cast<unsigned char>(src[x] >= top ? 255 : src[x] * 255 / top);
+            for (int x = 0; x < width; ++x)
+                dst[x] = static_cast<unsigned char>(src[x] >= top ? 255 : src[x] * 255 / top);
         }
     }
     return true;

@@ -48,7 +48,8 @@ Label* makeLabel(Label* label, Init init) {
 // --- Creation ---
 
 Label* Label::create() {
-    return makeLabel(new (std::nothrow) Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP), [](Label*) { return true; });
+    return makeLabel(new (std::nothrow) Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP),
+                     [](Label*) { return true; });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -62,8 +63,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     });
 }
 
-Label* Label::createWithBMFont(const std::string& bmfontFilePath, const std::string& text,
-                               TextHAlignment hAlignment, int maxLineWidth, const Vec2& imageOffset) {
+Label* Label::createWithBMFont(const std::string& bmfontFilePath, const std::string& text, TextHAlignment hAlignment,
+                               int maxLineWidth, const Vec2& imageOffset) {
     return makeLabel(new (std::nothrow) Label(nullptr, hAlignment, TextVAlignment::TOP), [&](Label* label) {
         if (!label->setBMFontFilePath(bmfontFilePath, imageOffset)) return false;
         label->setMaxLineWidth(static_cast<unsigned>(std::max(0, maxLineWidth)));
@@ -83,15 +84,13 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
 }
 
 Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    return makeLabel(new (std::nothrow) Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
-        return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    });
+    return makeLabel(new (std::nothrow) Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP),
+                     [&](Label* label) { return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap); });
 }
 
 Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    return makeLabel(new (std::nothrow) Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
-        return label->setCharMap(texture, itemWidth, itemHeight, startCharMap);
-    });
+    return makeLabel(new (std::nothrow) Label(nullptr, TextHAlignment::LEFT, TextVAlignment::TOP),
+                     [&](Label* label) { return label->setCharMap(texture, itemWidth, itemHeight, startCharMap); });
 }
 
 Label* Label::createWithCharMap(const std::string& plistFile) {
@@ -101,8 +100,7 @@ Label* Label::createWithCharMap(const std::string& plistFile) {
 
 Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignment, bool useDistanceField,
              bool useA8Shader)
-    : _hAlignment(hAlignment), _vAlignment(vAlignment), _useDistanceField(useDistanceField),
-      _useA8Shader(useA8Shader) {
+    : _hAlignment(hAlignment), _vAlignment(vAlignment), _useDistanceField(useDistanceField), _useA8Shader(useA8Shader) {
     SpriteBatchNode::init();
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
@@ -192,8 +190,7 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
         _effect = TextEffect::NONE;
         updateShaderProgram();
         if (config.distanceField) {
-            _fontScale = static_cast<float>(config.fontSize) / 50.0f *
-                         Director::getInstance()->getContentScaleFactor();
+            _fontScale = static_cast<float>(config.fontSize) / 50.0f * Director::getInstance()->getContentScaleFactor();
             Node::setScale(_fontScale);
         }
     }
@@ -270,8 +267,8 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         SpriteBatchNode::initWithTexture(firstPage, kLabelCapacity);
     }
     if (!_blendFuncDirty && firstPage != nullptr) {
-        _blendFunc = firstPage->hasPremultipliedAlpha() ? BlendFactors::PREMULTIPLIED_ALPHA
-                                                         : BlendFactors::STRAIGHT_ALPHA;
+        _blendFunc =
+            firstPage->hasPremultipliedAlpha() ? BlendFactors::PREMULTIPLIED_ALPHA : BlendFactors::STRAIGHT_ALPHA;
     }
 
     if (_quadTemplate == nullptr) {
@@ -498,8 +495,8 @@ Sprite* Label::getLetter(int letterIndex) {
                                                Rect(definition.u, definition.v, definition.width, definition.height));
     if (letter == nullptr) return nullptr;
     letter->setBatchNode(batch);
-    letter->setPosition(Vec2(placement.position.x + definition.width / 2,
-                             placement.position.y - definition.height / 2));
+    letter->setPosition(
+        Vec2(placement.position.x + definition.width / 2, placement.position.y - definition.height / 2));
     letter->setOpacity(_realOpacity);
     batch->addSpriteWithoutQuad(letter, placement.atlasIndex, letterIndex);
     return letter;

@@ -58,8 +58,7 @@ public:
     // Null when the font file cannot be used.
     static Label* createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
-    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
-                                    int startCharMap);
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     static Label* createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     static Label* createWithCharMap(const std::string& plistFile);
 
@@ -214,7 +213,7 @@ protected:
     FontAtlas* _atlas = nullptr;                   // held through the font-atlas cache
     std::vector<LetterPlacement> _placements;
     TTFConfig _ttfConfig;
-    std::string _ttfCustomText;  // what _ttfConfig.customText points at
+    std::string _ttfCustomText;     // what _ttfConfig.customText points at
     Sprite* _textSprite = nullptr;  // a child
     FontDefinition _fontDefinition;
     bool _fontDefinitionSet = false;

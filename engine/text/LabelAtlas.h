@@ -18,8 +18,7 @@ public:
 
     ~LabelAtlas() override;
 
-    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
 
     std::string getDescription() const override;
     void updateColor() override;

@@ -116,7 +116,8 @@ bool LabelLayout::placeLetters(Label* label) {
             continue;
         }
 
-        const int kerning = (label->_kerningAmounts != nullptr && i < label->_kerningCount) ? label->_kerningAmounts[i] : 0;
+        const int kerning =
+            (label->_kerningAmounts != nullptr && i < label->_kerningCount) ? label->_kerningAmounts[i] : 0;
         const Vec2 position(static_cast<float>(offsetX + penX + kerning) / scale,
                             static_cast<float>(penY - offsetY) / scale);
         if (label->storeLetterInfo(position, definition, i)) {

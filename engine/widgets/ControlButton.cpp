@@ -36,9 +36,8 @@ ControlButton* ControlButton::create() {
 }
 
 ControlButton* ControlButton::create(Node* label, Scale9Sprite* backgroundSprite) {
-    return makeButton(new (std::nothrow) ControlButton(), [&](ControlButton* b) {
-        return b->initWithLabelAndBackgroundSprite(label, backgroundSprite);
-    });
+    return makeButton(new (std::nothrow) ControlButton(),
+                      [&](ControlButton* b) { return b->initWithLabelAndBackgroundSprite(label, backgroundSprite); });
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {

@@ -37,9 +37,7 @@ int stencilLayer = -1;
 
 Layout* asLayout(Node* node) { return dynamic_cast<Layout*>(node); }
 
-bool isPlainWidget(Node* node) {
-    return dynamic_cast<Widget*>(node) != nullptr && asLayout(node) == nullptr;
-}
+bool isPlainWidget(Node* node) { return dynamic_cast<Widget*>(node) != nullptr && asLayout(node) == nullptr; }
 
 Size accumulatedSize(Layout* layout);
 
@@ -105,18 +103,17 @@ bool isAtContainerEdge(Widget* widget, Widget::FocusDirection direction) {
     const bool last = !siblings.empty() && siblings.back() == widget;
     using D = Widget::FocusDirection;
     switch (parent->getLayoutType()) {
-    case Layout::Type::HORIZONTAL:
-        if (direction == D::LEFT) return first && isAtContainerEdge(parent, direction);
-        if (direction == D::RIGHT) return last && isAtContainerEdge(parent, direction);
-        if (direction == D::UP || direction == D::DOWN) return isAtContainerEdge(parent, direction);
-        return false;
-    case Layout::Type::VERTICAL:
-        if (direction == D::UP) return first && isAtContainerEdge(parent, direction);
-        if (direction == D::DOWN) return last && isAtContainerEdge(parent, direction);
-        if (direction == D::LEFT || direction == D::RIGHT) return isAtContainerEdge(parent, direction);
-        return false;
-    default:
-        return false;
+        case Layout::Type::HORIZONTAL:
+            if (direction == D::LEFT) return first && isAtContainerEdge(parent, direction);
+            if (direction == D::RIGHT) return last && isAtContainerEdge(parent, direction);
+            if (direction == D::UP || direction == D::DOWN) return isAtContainerEdge(parent, direction);
+            return false;
+        case Layout::Type::VERTICAL:
+            if (direction == D::UP) return first && isAtContainerEdge(parent, direction);
+            if (direction == D::DOWN) return last && isAtContainerEdge(parent, direction);
+            if (direction == D::LEFT || direction == D::RIGHT) return isAtContainerEdge(parent, direction);
+            return false;
+        default: return false;
     }
 }
 
@@ -223,19 +220,18 @@ void Layout::removeAllChildrenWithCleanup(bool cleanup) {
 void Layout::ensureChildParameter(Widget* widget) {
     LayoutParameter* current = widget->getLayoutParameter();
     switch (_layoutType) {
-    case Type::RELATIVE:
-        if (dynamic_cast<RelativeLayoutParameter*>(current) == nullptr) {
-            widget->setLayoutParameter(RelativeLayoutParameter::create());
-        }
-        break;
-    case Type::VERTICAL:
-    case Type::HORIZONTAL:
-        if (dynamic_cast<LinearLayoutParameter*>(current) == nullptr) {
-            widget->setLayoutParameter(LinearLayoutParameter::create());
-        }
-        break;
-    default:
-        break;
+        case Type::RELATIVE:
+            if (dynamic_cast<RelativeLayoutParameter*>(current) == nullptr) {
+                widget->setLayoutParameter(RelativeLayoutParameter::create());
+            }
+            break;
+        case Type::VERTICAL:
+        case Type::HORIZONTAL:
+            if (dynamic_cast<LinearLayoutParameter*>(current) == nullptr) {
+                widget->setLayoutParameter(LinearLayoutParameter::create());
+            }
+            break;
+        default: break;
     }
 }
 
@@ -251,10 +247,10 @@ void Layout::setLayoutType(Type type) {
 
 LayoutManager* Layout::createLayoutManager() {
     switch (_layoutType) {
-    case Type::VERTICAL: return LinearVerticalLayoutManager::create();
-    case Type::HORIZONTAL: return LinearHorizontalLayoutManager::create();
-    case Type::RELATIVE: return RelativeLayoutManager::create();
-    default: return nullptr;
+        case Type::VERTICAL: return LinearVerticalLayoutManager::create();
+        case Type::HORIZONTAL: return LinearHorizontalLayoutManager::create();
+        case Type::RELATIVE: return RelativeLayoutManager::create();
+        default: return nullptr;
     }
 }
 
@@ -491,8 +487,8 @@ void Layout::onBeforeVisitScissor() {
 void Layout::onAfterVisitScissor() {
     GLViewProtocol* view = Director::getInstance()->getOpenGLView();
     if (_scissorWasEnabled && view != nullptr) {
-        view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y,
-                                 _savedScissorRect.size.width, _savedScissorRect.size.height);
+        view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y, _savedScissorRect.size.width,
+                                 _savedScissorRect.size.height);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -870,10 +866,10 @@ void Layout::chooseChildSearch(FocusDirection direction, Widget* base) {
     const Vec2 firstCentre = first != nullptr ? worldCentre(first) : baseCentre;
     bool nearest = true;
     switch (direction) {
-    case FocusDirection::LEFT: nearest = baseCentre.x > firstCentre.x; break;
-    case FocusDirection::RIGHT: nearest = !(baseCentre.x > firstCentre.x); break;
-    case FocusDirection::DOWN: nearest = baseCentre.y > firstCentre.y; break;
-    case FocusDirection::UP: nearest = baseCentre.y < firstCentre.y; break;
+        case FocusDirection::LEFT: nearest = baseCentre.x > firstCentre.x; break;
+        case FocusDirection::RIGHT: nearest = !(baseCentre.x > firstCentre.x); break;
+        case FocusDirection::DOWN: nearest = baseCentre.y > firstCentre.y; break;
+        case FocusDirection::UP: nearest = baseCentre.y < firstCentre.y; break;
     }
     if (nearest) {
         onPassFocusToChild = [this](FocusDirection d, Widget* b) { return findNearestChildIndex(d, b); };

@@ -5,8 +5,8 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/render/CustomCommand.h"
-#include "engine/render/GroupCommand.h"
 #include "engine/render/GL.h"
+#include "engine/render/GroupCommand.h"
 #include "engine/widgets/LayoutManager.h"
 #include "engine/widgets/Widget.h"
 

@@ -43,15 +43,11 @@ void LinearVerticalLayoutManager::applyLayout(LayoutProtocol* layout) {
         const Size size = widget->getContentSize();
         float x;
         switch (parameter->getGravity()) {
-        case LinearLayoutParameter::RIGHT:
-            x = area.width - (1.0f - anchor.x) * size.width;
-            break;
-        case LinearLayoutParameter::CENTER_HORIZONTAL:
-            x = area.width / 2.0f - size.width * (0.5f - anchor.x);
-            break;
-        default:
-            x = anchor.x * size.width;
-            break;
+            case LinearLayoutParameter::RIGHT: x = area.width - (1.0f - anchor.x) * size.width; break;
+            case LinearLayoutParameter::CENTER_HORIZONTAL:
+                x = area.width / 2.0f - size.width * (0.5f - anchor.x);
+                break;
+            default: x = anchor.x * size.width; break;
         }
         float y = topBoundary - (1.0f - anchor.y) * size.height;
         const Margin& margin = parameter->getMargin();
@@ -84,15 +80,11 @@ void LinearHorizontalLayoutManager::applyLayout(LayoutProtocol* layout) {
         float x = leftBoundary + anchor.x * size.width;
         float y;
         switch (parameter->getGravity()) {
-        case LinearLayoutParameter::BOTTOM:
-            y = anchor.y * size.height;
-            break;
-        case LinearLayoutParameter::CENTER_VERTICAL:
-            y = area.height / 2.0f - size.height * (0.5f - anchor.y);
-            break;
-        default:
-            y = area.height - (1.0f - anchor.y) * size.height;
-            break;
+            case LinearLayoutParameter::BOTTOM: y = anchor.y * size.height; break;
+            case LinearLayoutParameter::CENTER_VERTICAL:
+                y = area.height / 2.0f - size.height * (0.5f - anchor.y);
+                break;
+            default: y = area.height - (1.0f - anchor.y) * size.height; break;
         }
         const Margin& margin = parameter->getMargin();
         x += margin.left;
@@ -102,9 +94,7 @@ void LinearHorizontalLayoutManager::applyLayout(LayoutProtocol* layout) {
     }
 }
 
-RelativeLayoutManager* RelativeLayoutManager::create() {
-    return createAutoreleased<RelativeLayoutManager>();
-}
+RelativeLayoutManager* RelativeLayoutManager::create() { return createAutoreleased<RelativeLayoutManager>(); }
 
 void RelativeLayoutManager::applyLayout(LayoutProtocol* layout) {
     const Size area = layout->getLayoutAreaSize();
@@ -202,28 +192,92 @@ bool RelativeLayoutManager::calculateFinalPosition(Widget* widget, const Size& a
     const float bottom = anchor.y * h;
 
     switch (align) {
-    case 0: case 1: _finalX = left; _finalY = top; break;
-    case 2: _finalX = centreX; _finalY = top; break;
-    case 3: _finalX = right; _finalY = top; break;
-    case 4: _finalX = left; _finalY = centreY; break;
-    case 5: _finalX = centreX; _finalY = centreY; break;
-    case 6: _finalX = right; _finalY = centreY; break;
-    case 7: _finalX = left; _finalY = bottom; break;
-    case 8: _finalX = centreX; _finalY = bottom; break;
-    case 9: _finalX = right; _finalY = bottom; break;
-    case 10: _finalX = L + anchor.x * w; _finalY = T + anchor.y * h; break;
-    case 11: _finalX = L + sw / 2.0f - w / 2.0f + anchor.x * w; _finalY = T + anchor.y * h; break;
-    case 12: _finalX = R - (1.0f - anchor.x) * w; _finalY = T + anchor.y * h; break;
-    case 13: _finalX = L - (1.0f - anchor.x) * w; _finalY = T - (1.0f - anchor.y) * h; break;
-    case 14: _finalX = L - (1.0f - anchor.x) * w; _finalY = B + sh / 2.0f - h / 2.0f + anchor.y * h; break;
-    case 15: _finalX = L - (1.0f - anchor.x) * w; _finalY = B + anchor.y * h; break;
-    case 16: _finalX = R + anchor.x * w; _finalY = T - (1.0f - anchor.y) * h; break;
-    case 17: _finalX = R + anchor.x * w; _finalY = B + sh / 2.0f - h / 2.0f + anchor.y * h; break;
-    case 18: _finalX = R + anchor.x * w; _finalY = B + anchor.y * h; break;
-    case 19: _finalX = L + anchor.x * w; _finalY = B - (1.0f - anchor.y) * h; break;
-    case 20: _finalX = L + sw / 2.0f - w / 2.0f + anchor.x * w; _finalY = B - (1.0f - anchor.y) * h; break;
-    case 21: _finalX = R - (1.0f - anchor.x) * w; _finalY = B - (1.0f - anchor.y) * h; break;
-    default: break;
+        case 0:
+        case 1:
+            _finalX = left;
+            _finalY = top;
+            break;
+        case 2:
+            _finalX = centreX;
+            _finalY = top;
+            break;
+        case 3:
+            _finalX = right;
+            _finalY = top;
+            break;
+        case 4:
+            _finalX = left;
+            _finalY = centreY;
+            break;
+        case 5:
+            _finalX = centreX;
+            _finalY = centreY;
+            break;
+        case 6:
+            _finalX = right;
+            _finalY = centreY;
+            break;
+        case 7:
+            _finalX = left;
+            _finalY = bottom;
+            break;
+        case 8:
+            _finalX = centreX;
+            _finalY = bottom;
+            break;
+        case 9:
+            _finalX = right;
+            _finalY = bottom;
+            break;
+        case 10:
+            _finalX = L + anchor.x * w;
+            _finalY = T + anchor.y * h;
+            break;
+        case 11:
+            _finalX = L + sw / 2.0f - w / 2.0f + anchor.x * w;
+            _finalY = T + anchor.y * h;
+            break;
+        case 12:
+            _finalX = R - (1.0f - anchor.x) * w;
+            _finalY = T + anchor.y * h;
+            break;
+        case 13:
+            _finalX = L - (1.0f - anchor.x) * w;
+            _finalY = T - (1.0f - anchor.y) * h;
+            break;
+        case 14:
+            _finalX = L - (1.0f - anchor.x) * w;
+            _finalY = B + sh / 2.0f - h / 2.0f + anchor.y * h;
+            break;
+        case 15:
+            _finalX = L - (1.0f - anchor.x) * w;
+            _finalY = B + anchor.y * h;
+            break;
+        case 16:
+            _finalX = R + anchor.x * w;
+            _finalY = T - (1.0f - anchor.y) * h;
+            break;
+        case 17:
+            _finalX = R + anchor.x * w;
+            _finalY = B + sh / 2.0f - h / 2.0f + anchor.y * h;
+            break;
+        case 18:
+            _finalX = R + anchor.x * w;
+            _finalY = B + anchor.y * h;
+            break;
+        case 19:
+            _finalX = L + anchor.x * w;
+            _finalY = B - (1.0f - anchor.y) * h;
+            break;
+        case 20:
+            _finalX = L + sw / 2.0f - w / 2.0f + anchor.x * w;
+            _finalY = B - (1.0f - anchor.y) * h;
+            break;
+        case 21:
+            _finalX = R - (1.0f - anchor.x) * w;
+            _finalY = B - (1.0f - anchor.y) * h;
+            break;
+        default: break;
     }
     return true;
 }
@@ -231,17 +285,46 @@ bool RelativeLayoutManager::calculateFinalPosition(Widget* widget, const Size& a
 void RelativeLayoutManager::applyMargins(Widget* widget) {
     const Margin& m = relativeParameter(widget)->getMargin();
     switch (relativeParameter(widget)->getAlign()) {
-    case 0: case 1: case 16: _finalX += m.left; _finalY -= m.top; break;
-    case 2: case 20: _finalY -= m.top; break;
-    case 3: case 13: _finalX -= m.right; _finalY -= m.top; break;
-    case 4: case 17: _finalX += m.left; break;
-    case 6: case 14: _finalX -= m.right; break;
-    case 7: case 18: case 10: _finalX += m.left; _finalY += m.bottom; break;
-    case 8: case 11: _finalY += m.bottom; break;
-    case 9: case 15: case 12: _finalX -= m.right; _finalY += m.bottom; break;
-    case 19: _finalX += m.left; _finalY -= m.top; break;
-    case 21: _finalX -= m.right; _finalY -= m.top; break;
-    default: break;
+        case 0:
+        case 1:
+        case 16:
+            _finalX += m.left;
+            _finalY -= m.top;
+            break;
+        case 2:
+        case 20: _finalY -= m.top; break;
+        case 3:
+        case 13:
+            _finalX -= m.right;
+            _finalY -= m.top;
+            break;
+        case 4:
+        case 17: _finalX += m.left; break;
+        case 6:
+        case 14: _finalX -= m.right; break;
+        case 7:
+        case 18:
+        case 10:
+            _finalX += m.left;
+            _finalY += m.bottom;
+            break;
+        case 8:
+        case 11: _finalY += m.bottom; break;
+        case 9:
+        case 15:
+        case 12:
+            _finalX -= m.right;
+            _finalY += m.bottom;
+            break;
+        case 19:
+            _finalX += m.left;
+            _finalY -= m.top;
+            break;
+        case 21:
+            _finalX -= m.right;
+            _finalY -= m.top;
+            break;
+        default: break;
     }
 }
 

@@ -109,7 +109,9 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& cap
     return initWithBatchNode(batchNode, spriteFrame->getRect(), spriteFrame->isRotated(), capInsets);
 }
 
-bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) { return initWithSpriteFrame(spriteFrame, Rect::ZERO); }
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    return initWithSpriteFrame(spriteFrame, Rect::ZERO);
+}
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
@@ -178,8 +180,8 @@ bool Scale9Sprite::updateSlices(SpriteBatchNode* batchNode, const Rect& rect, bo
     if (rotated) {
         // A rotated image lies turned by a quarter in the texture: map each
         // piece's corner there and keep its unrotated size.
-        AffineTransform t = AffineTransformTranslate(AffineTransform::IDENTITY, whole.origin.x + whole.size.height,
-                                                     whole.origin.y);
+        AffineTransform t =
+            AffineTransformTranslate(AffineTransform::IDENTITY, whole.origin.x + whole.size.height, whole.origin.y);
         t = AffineTransformRotate(t, 1.5707964f);
         for (Rect& piece : pieces) {
             const Rect moved = RectApplyAffineTransform(piece, t);
@@ -194,9 +196,8 @@ bool Scale9Sprite::updateSlices(SpriteBatchNode* batchNode, const Rect& rect, bo
         int z;
     };
     // Corners over edges over the centre.
-    const Placement order[SLICE_COUNT] = {{CENTRE, 0},   {TOP, 1},        {BOTTOM, 1},
-                                          {LEFT, 1},     {RIGHT, 1},      {TOP_LEFT, 2},
-                                          {TOP_RIGHT, 2}, {BOTTOM_LEFT, 2}, {BOTTOM_RIGHT, 2}};
+    const Placement order[SLICE_COUNT] = {{CENTRE, 0},   {TOP, 1},       {BOTTOM, 1},      {LEFT, 1},        {RIGHT, 1},
+                                          {TOP_LEFT, 2}, {TOP_RIGHT, 2}, {BOTTOM_LEFT, 2}, {BOTTOM_RIGHT, 2}};
     for (const Placement& p : order) {
         Sprite* slice = Sprite::createWithTexture(texture, pieces[p.slice], rotated);
         if (slice == nullptr) continue;

@@ -103,7 +103,7 @@ protected:
     bool _spriteFrameRotated = false;
     Rect _capInsetsInternal;
     bool _positionsAreDirty = false;
-    RefPtr<SpriteBatchNode> _batchNode;  // also a child, only carries the texture
+    RefPtr<SpriteBatchNode> _batchNode;   // also a child, only carries the texture
     RefPtr<Sprite> _slices[SLICE_COUNT];  // also children
     bool _opacityModifyRGB = false;
     Size _originalSize;

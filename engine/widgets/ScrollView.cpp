@@ -246,8 +246,8 @@ void ScrollView::decelerateStep(float) {
     _scrollDistance = _scrollDistance * kDeceleration;
     setContentOffset(Vec2(x, y));
 
-    if ((std::fabs(_scrollDistance.x) <= kStopSpeed && std::fabs(_scrollDistance.y) <= kStopSpeed) ||
-        y >= maxLimit.y || y <= minLimit.y || x >= maxLimit.x || x <= minLimit.x) {
+    if ((std::fabs(_scrollDistance.x) <= kStopSpeed && std::fabs(_scrollDistance.y) <= kStopSpeed) || y >= maxLimit.y ||
+        y <= minLimit.y || x >= maxLimit.x || x <= minLimit.x) {
         unschedule(ENGINE_SCHEDULE_SELECTOR(ScrollView::decelerateStep));
         settleContainer(true);
     }
@@ -327,9 +327,9 @@ bool ScrollView::onTouchBegan(Touch* touch, Event*) {
         _touchLength = 0.0f;
     } else if (_touches.size() == 2) {
         _touchPoint = (convertTouchToNodeSpace(_touches[0]) + convertTouchToNodeSpace(_touches[1])) * 0.5f;
-        _touchLength = (_container->convertTouchToNodeSpace(_touches[0]) -
-                        _container->convertTouchToNodeSpace(_touches[1]))
-                           .length();
+        _touchLength =
+            (_container->convertTouchToNodeSpace(_touches[0]) - _container->convertTouchToNodeSpace(_touches[1]))
+                .length();
         _dragging = false;
     }
     return true;
@@ -341,9 +341,9 @@ void ScrollView::onTouchMoved(Touch* touch, Event*) {
     if (_touches.size() == 2 && !_dragging) {
         // Two fingers that landed on one point give no distance to scale by.
         if (_touchLength == 0.0f) return;
-        const float length = (_container->convertTouchToNodeSpace(_touches[0]) -
-                              _container->convertTouchToNodeSpace(_touches[1]))
-                                 .length();
+        const float length =
+            (_container->convertTouchToNodeSpace(_touches[0]) - _container->convertTouchToNodeSpace(_touches[1]))
+                .length();
         setZoomScale(_container->getScale() * length / _touchLength);
         return;
     }

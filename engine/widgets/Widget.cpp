@@ -150,8 +150,7 @@ void Widget::updateSizePercentFromCustomSize() {
         return;
     }
     const Size& parentSize = parent->getContentSize();
-    _sizePercent = Vec2(fraction(_customSize.width, parentSize.width),
-                        fraction(_customSize.height, parentSize.height));
+    _sizePercent = Vec2(fraction(_customSize.width, parentSize.width), fraction(_customSize.height, parentSize.height));
 }
 
 void Widget::setContentSize(const Size& contentSize) {
@@ -222,8 +221,8 @@ void Widget::layoutInParent(const Size& parentSize) {
         _customSize = size;
     } else {
         ProtectedNode::setContentSize(_followRendererSize ? getRendererSize() : _customSize);
-        _sizePercent = Vec2(fraction(_customSize.width, parentSize.width),
-                            fraction(_customSize.height, parentSize.height));
+        _sizePercent =
+            Vec2(fraction(_customSize.width, parentSize.width), fraction(_customSize.height, parentSize.height));
     }
     onSizeChanged();
 
@@ -272,9 +271,7 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
     return Rect(0.0f, 0.0f, size.width, size.height).containsPoint(local);
 }
 
-Widget* Widget::getParentWidget() const {
-    return dynamic_cast<Widget*>(const_cast<Widget*>(this)->getParent());
-}
+Widget* Widget::getParentWidget() const { return dynamic_cast<Widget*>(const_cast<Widget*>(this)->getParent()); }
 
 Widget* Widget::findAncestorWidget() const {
     for (Node* node = const_cast<Widget*>(this)->getParent(); node != nullptr; node = node->getParent()) {
@@ -524,13 +521,9 @@ void Widget::moveFocus(Widget* losing, Widget* gaining) {
 
 Widget* Widget::getFocusedWidget() { return focusedWidget; }
 
-float Widget::getLeftEdge() const {
-    return getPosition().x - getAnchorPoint().x * getContentSize().width;
-}
+float Widget::getLeftEdge() const { return getPosition().x - getAnchorPoint().x * getContentSize().width; }
 
-float Widget::getBottomEdge() const {
-    return getPosition().y - getAnchorPoint().y * getContentSize().height;
-}
+float Widget::getBottomEdge() const { return getPosition().y - getAnchorPoint().y * getContentSize().height; }
 
 float Widget::getRightEdge() const { return getLeftEdge() + getContentSize().width; }
 

@@ -20,10 +20,9 @@ void recordLaunchOptions(const AppController::LaunchOptions& options) {
     nlohmann::json entry = services::callEntry("application", "launch");
     entry["remoteNotification"] = options.remoteNotification ? nlohmann::json(*options.remoteNotification) : nullptr;
     services::ServiceHub::get().record(
-        options.remoteNotification
-            ? "AppController: launched from a notification (" + std::to_string(options.remoteNotification->size()) +
-                  " bytes of payload)"
-            : std::string("AppController: launched"),
+        options.remoteNotification ? "AppController: launched from a notification (" +
+                                         std::to_string(options.remoteNotification->size()) + " bytes of payload)"
+                                   : std::string("AppController: launched"),
         entry);
 }
 

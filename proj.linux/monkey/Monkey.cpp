@@ -40,8 +40,9 @@ std::string format(const char* pattern, ...) {
 }
 
 std::string shellQuoted(const std::string& text) {
-    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+") ==
-                             std::string::npos) {
+    if (!text.empty() &&
+        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+") ==
+            std::string::npos) {
         return text;
     }
     std::string quoted = "'";
@@ -60,7 +61,8 @@ Monkey::~Monkey() {
 std::string Monkey::replayCommand(int argc, const char* const* argv, const std::string& script, int gameSeed) {
     std::string command = argc > 0 ? shellQuoted(argv[0]) : "escape";
     // The frame size changes where things are on the frame, and so the taps.
-    if (const char* size = std::getenv("ENGINE_FRAME_SIZE")) command = "ENGINE_FRAME_SIZE=" + shellQuoted(size) + " " + command;
+    if (const char* size = std::getenv("ENGINE_FRAME_SIZE"))
+        command = "ENGINE_FRAME_SIZE=" + shellQuoted(size) + " " + command;
     bool seedGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -122,7 +124,8 @@ void Monkey::attach(engine::Director* director, engine::GLView* view) {
     const std::string path = _scriptPath;
     _watchdog = std::make_unique<Watchdog>(
         std::chrono::milliseconds(static_cast<long>(kHangSeconds * 1000)),
-        std::chrono::milliseconds(static_cast<long>(kWaitSeconds * 1000)), [seed, replay, path](const std::string& why) {
+        std::chrono::milliseconds(static_cast<long>(kWaitSeconds * 1000)),
+        [seed, replay, path](const std::string& why) {
             std::fprintf(stderr, "monkey: seed %u: FAILED: %s\nmonkey: script: %s\nmonkey: replay: %s\n", seed,
                          why.c_str(), path.c_str(), replay.c_str());
             std::fflush(stderr);
@@ -184,8 +187,8 @@ void Monkey::play(double now) {
         _phase = Phase::Leaving;
         _leaveStart = now;
         _nextDecision = now;
-        std::fprintf(stderr, "monkey: seed %u: %d actions in %.1f s; heading for the title from %s\n", _seed,
-                     _actions, now, runningSceneName(_director).c_str());
+        std::fprintf(stderr, "monkey: seed %u: %d actions in %.1f s; heading for the title from %s\n", _seed, _actions,
+                     now, runningSceneName(_director).c_str());
         if (_tilted) add(format("%.4f tilt 0 0 -1", now + kFrame));
         _tilted = false;
         return;
@@ -229,11 +232,12 @@ void Monkey::play(double now) {
         busy = gap;
     } else if (pick < 0.82) {
         const engine::Vec2 from = chance(0.5) ? somewhereTappable() : anywhere();
-        const engine::Vec2 to = chance(0.5) ? anywhere() : from + engine::Vec2(static_cast<float>(uniform(-200, 200)),
-                                                                               static_cast<float>(uniform(-200, 200)));
+        const engine::Vec2 to = chance(0.5) ? anywhere()
+                                            : from + engine::Vec2(static_cast<float>(uniform(-200, 200)),
+                                                                  static_cast<float>(uniform(-200, 200)));
         busy = uniform(0.05, 0.8);
-        add(format("%.4f drag %.1f %.1f %.1f %.1f %.4f", time, static_cast<double>(from.x),
-                   static_cast<double>(from.y), static_cast<double>(to.x), static_cast<double>(to.y), busy));
+        add(format("%.4f drag %.1f %.1f %.1f %.1f %.4f", time, static_cast<double>(from.x), static_cast<double>(from.y),
+                   static_cast<double>(to.x), static_cast<double>(to.y), busy));
     } else if (pick < 0.84) {
         // Two fingers at once.
         const engine::Vec2 a = somewhereTappable();
@@ -282,9 +286,10 @@ void Monkey::leave(double now) {
     }
     if (telling(_director)) _lastTold = now;
     if (now - std::max(_leaveStart, _lastTold) > kWayOutSeconds || now - _leaveStart > kLongestWaySeconds) {
-        fail(format("no title %.1f s after heading for it (%.1f s after the game last told something): the running "
-                    "scene is %s",
-                    now - _leaveStart, now - std::max(_leaveStart, _lastTold), runningSceneName(_director).c_str()));
+        fail(
+            format("no title %.1f s after heading for it (%.1f s after the game last told something): the running "
+                   "scene is %s",
+                   now - _leaveStart, now - std::max(_leaveStart, _lastTold), runningSceneName(_director).c_str()));
         return;
     }
     if (!_view->isInputScriptFinished() || now < _nextDecision) return;

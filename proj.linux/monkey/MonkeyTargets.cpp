@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "FrameSceneName.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
@@ -12,6 +11,7 @@
 #include "Classes/Views/Scene/Games/StoryScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
+#include "FrameSceneName.h"
 #include "engine/core/Director.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Scene.h"
@@ -131,7 +131,8 @@ engine::Vec2 framePointOfCanvas(engine::Director* director, const engine::Vec2& 
     const engine::GLViewProtocol* view = director->getOpenGLView();
     if (view == nullptr) return canvas;
     const engine::Rect& viewport = view->getViewPortRect();
-    return engine::Vec2(canvas.x * view->getScaleX() + viewport.origin.x, canvas.y * view->getScaleY() + viewport.origin.y);
+    return engine::Vec2(canvas.x * view->getScaleX() + viewport.origin.x,
+                        canvas.y * view->getScaleY() + viewport.origin.y);
 }
 
 bool titleRunning(engine::Director* director) {
@@ -177,7 +178,8 @@ std::optional<Target> wayToTitle(engine::Director* director) {
         if (auto home = itemIn<common::GameHeader>(director, common::GameHeader::kHomeTag)) return home;
     }
     if (auto title = itemIn<NextStage::ResultScene>(director, NextStage::GameStartTag)) return title;
-    if (auto home = itemIn<StageSelect::StageSelectScene>(director, StageSelect::StageSelectScene::homeTag)) return home;
+    if (auto home = itemIn<StageSelect::StageSelectScene>(director, StageSelect::StageSelectScene::homeTag))
+        return home;
     if (auto top = itemIn<Hint::HintScene>(director, Hint::HintScene::kTopTag)) return top;
     if (auto back = itemIn<CharacterList::CharacterListScene>(director, CharacterList::CharacterListScene::kBackTag)) {
         return back;

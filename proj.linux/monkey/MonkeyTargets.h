@@ -28,7 +28,9 @@ struct Target {
 
     engine::Vec2 centre() const { return engine::Vec2((left + right) / 2.0f, (top + bottom) / 2.0f); }
     // The point at fractions (0 to 1) of the box's width and height.
-    engine::Vec2 at(float u, float v) const { return engine::Vec2(left + (right - left) * u, top + (bottom - top) * v); }
+    engine::Vec2 at(float u, float v) const {
+        return engine::Vec2(left + (right - left) * u, top + (bottom - top) * v);
+    }
 };
 
 // Every menu item and control of the running scene that a tap can reach:

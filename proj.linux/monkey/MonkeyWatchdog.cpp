@@ -57,7 +57,8 @@ void Watchdog::watch() {
     while (!_stopping) {
         std::string why;
         if (processorTime() - _processorAtBeat > _processorLimit) {
-            why = "a frame used more than " + seconds(_processorLimit) + " s of processor time (a hang) after " + _where;
+            why =
+                "a frame used more than " + seconds(_processorLimit) + " s of processor time (a hang) after " + _where;
         } else if (std::chrono::steady_clock::now() - _wallAtBeat > _wallLimit) {
             why = "no frame for more than " + seconds(_wallLimit) + " s of wall time (a hang) after " + _where;
         }

@@ -232,7 +232,7 @@ private:
     }
 
     CURLM* _multi = nullptr;
-    std::vector<HttpConnection*> _connections;  // retained
+    std::vector<HttpConnection*> _connections;     // retained
     engine::RefPtr<engine::Scheduler> _scheduler;  // while registered
 };
 

@@ -82,7 +82,8 @@ bool usesPlainHttp(std::string_view url) { return equalsIgnoringCase(url.substr(
 bool isAllowedHeader(std::string_view name, std::string_view value, std::string* reason) {
     if (name.empty()) return refuse(reason, "empty header name");
     for (const char c : name) {
-        if (!isTokenChar(c)) return refuse(reason, "header name has a character other than letters, digits and !#$%&'*+-.^_`|~");
+        if (!isTokenChar(c))
+            return refuse(reason, "header name has a character other than letters, digits and !#$%&'*+-.^_`|~");
     }
     for (const char c : value) {
         if (c == '\r' || c == '\n' || c == '\0') return refuse(reason, "header value has a CR, LF or NUL");

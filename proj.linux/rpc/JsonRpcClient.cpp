@@ -17,9 +17,9 @@ bool readError(const nlohmann::json& error, int* code, std::string* message) {
     if (!error.is_object()) return false;
     const auto codeMember = error.find("code");
     if (codeMember == error.end() || !codeMember->is_number_integer()) return false;
-    if (codeMember->is_number_unsigned() ? codeMember->get<unsigned long long>() > INT_MAX
-                                         : codeMember->get<long long>() < INT_MIN ||
-                                               codeMember->get<long long>() > INT_MAX) {
+    if (codeMember->is_number_unsigned()
+            ? codeMember->get<unsigned long long>() > INT_MAX
+            : codeMember->get<long long>() < INT_MIN || codeMember->get<long long>() > INT_MAX) {
         return false;
     }
     *code = codeMember->get<int>();
@@ -100,7 +100,8 @@ bool JsonRpcClient::requestWithMethod(const std::string& method) {
     return requestWithMethod(method, nlohmann::json::array());
 }
 
-bool JsonRpcClient::requestWithUrl(const std::string& url, const std::string& data, const std::string& /*transactionId*/) {
+bool JsonRpcClient::requestWithUrl(const std::string& url, const std::string& data,
+                                   const std::string& /*transactionId*/) {
     if (_inFlight) {
         engine::log("JsonRpcClient: a request is in flight; another is not sent");
         return false;
@@ -118,8 +119,9 @@ bool JsonRpcClient::requestWithUrl(const std::string& url, const std::string& da
     putHeader(headers, "Content-Type", "application/json");
 
     _data.clear();
-    _connection = HttpConnection::start({url, std::move(headers), data, kMaxReplyBytes},
-                                        [this](HttpConnection*, const HttpOutcome& outcome) { connectionDidEnd(outcome); });
+    _connection =
+        HttpConnection::start({url, std::move(headers), data, kMaxReplyBytes},
+                              [this](HttpConnection*, const HttpOutcome& outcome) { connectionDidEnd(outcome); });
     _inFlight = true;
     retain();  // released by the outcome's report
 

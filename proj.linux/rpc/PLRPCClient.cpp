@@ -88,7 +88,8 @@ void PLRPCClient::finish() {
     release();
 }
 
-void PLRPCClient::jsonRpcClientDidReceiveResult(JsonRpcClient* /*client*/, const std::optional<nlohmann::json>& result) {
+void PLRPCClient::jsonRpcClientDidReceiveResult(JsonRpcClient* /*client*/,
+                                                const std::optional<nlohmann::json>& result) {
     if (_completeCallback != nullptr) {
         if (_target != nullptr) (_target->*_completeCallback)(this, result);
     } else if (_delegate != nullptr) {

@@ -30,7 +30,8 @@ std::string PlorinApnsUtil::tokenDescription(std::string_view tokenBytes) {
 }
 
 std::string PlorinApnsUtil::cleanedToken(std::string description) {
-    for (const char c : {'<', '>', ' '}) description.erase(std::remove(description.begin(), description.end(), c), description.end());
+    for (const char c : {'<', '>', ' '})
+        description.erase(std::remove(description.begin(), description.end(), c), description.end());
     return description;
 }
 
@@ -62,8 +63,9 @@ void PlorinApnsUtil::_sendDeviceToken() {
         return;
     }
     if (services::ServiceHub::get().settings().pushRegistrationServer.empty()) {
-        engine::log("PlorinApnsUtil: no registration server set (ENGINE_PUSH_REGISTRATION_SERVER); the token is kept, "
-                    "nothing sent");
+        engine::log(
+            "PlorinApnsUtil: no registration server set (ENGINE_PUSH_REGISTRATION_SERVER); the token is kept, "
+            "nothing sent");
         return;
     }
     PLRPCClient* client = PLRPCClient::create(this);
@@ -113,9 +115,8 @@ void PlorinApnsUtil::didReceiveRemoteNotification(const nlohmann::json& payload)
             engine::log("PlorinApnsUtil: the notification's link is not offered: %s", reason.c_str());
             link.clear();
         }
-        services::AlertView* view =
-            link.empty() ? services::AlertView::create("", message, this, "確認", {})
-                         : services::AlertView::create("", message, this, "いいえ", {"はい"});
+        services::AlertView* view = link.empty() ? services::AlertView::create("", message, this, "確認", {})
+                                                 : services::AlertView::create("", message, this, "いいえ", {"はい"});
         view->setAttachedText(link);
         view->show();
     }

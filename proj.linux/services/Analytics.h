@@ -21,6 +21,5 @@ public:
     // Logs "trackView view[NAME]".
     static void trackView(const std::string& screenName);
     // Logs "trackEvent category[C] action[A] label[L]".
-    static void trackEvent(const std::string& category, const std::string& action, const std::string& label,
-                           int value);
+    static void trackEvent(const std::string& category, const std::string& action, const std::string& label, int value);
 };

@@ -7,9 +7,8 @@ namespace {
 void recordPromptEvent(const char* call, bool canPrompt) {
     nlohmann::json entry = services::callEntry("ratingPrompt", call);
     entry["canPrompt"] = canPrompt;
-    services::ServiceHub::get().record(std::string("rating prompt: ") + call +
-                                           (canPrompt ? ", prompting allowed" : ", no prompting"),
-                                       entry);
+    services::ServiceHub::get().record(
+        std::string("rating prompt: ") + call + (canPrompt ? ", prompting allowed" : ", no prompting"), entry);
 }
 
 }  // namespace
@@ -26,6 +25,5 @@ void RatingPrompt::appEnteredForeground(bool canPrompt) { recordPromptEvent("app
 void RatingPrompt::setAppId(const std::string& storeId) {
     nlohmann::json entry = services::callEntry("ratingPrompt", "setAppId");
     entry["storeId"] = storeId;
-    services::ServiceHub::get().record("rating prompt: store identifier [" + services::printable(storeId) + "]",
-                                       entry);
+    services::ServiceHub::get().record("rating prompt: store identifier [" + services::printable(storeId) + "]", entry);
 }

@@ -1,10 +1,10 @@
 #include "proj.linux/services/ServiceRecorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 

@@ -1,9 +1,9 @@
 #include "proj.linux/services/ServiceSettings.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "proj.linux/services/SmallFile.h"

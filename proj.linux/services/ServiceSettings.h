@@ -15,11 +15,11 @@ namespace services {
 // logged.
 struct ServiceSettings {
     // Push notifications: all three are needed.
-    std::string pushApplicationId;      // ENGINE_PUSH_APP_ID, "pushApplicationId"
-    std::string pushApplicationSecret;  // ENGINE_PUSH_APP_SECRET, "pushApplicationSecret"
-    std::string pushSenderId;           // ENGINE_PUSH_SENDER_ID, "pushSenderId"
-    std::string analyticsTrackingId;    // ENGINE_ANALYTICS_TRACKING_ID, "analyticsTrackingId"
-    std::string adWallApplicationId;    // ENGINE_AD_WALL_APP_ID, "adWallApplicationId"
+    std::string pushApplicationId;          // ENGINE_PUSH_APP_ID, "pushApplicationId"
+    std::string pushApplicationSecret;      // ENGINE_PUSH_APP_SECRET, "pushApplicationSecret"
+    std::string pushSenderId;               // ENGINE_PUSH_SENDER_ID, "pushSenderId"
+    std::string analyticsTrackingId;        // ENGINE_ANALYTICS_TRACKING_ID, "analyticsTrackingId"
+    std::string adWallApplicationId;        // ENGINE_AD_WALL_APP_ID, "adWallApplicationId"
     std::string interstitialApplicationId;  // ENGINE_INTERSTITIAL_APP_ID, "interstitialApplicationId"
     // The game's identifier in the app store, handed to the rating prompt.
     std::string storeApplicationId;  // ENGINE_STORE_APP_ID, "storeApplicationId"
@@ -63,7 +63,8 @@ std::string serviceConfigPath(const engine::platform::EnvironmentLookup& env);
 // variables win when they are set. A file that cannot be read or parsed,
 // and a key of the wrong type, are logged and left out; a missing file is
 // not an error.
-ServiceSettings loadServiceSettings(const engine::platform::EnvironmentLookup& env = engine::platform::processEnvironment);
+ServiceSettings loadServiceSettings(
+    const engine::platform::EnvironmentLookup& env = engine::platform::processEnvironment);
 
 // Whether an environment variable holds a service account (the push
 // secret among them): programs the game starts do not inherit these.

@@ -1,16 +1,16 @@
 #include "proj.linux/services/UrlOpener.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "proj.linux/services/ServiceHub.h"
@@ -76,8 +76,7 @@ void reapLater(pid_t pid) {
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (const std::system_error& error) {
         engine::log("links: cannot watch the opener (process %d): %s", static_cast<int>(pid), error.what());

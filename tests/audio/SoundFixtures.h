@@ -47,11 +47,12 @@ inline bool writeTone(const std::string& path, double seconds, const std::vector
     for (std::size_t frame = 0; frame < frames; ++frame) {
         for (std::size_t channel = 0; channel < frequencies.size(); ++channel) {
             samples[frame * frequencies.size() + channel] =
-                amplitudes[channel] * std::sin(2.0 * M_PI * frequencies[channel] * static_cast<double>(frame) / sampleRate);
+                amplitudes[channel] *
+                std::sin(2.0 * M_PI * frequencies[channel] * static_cast<double>(frame) / sampleRate);
         }
     }
-    const bool written = sf_writef_double(file, samples.data(), static_cast<sf_count_t>(frames)) ==
-                         static_cast<sf_count_t>(frames);
+    const bool written =
+        sf_writef_double(file, samples.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
     sf_close(file);
     return written;
 }

@@ -143,7 +143,8 @@ TEST_F(OpenALBackendTest, TonesComeOutWithTheirGainPanAndPitch) {
     const Case cases[] = {
         {"mono, centre", false, false, 1, 0, 1, 1, centre, centre, 441},
         {"mono, hard left", false, false, 1, -1, 1, 1, 0.5, 0, 441},
-        {"mono, half right, half gain", false, false, 1, 0.5f, 0.5f, 1, 0.25 * std::cos(angle), 0.25 * std::sin(angle), 441},
+        {"mono, half right, half gain", false, false, 1, 0.5f, 0.5f, 1, 0.25 * std::cos(angle), 0.25 * std::sin(angle),
+         441},
         {"mono, hard right, effects at half", false, false, 1, 1, 1, 0.5f, 0, 0.25, 441},
         {"mono, an octave up", false, false, 2, 0, 1, 1, centre, centre, 882},
         {"stereo, centre", false, true, 1, 0, 1, 1, 0.5, 0.25, 441},

@@ -7,13 +7,13 @@
 
 #include <optional>
 
-#include "support/FrameStepper.h"
-#include "support/GLCallLog.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
+#include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
 
 namespace stagetest {
 

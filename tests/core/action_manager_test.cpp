@@ -78,12 +78,13 @@ TEST_F(ActionManagerTest, IntervalStepsNormaliseTimeAndFinishWithUpdateOne) {
         std::vector<Journal> frames;
     };
     const Row rows[] = {
-        {"1 s in halves", 1.0f, {0.5f, 0.5f, 0.5f},
-         {{"p.update(0)"}, {"p.update(0.5)"}, {"p.update(1)", "p.stop"}}},
+        {"1 s in halves", 1.0f, {0.5f, 0.5f, 0.5f}, {{"p.update(0)"}, {"p.update(0.5)"}, {"p.update(1)", "p.stop"}}},
         // Zero becomes FLT_EPSILON: two steps.
         {"0 s", 0.0f, {0.25f, 0.25f}, {{"p.update(0)"}, {"p.update(1)", "p.stop"}}},
         {"huge step clamps", 1.0f, {0.1f, 50.0f}, {{"p.update(0)"}, {"p.update(1)", "p.stop"}}},
-        {"negative elapsed clamps", 1.0f, {0.1f, -0.5f, 0.75f, 0.75f},
+        {"negative elapsed clamps",
+         1.0f,
+         {0.1f, -0.5f, 0.75f, 0.75f},
          {{"p.update(0)"}, {"p.update(0)"}, {"p.update(0.25)"}, {"p.update(1)", "p.stop"}}},
     };
     for (const Row& row : rows) {
@@ -188,9 +189,13 @@ TEST_F(ActionManagerTest, RemovalDuringAStepNeitherSkipsNorRepeatsAnAction) {
         Journal frame2;
     };
     const Row rows[] = {
-        {"before the current index", 'a', {"a.update(0)", "b.update(0)", "c.update(0)"},
+        {"before the current index",
+         'a',
+         {"a.update(0)", "b.update(0)", "c.update(0)"},
          {"b.update(0.5)", "c.update(0.5)"}},
-        {"the current action itself", 'b', {"a.update(0)", "b.update(0)", "c.update(0)"},
+        {"the current action itself",
+         'b',
+         {"a.update(0)", "b.update(0)", "c.update(0)"},
          {"a.update(0.5)", "c.update(0.5)"}},
         {"after the current index", 'c', {"a.update(0)", "b.update(0)"}, {"a.update(0.5)", "b.update(0.5)"}},
     };

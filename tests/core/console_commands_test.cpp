@@ -31,9 +31,9 @@ TEST_F(ConsoleCommandsTest, HelpListsEveryCommandInNameOrderWithAlignedTabs) {
     const std::string head("\nAvailable commands:\n\0", 22);
     ASSERT_EQ(text.substr(0, head.size()), head);
 
-    const std::vector<std::string> names = {"config",     "debugmsg",   "director", "exit",  "fileutils",
-                                            "fps",        "help",       "projection", "resolution", "scenegraph",
-                                            "texture",    "touch",      "upload",   "version"};
+    const std::vector<std::string> names = {"config",  "debugmsg", "director",   "exit",       "fileutils",
+                                            "fps",     "help",     "projection", "resolution", "scenegraph",
+                                            "texture", "touch",    "upload",     "version"};
     std::size_t at = head.size();
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -79,9 +79,9 @@ TEST_F(ConsoleTouchTest, SwipeMovesOnePointAtATimeAlongTheLongerAxis) {
 }
 
 TEST_F(ConsoleTouchTest, MalformedOrOversizedRequestsAreRefused) {
-    for (const char* bad : {"tap 10", "tap 10 x", "tap 10  20", "tap  10 20", "tap 10 20 30", "tap 1e99 2",
-                            "swipe 0 0 10", "swipe 0 0 10 y", "swipe 0 0 1e9 0", "swipe -20000 0 0 0",
-                            "swipe 0 0 nan 0"}) {
+    for (const char* bad :
+         {"tap 10", "tap 10 x", "tap 10  20", "tap  10 20", "tap 10 20 30", "tap 1e99 2", "swipe 0 0 10",
+          "swipe 0 0 10 y", "swipe 0 0 1e9 0", "swipe -20000 0 0 0", "swipe 0 0 nan 0"}) {
         run("touch", bad);
         EXPECT_EQ(reply(), "touch: invalid arguments.\n") << bad;
     }

@@ -55,7 +55,8 @@ protected:
         std::string text;
         char buffer[256];
         shutdown(fds[0], SHUT_WR);
-        for (ssize_t n; (n = read(fds[1], buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(fds[1], buffer, sizeof(buffer))) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
         return text;
     }
 
@@ -78,9 +79,8 @@ TEST(Base64Test, DecodesGroupsPaddingAndSkipsStrangers) {
         const char* out;
         int errors;
     } cases[] = {
-        {"", "", 0},          {"TWFu", "Man", 0},   {"TWE=", "Ma", 0},    {"TQ==", "M", 0},
-        {"TW\nFu", "Man", 0}, {"T===", "", 1},      {"TWFuTWE=", "ManMa", 0},
-        {"TWFu=TWFu", "Man", 0},  // '=' ends the input
+        {"", "", 0},     {"TWFu", "Man", 0},       {"TWE=", "Ma", 0},       {"TQ==", "M", 0}, {"TW\nFu", "Man", 0},
+        {"T===", "", 1}, {"TWFuTWE=", "ManMa", 0}, {"TWFu=TWFu", "Man", 0},  // '=' ends the input
     };
     for (const auto& c : cases) {
         int errors = -1;

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "support/FrameStepper.h"
-#include "support/HeadlessGL.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
+#include "engine/core/Console.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Console.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -23,6 +21,8 @@
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
+#include "support/FrameStepper.h"
+#include "support/HeadlessGL.h"
 
 using namespace engine;
 
@@ -38,10 +38,16 @@ public:
         scene->autorelease();
         return scene;
     }
-    void onEnter() override { record("onEnter"); Scene::onEnter(); }
+    void onEnter() override {
+        record("onEnter");
+        Scene::onEnter();
+    }
     void onEnterTransitionDidFinish() override { record("onEnterTransitionDidFinish"); }
     void onExitTransitionDidStart() override { record("onExitTransitionDidStart"); }
-    void onExit() override { record("onExit"); Scene::onExit(); }
+    void onExit() override {
+        record("onExit");
+        Scene::onExit();
+    }
     void cleanup() override { record("cleanup"); }
     void visit(Renderer*, const Mat4&, std::uint32_t) override { ++visits; }
     int visits = 0;
@@ -61,7 +67,9 @@ public:
         scene->autorelease();
         return scene;
     }
-    void onEnter() override { if (g_calls) g_calls->push_back("transition:onEnter"); }
+    void onEnter() override {
+        if (g_calls) g_calls->push_back("transition:onEnter");
+    }
 };
 
 class Ticker : public Ref {
@@ -209,8 +217,8 @@ TEST_F(DirectorTest, ReplaceSceneRunsTheLifecycleAtTheNextFrame) {
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"b:cleanup"}));
 
     stepper.step();
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"a:onExitTransitionDidStart", "a:onExit", "a:cleanup",
-                                                     "c:onEnter", "c:onEnterTransitionDidFinish"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"a:onExitTransitionDidStart", "a:onExit", "a:cleanup", "c:onEnter",
+                                                     "c:onEnterTransitionDidFinish"}));
     EXPECT_EQ(director->getRunningScene(), c);
     EXPECT_EQ(director->getSceneStack().size(), 1u);
 }
@@ -262,7 +270,8 @@ TEST_F(DirectorTest, ScenesLetGoUnrunAreCleanedUpWithTheirTransitionsScenes) {
         director->runWithScene(RecordingScene::create("a"));
         stepper.step(2);
         auto* b = RecordingScene::create("b");
-        director->replaceScene(c.intoTransition ? static_cast<Scene*>(TransitionFade::create(1.0f, b, Color3B::BLACK)) : b);
+        director->replaceScene(c.intoTransition ? static_cast<Scene*>(TransitionFade::create(1.0f, b, Color3B::BLACK))
+                                                : b);
         stepper.step(c.framesBetween);
         takeCalls();
         if (c.purge) {
@@ -495,10 +504,10 @@ TEST(DirectorDefaultsTest, TexturePixelFormatFollowsTheConfiguration) {
         const char* text;
         Texture2D::PixelFormat expected;
     };
-    for (const Case& c : {Case{"rgba4444", Texture2D::PixelFormat::RGBA4444},
-                          Case{"rgba5551", Texture2D::PixelFormat::RGB5A1},
-                          Case{"bgr", Texture2D::PixelFormat::RGB5A1},  // unknown text changes nothing
-                          Case{"rgba8888", Texture2D::PixelFormat::RGBA8888}}) {
+    for (const Case& c :
+         {Case{"rgba4444", Texture2D::PixelFormat::RGBA4444}, Case{"rgba5551", Texture2D::PixelFormat::RGB5A1},
+          Case{"bgr", Texture2D::PixelFormat::RGB5A1},  // unknown text changes nothing
+          Case{"rgba8888", Texture2D::PixelFormat::RGBA8888}}) {
         Configuration::getInstance()->setValue("engine.texture.pixel_format_for_png", Value(c.text));
         Director* director = Director::getInstance();
         EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), c.expected) << c.text;

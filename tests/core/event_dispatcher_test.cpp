@@ -35,8 +35,7 @@ TEST_F(DispatcherTest, FrontListenerIsOfferedATouchFirstAndSwallowingHidesItFrom
     };
     const Case cases[] = {
         {true, {"front:began0", "front:moved0", "front:ended0"}},
-        {false,
-         {"front:began0", "back:began0", "front:moved0", "back:moved0", "front:ended0", "back:ended0"}},
+        {false, {"front:began0", "back:began0", "front:moved0", "back:moved0", "front:ended0", "back:ended0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frontSwallows ? "swallowing" : "not swallowing");
@@ -75,9 +74,13 @@ TEST_F(DispatcherTest, MultiTouchListenersGetWhatTheSingleTouchListenersDidNotSw
     };
     const Case cases[] = {
         {"only multi-touch listeners", false, nullptr, {"multi:began012"}},
-        {"one swallowed", true, [](Touch* t) { return t->getID() == 1; },
+        {"one swallowed",
+         true,
+         [](Touch* t) { return t->getID() == 1; },
          {"single:began0", "single:began1", "single:began2", "multi:began02"}},
-        {"none swallowed", true, [](Touch*) { return false; },
+        {"none swallowed",
+         true,
+         [](Touch*) { return false; },
          {"single:began0", "single:began1", "single:began2", "multi:began012"}},
         {"all swallowed", true, [](Touch*) { return true; }, {"single:began0", "single:began1", "single:began2"}},
     };
@@ -312,13 +315,15 @@ TEST_F(DispatcherTest, DestroyingANodeRemovesItsListenersEvenDuringADispatch) {
     dispatcher->addEventListenerWithSceneGraphPriority(pingListener("doomed"), doomed);
     // Served first (added later), this one takes the other node off the
     // stage; the pool drain in between frees it.
-    dispatcher->addEventListenerWithSceneGraphPriority(pingListener("killer", [&] {
-                                                           if (doomed == nullptr) return;
-                                                           doomed->removeFromParent();
-                                                           doomed = nullptr;
-                                                           ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-                                                       }),
-                                                       addNode());
+    dispatcher->addEventListenerWithSceneGraphPriority(
+        pingListener("killer",
+                     [&] {
+                         if (doomed == nullptr) return;
+                         doomed->removeFromParent();
+                         doomed = nullptr;
+                         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+                     }),
+        addNode());
     ReleasePoolStack::getInstance()->getCurrentPool()->clear();
     ping();
     ping();

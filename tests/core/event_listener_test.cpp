@@ -115,9 +115,9 @@ TEST_F(ListenerTest, ForwardingCallbacksHandEachKindItsOwnArguments) {
     dispatcher->addEventListenerWithFixedPriority(named->clone(), 1);
     dispatcher->dispatchEvent(&custom);
 
-    EXPECT_EQ(heard, (std::vector<std::string>{"released " + std::to_string(static_cast<int>(
-                                                                EventKeyboard::KeyCode::KEY_SPACE)),
-                                               "tilt 0.500000 -1.000000 3.000000", "named"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "released " + std::to_string(static_cast<int>(EventKeyboard::KeyCode::KEY_SPACE)),
+                         "tilt 0.500000 -1.000000 3.000000", "named"}));
     dispatcher->release();
 }
 

@@ -27,7 +27,8 @@ protected:
                 for (Touch* t : got) {
                     const Vec2 p = t->getLocationInView();
                     trace.push_back(std::string(phase) + ":" + std::to_string(t->getID()) + "@" +
-                                    std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
+                                    std::to_string(static_cast<int>(p.x)) + "," +
+                                    std::to_string(static_cast<int>(p.y)));
                     seen.push_back(t);
                 }
             };

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "support/FrameStepper.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Data.h"
 #include "engine/core/Director.h"
@@ -28,6 +27,7 @@
 #include "engine/core/Value.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "support/FrameStepper.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -102,8 +102,7 @@ TEST_P(SearchPathsTable, NormalisesAndKeepsTheDefaultRoot) {
 
 INSTANTIATE_TEST_SUITE_P(FileUtils, SearchPathsTable,
                          ::testing::Values(ListCase{"relative_and_absolute", {"a", "/b"}, {"a/", "/b/", ""}},
-                                           ListCase{"only_the_root", {""}, {""}},
-                                           ListCase{"empty_list", {}, {""}},
+                                           ListCase{"only_the_root", {""}, {""}}, ListCase{"empty_list", {}, {""}},
                                            ListCase{"root_in_the_middle", {"a/", "", "c"}, {"a/", "", "c/"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -143,22 +142,23 @@ TEST_P(ResolutionOrderTable, FirstExistingCandidateWins) {
     utils->setSearchPaths({"p1", "p2"});
     utils->setSearchResolutionsOrder({"hd"});
     const std::string& expected = GetParam().expected;
-    EXPECT_EQ(utils->fullPathForFilename(GetParam().request),
-              expected.empty() ? GetParam().request : under(expected));
+    EXPECT_EQ(utils->fullPathForFilename(GetParam().request), expected.empty() ? GetParam().request : under(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FileUtils, ResolutionOrderTable,
-    ::testing::Values(
-        OrderCase{"resolution_before_plain", {"p1/hd/a.png", "p1/a.png"}, "a.png", "p1/hd/a.png"},
-        OrderCase{"first_path_before_second_path_resolution", {"p1/a.png", "p2/hd/a.png"}, "a.png", "p1/a.png"},
-        OrderCase{"second_path", {"p2/a.png"}, "a.png", "p2/a.png"},
-        OrderCase{"root_last", {"a.png"}, "a.png", "a.png"},
-        OrderCase{"root_resolution", {"hd/a.png"}, "a.png", "hd/a.png"},
-        OrderCase{"resolution_after_the_directory_part", {"p1/img/hd/a.png", "p1/hd/img/a.png"}, "img/a.png",
-                  "p1/img/hd/a.png"},
-        OrderCase{"directory_part_kept", {"p2/img/a.png", "p1/a.png"}, "img/a.png", "p2/img/a.png"},
-        OrderCase{"missing", {"p1/b.png"}, "a.png", ""}),
+    ::testing::Values(OrderCase{"resolution_before_plain", {"p1/hd/a.png", "p1/a.png"}, "a.png", "p1/hd/a.png"},
+                      OrderCase{
+                          "first_path_before_second_path_resolution", {"p1/a.png", "p2/hd/a.png"}, "a.png", "p1/a.png"},
+                      OrderCase{"second_path", {"p2/a.png"}, "a.png", "p2/a.png"},
+                      OrderCase{"root_last", {"a.png"}, "a.png", "a.png"},
+                      OrderCase{"root_resolution", {"hd/a.png"}, "a.png", "hd/a.png"},
+                      OrderCase{"resolution_after_the_directory_part",
+                                {"p1/img/hd/a.png", "p1/hd/img/a.png"},
+                                "img/a.png",
+                                "p1/img/hd/a.png"},
+                      OrderCase{"directory_part_kept", {"p2/img/a.png", "p1/a.png"}, "img/a.png", "p2/img/a.png"},
+                      OrderCase{"missing", {"p1/b.png"}, "a.png", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileUtilsTest, AbsoluteSearchPathIsUsedAsItIs) {
@@ -287,8 +287,9 @@ TEST_F(FileUtilsTest, LookupFileOnlyVersionOneIsInstalled) {
         EXPECT_EQ(utils->getNewFilename("a.png"), c.installed ? "b.png" : "a.png");
     }
     // Version 1 without "filenames" leaves the dictionary as it was.
-    root.write("lookup.plist", "<plist><dict><key>metadata</key><dict><key>version</key><integer>1</integer>"
-                               "</dict></dict></plist>");
+    root.write("lookup.plist",
+               "<plist><dict><key>metadata</key><dict><key>version</key><integer>1</integer>"
+               "</dict></dict></plist>");
     utils->loadFilenameLookupDictionaryFromFile("lookup.plist");
     EXPECT_EQ(utils->getNewFilename("a.png"), "a.png");
     utils->loadFilenameLookupDictionaryFromFile("missing.plist");
@@ -373,8 +374,7 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
 }
 
 uLong crcOf(const std::string& bytes) {
-    return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                 static_cast<uInt>(bytes.size()));
+    return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
 TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked) {
@@ -397,9 +397,8 @@ TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked) {
     };
     const std::string none;
     const Case cases[] = {
-        {"stored.txt", &text},     {"dir/deflated.bin", &big}, {"empty.txt", &none},
-        {"STORED.TXT", nullptr},   {"missing.txt", nullptr},   {"short.txt", nullptr},
-        {"badcrc.txt", nullptr},   {"huge.txt", nullptr},
+        {"stored.txt", &text},    {"dir/deflated.bin", &big}, {"empty.txt", &none},    {"STORED.TXT", nullptr},
+        {"missing.txt", nullptr}, {"short.txt", nullptr},     {"badcrc.txt", nullptr}, {"huge.txt", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -163,7 +163,7 @@ TEST_F(LayerTest, TouchListenerIsRegisteredOnceAndRemovedOnce) {
     sendTouches(EventTouch::EventCode::CANCELLED, {second});
     EXPECT_EQ(take(), (Trace{"a:began", "a:moved", "a:ended", "a:began", "a:cancelled"}));
 
-    stepper->step();      // empties the pool: the dispatcher holds the only reference
+    stepper->step();     // empties the pool: the dispatcher holds the only reference
     listener->retain();  // watch it after the dispatcher lets go
     layer->setTouchEnabled(false);
     layer->setTouchEnabled(false);
@@ -342,7 +342,8 @@ public:
                 break;
             }
             case kKeypadEvent:
-                line += " key" + std::to_string(static_cast<int>(static_cast<LayerKeypadScriptData*>(event.data)->keyCode));
+                line +=
+                    " key" + std::to_string(static_cast<int>(static_cast<LayerKeypadScriptData*>(event.data)->keyCode));
                 break;
             case kAccelerometerEvent:
                 line += " x" + std::to_string(static_cast<int>(
@@ -465,14 +466,25 @@ TEST_F(LayerTest, GradientCornerColours) {
     // along (1, 0) when the direction is not stretched.
     const float t = 0.853553f;
     const GradientCase cases[] = {
-        {"white to clear, rightwards", Color4B(255, 255, 255, 255), Color4B(0, 0, 0, 0), Vec2(1, 0), true,
+        {"white to clear, rightwards",
+         Color4B(255, 255, 255, 255),
+         Color4B(0, 0, 0, 0),
+         Vec2(1, 0),
+         true,
          {kWhite, kClear, kWhite, kClear}},
         {"downwards by default", Color4B::RED, Color4B::BLUE, Vec2(0, -1), true, {kBlue, kBlue, kRed, kRed}},
-        {"diagonal: far corners full, the others half way", Color4B::RED, Color4B::BLUE, Vec2(1, 1), true,
+        {"diagonal: far corners full, the others half way",
+         Color4B::RED,
+         Color4B::BLUE,
+         Vec2(1, 1),
+         true,
          {kRed, kPurple, kPurple, kBlue}},
-        {"zero vector: the flat start colour", Color4B::RED, Color4B::BLUE, Vec2(0, 0), true,
-         {kRed, kRed, kRed, kRed}},
-        {"not stretched: the corners fall short", Color4B::RED, Color4B::BLUE, Vec2(1, 0), false,
+        {"zero vector: the flat start colour", Color4B::RED, Color4B::BLUE, Vec2(0, 0), true, {kRed, kRed, kRed, kRed}},
+        {"not stretched: the corners fall short",
+         Color4B::RED,
+         Color4B::BLUE,
+         Vec2(1, 0),
+         false,
          {Color4F(t, 0, 1 - t, 1), Color4F(1 - t, 0, t, 1), Color4F(t, 0, 1 - t, 1), Color4F(1 - t, 0, t, 1)}},
     };
     for (const GradientCase& c : cases) {

@@ -85,9 +85,8 @@ TEST(Vec2Test, NormalisationTable) {
         {{1.0f, 0.0f}, {1.0f, 0.0f}, true},      // squared length exactly 1
         {{0.0f, -1.0f}, {0.0f, -1.0f}, true},    // squared length exactly 1
         {{1e-30f, 0.0f}, {1e-30f, 0.0f}, true},  // squared length underflows: below 2e-37
-        {{3.0f, 4.0f}, {0.6f, 0.8f}, false},
-        {{-10.0f, 0.0f}, {-1.0f, 0.0f}, false},
-        {{0.0f, 1e-10f}, {0.0f, 1.0f}, false},   // tiny but representable length
+        {{3.0f, 4.0f}, {0.6f, 0.8f}, false},    {{-10.0f, 0.0f}, {-1.0f, 0.0f}, false},
+        {{0.0f, 1e-10f}, {0.0f, 1.0f}, false},  // tiny but representable length
     };
     for (const Case& c : cases) {
         const Vec2 n = c.in.getNormalized();
@@ -215,12 +214,8 @@ TEST(SizeTest, EqualityToleranceTable) {
         bool equal;
     };
     const Case cases[] = {
-        {{0, 0}, {1e-7f, 0}, true},
-        {{0, 0}, {2e-7f, 0}, false},
-        {{0, 0}, {0, 1e-7f}, true},
-        {{0, 0}, {0, 2e-7f}, false},
-        {{0, 0}, {FLT_EPSILON, 0}, false},
-        {{5, 7}, {5, 7}, true},
+        {{0, 0}, {1e-7f, 0}, true},  {{0, 0}, {2e-7f, 0}, false},       {{0, 0}, {0, 1e-7f}, true},
+        {{0, 0}, {0, 2e-7f}, false}, {{0, 0}, {FLT_EPSILON, 0}, false}, {{5, 7}, {5, 7}, true},
         {{5, 7}, {7, 5}, false},
     };
     for (const Case& c : cases) {
@@ -282,12 +277,12 @@ TEST(RectTest, ContainsPointTable) {
         bool inside;
     };
     const Case cases[] = {
-        {{50.0f, 40.0f}, true},     // interior
-        {{10.0f, 20.0f}, true},     // corners
+        {{50.0f, 40.0f}, true},  // interior
+        {{10.0f, 20.0f}, true},  // corners
         {{110.0f, 20.0f}, true},
         {{10.0f, 70.0f}, true},
         {{110.0f, 70.0f}, true},
-        {{10.0f, 45.0f}, true},     // edges
+        {{10.0f, 45.0f}, true},  // edges
         {{110.0f, 45.0f}, true},
         {{60.0f, 20.0f}, true},
         {{60.0f, 70.0f}, true},
@@ -637,7 +632,10 @@ TEST(Mat4Test, LookAtTable) {
     };
     const Case cases[] = {
         {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, Mat4::IDENTITY, "default camera"},
-        {{1, 2, 3}, {1, 2, 0}, {0, 5, 0}, Mat4(1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, -3, 0, 0, 0, 1),
+        {{1, 2, 3},
+         {1, 2, 0},
+         {0, 5, 0},
+         Mat4(1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, -3, 0, 0, 0, 1),
          "up vector is normalised"},
         // Looking along −x: the view's z axis is +x.
         {{0, 0, 0}, {-1, 0, 0}, {0, 1, 0}, Mat4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1), "looking along -x"},
@@ -854,12 +852,27 @@ TEST(ColorTest, NamedConstantsTable) {
         {"GREEN", Color3B::GREEN, Color4B::GREEN, Color4F::GREEN, {0, 255, 0}, {0, 255, 0, 255}, {0, 1, 0, 1}},
         {"BLUE", Color3B::BLUE, Color4B::BLUE, Color4F::BLUE, {0, 0, 255}, {0, 0, 255, 255}, {0, 0, 1, 1}},
         {"RED", Color3B::RED, Color4B::RED, Color4F::RED, {255, 0, 0}, {255, 0, 0, 255}, {1, 0, 0, 1}},
-        {"MAGENTA", Color3B::MAGENTA, Color4B::MAGENTA, Color4F::MAGENTA, {255, 0, 255}, {255, 0, 255, 255},
+        {"MAGENTA",
+         Color3B::MAGENTA,
+         Color4B::MAGENTA,
+         Color4F::MAGENTA,
+         {255, 0, 255},
+         {255, 0, 255, 255},
          {1, 0, 1, 1}},
         {"BLACK", Color3B::BLACK, Color4B::BLACK, Color4F::BLACK, {0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 1}},
-        {"ORANGE", Color3B::ORANGE, Color4B::ORANGE, Color4F::ORANGE, {255, 127, 0}, {255, 127, 0, 255},
+        {"ORANGE",
+         Color3B::ORANGE,
+         Color4B::ORANGE,
+         Color4F::ORANGE,
+         {255, 127, 0},
+         {255, 127, 0, 255},
          {1, 0.5f, 0, 1}},
-        {"GRAY", Color3B::GRAY, Color4B::GRAY, Color4F::GRAY, {166, 166, 166}, {166, 166, 166, 255},
+        {"GRAY",
+         Color3B::GRAY,
+         Color4B::GRAY,
+         Color4F::GRAY,
+         {166, 166, 166},
+         {166, 166, 166, 255},
          {0.65f, 0.65f, 0.65f, 1}},
     };
     for (const Case& c : cases) {
@@ -902,12 +915,8 @@ TEST(ColorTest, Color3BAgainstColor4B) {
     };
     const Color3B c(10, 20, 30);
     const Case cases[] = {
-        {{10, 20, 30, 255}, false},
-        {{10, 20, 30, 254}, true},
-        {{10, 20, 30, 0}, true},
-        {{11, 20, 30, 255}, true},
-        {{10, 21, 30, 255}, true},
-        {{10, 20, 31, 255}, true},
+        {{10, 20, 30, 255}, false}, {{10, 20, 30, 254}, true}, {{10, 20, 30, 0}, true},
+        {{11, 20, 30, 255}, true},  {{10, 21, 30, 255}, true}, {{10, 20, 31, 255}, true},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(c != k.other, k.notEqual) << static_cast<int>(k.other.a);
@@ -923,10 +932,10 @@ TEST(BlendFactorsTest, NamedPairsUseTheGLEnumValues) {
         const char* name;
     };
     const Case cases[] = {
-        {BlendFactors::DISABLED, 1, 0, "DISABLED"},                          // GL_ONE, GL_ZERO
-        {BlendFactors::PREMULTIPLIED_ALPHA, 1, 0x0303, "PREMULTIPLIED"},     // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
-        {BlendFactors::STRAIGHT_ALPHA, 0x0302, 0x0303, "STRAIGHT_ALPHA"},    // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
-        {BlendFactors::ADDITIVE, 0x0302, 1, "ADDITIVE"},                     // GL_SRC_ALPHA, GL_ONE
+        {BlendFactors::DISABLED, 1, 0, "DISABLED"},                        // GL_ONE, GL_ZERO
+        {BlendFactors::PREMULTIPLIED_ALPHA, 1, 0x0303, "PREMULTIPLIED"},   // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
+        {BlendFactors::STRAIGHT_ALPHA, 0x0302, 0x0303, "STRAIGHT_ALPHA"},  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+        {BlendFactors::ADDITIVE, 0x0302, 1, "ADDITIVE"},                   // GL_SRC_ALPHA, GL_ONE
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.f.src, c.src) << c.name;

@@ -86,7 +86,12 @@ TEST_F(NodeTransformTest, NodeToParentMatrixTable) {
     };
     const std::vector<TransformCase> cases = {
         {"untouched node is the identity", [](Node*) {}, 1, 0, 0, 1, 0, 0},
-        {"anchor fast path, scale 2", [&](Node* n) { anchored(n); n->setScale(2.0f); }, 2, 0, 0, 2, -90, -30},
+        {"anchor fast path, scale 2",
+         [&](Node* n) {
+             anchored(n);
+             n->setScale(2.0f);
+         },
+         2, 0, 0, 2, -90, -30},
         {"ignore anchor, scale 2 scales about position + anchor",
          [&](Node* n) {
              anchored(n);
@@ -100,7 +105,11 @@ TEST_F(NodeTransformTest, NodeToParentMatrixTable) {
              n->setIgnoreAnchorPointForPosition(true);
          },
          1, 0, 0, 1, 10, 20},
-        {"rotation 90 turns clockwise", [](Node* n) { n->setScale(2.0f, 3.0f); n->setRotation(90.0f); },
+        {"rotation 90 turns clockwise",
+         [](Node* n) {
+             n->setScale(2.0f, 3.0f);
+             n->setRotation(90.0f);
+         },
          0, -2, 3, 0, 0, 0},
         {"skew X 45 shears y by x", [](Node* n) { n->setSkewX(45.0f); }, 1, 1, 0, 1, 0, 0},
         {"skew Y 45 shears x by y", [](Node* n) { n->setSkewY(45.0f); }, 1, 0, 1, 1, 0, 0},
@@ -142,9 +151,18 @@ TEST_F(NodeTransformTest, AnchorLandsOnThePosition) {
     const std::vector<std::function<void(Node*)>> variations = {
         [](Node*) {},
         [](Node* n) { n->setRotation(37.0f); },
-        [](Node* n) { n->setRotationSkewX(20.0f); n->setRotationSkewY(-15.0f); },
-        [](Node* n) { n->setScale(3.0f, 0.5f); n->setRotation(-120.0f); },
-        [](Node* n) { n->setSkewX(30.0f); n->setSkewY(10.0f); },
+        [](Node* n) {
+            n->setRotationSkewX(20.0f);
+            n->setRotationSkewY(-15.0f);
+        },
+        [](Node* n) {
+            n->setScale(3.0f, 0.5f);
+            n->setRotation(-120.0f);
+        },
+        [](Node* n) {
+            n->setSkewX(30.0f);
+            n->setSkewY(10.0f);
+        },
         [](Node* n) { n->setRotation3D(Vec3(20.0f, 35.0f, 10.0f)); },
     };
     for (std::size_t i = 0; i < variations.size(); ++i) {
@@ -279,7 +297,10 @@ TEST_F(NodeTransformTest, ModelViewIsTheParentsTimesTheNodesOwn) {
     const struct {
         const char* name;
         Mat4 parent;
-    } parents[] = {{"identity", Mat4::IDENTITY}, {"moved", moved}, {"scaled", scaled}, {"turned", turned},
+    } parents[] = {{"identity", Mat4::IDENTITY},
+                   {"moved", moved},
+                   {"scaled", scaled},
+                   {"turned", turned},
                    {"a hair away from the identity", aHairAway}};
     Node* node = Node::create();
     node->setContentSize(Size(10.0f, 20.0f));
@@ -309,15 +330,19 @@ TEST_F(NodeTransformTest, UprightNodesMatchTheGeneralSteps) {
         float scaleX, scaleY;
     } cases[] = {
         {"no anchor", {12.5f, 7.25f}, 0.0f, {0.0f, 0.0f}, {26.0f, 37.0f}, 1.0f, 1.0f},
-        {"top-left anchor, shrunk to 8 x 8", {613.37f, 1021.9f}, 0.0f, {0.0f, 1.0f}, {26.0f, 37.0f}, 8.0f / 26.0f,
+        {"top-left anchor, shrunk to 8 x 8",
+         {613.37f, 1021.9f},
+         0.0f,
+         {0.0f, 1.0f},
+         {26.0f, 37.0f},
+         8.0f / 26.0f,
          8.0f / 37.0f},
         {"centred, odd sizes, off the window", {-3.1f, -0.7f}, 2.5f, {0.5f, 0.5f}, {33.0f, 17.0f}, 0.3f, 1.7f},
         {"mirrored", {100.0f, 40.0f}, 0.0f, {0.25f, 0.75f}, {64.0f, 48.0f}, -1.0f, -0.5f},
         {"zero scale", {5.0f, 5.0f}, 0.0f, {0.5f, 0.5f}, {10.0f, 10.0f}, 0.0f, 1.0f},
         // Here the turn about the anchor (out and back again) does not come
         // back to the same float: leaving it out would move the node.
-        {"large anchor offset from a small position", {0.1f, 0.3f}, 0.0f, {1.0f, 1.0f}, {1000.3f, 777.7f}, 3.7f,
-         1.3f},
+        {"large anchor offset from a small position", {0.1f, 0.3f}, 0.0f, {1.0f, 1.0f}, {1000.3f, 777.7f}, 3.7f, 1.3f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,8 +445,8 @@ TEST_F(NodeTransformTest, CascadeTruncatesTable) {
         {"opaque parent changes nothing", 255, 77, Color3B(255, 255, 255), Color3B(10, 20, 30), 77,
          Color3B(10, 20, 30)},
         {"transparent parent hides", 0, 255, Color3B(0, 0, 0), Color3B(255, 255, 255), 0, Color3B(0, 0, 0)},
-        {"per channel: 128*128/255 = 64.25, 200*100/255 = 78.4", 254, 254, Color3B(128, 200, 255),
-         Color3B(128, 100, 1), 253, Color3B(64, 78, 1)},
+        {"per channel: 128*128/255 = 64.25, 200*100/255 = 78.4", 254, 254, Color3B(128, 200, 255), Color3B(128, 100, 1),
+         253, Color3B(64, 78, 1)},
     };
     for (const CascadeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,7 +589,8 @@ TEST_F(NodeTransformTest, AddingToACascadingParentEndsAsAFullRecolourDoes) {
          }},
         {"children and protected parts of a cascading protected node",
          [](const auto& recolour) {
-             auto* control = static_cast<ProtectedNode*>(cascading(ProtectedNode::create(), 128, Color3B(50, 100, 150)));
+             auto* control =
+                 static_cast<ProtectedNode*>(cascading(ProtectedNode::create(), 128, Color3B(50, 100, 150)));
              control->addChild(plain(200, Color3B(200, 200, 200)));
              recolour(control);
              control->addProtectedChild(plain(100, Color3B(100, 0, 255)));

@@ -58,7 +58,8 @@ TEST_F(NodeTreeTest, VisitOrderBeforeAndAfterReordering) {
     };
     const std::vector<Step> steps = {
         {"z 0, -1, 0, 1 in arrival order a, b, c, d", [] {}, {"b", "P", "a", "c", "d"}},
-        {"reorder a to 0 again: it arrives last among the zeros", [&] { parent->reorderChild(a, 0); },
+        {"reorder a to 0 again: it arrives last among the zeros",
+         [&] { parent->reorderChild(a, 0); },
          {"b", "P", "c", "a", "d"}},
         {"d goes below everything", [&] { d->setLocalZOrder(-5); }, {"d", "b", "P", "c", "a"}},
         {"an invisible child hides its subtree", [&] { c->setVisible(false); }, {"d", "b", "P", "a"}},
@@ -229,9 +230,11 @@ TEST_F(LifecycleTest, OrderOfEveryOperation) {
     };
     const std::vector<Step> steps = {
         {"enter", [&] { root->onEnter(); }, {"P.enter", "a.enter", "a1.enter", "b.enter"}},
-        {"transition finished", [&] { root->onEnterTransitionDidFinish(); },
+        {"transition finished",
+         [&] { root->onEnterTransitionDidFinish(); },
          {"P.finish", "a.finish", "a1.finish", "b.finish"}},
-        {"exit transition started", [&] { root->onExitTransitionDidStart(); },
+        {"exit transition started",
+         [&] { root->onExitTransitionDidStart(); },
          {"P.exitStart", "a.exitStart", "a1.exitStart", "b.exitStart"}},
         {"exit", [&] { root->onExit(); }, {"P.exit", "a.exit", "a1.exit", "b.exit"}},
         {"cleanup", [&] { root->cleanup(); }, {"P.cleanup", "a.cleanup", "a1.cleanup", "b.cleanup"}},
@@ -335,9 +338,9 @@ TEST_F(NodeTreeTest, SecondParentIsRefusedWithALogLine) {
 
     LogCapture log;
     second->addChild(child, 0, 5);
-    first->addChild(child);    // the same parent twice
-    child->addChild(first);    // its own ancestor
-    first->addChild(first);    // itself
+    first->addChild(child);  // the same parent twice
+    child->addChild(first);  // its own ancestor
+    first->addChild(first);  // itself
     first->addChild(nullptr);
     EXPECT_EQ(log.lines.size(), 5u);
     EXPECT_NE(log.lines[0].find("already has a parent"), std::string::npos);
@@ -385,8 +388,7 @@ TEST_F(LifecycleTest, RemoveAllSurvivesCallbacksThatChangeSiblings) {
     trace.clear();
     root->removeAllChildren();
     EXPECT_EQ(root->getChildrenCount(), 0u);
-    for (Node* n : {static_cast<Node*>(a), static_cast<Node*>(b), static_cast<Node*>(c),
-                    static_cast<Node*>(added)}) {
+    for (Node* n : {static_cast<Node*>(a), static_cast<Node*>(b), static_cast<Node*>(c), static_cast<Node*>(added)}) {
         EXPECT_EQ(n->getParent(), nullptr);
         EXPECT_FALSE(n->isRunning());
     }

@@ -383,55 +383,54 @@ TEST_P(HostilePlist, FailsCleanlyWithALogLine) {
     EXPECT_TRUE(value.isNull()) << "no partial result";
 }
 
-std::string dictWith(const std::string& body) { return plist("<dict><key>ok</key><integer>1</integer>" + body + "</dict>"); }
+std::string dictWith(const std::string& body) {
+    return plist("<dict><key>ok</key><integer>1</integer>" + body + "</dict>");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Plist, HostilePlist,
-    ::testing::Values(
-        Hostile{"garbage", "\x89PNG\r\n\x1a\n not a property list"},
-        Hostile{"binary_form", std::string("bplist00\xd1\x01\x02", 11)},
-        Hostile{"plain_text", "hello"},
-        Hostile{"unclosed_dict", plist("<dict><key>a</key><integer>1</integer>")},
-        Hostile{"mismatched_tags", plist("<dict><key>a</key><string>x</integer></dict>")},
-        Hostile{"nul_byte_inside", std::string("<plist><array><string>a\0b</string></array></plist>", 50)},
-        Hostile{"empty_plist", plist("")},
-        Hostile{"two_values_in_plist", plist("<dict/><array/>")},
-        Hostile{"two_roots", "<dict/><dict/>"},
-        Hostile{"key_without_value", dictWith("<key>a</key>")},
-        Hostile{"value_without_key", dictWith("<string>x</string>")},
-        Hostile{"two_keys", dictWith("<key>a</key><key>b</key><string>x</string>")},
-        Hostile{"key_in_array", plist("<array><key>a</key></array>")},
-        Hostile{"key_at_root", plist("<key>a</key>")},
-        Hostile{"stray_text_in_dict", dictWith("stray")},
-        Hostile{"element_inside_string", dictWith("<key>a</key><string>x<b/>y</string>")},
-        Hostile{"element_inside_key", dictWith("<key>a<b/></key><string>x</string>")},
-        Hostile{"text_inside_true", dictWith("<key>a</key><true>yes</true>")},
-        Hostile{"unknown_element", dictWith("<key>a</key><float>1</float>")},
-        Hostile{"integer_empty", dictWith("<key>a</key><integer/>")},
-        Hostile{"integer_sign_only", dictWith("<key>a</key><integer>-</integer>")},
-        Hostile{"integer_with_letters", dictWith("<key>a</key><integer>12abc</integer>")},
-        Hostile{"integer_double_sign", dictWith("<key>a</key><integer>--1</integer>")},
-        Hostile{"integer_fraction", dictWith("<key>a</key><integer>1.5</integer>")},
-        Hostile{"real_garbage", dictWith("<key>a</key><real>abc</real>")},
-        Hostile{"real_overflow", dictWith("<key>a</key><real>1e999</real>")},
-        Hostile{"real_empty", dictWith("<key>a</key><real></real>")},
-        Hostile{"base64_bad_character", dictWith("<key>a</key><data>AA*A</data>")},
-        Hostile{"base64_bad_length", dictWith("<key>a</key><data>AAA</data>")},
-        Hostile{"base64_padding_inside", dictWith("<key>a</key><data>A=AA</data>")},
-        Hostile{"base64_too_much_padding", dictWith("<key>a</key><data>A===</data>")},
-        Hostile{"bad_date", dictWith("<key>a</key><date>yesterday</date>")},
-        Hostile{"too_deep_for_us", nestedArrays(PropertyList::kMaxDepth + 1)},
-        Hostile{"too_deep_for_the_xml_reader", nestedArrays(5000)},
-        Hostile{"unbalanced_deep_opening", std::string(100000, '<')},
-        Hostile{"deep_dicts", [] {
-                    std::string text;
-                    for (int i = 0; i < 300; ++i) text += "<dict><key>k</key>";
-                    return plist(text + "<true/>" + std::string() + [] {
-                        std::string close;
-                        for (int i = 0; i < 300; ++i) close += "</dict>";
-                        return close;
-                    }());
-                }()}),
+    ::testing::Values(Hostile{"garbage", "\x89PNG\r\n\x1a\n not a property list"},
+                      Hostile{"binary_form", std::string("bplist00\xd1\x01\x02", 11)}, Hostile{"plain_text", "hello"},
+                      Hostile{"unclosed_dict", plist("<dict><key>a</key><integer>1</integer>")},
+                      Hostile{"mismatched_tags", plist("<dict><key>a</key><string>x</integer></dict>")},
+                      Hostile{"nul_byte_inside",
+                              std::string("<plist><array><string>a\0b</string></array></plist>", 50)},
+                      Hostile{"empty_plist", plist("")}, Hostile{"two_values_in_plist", plist("<dict/><array/>")},
+                      Hostile{"two_roots", "<dict/><dict/>"}, Hostile{"key_without_value", dictWith("<key>a</key>")},
+                      Hostile{"value_without_key", dictWith("<string>x</string>")},
+                      Hostile{"two_keys", dictWith("<key>a</key><key>b</key><string>x</string>")},
+                      Hostile{"key_in_array", plist("<array><key>a</key></array>")},
+                      Hostile{"key_at_root", plist("<key>a</key>")}, Hostile{"stray_text_in_dict", dictWith("stray")},
+                      Hostile{"element_inside_string", dictWith("<key>a</key><string>x<b/>y</string>")},
+                      Hostile{"element_inside_key", dictWith("<key>a<b/></key><string>x</string>")},
+                      Hostile{"text_inside_true", dictWith("<key>a</key><true>yes</true>")},
+                      Hostile{"unknown_element", dictWith("<key>a</key><float>1</float>")},
+                      Hostile{"integer_empty", dictWith("<key>a</key><integer/>")},
+                      Hostile{"integer_sign_only", dictWith("<key>a</key><integer>-</integer>")},
+                      Hostile{"integer_with_letters", dictWith("<key>a</key><integer>12abc</integer>")},
+                      Hostile{"integer_double_sign", dictWith("<key>a</key><integer>--1</integer>")},
+                      Hostile{"integer_fraction", dictWith("<key>a</key><integer>1.5</integer>")},
+                      Hostile{"real_garbage", dictWith("<key>a</key><real>abc</real>")},
+                      Hostile{"real_overflow", dictWith("<key>a</key><real>1e999</real>")},
+                      Hostile{"real_empty", dictWith("<key>a</key><real></real>")},
+                      Hostile{"base64_bad_character", dictWith("<key>a</key><data>AA*A</data>")},
+                      Hostile{"base64_bad_length", dictWith("<key>a</key><data>AAA</data>")},
+                      Hostile{"base64_padding_inside", dictWith("<key>a</key><data>A=AA</data>")},
+                      Hostile{"base64_too_much_padding", dictWith("<key>a</key><data>A===</data>")},
+                      Hostile{"bad_date", dictWith("<key>a</key><date>yesterday</date>")},
+                      Hostile{"too_deep_for_us", nestedArrays(PropertyList::kMaxDepth + 1)},
+                      Hostile{"too_deep_for_the_xml_reader", nestedArrays(5000)},
+                      Hostile{"unbalanced_deep_opening", std::string(100000, '<')},
+                      Hostile{"deep_dicts",
+                              [] {
+                                  std::string text;
+                                  for (int i = 0; i < 300; ++i) text += "<dict><key>k</key>";
+                                  return plist(text + "<true/>" + std::string() + [] {
+                                      std::string close;
+                                      for (int i = 0; i < 300; ++i) close += "</dict>";
+                                      return close;
+                                  }());
+                              }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every cut of a real file fails cleanly or, once the closing tag is in,

@@ -103,8 +103,8 @@ TEST_F(ProtectedNodeTest, RemoveAllProtectedLeavesOrdinaryChildrenAlone) {
 
     trace.clear();
     control->removeAllProtectedChildren();
-    EXPECT_EQ(trace, (Trace{"part.exitStart", "part.exit", "part.cleanup", "frame.exitStart", "frame.exit",
-                            "frame.cleanup"}));
+    EXPECT_EQ(trace,
+              (Trace{"part.exitStart", "part.exit", "part.cleanup", "frame.exitStart", "frame.exit", "frame.cleanup"}));
     EXPECT_EQ(part->getParent(), nullptr);
     EXPECT_EQ(frame->getParent(), nullptr);
     EXPECT_TRUE(control->getProtectedChildren().empty());

@@ -45,9 +45,18 @@ TEST(RefPtrTest, EveryOperationLeavesTheCountItOwns) {
         unsigned inside;
     };
     const std::vector<Case> cases = {
-        {"raw pointer retains", [](Counted* o) { RefPtr<Counted> a(o); return o->getReferenceCount(); }, 2},
+        {"raw pointer retains",
+         [](Counted* o) {
+             RefPtr<Counted> a(o);
+             return o->getReferenceCount();
+         },
+         2},
         {"copy retains",
-         [](Counted* o) { RefPtr<Counted> a(o), b(a); return o->getReferenceCount(); }, 3},
+         [](Counted* o) {
+             RefPtr<Counted> a(o), b(a);
+             return o->getReferenceCount();
+         },
+         3},
         {"move hands over",
          [](Counted* o) {
              RefPtr<Counted> a(o);
@@ -64,9 +73,20 @@ TEST(RefPtrTest, EveryOperationLeavesTheCountItOwns) {
          },
          3},
         {"move assign",
-         [](Counted* o) { RefPtr<Counted> a(o), b; b = std::move(a); return o->getReferenceCount(); }, 2},
+         [](Counted* o) {
+             RefPtr<Counted> a(o), b;
+             b = std::move(a);
+             return o->getReferenceCount();
+         },
+         2},
         {"self copy assign",
-         [](Counted* o) { RefPtr<Counted> a(o); auto& same = a; a = same; return o->getReferenceCount(); }, 2},
+         [](Counted* o) {
+             RefPtr<Counted> a(o);
+             auto& same = a;
+             a = same;
+             return o->getReferenceCount();
+         },
+         2},
         {"self move assign",
          [](Counted* o) {
              RefPtr<Counted> a(o);
@@ -77,7 +97,12 @@ TEST(RefPtrTest, EveryOperationLeavesTheCountItOwns) {
          },
          2},
         {"assign its own raw pointer",
-         [](Counted* o) { RefPtr<Counted> a(o); a = o; return o->getReferenceCount(); }, 2},
+         [](Counted* o) {
+             RefPtr<Counted> a(o);
+             a = o;
+             return o->getReferenceCount();
+         },
+         2},
         {"reset releases",
          [](Counted* o) {
              RefPtr<Counted> a(o);

@@ -61,8 +61,8 @@ TEST_F(ManifestFolder, NamesEachFileMissingCutOrDamaged) {
     EXPECT_TRUE(engine::findDamagedResources(dir.string(), read).empty());
 
     write("title/start.png", picture.substr(0, 4096));  // cut short
-    fs::remove(dir / "sound.wav");                       // missing
-    write("sheet.plist", "<plist\\>");                   // same size, other bytes
+    fs::remove(dir / "sound.wav");                      // missing
+    write("sheet.plist", "<plist\\>");                  // same size, other bytes
     const std::vector<std::string> problems = engine::findDamagedResources(dir.string(), read);
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0], "sheet.plist: damaged (its bytes differ from the manifest's hash)");

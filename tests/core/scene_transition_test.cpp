@@ -418,8 +418,8 @@ TEST_F(FadeInEighths, OfTwoScenesAskedForDuringAFadeTheLaterFollowsIt) {
         director->replaceScene(last);
         for (int i = 0; i < 20 && director->getRunningScene() != last; ++i) stepper->step();
         EXPECT_EQ(director->getRunningScene(), last);
-        Trace expected{"old:exitStart", "first:enter", "old:exit", "first:finish", "old:cleanup",
-                       "first:exitStart", "first:exit", "first:cleanup", "last:enter", "last:finish"};
+        Trace expected{"old:exitStart",   "first:enter", "old:exit",      "first:finish", "old:cleanup",
+                       "first:exitStart", "first:exit",  "first:cleanup", "last:enter",   "last:finish"};
         if (c.earlierIsAFade) expected.insert(expected.begin() + 2, "dropped:cleanup");
         EXPECT_EQ(take(), expected);
         EXPECT_EQ(director->getSceneStack().size(), 1u);

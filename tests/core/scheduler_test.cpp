@@ -916,7 +916,7 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerWithRegistrationsLeaksNothing) {
     s->performOnMainThread([] {});
     ++recorder.frame;
     s->update(kDt);
-    s->release();  // LeakSanitizer checks the timers, entries and tables
+    s->release();                 // LeakSanitizer checks the timers, entries and tables
     EXPECT_TRUE(deaths.empty());  // targets are not owned
 }
 

@@ -91,7 +91,10 @@ std::vector<Utf8Row> utf8Rows() {
         {"lowest_four_byte_U10000", "\xF0\x90\x80\x80", true, u"\xD800\xDC00"},
         {"grinning_face_U1F600", "\xF0\x9F\x98\x80", true, u"\xD83D\xDE00"},
         {"highest_U10FFFF", "\xF4\x8F\xBF\xBF", true, u"\xDBFF\xDFFF"},
-        {"utf8_bom_is_kept_as_FEFF", "\xEF\xBB\xBF" "A", true, u"\uFEFFA"},
+        {"utf8_bom_is_kept_as_FEFF",
+         "\xEF\xBB\xBF"
+         "A",
+         true, u"\uFEFFA"},
         {"mixed", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z", true, u"a\u00E9\u20AC\xD83D\xDE00z"},
         {"embedded_nul_cuts", "ab\0cd"s, true, u"ab"},
         {"leading_nul_gives_empty", "\0abc"s, true, u""},
@@ -171,10 +174,11 @@ std::vector<Utf16Row> utf16Rows() {
         {"swapped_bom_then_A", std::u16string{kSwappedBom, char16_t(0x4100)}, true, "A"},
         {"bom_only", u"\uFEFF", true, ""},
         {"swapped_bom_only", std::u16string(1, kSwappedBom), true, ""},
-        {"only_first_bom_is_skipped", u"\uFEFF\uFEFFA", true, "\xEF\xBB\xBF" "A"},
+        {"only_first_bom_is_skipped", u"\uFEFF\uFEFFA", true,
+         "\xEF\xBB\xBF"
+         "A"},
         {"bom_in_the_middle_is_kept", u"A\uFEFF", true, "A\xEF\xBB\xBF"},
-        {"swapped_bom_not_first_is_a_character", std::u16string{u'A', kSwappedBom}, true,
-         "A\xEF\xBF\xBE"},
+        {"swapped_bom_not_first_is_a_character", std::u16string{u'A', kSwappedBom}, true, "A\xEF\xBF\xBE"},
         {"nul_unit", std::u16string(1, u'\0'), true, "\0"s},
         {"U0080", u"\u0080", true, "\xC2\x80"},
         {"U07FF", u"\u07FF", true, "\xDF\xBF"},
@@ -185,17 +189,18 @@ std::vector<Utf16Row> utf16Rows() {
         {"pair_U10000", u"\xD800\xDC00", true, "\xF0\x90\x80\x80"},
         {"pair_U1F600", u"\xD83D\xDE00", true, "\xF0\x9F\x98\x80"},
         {"pair_U10FFFF", u"\xDBFF\xDFFF", true, "\xF4\x8F\xBF\xBF"},
-        {"swapped_pair_U1F600",
-         std::u16string{kSwappedBom, char16_t(0x3DD8), char16_t(0x00DE)}, true,
+        {"swapped_pair_U1F600", std::u16string{kSwappedBom, char16_t(0x3DD8), char16_t(0x00DE)}, true,
          "\xF0\x9F\x98\x80"},
-        {"swapped_text", std::u16string{kSwappedBom, char16_t(0x4100), char16_t(0xAC20)}, true,
-         "A\xE2\x82\xAC"},
+        {"swapped_text", std::u16string{kSwappedBom, char16_t(0x4100), char16_t(0xAC20)}, true, "A\xE2\x82\xAC"},
         // Unpaired surrogates fail and empty the output.
         {"lone_high_D800", u"\xD800", false, ""},
         {"lone_high_DBFF", u"\xDBFF", false, ""},
         {"lone_low_DC00", u"\xDC00", false, ""},
         {"lone_low_DFFF", u"\xDFFF", false, ""},
-        {"high_then_letter", u"\xD800" u"A", false, ""},
+        {"high_then_letter",
+         u"\xD800"
+         u"A",
+         false, ""},
         {"two_highs", u"\xD83D\xD83D", false, ""},
         {"low_then_high", u"\xDE00\xD83D", false, ""},
         {"letter_then_low", u"A\xDE00", false, ""},
@@ -268,14 +273,13 @@ struct ClassRow {
 
 TEST(StringUtilsClasses, IsUnicodeSpaceAtEveryEdge) {
     const std::vector<ClassRow> rows = {
-        {0x0000, false}, {0x0008, false}, {0x0009, true},  {0x000A, true},  {0x000D, true},
-        {0x000E, false}, {0x001F, false}, {0x0020, true},  {0x0021, false}, {0x0084, false},
-        {0x0085, true},  {0x0086, false}, {0x009F, false}, {0x00A0, true},  {0x00A1, false},
-        {0x167F, false}, {0x1680, true},  {0x1681, false}, {0x1FFF, false}, {0x2000, true},
-        {0x2005, true},  {0x200A, true},  {0x200B, false}, {0x2027, false}, {0x2028, true},
-        {0x2029, true},  {0x202A, false}, {0x202E, false}, {0x202F, true},  {0x2030, false},
-        {0x205E, false}, {0x205F, true},  {0x2060, false}, {0x2FFF, false}, {0x3000, true},
-        {0x3001, false}, {0xFEFF, false}, {0xFFFF, false},
+        {0x0000, false}, {0x0008, false}, {0x0009, true},  {0x000A, true},  {0x000D, true},  {0x000E, false},
+        {0x001F, false}, {0x0020, true},  {0x0021, false}, {0x0084, false}, {0x0085, true},  {0x0086, false},
+        {0x009F, false}, {0x00A0, true},  {0x00A1, false}, {0x167F, false}, {0x1680, true},  {0x1681, false},
+        {0x1FFF, false}, {0x2000, true},  {0x2005, true},  {0x200A, true},  {0x200B, false}, {0x2027, false},
+        {0x2028, true},  {0x2029, true},  {0x202A, false}, {0x202E, false}, {0x202F, true},  {0x2030, false},
+        {0x205E, false}, {0x205F, true},  {0x2060, false}, {0x2FFF, false}, {0x3000, true},  {0x3001, false},
+        {0xFEFF, false}, {0xFFFF, false},
     };
     for (const ClassRow& row : rows) {
         EXPECT_EQ(su::isUnicodeSpace(row.unit), row.expected) << "unit " << std::hex << static_cast<unsigned>(row.unit);
@@ -308,12 +312,11 @@ TEST(StringUtilsClasses, IsCJKUnicodeAtEveryEdge) {
     // The literal edges, including the gap between the radicals and the
     // description characters.
     const std::vector<ClassRow> rows = {
-        {0x2E7F, false}, {0x2E80, true},  {0x2FDF, true},  {0x2FE0, false}, {0x2FEF, false},
-        {0x2FF0, true},  {0x30FF, true},  {0x3100, true},  {0x31BF, true},  {0x31C0, true},
-        {0x4DFF, true},  {0x4E00, true},  {0x9FBF, true},  {0x9FC0, false}, {0xABFF, false},
-        {0xAC00, true},  {0xD7AF, true},  {0xD7B0, false}, {0xF8FF, false}, {0xF900, true},
-        {0xFAFF, true},  {0xFB00, false}, {0xFE2F, false}, {0xFE30, true},  {0xFE4F, true},
-        {0xFE50, false}, {0x0041, false}, {0x3000, true},  {0xFFFF, false},
+        {0x2E7F, false}, {0x2E80, true},  {0x2FDF, true},  {0x2FE0, false}, {0x2FEF, false}, {0x2FF0, true},
+        {0x30FF, true},  {0x3100, true},  {0x31BF, true},  {0x31C0, true},  {0x4DFF, true},  {0x4E00, true},
+        {0x9FBF, true},  {0x9FC0, false}, {0xABFF, false}, {0xAC00, true},  {0xD7AF, true},  {0xD7B0, false},
+        {0xF8FF, false}, {0xF900, true},  {0xFAFF, true},  {0xFB00, false}, {0xFE2F, false}, {0xFE30, true},
+        {0xFE4F, true},  {0xFE50, false}, {0x0041, false}, {0x3000, true},  {0xFFFF, false},
     };
     for (const ClassRow& row : rows) {
         EXPECT_EQ(su::isCJKUnicode(row.unit), row.expected) << "unit " << std::hex << static_cast<unsigned>(row.unit);
@@ -340,8 +343,8 @@ TEST(StringUtilsTrim, TrimUTF16VectorTable) {
         {"no_trailing_space", {u'a', u'b'}, {u'a', u'b'}},
         {"empty", {}, {}},
         {"leading_space_stays", {u' ', u'a'}, {u' ', u'a'}},
-        {"every_kind_of_space", {u'x', 0x0009, 0x000D, 0x0085, 0x00A0, 0x1680, 0x2000, 0x200A,
-                                 0x2028, 0x2029, 0x202F, 0x205F, 0x3000},
+        {"every_kind_of_space",
+         {u'x', 0x0009, 0x000D, 0x0085, 0x00A0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000},
          {u'x'}},
         {"non_space_neighbour_stops", {u'x', 0x200B, u' '}, {u'x', 0x200B}},
         {"line_feed_is_space", {u'a', u'\n'}, {u'a'}},
@@ -453,13 +456,11 @@ TEST(ParseDecimal, ReadsAtMost255Characters) {
 
     // A point at position 247 cuts at 255 exactly (7 digits remain).
     const std::string edge = std::string(247, '2') + ".987654321";
-    EXPECT_EQ(parseDecimal(edge.c_str()),
-              std::strtod((std::string(247, '2') + ".9876543").c_str(), nullptr));
+    EXPECT_EQ(parseDecimal(edge.c_str()), std::strtod((std::string(247, '2') + ".9876543").c_str(), nullptr));
 
     // An early point cuts long digit runs to 7 decimals.
     const std::string early = std::string(100, '3') + "." + std::string(150, '9');
-    EXPECT_EQ(parseDecimal(early.c_str()),
-              std::strtod((std::string(100, '3') + ".9999999").c_str(), nullptr));
+    EXPECT_EQ(parseDecimal(early.c_str()), std::strtod((std::string(100, '3') + ".9999999").c_str(), nullptr));
 }
 
 // The process and thread locale never change how numbers read: the decimal

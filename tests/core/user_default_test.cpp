@@ -136,9 +136,14 @@ TEST_F(UserDefaultTest, BooleansAndIntegersReadBothWaysBeforeAndAfterReopening) 
         int expectInt;
     };
     const Case cases[] = {
-        {true, 1, true, 1},       {true, 0, false, 0},          {false, 0, false, 0},
-        {false, 1, true, 1},      {false, 7, true, 7},          {false, -3, true, -3},
-        {false, INT_MAX, true, INT_MAX}, {false, INT_MIN, true, INT_MIN},
+        {true, 1, true, 1},
+        {true, 0, false, 0},
+        {false, 0, false, 0},
+        {false, 1, true, 1},
+        {false, 7, true, 7},
+        {false, -3, true, -3},
+        {false, INT_MAX, true, INT_MAX},
+        {false, INT_MIN, true, INT_MIN},
     };
     UserDefault* store = UserDefault::getInstance();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -162,10 +167,11 @@ TEST_F(UserDefaultTest, BooleansAndIntegersReadBothWaysBeforeAndAfterReopening) 
 }
 
 TEST_F(UserDefaultTest, TextsKeepEveryByteAndNumbersReadAsTheirDigits) {
-    const std::vector<std::string> texts = {"0a1b2c3d4e5f6071", "", "a<b&c>\"'", "日本語", "line\nbreak\ttab",
+    const std::vector<std::string> texts = {"0a1b2c3d4e5f6071",    "", "a<b&c>\"'", "日本語", "line\nbreak\ttab",
                                             std::string(5000, 'x')};
     UserDefault* store = UserDefault::getInstance();
-    for (std::size_t i = 0; i < texts.size(); ++i) store->setStringForKey(("text" + std::to_string(i)).c_str(), texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        store->setStringForKey(("text" + std::to_string(i)).c_str(), texts[i]);
     store->setIntegerForKey("number", -12);
     store->setBoolForKey("flag", true);
     ASSERT_TRUE(store->flush());
@@ -270,8 +276,8 @@ TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten
     const std::string cases[] = {
         "",
         "not xml at all",
-        "<plist><dict><key>GameStageKey</key><integer>3</integer>",   // cut short
-        "<plist><array><integer>3</integer></array></plist>",          // no dictionary
+        "<plist><dict><key>GameStageKey</key><integer>3</integer>",  // cut short
+        "<plist><array><integer>3</integer></array></plist>",        // no dictionary
         "<plist><dict><key>a</key><integer>1</integer>\0</dict></plist>"s,
     };
     for (const std::string& bytes : cases) {
@@ -408,7 +414,8 @@ TEST_F(UserDefaultTest, AFailedWriteIsLoggedOnceWithTheFileAndItsCause) {
             UserDefault::writeAskedSaves();
         }
         EXPECT_FALSE(UserDefault::isEverythingSaved());
-        const std::string line = "save file " + c.folder + UserDefaultStoreLinux::kFileName + " not written: " + c.cause;
+        const std::string line =
+            "save file " + c.folder + UserDefaultStoreLinux::kFileName + " not written: " + c.cause;
         EXPECT_EQ(logs.text.find(line), logs.text.rfind(line)) << logs.text;
         EXPECT_TRUE(logs.contains(line)) << logs.text;
 
@@ -509,9 +516,8 @@ TEST_F(UserDefaultTest, LegacyTextsConvertAsTheOldSchemeRead) {
         int expected;  // 0 or 1 for booleans
     };
     const Case cases[] = {
-        {"true", true, 1},   {"TRUE", true, 0},  {"1", true, 0},      {" true", true, 0},
-        {"false", true, 0},  {"42", false, 42},  {"  -7x", false, -7}, {"abc", false, 0},
-        {"&#51;", false, 3},  // entities are processed
+        {"true", true, 1}, {"TRUE", true, 0},    {"1", true, 0},    {" true", true, 0},  {"false", true, 0},
+        {"42", false, 42}, {"  -7x", false, -7}, {"abc", false, 0}, {"&#51;", false, 3},  // entities are processed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -817,9 +823,8 @@ LaneResult runLane(const std::string& saveFile, const std::string& scratch, int 
 // rename, not the disk, and a real disk's fsync would make every flush slow.
 std::string crashFolderBase() {
     std::error_code ignored;
-    return fs::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0
-               ? std::string("/dev/shm")
-               : fs::temp_directory_path().string();
+    return fs::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
+                                                                                  : fs::temp_directory_path().string();
 }
 
 TEST_F(UserDefaultTest, SavesSurviveTheProcessBeingKilledAtAnyMoment) {
@@ -841,9 +846,9 @@ TEST_F(UserDefaultTest, SavesSurviveTheProcessBeingKilledAtAnyMoment) {
         if (pid == 0) {
             close(channel[0]);
             UserDefaultStoreLinux::setSaveDirectory(folder);
-            const LaneResult result = runLane(folder + UserDefaultStoreLinux::kFileName,
-                                              base + "scratch" + std::to_string(lane) + "/", kKillsPerLane,
-                                              1000u + static_cast<unsigned>(lane));
+            const LaneResult result =
+                runLane(folder + UserDefaultStoreLinux::kFileName, base + "scratch" + std::to_string(lane) + "/",
+                        kKillsPerLane, 1000u + static_cast<unsigned>(lane));
             const bool sent = write(channel[1], &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
             _exit(sent ? 0 : 1);
         }

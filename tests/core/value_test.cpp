@@ -88,46 +88,39 @@ std::vector<ConversionRow> conversionRows() {
         {"int_0", [] { return Value(0); }, Type::INTEGER, 0, 0, 0.0f, 0.0, false, "0"},
         {"int_300", [] { return Value(300); }, Type::INTEGER, 44, 300, 300.0f, 300.0, true, "300"},
         {"int_minus_1", [] { return Value(-1); }, Type::INTEGER, 255, -1, -1.0f, -1.0, true, "-1"},
-        {"int_16777217", [] { return Value(16777217); }, Type::INTEGER, 1, 16777217, 16777216.0f,
-         16777217.0, true, "16777217"},
-        {"int_max", [] { return Value(INT_MAX); }, Type::INTEGER, 255, INT_MAX, 2147483648.0f,
-         2147483647.0, true, "2147483647"},
-        {"int_min", [] { return Value(INT_MIN); }, Type::INTEGER, 0, INT_MIN, -2147483648.0f,
-         -2147483648.0, true, "-2147483648"},
+        {"int_16777217", [] { return Value(16777217); }, Type::INTEGER, 1, 16777217, 16777216.0f, 16777217.0, true,
+         "16777217"},
+        {"int_max", [] { return Value(INT_MAX); }, Type::INTEGER, 255, INT_MAX, 2147483648.0f, 2147483647.0, true,
+         "2147483647"},
+        {"int_min", [] { return Value(INT_MIN); }, Type::INTEGER, 0, INT_MIN, -2147483648.0f, -2147483648.0, true,
+         "-2147483648"},
 
         {"float_2_5", [] { return Value(2.5f); }, Type::FLOAT, 2, 2, 2.5f, 2.5, true, "2.5000000"},
-        {"float_minus_1_9", [] { return Value(-1.9f); }, Type::FLOAT, 255, -1, -1.9f,
-         static_cast<double>(-1.9f), true, "-1.9000000"},
-        {"float_300_7", [] { return Value(300.7f); }, Type::FLOAT, 44, 300, 300.7f,
-         static_cast<double>(300.7f), true, "300.7000122"},
+        {"float_minus_1_9", [] { return Value(-1.9f); }, Type::FLOAT, 255, -1, -1.9f, static_cast<double>(-1.9f), true,
+         "-1.9000000"},
+        {"float_300_7", [] { return Value(300.7f); }, Type::FLOAT, 44, 300, 300.7f, static_cast<double>(300.7f), true,
+         "300.7000122"},
         {"float_0", [] { return Value(0.0f); }, Type::FLOAT, 0, 0, 0.0f, 0.0, false, "0.0000000"},
-        {"float_minus_0", [] { return Value(-0.0f); }, Type::FLOAT, 0, 0, -0.0f, -0.0, false,
-         "-0.0000000"},
-        {"float_0_1", [] { return Value(0.1f); }, Type::FLOAT, 0, 0, 0.1f,
-         static_cast<double>(0.1f), true, "0.1000000"},
-        {"float_nan", [] { return Value(kFloatNaN); }, Type::FLOAT, 0, 0, kFloatNaN, kDoubleNaN,
-         true, "nan"},
-        {"float_inf", [] { return Value(kFloatInf); }, Type::FLOAT, 255, INT_MAX, kFloatInf,
-         kDoubleInf, true, "inf"},
-        {"float_minus_inf", [] { return Value(-kFloatInf); }, Type::FLOAT, 0, INT_MIN, -kFloatInf,
-         -kDoubleInf, true, "-inf"},
-        {"float_3e9_saturates", [] { return Value(3e9f); }, Type::FLOAT, 255, INT_MAX, 3e9f, 3e9,
-         true, "3000000000.0000000"},
+        {"float_minus_0", [] { return Value(-0.0f); }, Type::FLOAT, 0, 0, -0.0f, -0.0, false, "-0.0000000"},
+        {"float_0_1", [] { return Value(0.1f); }, Type::FLOAT, 0, 0, 0.1f, static_cast<double>(0.1f), true,
+         "0.1000000"},
+        {"float_nan", [] { return Value(kFloatNaN); }, Type::FLOAT, 0, 0, kFloatNaN, kDoubleNaN, true, "nan"},
+        {"float_inf", [] { return Value(kFloatInf); }, Type::FLOAT, 255, INT_MAX, kFloatInf, kDoubleInf, true, "inf"},
+        {"float_minus_inf", [] { return Value(-kFloatInf); }, Type::FLOAT, 0, INT_MIN, -kFloatInf, -kDoubleInf, true,
+         "-inf"},
+        {"float_3e9_saturates", [] { return Value(3e9f); }, Type::FLOAT, 255, INT_MAX, 3e9f, 3e9, true,
+         "3000000000.0000000"},
 
-        {"double_2_5", [] { return Value(2.5); }, Type::DOUBLE, 2, 2, 2.5f, 2.5, true,
-         "2.5000000000000000"},
+        {"double_2_5", [] { return Value(2.5); }, Type::DOUBLE, 2, 2, 2.5f, 2.5, true, "2.5000000000000000"},
         {"double_minus_1_9", [] { return Value(-1.9); }, Type::DOUBLE, 255, -1, -1.9f, -1.9, true,
          "-1.8999999999999999"},
-        {"double_0_1", [] { return Value(0.1); }, Type::DOUBLE, 0, 0, 0.1f, 0.1, true,
-         "0.1000000000000000"},
-        {"double_0", [] { return Value(0.0); }, Type::DOUBLE, 0, 0, 0.0f, 0.0, false,
-         "0.0000000000000000"},
-        {"double_1e300", [] { return Value(1e300); }, Type::DOUBLE, 255, INT_MAX, kFloatInf, 1e300,
-         true, fixedDouble16(1e300)},
-        {"double_nan", [] { return Value(kDoubleNaN); }, Type::DOUBLE, 0, 0, kFloatNaN, kDoubleNaN,
-         true, "nan"},
-        {"double_minus_inf", [] { return Value(-kDoubleInf); }, Type::DOUBLE, 0, INT_MIN,
-         -kFloatInf, -kDoubleInf, true, "-inf"},
+        {"double_0_1", [] { return Value(0.1); }, Type::DOUBLE, 0, 0, 0.1f, 0.1, true, "0.1000000000000000"},
+        {"double_0", [] { return Value(0.0); }, Type::DOUBLE, 0, 0, 0.0f, 0.0, false, "0.0000000000000000"},
+        {"double_1e300", [] { return Value(1e300); }, Type::DOUBLE, 255, INT_MAX, kFloatInf, 1e300, true,
+         fixedDouble16(1e300)},
+        {"double_nan", [] { return Value(kDoubleNaN); }, Type::DOUBLE, 0, 0, kFloatNaN, kDoubleNaN, true, "nan"},
+        {"double_minus_inf", [] { return Value(-kDoubleInf); }, Type::DOUBLE, 0, INT_MIN, -kFloatInf, -kDoubleInf, true,
+         "-inf"},
 
         {"bool_true", [] { return Value(true); }, Type::BOOLEAN, 1, 1, 1.0f, 1.0, true, "true"},
         {"bool_false", [] { return Value(false); }, Type::BOOLEAN, 0, 0, 0.0f, 0.0, false, "false"},
@@ -140,34 +133,42 @@ std::vector<ConversionRow> conversionRows() {
         {"string_space_0", [] { return Value(" 0"); }, Type::STRING, 0, 0, 0.0f, 0.0, true, " 0"},
         {"string_0_0", [] { return Value("0.0"); }, Type::STRING, 0, 0, 0.0f, 0.0, true, "0.0"},
         {"string_no", [] { return Value("no"); }, Type::STRING, 0, 0, 0.0f, 0.0, true, "no"},
-        {"string_false_space", [] { return Value("false "); }, Type::STRING, 0, 0, 0.0f, 0.0, true,
-         "false "},
+        {"string_false_space", [] { return Value("false "); }, Type::STRING, 0, 0, 0.0f, 0.0, true, "false "},
         {"string_abc", [] { return Value("abc"); }, Type::STRING, 0, 0, 0.0f, 0.0, true, "abc"},
-        {"string_pi_digits", [] { return Value("3.14159265358"); }, Type::STRING, 3, 3,
-         static_cast<float>(3.1415926), 3.1415926, true, "3.14159265358"},
+        {"string_pi_digits", [] { return Value("3.14159265358"); }, Type::STRING, 3, 3, static_cast<float>(3.1415926),
+         3.1415926, true, "3.14159265358"},
         {"string_300", [] { return Value("300"); }, Type::STRING, 44, 300, 300.0f, 300.0, true, "300"},
-        {"string_spaces_minus_12abc", [] { return Value("  -12abc"); }, Type::STRING, 244, -12,
-         -12.0f, -12.0, true, "  -12abc"},
+        {"string_spaces_minus_12abc", [] { return Value("  -12abc"); }, Type::STRING, 244, -12, -12.0f, -12.0, true,
+         "  -12abc"},
         {"string_1e3", [] { return Value("1e3"); }, Type::STRING, 1, 1, 1000.0f, 1000.0, true, "1e3"},
         {"string_hex", [] { return Value("0x1A"); }, Type::STRING, 0, 0, 26.0f, 26.0, true, "0x1A"},
         {"string_comma", [] { return Value("1,5"); }, Type::STRING, 1, 1, 1.0f, 1.0, true, "1,5"},
-        {"string_2_pow_32_plus_1", [] { return Value("4294967297"); }, Type::STRING, 1, 1,
-         4294967296.0f, 4294967297.0, true, "4294967297"},
-        {"string_huge_clamps_like_strtol", [] { return Value("99999999999999999999"); },
-         Type::STRING, 255, -1, 1e20f, 1e20, true, "99999999999999999999"},
-        {"string_huge_negative", [] { return Value("-99999999999999999999"); }, Type::STRING, 0, 0,
-         -1e20f, -1e20, true, "-99999999999999999999"},
-        {"string_from_null_pointer", [] { return Value(static_cast<const char*>(nullptr)); },
-         Type::STRING, 0, 0, 0.0f, 0.0, true, ""},
-        {"string_from_std_string", [] { return Value(std::string("7.5")); }, Type::STRING, 7, 7,
-         7.5f, 7.5, true, "7.5"},
+        {"string_2_pow_32_plus_1", [] { return Value("4294967297"); }, Type::STRING, 1, 1, 4294967296.0f, 4294967297.0,
+         true, "4294967297"},
+        {"string_huge_clamps_like_strtol", [] { return Value("99999999999999999999"); }, Type::STRING, 255, -1, 1e20f,
+         1e20, true, "99999999999999999999"},
+        {"string_huge_negative", [] { return Value("-99999999999999999999"); }, Type::STRING, 0, 0, -1e20f, -1e20, true,
+         "-99999999999999999999"},
+        {"string_from_null_pointer", [] { return Value(static_cast<const char*>(nullptr)); }, Type::STRING, 0, 0, 0.0f,
+         0.0, true, ""},
+        {"string_from_std_string", [] { return Value(std::string("7.5")); }, Type::STRING, 7, 7, 7.5f, 7.5, true,
+         "7.5"},
 
-        {"vector", [] { return Value(ValueVector{Value(1), Value("1")}); }, Type::VECTOR, 0, 0,
-         0.0f, 0.0, false, ""},
-        {"map", [] { return Value(ValueMap{{"k", Value(1)}}); }, Type::MAP, 0, 0, 0.0f, 0.0, false,
-         ""},
-        {"int_key_map", [] { return Value(ValueMapIntKey{{1, Value(1)}}); }, Type::INT_KEY_MAP, 0,
-         0, 0.0f, 0.0, false, ""},
+        {"vector",
+         [] {
+             return Value(ValueVector{Value(1), Value("1")});
+         },
+         Type::VECTOR, 0, 0, 0.0f, 0.0, false, ""},
+        {"map",
+         [] {
+             return Value(ValueMap{{"k", Value(1)}});
+         },
+         Type::MAP, 0, 0, 0.0f, 0.0, false, ""},
+        {"int_key_map",
+         [] {
+             return Value(ValueMapIntKey{{1, Value(1)}});
+         },
+         Type::INT_KEY_MAP, 0, 0, 0.0f, 0.0, false, ""},
     };
 }
 
@@ -223,11 +224,22 @@ TEST(ValueConversion, FloatingToIntegerTruncatesTowardZeroAndSaturates) {
         int expected;
     };
     const std::vector<Row> rows = {
-        {0.5, 0},           {-0.5, 0},          {0.999, 0},         {-0.999, 0},
-        {1.5, 1},           {-1.5, -1},         {255.9, 255},       {256.0, 256},
-        {2147483647.0, INT_MAX}, {2147483647.9, INT_MAX}, {2147483648.0, INT_MAX},
-        {1e19, INT_MAX},    {-2147483648.0, INT_MIN}, {-2147483648.9, INT_MIN},
-        {-2147483649.0, INT_MIN}, {-1e19, INT_MIN},
+        {0.5, 0},
+        {-0.5, 0},
+        {0.999, 0},
+        {-0.999, 0},
+        {1.5, 1},
+        {-1.5, -1},
+        {255.9, 255},
+        {256.0, 256},
+        {2147483647.0, INT_MAX},
+        {2147483647.9, INT_MAX},
+        {2147483648.0, INT_MAX},
+        {1e19, INT_MAX},
+        {-2147483648.0, INT_MIN},
+        {-2147483648.9, INT_MIN},
+        {-2147483649.0, INT_MIN},
+        {-1e19, INT_MIN},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Value(row.d).asInt(), row.expected) << row.d;
@@ -242,12 +254,33 @@ TEST(ValueConversion, FloatingToIntegerTruncatesTowardZeroAndSaturates) {
 TEST(ValueConversion, StringToIntReadsLikeAtoi) {
     // The test process runs in the "C" locale, where the C library's atoi is
     // the reference.
-    const char* texts[] = {"",        "0",           "42",          "-42",         "+42",
-                           "  \t\n\v\f\r17", "12abc", "abc",        "- 5",         "--5",
-                           "+-5",     "2147483647",  "2147483648",  "-2147483648", "-2147483649",
-                           "4294967295", "4294967296", "9223372036854775807", "9223372036854775808",
-                           "-9223372036854775808", "-9223372036854775809", "99999999999999999999",
-                           "007",     "0x10",        "1e5",         "3.99",        "-3.99"};
+    const char* texts[] = {"",
+                           "0",
+                           "42",
+                           "-42",
+                           "+42",
+                           "  \t\n\v\f\r17",
+                           "12abc",
+                           "abc",
+                           "- 5",
+                           "--5",
+                           "+-5",
+                           "2147483647",
+                           "2147483648",
+                           "-2147483648",
+                           "-2147483649",
+                           "4294967295",
+                           "4294967296",
+                           "9223372036854775807",
+                           "9223372036854775808",
+                           "-9223372036854775808",
+                           "-9223372036854775809",
+                           "99999999999999999999",
+                           "007",
+                           "0x10",
+                           "1e5",
+                           "3.99",
+                           "-3.99"};
     for (const char* text : texts) {
         EXPECT_EQ(Value(text).asInt(), std::atoi(text)) << '"' << text << '"';
         EXPECT_EQ(Value(text).asByte(), static_cast<unsigned char>(std::atoi(text))) << text;
@@ -313,8 +346,7 @@ TEST(ValueOwnership, NullConstantsAreEmptyWithLoadFactorOne) {
 }
 
 TEST(ValueOwnership, CopiesAreDeep) {
-    Value source(ValueMap{{"list", Value(ValueVector{Value(1), Value("two")})},
-                          {"text", Value("hello")}});
+    Value source(ValueMap{{"list", Value(ValueVector{Value(1), Value("two")})}, {"text", Value("hello")}});
     Value copy(source);
     ASSERT_TRUE(copy == source);
     EXPECT_NE(&copy.asValueMap(), &source.asValueMap());
@@ -540,8 +572,14 @@ std::vector<std::function<Value()>> everyOtherTypeThan(Type keep) {
         {Type::BOOLEAN, [] { return Value(true); }},
         {Type::STRING, [] { return Value("three"); }},
         {Type::VECTOR, [] { return Value(ValueVector{Value(3)}); }},
-        {Type::MAP, [] { return Value(ValueMap{{"three", Value(3)}}); }},
-        {Type::INT_KEY_MAP, [] { return Value(ValueMapIntKey{{3, Value(3)}}); }},
+        {Type::MAP,
+         [] {
+             return Value(ValueMap{{"three", Value(3)}});
+         }},
+        {Type::INT_KEY_MAP,
+         [] {
+             return Value(ValueMapIntKey{{3, Value(3)}});
+         }},
     };
     std::vector<std::function<Value()>> out;
     for (auto& entry : all)
@@ -617,8 +655,8 @@ TEST(ValueContainers, AccessorsOnTheMatchingTypeGiveTheHeldContainer) {
     Value root;
     root.asValueMap()["frames"].asValueMap()["a.png"].asValueMap()["rotated"] = Value(true);
     root.asValueMap()["aliases"].asValueVector().push_back(Value("b.png"));
-    EXPECT_TRUE(std::as_const(root).asValueMap().at("frames").asValueMap().at("a.png")
-                    .asValueMap().at("rotated").asBool());
+    EXPECT_TRUE(
+        std::as_const(root).asValueMap().at("frames").asValueMap().at("a.png").asValueMap().at("rotated").asBool());
     EXPECT_EQ(std::as_const(root).asValueMap().at("aliases").asValueVector()[0].asString(), "b.png");
 }
 
@@ -655,27 +693,22 @@ TEST(ValueEquality, Table) {
         r.push_back({"string_vs_int", Value("1"), Value(1), false});
         r.push_back({"null_pointer_vs_empty", Value((const char*)nullptr), Value(""), true});
         r.push_back({"none_vs_empty_string", Value(), Value(""), false});
-        r.push_back({"vector_same", Value(ValueVector{Value(1), Value("a")}),
-                     Value(ValueVector{Value(1), Value("a")}), true});
-        r.push_back({"vector_order", Value(ValueVector{Value(1), Value(2)}),
-                     Value(ValueVector{Value(2), Value(1)}), false});
-        r.push_back({"vector_length", Value(ValueVector{Value(1)}),
-                     Value(ValueVector{Value(1), Value(1)}), false});
+        r.push_back(
+            {"vector_same", Value(ValueVector{Value(1), Value("a")}), Value(ValueVector{Value(1), Value("a")}), true});
+        r.push_back(
+            {"vector_order", Value(ValueVector{Value(1), Value(2)}), Value(ValueVector{Value(2), Value(1)}), false});
+        r.push_back({"vector_length", Value(ValueVector{Value(1)}), Value(ValueVector{Value(1), Value(1)}), false});
         r.push_back({"empty_vector_vs_none", Value(ValueVector{}), Value(), false});
         r.push_back({"map_same", Value(ValueMap{{"a", Value(1)}, {"b", Value(2)}}),
                      Value(ValueMap{{"b", Value(2)}, {"a", Value(1)}}), true});
-        r.push_back({"map_value_differs", Value(ValueMap{{"a", Value(1)}}),
-                     Value(ValueMap{{"a", Value(2)}}), false});
-        r.push_back({"map_key_differs", Value(ValueMap{{"a", Value(1)}}),
-                     Value(ValueMap{{"b", Value(1)}}), false});
-        r.push_back({"nested_same",
-                     Value(ValueMap{{"v", Value(ValueVector{Value(ValueMap{{"x", Value(1)}})})}}),
-                     Value(ValueMap{{"v", Value(ValueVector{Value(ValueMap{{"x", Value(1)}})})}}),
-                     true});
-        r.push_back({"int_key_map_same", Value(ValueMapIntKey{{1, Value("a")}}),
-                     Value(ValueMapIntKey{{1, Value("a")}}), true});
-        r.push_back({"int_key_map_vs_map", Value(ValueMapIntKey{{1, Value("a")}}),
-                     Value(ValueMap{{"1", Value("a")}}), false});
+        r.push_back({"map_value_differs", Value(ValueMap{{"a", Value(1)}}), Value(ValueMap{{"a", Value(2)}}), false});
+        r.push_back({"map_key_differs", Value(ValueMap{{"a", Value(1)}}), Value(ValueMap{{"b", Value(1)}}), false});
+        r.push_back({"nested_same", Value(ValueMap{{"v", Value(ValueVector{Value(ValueMap{{"x", Value(1)}})})}}),
+                     Value(ValueMap{{"v", Value(ValueVector{Value(ValueMap{{"x", Value(1)}})})}}), true});
+        r.push_back(
+            {"int_key_map_same", Value(ValueMapIntKey{{1, Value("a")}}), Value(ValueMapIntKey{{1, Value("a")}}), true});
+        r.push_back(
+            {"int_key_map_vs_map", Value(ValueMapIntKey{{1, Value("a")}}), Value(ValueMap{{"1", Value("a")}}), false});
         return r;
     }();
     for (const Row& row : rows) {
@@ -703,29 +736,26 @@ TEST(ValueDescription, Table) {
     rows.push_back({"byte", Value((unsigned char)'A'), "\nA\n"});
     rows.push_back({"string", Value("text"), "\ntext\n"});
     rows.push_back({"map_a_1", Value(ValueMap{{"a", Value(1)}}), "\n{\n\ta: 1\n}\n"});
-    rows.push_back({"vector_1_then_vector_2",
-                    Value(ValueVector{Value(1), Value(ValueVector{Value(2)})}),
+    rows.push_back({"vector_1_then_vector_2", Value(ValueVector{Value(1), Value(ValueVector{Value(2)})}),
                     "\n[\n\t0: 1\n\t1: \n\t[\n\t\t0: 2\n\t]\n]\n"});
     rows.push_back({"empty_vector", Value(ValueVector{}), "\n[\n]\n"});
     rows.push_back({"empty_map", Value(ValueMap{}), "\n{\n}\n"});
     rows.push_back({"int_key_map", Value(ValueMapIntKey{{7, Value("s")}}), "\n{\n\t7: s\n}\n"});
-    rows.push_back({"negative_int_key", Value(ValueMapIntKey{{-3, Value(false)}}),
-                    "\n{\n\t-3: false\n}\n"});
+    rows.push_back({"negative_int_key", Value(ValueMapIntKey{{-3, Value(false)}}), "\n{\n\t-3: false\n}\n"});
     rows.push_back({"map_in_map", Value(ValueMap{{"m", Value(ValueMap{{"x", Value(true)}})}}),
                     "\n{\n\tm: \n\t{\n\t\tx: true\n\t}\n}\n"});
     rows.push_back({"vector_in_map_in_vector",
                     Value(ValueVector{Value(ValueMap{{"v", Value(ValueVector{Value("z")})}})}),
                     "\n[\n\t0: \n\t{\n\t\tv: \n\t\t[\n\t\t\t0: z\n\t\t]\n\t}\n]\n"});
-    rows.push_back({"none_in_vector", Value(ValueVector{Value(), Value(0.0)}),
-                    "\n[\n\t0: \n\t1: 0.0000000000000000\n]\n"});
+    rows.push_back(
+        {"none_in_vector", Value(ValueVector{Value(), Value(0.0)}), "\n[\n\t0: \n\t1: 0.0000000000000000\n]\n"});
     for (const Row& row : rows) {
         EXPECT_EQ(row.value.getDescription(), row.expected) << row.name;
     }
 }
 
 TEST(ValueDescription, MapEntriesFollowTheMapsOwnOrder) {
-    const Value v(ValueMap{{"one", Value(1)}, {"two", Value(2)}, {"three", Value(3)},
-                           {"four", Value(4)}});
+    const Value v(ValueMap{{"one", Value(1)}, {"two", Value(2)}, {"three", Value(3)}, {"four", Value(4)}});
     std::string expected = "\n{\n";
     for (const auto& entry : v.asValueMap()) {
         expected += "\t" + entry.first + ": " + std::to_string(entry.second.asInt()) + "\n";

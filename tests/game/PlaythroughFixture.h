@@ -127,7 +127,8 @@ protected:
     // the tap there; false (and no tap) when no such picture shows.
     bool tapPicture(const std::string& image) {
         engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->getTextureForKey(image);
-        const engine::Sprite* picture = texture != nullptr ? visiblePictureUnder(driver->runningScene(), texture) : nullptr;
+        const engine::Sprite* picture =
+            texture != nullptr ? visiblePictureUnder(driver->runningScene(), texture) : nullptr;
         if (picture == nullptr) return false;
         const engine::Vec2 at = driver->framePointOf(picture);
         driver->noteNextInput("the picture " + image);

@@ -22,8 +22,8 @@ inline void replaceFile(GameDriver& driver, const std::string& name, const std::
     const std::string folder = driver.saveFolder() + "replaced/";
     const std::filesystem::path path = folder + name;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     auto* files = engine::FileUtils::getInstance();
     std::vector<std::string> paths = files->getSearchPaths();
     if (paths.empty() || paths.front() != folder) paths.insert(paths.begin(), folder);

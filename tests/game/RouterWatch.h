@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Scene.h"
 #include "GameTestNames.h"
+#include "engine/core/Scene.h"
 #include "support/game/GameDriver.h"
 
 namespace testing_support {

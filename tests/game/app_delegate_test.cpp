@@ -14,6 +14,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/ResultScene.h"
+#include "GameTestNames.h"
 #include "engine/core/AudioFacade.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLViewProtocol.h"
@@ -24,7 +25,6 @@
 #include "proj.linux/services/PushClient.h"
 #include "proj.linux/services/ServiceHub.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 using engine::ResolutionPolicy;
 using testing_support::GameDriver;
@@ -215,14 +215,14 @@ TEST(AppDelegateLaunch, SetsUpThePushClientAndClearsTheBadge) {
 
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     driver.step(2);  // the splash runs (a scene that never ran is not freed at the director's end)
-    const std::vector<std::string> order = {"push: set up",       "push: device token requested",
-                                            "push: device tags sent", "push: opened handler set",
-                                            "push: tag [iOS]",    "AppDelegate::initAds",
-                                            "push: badge cleared"};
+    const std::vector<std::string> order = {
+        "push: set up",    "push: device token requested", "push: device tags sent", "push: opened handler set",
+        "push: tag [iOS]", "AppDelegate::initAds",         "push: badge cleared"};
     std::vector<std::string> lines = driver.log().lines();
     auto at = lines.begin();
     for (const std::string& step : order) {
-        at = std::find_if(at, lines.end(), [&](const std::string& line) { return line.find(step) != std::string::npos; });
+        at = std::find_if(at, lines.end(),
+                          [&](const std::string& line) { return line.find(step) != std::string::npos; });
         EXPECT_NE(at, lines.end()) << "missing or out of order: " << step;
         if (at == lines.end()) break;
     }

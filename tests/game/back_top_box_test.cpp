@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
+#include "GameTestNames.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Layer.h"
@@ -14,9 +15,8 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
-#include "support/game/GameDriver.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
+#include "support/game/GameDriver.h"
 
 using GamePlay::BackTopBox;
 using testing_support::GameDriver;

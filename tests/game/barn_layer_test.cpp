@@ -14,6 +14,7 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
+#include "LocationFixture.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StringFormat.h"
@@ -22,7 +23,6 @@
 #include "support/PngWriter.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
-#include "LocationFixture.h"
 
 namespace {
 
@@ -30,16 +30,18 @@ using location_testing::Owner;
 
 // Every name a Barn layer of any stage answers.
 const std::vector<std::string> kBarnNames = {"S02BarnAfterTimeline", "S05BarnAfterTimeline", "S07BarnAfterTimeline"};
-const std::vector<std::string> kSubRoomNames = {"S01BarnAfterTimeline",  "S01BarnGetBagTimeline",
-                                                "S01BarnMouseTimeline",  "S02BarnAfterTimelineNezumi",
-                                                "S03BarnAfterTimeline",  "S07BarnSubAfterTimeline"};
+const std::vector<std::string> kSubRoomNames = {"S01BarnAfterTimeline", "S01BarnGetBagTimeline",
+                                                "S01BarnMouseTimeline", "S02BarnAfterTimelineNezumi",
+                                                "S03BarnAfterTimeline", "S07BarnSubAfterTimeline"};
 const std::vector<std::string> kBoxNames = {"S01BarnGetQuorvane", "S01BarnTapFuta", "S02BarnTapFuta",
                                             "S03BarnGetTotte",    "S03BarnTapFuta", "S04BarnTapFuta",
                                             "S05BarnTapFuta",     "S06BarnTapFuta", "S07BarnTapFuta"};
 
 class BarnTest : public location_testing::LocationTest {
 protected:
-    Barn::sBarnLayer* addBarn(int stage, bool handlers = true) { return addLocation<Barn::sBarnLayer>(stage, handlers); }
+    Barn::sBarnLayer* addBarn(int stage, bool handlers = true) {
+        return addLocation<Barn::sBarnLayer>(stage, handlers);
+    }
 };
 
 // Answers a tap by taking the location away, as a stage may.
@@ -60,8 +62,8 @@ TEST_F(BarnTest, EachStageReadsItsOwnMainFileUnderTheLocationTag) {
         auto* barn = Barn::sBarnLayer::create();
         ASSERT_NE(barn, nullptr);
         EXPECT_EQ(barn->getStageTag(), stage);
-        EXPECT_TRUE(driver->log().contains(
-            engine::formatString("sBarnLayer::readNodeGraphFromFile[CCB/Games/Location/Barn/mainStage%02d.ccbi]", stage)));
+        EXPECT_TRUE(driver->log().contains(engine::formatString(
+            "sBarnLayer::readNodeGraphFromFile[CCB/Games/Location/Barn/mainStage%02d.ccbi]", stage)));
         Barn::CCBBarn* root = barn->findRoot();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->getTag(), 1);
@@ -164,8 +166,8 @@ TEST_F(BarnTest, InStageTwoTheBarnStartsWithoutTheMouseOnceMouseTwoWasFound) {
         driver->events().clear();
         auto* barn = addBarn(c.stage);
         ASSERT_NE(barn, nullptr);
-        EXPECT_EQ(ranOn(barn->findRoot()), c.replayed ? std::vector<std::string>{"AfterTimeline"}
-                                                       : std::vector<std::string>{});
+        EXPECT_EQ(ranOn(barn->findRoot()),
+                  c.replayed ? std::vector<std::string>{"AfterTimeline"} : std::vector<std::string>{});
         driver->stepSeconds(0.5);
         if (c.stage == 2) {
             EXPECT_EQ(driver->findMenuItem(3) == nullptr, c.replayed);
@@ -246,8 +248,12 @@ TEST_F(BarnTest, TheSubRoomAnswersOnlyTheNamesOfItsStageAndForgetsThemWhenClosed
 
 TEST_F(BarnTest, TheBoxCloseUpOfEachStageAnswersItsOwnNamesAndPassesTapsOn) {
     const std::map<int, std::vector<std::string>> answered = {
-        {1, {"GetQuorvane", "TapFuta"}}, {2, {"TapFuta"}}, {3, {"GetTotte", "TapFuta"}},
-        {4, {"TapFuta"}},                {5, {"TapFuta"}}, {7, {"TapFuta"}},
+        {1, {"GetQuorvane", "TapFuta"}},
+        {2, {"TapFuta"}},
+        {3, {"GetTotte", "TapFuta"}},
+        {4, {"TapFuta"}},
+        {5, {"TapFuta"}},
+        {7, {"TapFuta"}},
     };
     for (const auto& [stage, expected] : answered) {
         SCOPED_TRACE(stage);

@@ -187,9 +187,10 @@ protected:
 
     static bool shows(BarnKeyBox* box, int dial, int digit) {
         const std::array<engine::Sprite*, 4> dials{box->getPopupDetails()->numItem01, box->getPopupDetails()->numItem02,
-                                                   box->getPopupDetails()->numItem03, box->getPopupDetails()->numItem04};
-        auto* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(
-            "naya_nankinzyou_" + std::to_string(digit) + ".png");
+                                                   box->getPopupDetails()->numItem03,
+                                                   box->getPopupDetails()->numItem04};
+        auto* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("naya_nankinzyou_" +
+                                                                                    std::to_string(digit) + ".png");
         return frame != nullptr && dials[static_cast<std::size_t>(dial - 1)]->isFrameDisplayed(frame);
     }
 

@@ -10,6 +10,7 @@
 #include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
+#include "GameTestNames.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StringFormat.h"
 #include "engine/sprites/Sprite.h"
@@ -18,7 +19,6 @@
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 using CharacterList::CCBCharacterList;
 using CharacterList::CharacterDetailLayer;
@@ -28,8 +28,8 @@ using testing_support::GameDriver;
 
 namespace {
 
-using testing_support::kFrames;
 using testing_support::kButtonSound;
+using testing_support::kFrames;
 
 using testing_support::data;
 
@@ -39,7 +39,6 @@ bool showsInList(engine::Node* node, const std::string& frameName) {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Plists/Options/CharacterList.plist");
     return testing_support::shows(node, frameName);
 }
-
 
 class CharacterListTest : public testing_support::GameTest {
 protected:
@@ -106,7 +105,7 @@ TEST_F(CharacterListTest, FoundMiceShowTheirPicturesAndUnseenOnesTheirMark) {
         EXPECT_EQ(markShown(c.mouse), c.mark);
         if (!c.found) {
             EXPECT_TRUE(showsInList(list->getListNode()->chara(c.mouse)->getNormalImage(),
-                              engine::formatString("no%d_lock.png", c.mouse)));
+                                    engine::formatString("no%d_lock.png", c.mouse)));
         }
         driver->audio().clear();
         ASSERT_TRUE(driver->tapTag(c.mouse));
@@ -180,8 +179,8 @@ TEST_F(CharacterListTest, BackButtonFadesToTheTitle) {
 TEST_F(CharacterListTest, EntryReportsTheStageSelectsScreenView) {
     driver->runScene(engine::Scene::create());
     ASSERT_TRUE(Loading::LoadingScene::enter(Loading::characterListTag));
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->log().contains("trackView view[StageSelectScene]"); },
-                                  4 * kFrames));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->log().contains("trackView view[StageSelectScene]"); }, 4 * kFrames));
     EXPECT_EQ(driver->destination(), "CharacterList::CharacterListScene");
 }
 

@@ -96,9 +96,8 @@ TEST_F(CharacterPictures, NamePlatesShowTheirCharactersNameOrAQuestionMark) {
         int index;
         const char* frame;
     };
-    const Case cases[] = {{0, "name_ziru.png"},   {1, "name_edhi.png"},    {3, "name_firi.png"},
-                          {8, "name_tensyu.png"}, {10, "name_oga.png"},    {11, "HatenaName.png"},
-                          {-1, "HatenaName.png"}, {99, "HatenaName.png"}};
+    const Case cases[] = {{0, "name_ziru.png"}, {1, "name_edhi.png"},   {3, "name_firi.png"},   {8, "name_tensyu.png"},
+                          {10, "name_oga.png"}, {11, "HatenaName.png"}, {-1, "HatenaName.png"}, {99, "HatenaName.png"}};
     for (const Case& one : cases) {
         SCOPED_TRACE(one.index);
         common::CharacterName* name = common::CharacterName::create(one.index);

@@ -26,11 +26,18 @@ TEST(GameConfig, AKeyIsThereWhateverItsValue) {
 
 TEST(GameConfig, HintNumbersNameTheirDetailFiles) {
     const std::vector<std::pair<int, std::string>> table = {
-        {1, "CCB/Options/HintDetail01Text.ccbi"},     {2, "CCB/Options/HintDetail02Text.ccbi"},
-        {3, "CCB/Options/HintDetail03Text.ccbi"},     {4, "CCB/Options/HintDetail04Text.ccbi"},
-        {5, "CCB/Options/HintDetail05Text.ccbi"},     {6, "CCB/Options/HintDetail06Text.ccbi"},
-        {7, "CCB/Options/HintDetail07Text.ccbi"},     {8, "CCB/Options/HintDetailNezumiText.ccbi"},
-        {0, ""}, {9, ""}, {-1, ""}, {10, ""},
+        {1, "CCB/Options/HintDetail01Text.ccbi"},
+        {2, "CCB/Options/HintDetail02Text.ccbi"},
+        {3, "CCB/Options/HintDetail03Text.ccbi"},
+        {4, "CCB/Options/HintDetail04Text.ccbi"},
+        {5, "CCB/Options/HintDetail05Text.ccbi"},
+        {6, "CCB/Options/HintDetail06Text.ccbi"},
+        {7, "CCB/Options/HintDetail07Text.ccbi"},
+        {8, "CCB/Options/HintDetailNezumiText.ccbi"},
+        {0, ""},
+        {9, ""},
+        {-1, ""},
+        {10, ""},
     };
     for (const auto& [hint, file] : table) EXPECT_EQ(GameConfig::getHintDetailFileName(hint), file) << hint;
 }

@@ -137,9 +137,9 @@ TEST_F(GameDriverInput, TheSameTagInTwoLayersTapsTheOneDrawnOnTop) {
         int secondZ;
         const char* expected;
     } cases[] = {
-        {0, 0, "second"},   // equal order: the later layer is drawn over the earlier
-        {10, 0, "first"},   // a higher order is drawn over what was added later
-        {0, -5, "first"},   // below the scene's own drawing
+        {0, 0, "second"},  // equal order: the later layer is drawn over the earlier
+        {10, 0, "first"},  // a higher order is drawn over what was added later
+        {0, -5, "first"},  // below the scene's own drawing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -201,8 +201,8 @@ TEST_F(GameDriverInput, KeysArriveThroughThePlatformsKeyPath) {
 
 TEST_F(GameDriverInput, ATiltIsHeldForItsTimeThenTheDeviceLiesFlat) {
     std::vector<double> xs;
-    auto* listener = engine::EventListenerAcceleration::create(
-        [&](engine::Acceleration* a, engine::Event*) { xs.push_back(a->x); });
+    auto* listener =
+        engine::EventListenerAcceleration::create([&](engine::Acceleration* a, engine::Event*) { xs.push_back(a->x); });
     scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
     engine::Device::setAccelerometerInterval(1.0f / 60.0f);
     engine::Device::setAccelerometerEnabled(true);

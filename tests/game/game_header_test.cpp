@@ -12,13 +12,13 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
+#include "GameTestNames.h"
 #include "PlayBarsFixture.h"
 #include "engine/core/Director.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ using common::DataManager;
 using common::GameHeader;
 using Calls = std::vector<std::string>;
 
-using testing_support::kEmpty;
 using testing_support::kButtonSound;
+using testing_support::kEmpty;
 
 class GameHeaderTest : public bars_testing::PlayBarsTest {
 protected:
@@ -58,7 +58,8 @@ protected:
 
     std::vector<bool> toggles() const {
         std::vector<bool> flags;
-        for (int column = 1; column <= 5; ++column) flags.push_back(DataManager::getInstance()->getToggleKeyFlag(column));
+        for (int column = 1; column <= 5; ++column)
+            flags.push_back(DataManager::getInstance()->getToggleKeyFlag(column));
         return flags;
     }
     std::vector<int> keyItems() const {
@@ -76,8 +77,7 @@ protected:
         return sprite->isFrameDisplayed(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
     }
     static bool showsBlank(engine::Sprite* sprite) {
-        return sprite->getTexture() ==
-               engine::Director::getInstance()->getTextureCache()->addImage("Image/spacer.png");
+        return sprite->getTexture() == engine::Director::getInstance()->getTextureCache()->addImage("Image/spacer.png");
     }
 
     void tapHintAndHomeExpectingTheOwnerCalled() {

@@ -15,6 +15,7 @@
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
+#include "GameTestNames.h"
 #include "engine/core/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -24,15 +25,14 @@
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 using testing_support::findNode;
 using testing_support::GameDriver;
 
 namespace {
 
-using testing_support::kFrames;
 using testing_support::kButtonSound;
+using testing_support::kFrames;
 
 // Whether the node is a sprite showing that frame of the cache.
 using testing_support::shows;

@@ -22,6 +22,8 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
+#include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnKeyBox.h"
@@ -38,13 +40,12 @@
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PFSubPopup01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
-#include "Classes/Views/CCBI/CHint/HintLayer.h"
-#include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
+#include "GameTestNames.h"
 #include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
@@ -53,7 +54,6 @@
 #include "engine/render/TextureCache.h"
 #include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -71,11 +71,11 @@ double mainThreadMs() {
 }
 
 struct OpeningCost {
-    double openingMs = 0;    // the frame it opened in, the opening included
-    double buildMs = 0;      // of which what the tap did (reading, building)
-    double slowestAfter = 0; // the slowest of the frames after it
-    int decodes = 0;         // files decoded on the main thread, all of them
-    int texts = 0;           // system-font texts drawn on the main thread
+    double openingMs = 0;     // the frame it opened in, the opening included
+    double buildMs = 0;       // of which what the tap did (reading, building)
+    double slowestAfter = 0;  // the slowest of the frames after it
+    int decodes = 0;          // files decoded on the main thread, all of them
+    int texts = 0;            // system-font texts drawn on the main thread
 };
 
 struct Opening {
@@ -92,7 +92,8 @@ const std::vector<Opening>& stageOpenings() {
         {1, "the Barn's stall", [] { return Barn::BarnSub01Layer::create(); }},
         {1, "the Barn's box", [] { return Barn::BarnSubPopup01Layer::create(kPopupPriority); }},
         {2, "the Barn's stall", [] { return Barn::BarnSub01Layer::create(); }},
-        {2, "the cart", [] {
+        {2, "the cart",
+         [] {
              return Barn::BarnSubAccelerometerLayer::create("CCB/Games/Location/Barn/sub001Stage02Popup02.ccbi",
                                                             kPopupPriority);
          }},
@@ -105,7 +106,8 @@ const std::vector<Opening>& stageOpenings() {
         {2, "the castle's notice", [] { return common::NewLocationLayer::create(GamePlay::kLocationCastleOfKing); }},
         {3, "the throne room", [] { return CastleOfKing::CastleOfKingSub01Layer::create(); }},
         {3, "the Barn's stall", [] { return Barn::BarnSub01Layer::create(); }},
-        {3, "the cupboard", [] {
+        {3, "the cupboard",
+         [] {
              return Barn::BarnSubPopup02Layer::create("CCB/Games/Location/Barn/sub001Stage03Popup02.ccbi",
                                                       kPopupPriority);
          }},
@@ -113,7 +115,8 @@ const std::vector<Opening>& stageOpenings() {
         {3, "the hollow tree", [] { return PhantomForest::PFSubPopup02Layer::create(kPopupPriority); }},
         {3, "the bakery", [] { return FrogVillage::FrogVillageSub01Layer::create(); }},
         {3, "the village's notice", [] { return common::NewLocationLayer::create(GamePlay::kLocationFrogVillage); }},
-        {4, "the cupboard", [] {
+        {4, "the cupboard",
+         [] {
              return Barn::BarnSubPopup02Layer::create("CCB/Games/Location/Barn/sub001Stage04Popup02.ccbi",
                                                       kPopupPriority);
          }},
@@ -137,11 +140,13 @@ const std::vector<Opening>& stageOpenings() {
         {6, "the right room", [] { return CastleOfWitch::CastleOfWitchSub03Layer::create(); }},
         {7, "the castle's hall", [] { return CastleOfWitch::CastleOfWitchSub01Layer::create(); }},
         {7, "the Barn's stall", [] { return Barn::BarnSub01Layer::create(); }},
-        {7, "the shelf", [] {
+        {7, "the shelf",
+         [] {
              return Barn::BarnSubPopup02Layer::create("CCB/Games/Location/Barn/sub001Stage07Popup03.ccbi",
                                                       kPopupPriority);
          }},
-        {7, "the tilting cart", [] {
+        {7, "the tilting cart",
+         [] {
              return Barn::BarnSubAccelerometerLayer::create("CCB/Games/Location/Barn/sub001Stage07Popup04.ccbi",
                                                             kPopupPriority);
          }},
@@ -163,7 +168,7 @@ struct StageFinds {
     int firstItem, lastItem;
     std::vector<int> mice;
 };
-const StageFinds kFinds[] = {{0, -1, {}},    {1, 2, {1}},   {3, 4, {2, 5}}, {5, 10, {3, 6}},
+const StageFinds kFinds[] = {{0, -1, {}},   {1, 2, {1}},   {3, 4, {2, 5}},   {5, 10, {3, 6}},
                              {11, 14, {4}}, {15, 15, {7}}, {0, -1, {8, 10}}, {16, 20, {9, 11}}};
 
 class Openings : public testing_support::GameTest {
@@ -254,9 +259,10 @@ protected:
 // Each stage's sub-rooms and close-ups, the pictures of the items it finds,
 // the profiles of the mice it finds, and the box Home opens.
 TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThread) {
-    std::printf("opening | stage | what | opening frame, main-thread ms | of which the opening | slowest of the "
-                "next %d | main-thread decodes | main-thread texts\n",
-                kFramesAfterOpening);
+    std::printf(
+        "opening | stage | what | opening frame, main-thread ms | of which the opening | slowest of the "
+        "next %d | main-thread decodes | main-thread texts\n",
+        kFramesAfterOpening);
     testing_support::data()->setGameStage(7);
     for (int stage = 1; stage <= 7; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
@@ -267,7 +273,8 @@ TEST_F(Openings, EveryStagesCloseUpsAndProfilesOpenWithoutDecodingOnTheMainThrea
             if (opening.stage == stage) timePopup(stage, opening.what, opening.build);
         }
         for (int item = kFinds[stage].firstItem; item <= kFinds[stage].lastItem; ++item) {
-            timePopup(stage, "item " + std::to_string(item), [item] { return Thumbnail::ThumbnailLayer::create(item); });
+            timePopup(stage, "item " + std::to_string(item),
+                      [item] { return Thumbnail::ThumbnailLayer::create(item); });
         }
         for (int mouse : kFinds[stage].mice) {
             timePopup(stage, "found mouse " + std::to_string(mouse),
@@ -369,4 +376,3 @@ TEST_F(Openings, EveryTrackAStagesPlacesStartIsAskedForDuringTheLoadingWait) {
 }
 
 }  // namespace
-

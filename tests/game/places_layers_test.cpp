@@ -38,8 +38,8 @@ struct Place {
     const char* folder;
     int tag;
     common::LocationLayer* (*create)();
-    std::vector<int> stages;    // the stages with a main file
-    int tapStage;               // a stage whose file has objects to tap
+    std::vector<int> stages;  // the stages with a main file
+    int tapStage;             // a stage whose file has objects to tap
     std::vector<int> tapTags;
     std::vector<std::string> names;  // every name the layer answers in some stage
     Answers answered;                // the timelines run on those names, by stage
@@ -107,9 +107,9 @@ TEST_F(PlacesTest, EachStageReadsItsOwnMainFileUnderTheLocationTag) {
             common::LocationLayer* layer = place.create();
             ASSERT_NE(layer, nullptr);
             EXPECT_EQ(layer->getStageTag(), stage);
-            EXPECT_TRUE(driver->log().contains(engine::formatString(
-                "%s::readNodeGraphFromFile[CCB/Games/Location/%s/mainStage%02d.ccbi]", place.layerName, place.folder,
-                stage)));
+            EXPECT_TRUE(driver->log().contains(
+                engine::formatString("%s::readNodeGraphFromFile[CCB/Games/Location/%s/mainStage%02d.ccbi]",
+                                     place.layerName, place.folder, stage)));
             common::CCBLocationRoot* root = layer->findRoot();
             ASSERT_NE(root, nullptr);
             EXPECT_EQ(root->getTag(), place.tag);
@@ -128,8 +128,8 @@ TEST_F(PlacesTest, ObjectTapsReachTheOwnerWithTheirTagsOnlyWhileItemsAreEnabled)
         common::LocationLayer* layer = addLocation(place.tapStage, place.create);
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(tapAll(place.tapTags), place.tapTags);
-        EXPECT_TRUE(driver->log().contains(engine::formatString("%s::__itemEvents tag[%d]", place.layerName,
-                                                                place.tapTags.back())));
+        EXPECT_TRUE(driver->log().contains(
+            engine::formatString("%s::__itemEvents tag[%d]", place.layerName, place.tapTags.back())));
         layer->setItemsEnabled(false);
         EXPECT_TRUE(tapAll(place.tapTags).empty());
         scene->removeChild(layer, true);
@@ -238,8 +238,8 @@ TEST_F(PlacesTest, WithoutHandlersTapsReportsAndTheRootsOwnCallsAreLoggedAndDrop
 // its own handlers; a tap on an object of the location shown reaches the
 // stage script with the location and the object's tag.
 TEST_F(PlacesTest, TheStageLayerBuildsTheLocationsOfEachStageAndForwardsTheirTaps) {
-    const std::map<int, std::vector<int>> built = {
-        {2, {1, 2, 3}}, {3, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}}, {5, {1, 2, 3, 4, 5}}, {6, {1, 5}}, {7, {1, 2, 3, 4, 5}}};
+    const std::map<int, std::vector<int>> built = {{2, {1, 2, 3}},       {3, {1, 2, 3, 4}}, {4, {1, 2, 3, 4}},
+                                                   {5, {1, 2, 3, 4, 5}}, {6, {1, 5}},       {7, {1, 2, 3, 4, 5}}};
     for (const auto& [stageNumber, locations] : built) {
         SCOPED_TRACE(stageNumber);
         playStage(stageNumber);

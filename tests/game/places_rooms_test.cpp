@@ -208,14 +208,30 @@ TEST_F(PlaceRoomsTest, TheForestCloseUpsFollowTheirStagesNamesAndPassTapsOn) {
         Names answered;
     };
     const std::vector<Case> cases = {
-        {"PhantomForestPopup01Layer", [] { return PhantomForest::PhantomForestPopup01Layer::create(-130); }, 2, 31,
-         {"S02PFSetCarrot", "S02PFGetRabbit", "S05PFtapUro"}, {"SetCarrot", "GetRabbit"}},
-        {"PhantomForestPopup01Layer", [] { return PhantomForest::PhantomForestPopup01Layer::create(-130); }, 3, 31,
-         {"S02PFSetCarrot", "S02PFGetRabbit"}, {}},
-        {"PFSubPopup02Layer", [] { return PhantomForest::PFSubPopup02Layer::create(-132); }, 5, 40,
-         {"S02PFSetCarrot", "S05PFtapUro"}, {"tapUro"}},
-        {"PFSubPopup02Layer", [] { return PhantomForest::PFSubPopup02Layer::create(-132); }, 2, 40,
-         {"S05PFtapUro"}, {}},
+        {"PhantomForestPopup01Layer",
+         [] { return PhantomForest::PhantomForestPopup01Layer::create(-130); },
+         2,
+         31,
+         {"S02PFSetCarrot", "S02PFGetRabbit", "S05PFtapUro"},
+         {"SetCarrot", "GetRabbit"}},
+        {"PhantomForestPopup01Layer",
+         [] { return PhantomForest::PhantomForestPopup01Layer::create(-130); },
+         3,
+         31,
+         {"S02PFSetCarrot", "S02PFGetRabbit"},
+         {}},
+        {"PFSubPopup02Layer",
+         [] { return PhantomForest::PFSubPopup02Layer::create(-132); },
+         5,
+         40,
+         {"S02PFSetCarrot", "S05PFtapUro"},
+         {"tapUro"}},
+        {"PFSubPopup02Layer",
+         [] { return PhantomForest::PFSubPopup02Layer::create(-132); },
+         2,
+         40,
+         {"S05PFtapUro"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " stage " << c.stage);

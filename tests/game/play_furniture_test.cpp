@@ -49,9 +49,9 @@ TEST_F(PlayFurnitureTest, ThePlateShowsExactlyTheNameOfTheLocation) {
         std::vector<bool> shown;
     };
     const Case cases[] = {
-        {2, {false, true, false, false, false}}, {4, {false, false, false, true, false}},
-        {3, {false, false, true, false, false}}, {5, {false, false, false, false, true}},
-        {1, {true, false, false, false, false}}, {0, {false, false, false, false, false}},
+        {2, {false, true, false, false, false}},  {4, {false, false, false, true, false}},
+        {3, {false, false, true, false, false}},  {5, {false, false, false, false, true}},
+        {1, {true, false, false, false, false}},  {0, {false, false, false, false, false}},
         {6, {false, false, false, false, false}},
     };
     for (const Case& each : cases) {
@@ -92,8 +92,8 @@ std::vector<FurnitureFile> furnitureFiles() {
 
 TEST_F(PlayFurnitureTest, AFileThatCannotBeReadMakesNoObject) {
     const std::vector<std::vector<std::uint8_t>> damaged = {
-        {},                           // empty
-        {'i', 'b', 'c', 'c'},         // the magic alone
+        {},                    // empty
+        {'i', 'b', 'c', 'c'},  // the magic alone
         {'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'e', 'n', 'e'},
     };
     for (const FurnitureFile& piece : furnitureFiles()) {
@@ -157,9 +157,9 @@ TEST_F(PlayFurnitureTest, TheBarsAndThePlateShowOverTheScreenAndTakeTaps) {
     ASSERT_EQ(frame.at(320, 600), plain);
     const common::CCBGameHeader* top = header->getRoot();
     const common::CCBGameFooter* bottom = footer->getRoot();
-    for (engine::Node* shown : std::vector<engine::Node*>{top->item008, top->item009, top->items->getChildByTag(1),
-                                                          bottom->item001, bottom->item002,
-                                                          plate->getRoot()->locationBarn}) {
+    for (engine::Node* shown :
+         std::vector<engine::Node*>{top->item008, top->item009, top->items->getChildByTag(1), bottom->item001,
+                                    bottom->item002, plate->getRoot()->locationBarn}) {
         const engine::Vec2 at = driver->framePointOf(shown);
         EXPECT_NE(frame.at(static_cast<int>(at.x), static_cast<int>(at.y)), plain) << at.x << ", " << at.y;
     }

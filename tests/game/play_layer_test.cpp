@@ -9,13 +9,13 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Common/GameFooter.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
-#include "engine/widgets/MenuItem.h"
-#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Scene.h"
+#include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
 #include "support/game/RecordingStage.h"
 
@@ -75,7 +75,8 @@ TEST_F(PlayLayer, InStageOneEitherArrowShowsTheBarnAgainAndRestartsItsMusic) {
     ASSERT_NE(footer, nullptr);
     // The header's columns share the arrows' tags: tap the arrows where
     // they are.
-    for (engine::Node* arrow : {static_cast<engine::Node*>(footer->item001), static_cast<engine::Node*>(footer->item002)}) {
+    for (engine::Node* arrow :
+         {static_cast<engine::Node*>(footer->item001), static_cast<engine::Node*>(footer->item002)}) {
         driver->audio().clear();
         const engine::Vec2 at = driver->framePointOf(arrow);
         driver->tapAt(at.x, at.y);

@@ -14,11 +14,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
+#include "engine/core/Macros.h"
 #include "engine/core/Scene.h"
 #include "engine/core/__NotificationCenter.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
-#include "engine/core/Macros.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
 

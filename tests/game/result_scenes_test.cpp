@@ -20,17 +20,17 @@
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "GameTestNames.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
-#include "support/game/GameDriver.h"
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
+#include "support/game/GameDriver.h"
 #include "tools/scenewriter/SceneJson.h"
-#include "GameTestNames.h"
 
 using testing_support::GameDriver;
 
@@ -126,8 +126,8 @@ TEST_F(ResultScenes, EndOfTheClearAnimationOpensTheNextStageAndMakesItTheStageIn
         EXPECT_EQ(data()->getGamePlayStage(), c.cleared) << "moved on before the animation ended";
 
         driver->stepSeconds(kPastTheAnimation);
-        EXPECT_TRUE(driver->log().contains("NextStageScene::__callEndAnime _stageTag[" + std::to_string(c.cleared) +
-                                           "]"));
+        EXPECT_TRUE(
+            driver->log().contains("NextStageScene::__callEndAnime _stageTag[" + std::to_string(c.cleared) + "]"));
         for (int stage = 1; stage <= common::DataManager::kStageCount; ++stage) {
             EXPECT_EQ(data()->getOpenStageFlag(stage), stage == c.cleared + 1) << "stage " << stage;
         }
@@ -172,14 +172,14 @@ TEST_F(ResultScenes, ButtonsLeaveThroughTheRouter) {
             show(scene.result);
             driver->stepSeconds(kPastTheAnimation);
             driver->audio().clear();
-            const int menuLines = driver->log().count(std::string(scene.name) + "::menuCallback[" +
-                                                      std::to_string(button.tag) + "]");
+            const int menuLines =
+                driver->log().count(std::string(scene.name) + "::menuCallback[" + std::to_string(button.tag) + "]");
 
             ASSERT_TRUE(driver->tapTag(button.tag));
             EXPECT_EQ(buttonSounds(), 1);
-            EXPECT_EQ(driver->log().count(std::string(scene.name) + "::menuCallback[" +
-                                          std::to_string(button.tag) + "]"),
-                      menuLines + 1);
+            EXPECT_EQ(
+                driver->log().count(std::string(scene.name) + "::menuCallback[" + std::to_string(button.tag) + "]"),
+                menuLines + 1);
             EXPECT_EQ(destinationLeftFor(), button.destination);
         }
     }
@@ -329,9 +329,9 @@ TEST_F(ResultScenes, ScreensDrawTheirButtons) {
 class ResultScenesWithOwnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("result-scenes-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            std::filesystem::temp_directory_path() / ("result-scenes-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "CCB/Options");
         driver = std::make_unique<GameDriver>(root.string());

@@ -34,6 +34,8 @@
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "GameTestNames.h"
+#include "RouterWatch.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
@@ -50,8 +52,6 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/GLCallLog.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
-#include "RouterWatch.h"
 
 using testing_support::GameDriver;
 
@@ -135,10 +135,10 @@ protected:
 TEST_F(SceneRouter, DestinationsAndTheirMusic) {
     struct Case {
         int tag;
-        int highestStage;          // "GameStageKey"
-        std::string destination;   // content class
-        std::string music;         // started on the way from silence; "" none
-        std::function<void()> alreadyPlaying;  // that music playing before
+        int highestStage;                        // "GameStageKey"
+        std::string destination;                 // content class
+        std::string music;                       // started on the way from silence; "" none
+        std::function<void()> alreadyPlaying;    // that music playing before
         std::vector<std::string> arrivals = {};  // started by the destination as it enters
     };
     const std::vector<Case> cases = {
@@ -152,7 +152,11 @@ TEST_F(SceneRouter, DestinationsAndTheirMusic) {
         {Loading::hintTag, 1, "Hint::HintScene", "", nullptr},
         {Loading::splashTag, 1, kSplash, kTitleMusic, Sounds::playBgmGeneral},
         {Loading::stageSelectTag, 1, "StageSelect::StageSelectScene", kTitleMusic, Sounds::playBgmGeneral},
-        {Loading::nextStageTag, 1, "NextStage::NextStageScene", kStageClearMusic, Sounds::playBgmStageCrear,
+        {Loading::nextStageTag,
+         1,
+         "NextStage::NextStageScene",
+         kStageClearMusic,
+         Sounds::playBgmStageCrear,
          {kStageClearMusic}},
         {Loading::prologueTag, 3, "Prologue::PrologueScene", "", nullptr, {kPrologueMusic}},
         {Loading::characterListTag, 1, "CharacterList::CharacterListScene", "", nullptr},
@@ -406,7 +410,8 @@ TEST_F(SceneRouter, TripsToStagesCutTheirMiceProfilesOutOfTheSheetAndTheTitleLet
 // sheet is not held.
 TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWaits) {
     auto* textures = driver->director()->getTextureCache();
-    const std::string titleSheet = engine::FileUtils::getInstance()->fullPathForFilename("Plists/Options/StageTitle.png");
+    const std::string titleSheet =
+        engine::FileUtils::getInstance()->fullPathForFilename("Plists/Options/StageTitle.png");
     const std::string title = engine::TextureCache::cutKey(titleSheet, "gametitle3.png");
     const std::string opening = engine::TextureCache::cutKey(titleSheet, "gametitle1.png");
     const std::string room = "Image/Generated/Games/Location/FrogVillage/mainStage03/house.png";
@@ -517,8 +522,8 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
 
     tripHeldUntilDecoded(2);
     // The item pop-up's box, the thumbnails it shows, the name plates.
-    for (const char* picture : {"Image/Generated/Common/itemPopupbox/itemBox.png", "Plists/Games/Options/Thumbnails.png",
-                                "Plists/Games/Options/GameCommon.png"}) {
+    for (const char* picture : {"Image/Generated/Common/itemPopupbox/itemBox.png",
+                                "Plists/Games/Options/Thumbnails.png", "Plists/Games/Options/GameCommon.png"}) {
         EXPECT_TRUE(textures->isTextureKept(picture)) << picture;
     }
     EXPECT_TRUE(cached(philippe));
@@ -813,7 +818,8 @@ TEST_F(SceneRouter, TheTripToTheNextStageLetsTheStageBeforeGoAsItArrives) {
         if (!textures->isTextureKept(picture)) toGo.push_back(picture);  // else a close-up of stage 3 too
     }
     auto gone = [&] {
-        return std::none_of(toGo.begin(), toGo.end(), [&](const std::string& p) { return textures->getTextureForKey(p); });
+        return std::none_of(toGo.begin(), toGo.end(),
+                            [&](const std::string& p) { return textures->getTextureForKey(p); });
     };
     ASSERT_FALSE(toGo.empty());
     driver->stepUntil(gone, framesOf(1.0f));
@@ -848,7 +854,8 @@ TEST_F(SplashTest, ShowsThreeSecondsThenFadesIntoTheLoadingSceneForTheTitle) {
     EXPECT_TRUE(data->getSaveFlag());
     EXPECT_TRUE(driver->log().contains("SplashScene::onExit!!"));
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "GameStart::GameStartScene"; }, framesOf(2.0f)));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->destination() == "GameStart::GameStartScene"; }, framesOf(2.0f)));
 }
 
 // While the splash shows, the loader decodes the loading scene's picture;

@@ -171,9 +171,15 @@ TEST_F(SoundsTest, EachStagePreloadsTheCommonTracksAndItsOwnExtra) {
 
 TEST_F(SoundsTest, EachStagePreloadsTheCommonEffectsAndUnloadsOnlyItsOwn) {
     const std::vector<std::string> common = {
-        "Sounds/SE/small_footsteps.mp3", "Sounds/SE/botan_kaiwa.mp3", "Sounds/SE/nezumiget.mp3",
-        "Sounds/SE/ani_ge_nezumi01.mp3", "Sounds/SE/kari.mp3",        "Sounds/SE/hikkaku.mp3",
-        "Sounds/SE/wara_usagi.mp3",      "Sounds/SE/sen_ge_panchi04.mp3", "Sounds/SE/pazuru.mp3",
+        "Sounds/SE/small_footsteps.mp3",
+        "Sounds/SE/botan_kaiwa.mp3",
+        "Sounds/SE/nezumiget.mp3",
+        "Sounds/SE/ani_ge_nezumi01.mp3",
+        "Sounds/SE/kari.mp3",
+        "Sounds/SE/hikkaku.mp3",
+        "Sounds/SE/wara_usagi.mp3",
+        "Sounds/SE/sen_ge_panchi04.mp3",
+        "Sounds/SE/pazuru.mp3",
     };
     const std::vector<std::pair<int, std::vector<std::string>>> extras = {
         {0, {}},
@@ -271,7 +277,8 @@ TEST_F(SoundsTest, EveryFileNamedIsInTheResourceInventory) {
     std::set<std::string> named;
     for (const std::string& call : calls()) {
         const std::size_t space = call.find(' ');
-        if (space != std::string::npos) named.insert(soundName(call.substr(space + 1, call.find(' ', space + 1) - space - 1)));
+        if (space != std::string::npos)
+            named.insert(soundName(call.substr(space + 1, call.find(' ', space + 1) - space - 1)));
     }
     EXPECT_EQ(named.size(), 35u);  // 17 music files and 18 effects
     for (const std::string& name : named) EXPECT_TRUE(listed.count(name)) << name << " is missing from the inventory";

@@ -7,12 +7,12 @@
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
+#include "GameTestNames.h"
 #include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ protected:
 };
 
 TEST_F(StageOne, PlayedThroughToTheNextStage) {
-    ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds))
+        << "the stage title never ended";
     // The first talk over the room, under the header (the footer's arrows
     // are hidden while a talk runs), pictured for a person to look at.
     EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage1-first-talk"); }), 0);  // "t001"
@@ -75,8 +76,8 @@ TEST_F(StageOne, PlayedThroughToTheNextStage) {
     engine::TextureCache* textures = driver->director()->getTextureCache();
     ASSERT_TRUE(driver->holdUntilLoaderIdle());
     const int decodedBefore = textures->getMainThreadDecodes();
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the stage-clear scene's set-up";
     EXPECT_TRUE(saved("GameStage1OpenKey"));
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1), 2);
@@ -100,7 +101,8 @@ TEST_F(StageOne, TheMouseWaitsForBothThingsToBeHandedOver) {
 // talk, which is where it was when the box says no. With taps off Home is
 // off, and a tap there is the talk's like any other.
 TEST_F(StageOne, HomeDuringATalkOpensTheBackToTitleBoxOverIt) {
-    ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds)) << "the stage title never ended";
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds))
+        << "the stage title never ended";
     Typewriter::TypewriterLayer* box = talk();  // "t001", five lines
     ASSERT_NE(box, nullptr);
     const engine::RefPtr keep(box);

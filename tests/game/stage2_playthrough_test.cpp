@@ -21,22 +21,22 @@
 #include "Classes/Views/Layer/Games/GamePlayStage02Layer.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
+#include "GameTestNames.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
 #include "support/game/FindNode.h"
-#include "GameTestNames.h"
 
 namespace {
 
-using testing_support::kSeconds;
 using testing_support::captureScreen;
 using testing_support::findNode;
+using testing_support::kSeconds;
 using Names = std::vector<std::string>;
 
 using testing_support::kBarn;
-using testing_support::kForest;
 using testing_support::kCastle;
 using testing_support::kEmpty;
+using testing_support::kForest;
 
 class StageTwo : public testing_support::StagePlaythrough<GamePlay::GamePlayStage02Layer> {
 protected:
@@ -229,8 +229,8 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     EXPECT_NE(findNode<CastleOfKing::CastleOfKingSub01Layer>(stage), nullptr);
     EXPECT_GT(finishTalk([&] { captureScreen(*driver, "stage2-king"); }), 0);  // "t004"
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     EXPECT_EQ(savedNumber("GameStatusKey"), 2);
     std::vector<int> header;
     for (int column = 1; column <= 5; ++column) header.push_back(common::DataManager::getInstance()->getKeyTag(column));

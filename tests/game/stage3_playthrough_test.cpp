@@ -13,10 +13,10 @@
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage03Layer.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
+#include "GameTestNames.h"
 #include "engine/core/UserDefault.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ using GamePlay::GamePlayStage03Layer;
 using testing_support::findNode;
 
 using testing_support::kBarn;
-using testing_support::kForest;
 using testing_support::kCastle;
-using testing_support::kVillage;
+using testing_support::kForest;
 using testing_support::kSubRoom;
+using testing_support::kVillage;
 
 class StageThree : public testing_support::StagePlaythrough<GamePlayStage03Layer> {
 protected:
@@ -94,7 +94,8 @@ protected:
         ASSERT_NE(stage->getChildByTag(GamePlay::kNewLocationTag), nullptr) << "no notice of the frog village";
         driver->stepSeconds(0.5);
         testing_support::captureScreen(*driver, "stage3-new-location");
-        ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
+        ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; },
+                                      10 * kSeconds));
         driver->stepSeconds(0.3);
     }
 
@@ -143,9 +144,9 @@ protected:
         ASSERT_TRUE(driver->tapTag(31));
         driver->stepSeconds(1.0);
         ASSERT_TRUE(driver->tapTag(31));
-        closeItemCloseUp();  // the handle
-        tapBack();           // the box
-        open(0, Tag::BarnCupboard);       // the cupboard
+        closeItemCloseUp();          // the handle
+        tapBack();                   // the box
+        open(0, Tag::BarnCupboard);  // the cupboard
         // Its socket takes nothing until the handle is selected.
         ASSERT_TRUE(driver->tapTag(32));
         EXPECT_FALSE(posted("S03BarnSetTotte"));
@@ -236,8 +237,8 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     EXPECT_EQ(step(), 30);
     EXPECT_GT(finishTalk(), 0);  // "t014"
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     testing_support::captureScreen(*driver, "stage3-stage-clear");
     EXPECT_TRUE(saved("GameCollection3OpenKey"));
     EXPECT_TRUE(saved("GameCollection6OpenKey"));
@@ -302,7 +303,8 @@ TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
     // The script starts over; the mice found are not there to tap.
     ASSERT_TRUE(driver->stepUntil([&] { return step() == 1; }, 5 * kSeconds));
     EXPECT_GT(finishTalk(), 0);
-    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
     EXPECT_EQ(driver->findMenuItem(24), nullptr);
     tapBack();
     ASSERT_TRUE(moveTo(kVillage));
@@ -319,7 +321,8 @@ TEST_F(StageThree, TheNoticeEndsWithoutTheThroneRoom) {
     throneRoom->hide();
     EXPECT_GT(finishTalk(), 0);
     driver->audio().clear();
-    ASSERT_TRUE(driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
     EXPECT_TRUE(driver->log().contains("GamePlayStage03Layer::callBackLayerAnime: no child with tag 10; skipped"));
     EXPECT_TRUE(driver->audio().playedMusic("CastleOfKing/ousama.mp3"));
 }

@@ -15,9 +15,9 @@
 #include "Classes/Views/CCBI/Location/FrogVillage/FrogVillageSub01Layer.h"
 #include "Classes/Views/Layer/Games/GamePlayStage04Layer.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
+#include "GameTestNames.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ using GamePlay::GamePlayStage04Layer;
 using testing_support::findNode;
 
 using testing_support::kBarn;
-using testing_support::kForest;
 using testing_support::kCastle;
-using testing_support::kVillage;
+using testing_support::kForest;
 using testing_support::kSubRoom;
+using testing_support::kVillage;
 constexpr int kPuzzleTag = 12;
 
 class StageFour : public testing_support::StagePlaythrough<GamePlayStage04Layer> {
@@ -190,8 +190,8 @@ TEST_F(StageFour, PlayedThroughToTheNextStage) {
     EXPECT_GT(finishTalk(), 0);  // "t006"
     EXPECT_EQ(step(), 14);
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     testing_support::captureScreen(*driver, "stage4-stage-clear");
     EXPECT_TRUE(saved("GameCollection4OpenKey"));
     auto* data = common::DataManager::getInstance();

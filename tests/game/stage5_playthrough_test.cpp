@@ -18,11 +18,11 @@
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage05Layer.h"
 #include "GameAnswers.h"
+#include "GameTestNames.h"
 #include "engine/core/UserDefault.h"
 #include "engine/text/Label.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ using testing_support::findNode;
 
 using testing_support::kBarn;
 using testing_support::kForest;
-using testing_support::kWitch;
 using testing_support::kSubRoom;
+using testing_support::kWitch;
 constexpr int kStumpCloseUp = 12;
 constexpr int kStumpThing = 1;
 
@@ -229,8 +229,8 @@ TEST_F(StageFive, PlayedThroughToTheNextStage) {
     EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage5-snakes"); }), 0);  // "t007"
     EXPECT_EQ(step(), 16);
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     testing_support::captureScreen(*driver, "stage5-stage-clear");
     EXPECT_TRUE(saved("GameCollection7OpenKey"));
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
@@ -274,8 +274,8 @@ TEST_F(StageFive, TheLastSnakeKeepsThePlayerInTheHallForTheEnding) {
 
     EXPECT_GT(finishTalk(), 0);  // "t007"
     EXPECT_EQ(step(), 16);
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     EXPECT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
 }
 

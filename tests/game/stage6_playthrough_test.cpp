@@ -14,9 +14,9 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizHeader.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizPlayConfPopup.h"
 #include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
+#include "GameTestNames.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -169,16 +169,15 @@ TEST_F(StageSix, QuizWonWithMissesAndBothMice) {
     // sound, so the player hears of it before the stage ends.
     const auto mouseFoundSounds = [&] {
         const auto& played = driver->audio().effects;
-        return std::count_if(played.begin(), played.end(), [](const auto& effect) {
-            return effect.path.ends_with(kMouseFoundSound);
-        });
+        return std::count_if(played.begin(), played.end(),
+                             [](const auto& effect) { return effect.path.ends_with(kMouseFoundSound); });
     };
     const auto soundsBefore = mouseFoundSounds();
     EXPECT_GT(finishTalk(), 0);  // "t007"
     EXPECT_GT(mouseFoundSounds(), soundsBefore) << "mouse 12 was given without a word";
 
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     testing_support::captureScreen(*driver, "stage6-stage-clear");
     for (const char* mouse : {"GameCollection8OpenKey", "GameCollection10OpenKey", "GameCollection12OpenKey"}) {
         EXPECT_TRUE(saved(mouse)) << mouse;
@@ -217,8 +216,8 @@ TEST_F(StageSix, TheFifthMissLosesTheStage) {
     engine::TextureCache* textures = driver->director()->getTextureCache();
     ASSERT_TRUE(driver->holdUntilLoaderIdle());
     const int decodedBefore = textures->getMainThreadDecodes();
-    ASSERT_TRUE(driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::GameOverScene"; },
-                                  6 * kSeconds));
+    ASSERT_TRUE(
+        driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::GameOverScene"; }, 6 * kSeconds));
     EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the game-over scene's set-up";
     testing_support::captureScreen(*driver, "stage6-game-over");
     EXPECT_FALSE(saved("GameCollection12OpenKey"));

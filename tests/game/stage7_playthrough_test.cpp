@@ -25,13 +25,13 @@
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "GameAnswers.h"
+#include "GameTestNames.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scenefile/ScenePictures.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
-#include "GameTestNames.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ using GamePlay::GamePlayStage07Layer;
 using testing_support::findNode;
 
 using testing_support::kBarn;
+using testing_support::kLeftRoom;
+using testing_support::kSubRoom;
 using testing_support::kVillage;
 using testing_support::kWitch;
-using testing_support::kSubRoom;
-using testing_support::kLeftRoom;
 constexpr int kCloseUp = 11;  // the padlock
 using testing_support::kRightRoom;
 constexpr int kCloset = 13;

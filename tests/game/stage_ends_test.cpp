@@ -195,8 +195,7 @@ TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
         GamePlay::prepareCloseUpPictures(1);
         ASSERT_TRUE(driver->stepUntilLoaderIdle());
         std::string closeUp;
-        for (const std::string& file :
-             engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(1))) {
+        for (const std::string& file : engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(1))) {
             if (textures->isTextureKept(file) && textures->getTextureForKey(file) != nullptr) closeUp = file;
         }
         ASSERT_FALSE(closeUp.empty()) << "no close-up of stage 1 kept";

@@ -7,6 +7,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameSelect.h"
 #include "Classes/Views/Scene/Games/StageSelectScene.h"
+#include "GameTestNames.h"
 #include "engine/core/UserDefault.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -14,7 +15,6 @@
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 using StageSelect::StageSelectScene;
 using testing_support::buttonSounds;

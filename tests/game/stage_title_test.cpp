@@ -8,10 +8,10 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
+#include "engine/core/Macros.h"
 #include "engine/core/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
-#include "engine/core/Macros.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
 
@@ -37,8 +37,11 @@ bool showsFrame(engine::Sprite* sprite, const std::string& frameName) {
 }
 
 TEST_F(TimedPopups, TheStageTitleShowsThePictureOfTheStageInPlayAndStageOneForAnyOtherValue) {
-    const std::vector<std::pair<int, std::string>> cases = {
-        {1, "gametitle1.png"}, {3, "gametitle3.png"}, {7, "gametitle7.png"}, {0, "gametitle01.png"}, {8, "gametitle01.png"}};
+    const std::vector<std::pair<int, std::string>> cases = {{1, "gametitle1.png"},
+                                                            {3, "gametitle3.png"},
+                                                            {7, "gametitle7.png"},
+                                                            {0, "gametitle01.png"},
+                                                            {8, "gametitle01.png"}};
     for (const auto& [stage, frame] : cases) {
         SCOPED_TRACE(stage);
         common::DataManager::getInstance()->setGamePlayStage(stage);

@@ -20,6 +20,7 @@
 #include "Classes/Views/Scene/Games/PrologueScene.h"
 #include "Classes/Views/Scene/Games/ResultScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "GameTestNames.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scene.h"
@@ -31,7 +32,6 @@
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 using testing_support::GameDriver;
 
@@ -41,8 +41,8 @@ using testing_support::kFrames;
 // A tap every 0.4 s: quicker than a row's reveal, so that every reveal gets
 // a tap, the last row's too.
 constexpr int kQuickTaps = 24;
-using testing_support::kPrologueMusic;
 using testing_support::kBadEndMusic;
+using testing_support::kPrologueMusic;
 constexpr const char* kGoodEndMusic = "Sounds/BGM/Scenario/goodend.mp3";
 using testing_support::kSecretEndMusic;
 
@@ -433,12 +433,20 @@ TEST_P(EndingWalk, IsToldToItsResultScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     StoryScenes, EndingWalk,
-    ::testing::Values(EndingCase{0, "The way home", "Games/BadEndingText.plist", {1, 1, 1}, kBadEndMusic,
-                                 "NextStage::GameOverScene"},
-                      EndingCase{1, "Back through the forest", "Games/BadEndingText.plist", {1, 1, 1},
-                                 kBadEndMusic, "NextStage::GameOverScene"},
-                      EndingCase{2, "The magic outfit", "Games/GoodEndingText.plist", {1, 1, 2, 1, 2},
-                                 kGoodEndMusic, "NextStage::GameClearScene"}),
+    ::testing::Values(
+        EndingCase{0, "The way home", "Games/BadEndingText.plist", {1, 1, 1}, kBadEndMusic, "NextStage::GameOverScene"},
+        EndingCase{1,
+                   "Back through the forest",
+                   "Games/BadEndingText.plist",
+                   {1, 1, 1},
+                   kBadEndMusic,
+                   "NextStage::GameOverScene"},
+        EndingCase{2,
+                   "The magic outfit",
+                   "Games/GoodEndingText.plist",
+                   {1, 1, 2, 1, 2},
+                   kGoodEndMusic,
+                   "NextStage::GameClearScene"}),
     [](const auto& info) { return "Status" + std::to_string(info.param.status); });
 
 // Status 3: the good ending, then the secret ending in the same scene. The
@@ -512,8 +520,8 @@ TEST_F(StoryScenes, TheSecretEndingFollowsTheGoodOneAfterItsPause) {
 TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
     using Ending::EndingScene;
     auto* textures = driver->director()->getTextureCache();
-    for (int status : {EndingScene::StatusBad, EndingScene::StatusBad02, EndingScene::StatusGood,
-                       EndingScene::StatusSecret}) {
+    for (int status :
+         {EndingScene::StatusBad, EndingScene::StatusBad02, EndingScene::StatusGood, EndingScene::StatusSecret}) {
         SCOPED_TRACE("ending status " + std::to_string(status));
         forgetStory();
         driver->runScene(engine::Scene::create());
@@ -598,21 +606,19 @@ TEST_F(StoryScenes, APageIsSeenWithItsRowsAndTheArrow) {
 // reads no lines and ends by itself; a timeline the story file lacks ends
 // the story. The story always reaches its end.
 TEST_F(StoryScenes, DamagedTextsAndStoryFilesStillLeadToTheEnd) {
-    testing_support::replaceFile(
-        *driver, "Games/PrologueText.plist",
-        [] {
-            const std::string plist =
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                "<key>page01_2</key><dict><key>item01</key><string>one</string><key>item02</key><string>two</string>"
-                "<key>item03</key><string>three</string><key>item04</key><string>four</string>"
-                "<key>item05</key><string>five</string></dict>"
-                "<key>page02_1</key><dict><key>item01</key><string>alone</string></dict>"
-                "<key>page03_1</key><string>not a line</string>"
-                "<key>page04_1</key><dict><key>item01</key><string>first</string><key>item03</key>"
-                "<string>third</string></dict>"
-                "</dict></plist>\n";
-            return std::vector<std::uint8_t>(plist.begin(), plist.end());
-        }());
+    testing_support::replaceFile(*driver, "Games/PrologueText.plist", [] {
+        const std::string plist =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>page01_2</key><dict><key>item01</key><string>one</string><key>item02</key><string>two</string>"
+            "<key>item03</key><string>three</string><key>item04</key><string>four</string>"
+            "<key>item05</key><string>five</string></dict>"
+            "<key>page02_1</key><dict><key>item01</key><string>alone</string></dict>"
+            "<key>page03_1</key><string>not a line</string>"
+            "<key>page04_1</key><dict><key>item01</key><string>first</string><key>item03</key>"
+            "<string>third</string></dict>"
+            "</dict></plist>\n";
+        return std::vector<std::uint8_t>(plist.begin(), plist.end());
+    }());
     testing_support::replaceScene(*driver, "CCB/Games/Scenario/Prologue.ccbi", quickStoryFile(6, 6));
     data()->setGameStage(1);
     data()->setGamePlayStage(1);

@@ -43,8 +43,7 @@ TEST_F(TalkScreenshot, TwoCharactersTheirSpeakersNameAndTheTextCanBeSeen) {
     ASSERT_TRUE(driver->stepUntil([&] { return owner->count("line end") == 1; }, 120));
     driver->stepSeconds(0.5);  // the fade-in of the speaker is over
 
-    const testing_support::Pixels frame =
-        driver->readScreen();
+    const testing_support::Pixels frame = driver->readScreen();
     EXPECT_TRUE(testing_support::writePng(TALK_SCREENSHOT_PATH, frame));
 
     // The dimmed room, where nothing stands.

@@ -29,7 +29,6 @@ constexpr int kCloseUpTag = 31;
 
 class ItemCloseUp : public talk_fixture::OwnerTest {
 protected:
-
     template <class CloseUp>
     CloseUp* add(CloseUp* closeUp) {
         if (closeUp == nullptr) return nullptr;
@@ -60,10 +59,15 @@ TEST_F(ItemCloseUp, EachItemHasItsPictureAndItem20SharesItem16s) {
         int item;
         const char* file;
     };
-    const Case cases[] = {{1, "Image/Games/ThumbnailDetail/item00.png"}, {15, "Image/Games/ThumbnailDetail/item14.png"},
-                          {16, "Image/Games/ThumbnailDetail/item15.png"}, {17, "Image/Games/ThumbnailDetail/item16.png"},
-                          {19, "Image/Games/ThumbnailDetail/item18.png"}, {20, "Image/Games/ThumbnailDetail/item15.png"},
-                          {0, ""},  {21, ""},  {-5, ""}};
+    const Case cases[] = {{1, "Image/Games/ThumbnailDetail/item00.png"},
+                          {15, "Image/Games/ThumbnailDetail/item14.png"},
+                          {16, "Image/Games/ThumbnailDetail/item15.png"},
+                          {17, "Image/Games/ThumbnailDetail/item16.png"},
+                          {19, "Image/Games/ThumbnailDetail/item18.png"},
+                          {20, "Image/Games/ThumbnailDetail/item15.png"},
+                          {0, ""},
+                          {21, ""},
+                          {-5, ""}};
     for (const Case& one : cases) {
         EXPECT_EQ(ThumbnailLayer::__getItemThumbnailName(one.item), one.file) << "item " << one.item;
     }

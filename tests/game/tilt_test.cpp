@@ -49,8 +49,8 @@ protected:
     Barn::BarnSubAccelerometerLayer* openTilt(int stage) {
         playStage(stage);
         driver->events().clear();
-        const std::string file = engine::formatString(
-            "CCB/Games/Location/Barn/sub001Stage%02dPopup%02d.ccbi", stage, stage == 2 ? 2 : 4);
+        const std::string file =
+            engine::formatString("CCB/Games/Location/Barn/sub001Stage%02dPopup%02d.ccbi", stage, stage == 2 ? 2 : 4);
         return open(Barn::BarnSubAccelerometerLayer::create(file.c_str(), stage == 2 ? -132 : -134), 11);
     }
 };
@@ -62,7 +62,7 @@ TEST_F(TiltTest, EachCheckReportsTheFirstTiltedAxisFromHalfAGOn) {
         const char* log;
     };
     const Case cases[] = {
-        {0.0, 0.0, -0.4, nullptr, nullptr},        // flat, every component under half a g
+        {0.0, 0.0, -0.4, nullptr, nullptr},  // flat, every component under half a g
         {0.49, -0.49, 0.3, nullptr, nullptr},
         {-0.6, -0.7, 0.0, "left", "Left->false"},  // the sideways tilt hides the top one
         {0.5, 0.0, 0.0, "right", "Right->true"},   // a half counts, away from zero
@@ -118,7 +118,7 @@ TEST_F(TiltTest, StageTwoAFreshCartAnswersOnlyTheFirstLeftTilt) {
     EXPECT_NE(line.find("Tilt"), std::string::npos) << line;
     EXPECT_NE(line.find("arrow key"), std::string::npos) << line;
 
-    driver->holdTilt(0.8, 0, 0, kHold);  // right
+    driver->holdTilt(0.8, 0, 0, kHold);   // right
     driver->holdTilt(0, -0.8, 0, kHold);  // top
     driver->holdTilt(0, 0.8, 0, kHold);   // under
     EXPECT_TRUE(ranOn(cart->getPopupDetails()).empty());
@@ -182,7 +182,8 @@ TEST_F(TiltTest, StageSevenThePictureSwingsToASideOnlyAfterTheOther) {
     ASSERT_NE(picture->getAccelerometer(), nullptr);
     driver->holdTilt(0, -0.8, 0, kHold);  // top before any sideways tilt: nothing
     for (double x : {0.8, 0.8, -0.8, -0.8, 0.8}) driver->holdTilt(x, 0, 0, kHold);
-    EXPECT_EQ(ranOn(picture->getPopupDetails()), (Names{"RightAccelerometer", "LeftAccelerometer", "RightAccelerometer"}));
+    EXPECT_EQ(ranOn(picture->getPopupDetails()),
+              (Names{"RightAccelerometer", "LeftAccelerometer", "RightAccelerometer"}));
 
     // A top tilt after a sideways one puts it back, once.
     driver->events().clear();
@@ -197,8 +198,8 @@ TEST_F(TiltTest, StageSevenThePictureSwingsToASideOnlyAfterTheOther) {
 
 TEST_F(TiltTest, OtherStagesTiltNothingAndAMissingFileMakesNoCloseUp) {
     playStage(4);
-    auto* closeUp = open(
-        Barn::BarnSubAccelerometerLayer::create("CCB/Games/Location/Barn/sub001Stage02Popup02.ccbi", -132), 11);
+    auto* closeUp =
+        open(Barn::BarnSubAccelerometerLayer::create("CCB/Games/Location/Barn/sub001Stage02Popup02.ccbi", -132), 11);
     ASSERT_NE(closeUp, nullptr);
     EXPECT_EQ(closeUp->getAccelerometer(), nullptr);
     driver->holdTilt(-0.8, 0, 0, kHold);

@@ -13,6 +13,7 @@
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
+#include "GameTestNames.h"
 #include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
 #include "engine/sprites/Sprite.h"
@@ -21,7 +22,6 @@
 #include "game/ScreenCapture.h"
 #include "proj.linux/services/ServiceHub.h"
 #include "support/game/GameDriver.h"
-#include "GameTestNames.h"
 
 using GameStart::GameStartScene;
 using testing_support::buttonSounds;
@@ -134,9 +134,10 @@ TEST_F(TitleScene, ServiceButtonsCallTheStandInsAndStay) {
     driver->audio().clear();
     ASSERT_TRUE(driver->tapTag(GameStartScene::tweetTag));
     EXPECT_EQ(buttonSounds(*driver), 1);
-    const std::string post = std::string("クオルヴェーンがさまざまな謎に挑戦！イジワルな兄弟から逃れ、ご主人様と一緒に"
-                                         "脱出しよう！#脱出ゲーム #クオルヴェーン[iOS版]https://store.test/ios/"
-                                         "quorvane [Android版]") +
+    const std::string post = std::string(
+                                 "クオルヴェーンがさまざまな謎に挑戦！イジワルな兄弟から逃れ、ご主人様と一緒に"
+                                 "脱出しよう！#脱出ゲーム #クオルヴェーン[iOS版]https://store.test/ios/"
+                                 "quorvane [Android版]") +
                              common::kAndroidStoreLink;
     EXPECT_EQ(common::shareText(), post);
     EXPECT_TRUE(driver->log().contains("static_AppTweet_show"));

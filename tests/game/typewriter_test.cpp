@@ -23,8 +23,8 @@
 namespace {
 
 using talk_fixture::character;
-using talk_fixture::TalkOwner;
 using talk_fixture::sound;
+using talk_fixture::TalkOwner;
 using talk_fixture::Value;
 using talk_fixture::ValueMap;
 using Typewriter::TypewriterLayer;
@@ -34,7 +34,6 @@ constexpr int kZiru = 0;
 
 class DialogueBox : public talk_fixture::OwnerTest {
 protected:
-
     // Opens the talk the way every user does: create, add, handlers, show.
     TypewriterLayer* open(const std::string& file, const std::string& key, bool dim = true) {
         TypewriterLayer* box = TypewriterLayer::create(owner, file, key, dim);
@@ -70,12 +69,9 @@ protected:
 // pictures; its start cues change nothing ("bgm" flag off, effect 4 is
 // none); the music stops when it is up.
 ValueMap threeLineTalk() {
-    ValueMap line1{{"serif", Value("Anri speaks first.")},
-                   {"visibleFlag", Value(false)},
-                   {"nameFlag", Value(true)},
-                   {"character", character(0, kAnri, 12)},
-                   {"partner01", character(1, kZiru)},
-                   {"soundStart", sound(1, true, 1)}};
+    ValueMap line1{
+        {"serif", Value("Anri speaks first.")}, {"visibleFlag", Value(false)},      {"nameFlag", Value(true)},
+        {"character", character(0, kAnri, 12)}, {"partner01", character(1, kZiru)}, {"soundStart", sound(1, true, 1)}};
     ValueMap line2{{"serif", Value("Woof!\nZiru hops.")},
                    {"character", character(1, kZiru, 0, 9)},
                    {"partner01", character(0, kAnri)},
@@ -155,8 +151,8 @@ TEST_F(DialogueBox, ThreeLinesWithActionsReportEachLineOnceAndIgnoreTapsWhileAct
 
     // The tap after the last line ends the talk and takes the box away.
     tap();
-    EXPECT_EQ(owner->heard, (std::vector<std::string>{"line start", "line end", "line start", "line end",
-                                                      "line start", "line end", "talk end"}));
+    EXPECT_EQ(owner->heard, (std::vector<std::string>{"line start", "line end", "line start", "line end", "line start",
+                                                      "line end", "talk end"}));
     EXPECT_EQ(owner->getChildByTag(GamePlay::kTalkTag), nullptr);
     tap();
     driver->step(30);

@@ -24,8 +24,8 @@
 #include "engine/scenefile/CCBSequence.h"
 #include "engine/scenefile/CCBSequenceProperty.h"
 #include "engine/widgets/MenuItem.h"
-#include "support/game/RecordingStage.h"
 #include "game/ReplacedFiles.h"
+#include "support/game/RecordingStage.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ const Names kRightNames = {"S05COWSetHashigoR", "S05COWCandleIgnitionR", "S05COW
 const Names kSnakeNames = {"S05COWTopSnakeVisible01", "S05COWTopSnakeVisible02", "S05COWBottomSnakeVisible01",
                            "S05COWBottomSnakeVisible02"};
 // What each side runs on the five names of its side, in their order.
-const Names kSideTimelines = {"SetHashigo", "CandleIgnition", "HashigoGet", "SetHashigoIgnition",
-                              "IgnitionHashigoGet"};
+const Names kSideTimelines = {"SetHashigo", "CandleIgnition", "HashigoGet", "SetHashigoIgnition", "IgnitionHashigoGet"};
 
 Names allStageFiveNames() {
     Names names = kLeftNames;
@@ -75,8 +74,7 @@ TEST_F(WitchCastleTest, EachStageReadsItsMainFileAndOnlyStageFiveHasTheTwoSides)
         ASSERT_NE(castle, nullptr);
         EXPECT_EQ(castle->getStageTag(), stage);
         EXPECT_TRUE(driver->log().contains(engine::formatString(
-            "sCastleOfWitchLayer::readNodeGraphFromFile[CCB/Games/Location/CastleOfWitch/mainStage%02d.ccbi]",
-            stage)));
+            "sCastleOfWitchLayer::readNodeGraphFromFile[CCB/Games/Location/CastleOfWitch/mainStage%02d.ccbi]", stage)));
         common::CCBLocationRoot* root = castle->findRoot();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->getTag(), 5);
@@ -109,8 +107,8 @@ TEST_F(WitchCastleTest, ObjectTapsReachTheOwnerWithTheirTagsOnlyWhileItemsAreEna
         sCastleOfWitchLayer* castle = addCastle(c.stage);
         ASSERT_NE(castle, nullptr);
         EXPECT_EQ(tapAll(c.tags), c.tags);
-        EXPECT_TRUE(driver->log().contains(engine::formatString("sCastleOfWitchLayer::__itemEvents tag[%d]",
-                                                                c.tags.back())));
+        EXPECT_TRUE(
+            driver->log().contains(engine::formatString("sCastleOfWitchLayer::__itemEvents tag[%d]", c.tags.back())));
         castle->setItemsEnabled(false);
         EXPECT_TRUE(tapAll(c.tags).empty());
         scene->removeChild(castle, true);
@@ -132,12 +130,12 @@ TEST_F(WitchCastleTest, StageFiveNamesRunOnTheirOwnSideOrOnTheSnakes) {
         const Names& posted;
         Names onLeft, onRight, onRoot;
     };
-    for (const Case& c : {Case{kLeftNames, kSideTimelines, {}, {}}, Case{kRightNames, {}, kSideTimelines, {}},
-                          Case{kSnakeNames,
-                               {},
-                               {},
-                               {"TopSnakeVisible01", "TopSnakeVisible02", "BottomSnakeVisible01",
-                                "BottomSnakeVisible02"}}}) {
+    for (const Case& c :
+         {Case{kLeftNames, kSideTimelines, {}, {}}, Case{kRightNames, {}, kSideTimelines, {}},
+          Case{kSnakeNames,
+               {},
+               {},
+               {"TopSnakeVisible01", "TopSnakeVisible02", "BottomSnakeVisible01", "BottomSnakeVisible02"}}}) {
         SCOPED_TRACE(c.posted.front());
         driver->events().clear();
         post(c.posted);
@@ -217,11 +215,10 @@ TEST_F(WitchCastleTest, OnlyTheSecondSnakesAndTheForestGimmickCallBack) {
         const common::CCBSubLayer* root;
         Names callingBack;
     };
-    for (const File& file :
-         {File{"castle", castle->findRoot(), {"BottomSnakeVisible02", "TopSnakeVisible02"}},
-          File{"left side", castle->findSide(sCastleOfWitchLayer::kLeftSideTag), {}},
-          File{"right side", castle->findSide(sCastleOfWitchLayer::kRightSideTag), {}},
-          File{"forest sub-room", forest->getSubLayer(), {"OpenGimic"}}}) {
+    for (const File& file : {File{"castle", castle->findRoot(), {"BottomSnakeVisible02", "TopSnakeVisible02"}},
+                             File{"left side", castle->findSide(sCastleOfWitchLayer::kLeftSideTag), {}},
+                             File{"right side", castle->findSide(sCastleOfWitchLayer::kRightSideTag), {}},
+                             File{"forest sub-room", forest->getSubLayer(), {"OpenGimic"}}}) {
         SCOPED_TRACE(file.name);
         ASSERT_NE(file.root, nullptr);
         ASSERT_NE(file.root->getAnimationManager(), nullptr);
@@ -237,7 +234,7 @@ TEST_F(WitchCastleTest, OnlyTheSecondSnakesAndTheForestGimmickCallBack) {
 
 TEST_F(WitchCastleTest, ASideWhoseFileCannotBeReadIsLeftOutAndItsNamesAreSkipped) {
     testing_support::replaceFile(*driver, "CCB/Games/Location/CastleOfWitch/LeftGimmickStage05.ccbi",
-                                     {'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'e', 'n', 'e'});
+                                 {'n', 'o', 't', ' ', 'a', ' ', 's', 'c', 'e', 'n', 'e'});
     sCastleOfWitchLayer* castle = addCastle(5);
     ASSERT_NE(castle, nullptr);
     EXPECT_TRUE(driver->log().contains("sCastleOfWitchLayer::addSide"));

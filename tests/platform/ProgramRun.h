@@ -70,8 +70,8 @@ inline Run run(const std::string& program, const std::string& arguments, const s
                int seconds = 60) {
     TempFolder folder;
     const std::string command = "timeout -k 5 " + std::to_string(seconds) + " env " + environment + " " +
-                                quote(program) + " " + arguments + " </dev/null >" + quote(folder / "out") +
-                                " 2>" + quote(folder / "err");
+                                quote(program) + " " + arguments + " </dev/null >" + quote(folder / "out") + " 2>" +
+                                quote(folder / "err");
     const int raw = std::system(command.c_str());
     Run result;
     if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);

@@ -52,8 +52,7 @@ TEST(FrameReport, NearestRankPercentiles) {
         {{3.0, 9.0, 1.0}, 100.0, 9.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(nearestRankPercentile(c.times, c.p), c.expected)
-            << c.times.size() << " times, p" << c.p;
+        EXPECT_DOUBLE_EQ(nearestRankPercentile(c.times, c.p), c.expected) << c.times.size() << " times, p" << c.p;
     }
 }
 
@@ -180,10 +179,12 @@ TEST(FrameReport, CountsTheFramesThatKeptThePictureApart) {
     EXPECT_EQ(report.frames(), 8u);
     EXPECT_EQ(report.drawnFrames(), 3u);
     const std::string printed = textOf(report, &FrameReport::print);
-    EXPECT_NE(printed.find("       3      7.00      9.00      9.00        0        0      0.00      0.00  (frames that drew)\n"),
+    EXPECT_NE(printed.find(
+                  "       3      7.00      9.00      9.00        0        0      0.00      0.00  (frames that drew)\n"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("frames that drew their picture: 3 of 8 (5 kept the picture on screen)\n"), std::string::npos)
+    EXPECT_NE(printed.find("frames that drew their picture: 3 of 8 (5 kept the picture on screen)\n"),
+              std::string::npos)
         << printed;
 }
 

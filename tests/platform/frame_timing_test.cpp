@@ -95,7 +95,7 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
                 const Vec2 corners[] = {Vec2(0, 0), Vec2(8.0f + frame % 50, 0), Vec2(8, 8)};
                 shapes->drawPolygon(corners, 3, Color4F(1, 0, 0, 1), 0, Color4F(0, 0, 0, 0));
             }
-            if (frame == 12) sleepMs(25);                       // inside the frame, past its slot
+            if (frame == 12) sleepMs(25);                        // inside the frame, past its slot
             if (frame == 18) (new SlowToFree())->autorelease();  // freed after the present
         },
         &frame, 0, false);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "support/HeadlessGL.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
+#include "support/HeadlessGL.h"
 
 using engine::GLView;
 using engine::Rect;

@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +58,8 @@ std::vector<std::string> describe(const InputScript& script) {
             }
             case SurfaceEvent::Type::KEY_DOWN:
             case SurfaceEvent::Type::KEY_UP:
-                std::snprintf(line, sizeof line, "%d %s %d", ms, e.type == SurfaceEvent::Type::KEY_DOWN ? "press" : "release",
-                              static_cast<int>(e.key));
+                std::snprintf(line, sizeof line, "%d %s %d", ms,
+                              e.type == SurfaceEvent::Type::KEY_DOWN ? "press" : "release", static_cast<int>(e.key));
                 break;
             case SurfaceEvent::Type::TEXT: std::snprintf(line, sizeof line, "%d text [%s]", ms, e.text.c_str()); break;
             case SurfaceEvent::Type::TILT:
@@ -87,7 +87,9 @@ const int kSpace = static_cast<int>(EventKeyboard::KeyCode::KEY_SPACE);
 const int kLeft = static_cast<int>(EventKeyboard::KeyCode::KEY_LEFT_ARROW);
 const int kQ = static_cast<int>(EventKeyboard::KeyCode::KEY_Q);
 
-std::string keyLine(int ms, const char* what, int key) { return std::to_string(ms) + " " + what + " " + std::to_string(key); }
+std::string keyLine(int ms, const char* what, int key) {
+    return std::to_string(ms) + " " + what + " " + std::to_string(key);
+}
 
 TEST(InputScriptParse, EveryActionBecomesItsEventsInTimeOrder) {
     const InputScript script = parseOk(
@@ -201,9 +203,7 @@ TEST(InputScriptParse, LoadReadsAFileAndRefusesMissingOrOversizedOnes) {
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 
     const std::string path = dir + "/input_script_test.txt";
-    {
-        std::ofstream(path) << "0.1 key space\n";
-    }
+    { std::ofstream(path) << "0.1 key space\n"; }
     ASSERT_TRUE(InputScript::load(path, &script, &error)) << error;
     EXPECT_EQ(script.actions().size(), 2u);
     {
@@ -367,13 +367,13 @@ TEST_F(HeadlessRun, AScriptReachesTheListenersThroughTheGLView) {
     ASSERT_TRUE(typist.attachWithIME());
     Device::setAccelerometerInterval(0.05f);
     Device::setAccelerometerEnabled(true);
-    view->playInputScript(parseOk(
-        "0.1 tap 10 20\n"
-        "0.3 drag 0 0 60 0 0.1\n"
-        "0.5 tilt 0.5 0 -0.8\n"
-        "0.6 key space\n"
-        "0.7 text \"ok\"\n"
-        "0.7 key backspace\n"));
+    view->playInputScript(
+        parseOk("0.1 tap 10 20\n"
+                "0.3 drag 0 0 60 0 0.1\n"
+                "0.5 tilt 0.5 0 -0.8\n"
+                "0.6 key space\n"
+                "0.7 text \"ok\"\n"
+                "0.7 key backspace\n"));
     EXPECT_FALSE(view->isInputScriptFinished());
     stepper.step(60);
     EXPECT_TRUE(view->isInputScriptFinished());
@@ -381,9 +381,8 @@ TEST_F(HeadlessRun, AScriptReachesTheListenersThroughTheGLView) {
     const std::string space = std::to_string(kSpace);
     const std::string backspace = std::to_string(static_cast<int>(EventKeyboard::KeyCode::KEY_BACKSPACE));
     EXPECT_EQ(heard, (std::vector<std::string>{"began 10,20", "multi began 1", "ended 10,20", "began 0,0",
-                                               "multi began 1", "ended 60,0", "pressed " + space,
-                                               "released " + space, "pressed " + backspace,
-                                               "released " + backspace}));
+                                               "multi began 1", "ended 60,0", "pressed " + space, "released " + space,
+                                               "pressed " + backspace, "released " + backspace}));
     EXPECT_EQ(moves, 6);  // five steps on the way and the last one onto the end point
     EXPECT_EQ(typist.text, "ok");
     EXPECT_EQ(typist.deletions, 1);

@@ -1,18 +1,17 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdlib>
 #include <memory>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-#include "support/HeadlessGL.h"
 #include "engine/core/Device.h"
+#include "support/HeadlessGL.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_TEST_UNDER_ASAN 1

@@ -98,8 +98,9 @@ TEST(MonkeyRun, PlaysAStageReachesTheTitleAndItsScriptReplaysTheRun) {
     // The head names the replay: the start options, the seed, the script.
     EXPECT_NE(text.find("--stage 2 --seed 11 --input " + script), std::string::npos) << text;
 
-    const auto replay = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 2 --seed 11 --input " +
-                                                          quote(script), saveEnvironment(second.path()), 600);
+    const auto replay =
+        program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 2 --seed 11 --input " + quote(script),
+                         saveEnvironment(second.path()), 600);
     ASSERT_EQ(replay.status, 0) << replay.err;
     // The replay goes on a little past the monkey's end: the game said the
     // same up to there.

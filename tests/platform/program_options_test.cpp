@@ -17,8 +17,8 @@ struct Parsed {
 Parsed parse(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "escape");
     Parsed parsed;
-    parsed.ok = parseProgramOptions(static_cast<int>(arguments.size()), arguments.data(), &parsed.options,
-                                    &parsed.error);
+    parsed.ok =
+        parseProgramOptions(static_cast<int>(arguments.size()), arguments.data(), &parsed.options, &parsed.error);
     return parsed;
 }
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -48,8 +48,8 @@ TEST(ProgramRun, FixedStepGivesTheSameFramesOnEveryRun) {
     std::string outs[2];
     for (int i = 0; i < 2; ++i) {
         shots[i] = folder / ("shot" + std::to_string(i) + ".png");
-        const auto run = escape("--headless --fixed-step --stats --input " + quote(script) + " --screenshot " +
-                                quote(shots[i]));
+        const auto run =
+            escape("--headless --fixed-step --stats --input " + quote(script) + " --screenshot " + quote(shots[i]));
         ASSERT_EQ(run.status, 0) << run.err;
         // All but the line that names the screenshot.
         outs[i] = run.out.substr(0, run.out.find("screenshot: "));
@@ -65,7 +65,8 @@ TEST(ProgramRun, FixedStepGivesTheSameFramesOnEveryRun) {
     ASSERT_TRUE(image.initWithImageFile(shots[0]));
     int lit = 0;
     for (int y = image.getHeight() - 60; y < image.getHeight(); ++y) {
-        for (int x = 0; x < 120; ++x) lit += image.getData()[(static_cast<std::size_t>(y) * image.getWidth() + x) * 4] > 0;
+        for (int x = 0; x < 120; ++x)
+            lit += image.getData()[(static_cast<std::size_t>(y) * image.getWidth() + x) * 4] > 0;
     }
     EXPECT_GT(lit, 50);
 }
@@ -149,9 +150,9 @@ TEST(ProgramRun, FillingOnlyTheSavedFramesGivesTheSamePictures) {
     std::string shots[2];
     for (int i = 0; i < 2; ++i) {
         shots[i] = folder / ("run" + std::to_string(i));
-        const auto run = escape(std::string("--headless --fixed-step --frames 200 --screenshot-every 1 ") +
-                                quote(shots[i]) + " --screenshot " + quote(shots[i] + "/last.png") +
-                                (i == 1 ? " --fill-shots-only" : ""));
+        const auto run =
+            escape(std::string("--headless --fixed-step --frames 200 --screenshot-every 1 ") + quote(shots[i]) +
+                   " --screenshot " + quote(shots[i] + "/last.png") + (i == 1 ? " --fill-shots-only" : ""));
         ASSERT_EQ(run.status, 0) << run.err;
     }
     for (const char* name : {"frame-000001.png", "frame-000061.png", "frame-000181.png", "last.png"}) {
@@ -194,7 +195,8 @@ TEST(ProgramRun, HeadlessFramesTakeTheFrameSizeSetting) {
     // every engine log line goes as it is written.
     const auto garbage = escape("--headless --frames 3 --screenshot " + quote(shot), "ENGINE_FRAME_SIZE=64by96");
     ASSERT_EQ(garbage.status, 0) << garbage.err;
-    const std::string line = "engine: ENGINE_FRAME_SIZE=64by96 is not a WIDTHxHEIGHT this GL can draw; using 640 x 1136";
+    const std::string line =
+        "engine: ENGINE_FRAME_SIZE=64by96 is not a WIDTHxHEIGHT this GL can draw; using 640 x 1136";
     EXPECT_TRUE(program_run::hasLine(garbage.err, line)) << garbage.err;
     EXPECT_EQ(garbage.out.find("engine: "), std::string::npos) << garbage.out;
     ASSERT_TRUE(image.initWithImageFile(shot));
@@ -290,11 +292,11 @@ TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
 
     // Without a manifest: one warning, and no file is checked.
     fs::remove(pack / "manifest.txt");
-    const auto unchecked = escape("--headless --frames 3", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" +
-                                                               quote(pack.string()));
+    const auto unchecked =
+        escape("--headless --frames 3", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
     ASSERT_EQ(unchecked.status, 0) << unchecked.err;
-    EXPECT_TRUE(program_run::hasLine(unchecked.err, "engine: warning: no manifest.txt in " + pack.string() +
-                                                        ": the resource files are not checked"))
+    EXPECT_TRUE(program_run::hasLine(
+        unchecked.err, "engine: warning: no manifest.txt in " + pack.string() + ": the resource files are not checked"))
         << unchecked.err;
     EXPECT_EQ(unchecked.err.find("error: resource file"), std::string::npos) << unchecked.err;
 }

@@ -2,8 +2,8 @@
 // not a plain list is said and refused without waiting or reading without
 // end, a bad line is skipped while the rest is checked, and the sizes'
 // verdict on a broken install.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -51,21 +51,20 @@ TEST(Language, PreferredLanguageComesFromTheEnvironmentInGettextOrder) {
 
 TEST(Language, LocaleIdentifiersReduceToTheirLanguage) {
     const std::pair<const char*, const char*> cases[] = {
-        {"pt_BR.UTF-8", "pt"}, {"zh-Hant", "zh"}, {"sr@latin", "sr"}, {"FIL_PH", "fil"},
-        {"C", "en"},           {"", "en"},        {"x", "en"},        {"12_34", "en"},
-        {"abcd_EF", "en"},
+        {"pt_BR.UTF-8", "pt"}, {"zh-Hant", "zh"}, {"sr@latin", "sr"}, {"FIL_PH", "fil"}, {"C", "en"}, {"", "en"},
+        {"x", "en"},           {"12_34", "en"},   {"abcd_EF", "en"},
     };
     for (auto [locale, code] : cases) EXPECT_EQ(languageCodeOf(locale), code) << locale;
 }
 
 TEST(Language, CodesMapToLanguageTypes) {
     const std::pair<const char*, LanguageType> cases[] = {
-        {"en", LanguageType::ENGLISH},   {"zh", LanguageType::CHINESE},    {"fr", LanguageType::FRENCH},
-        {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
-        {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},    {"ko", LanguageType::KOREAN},
-        {"ja", LanguageType::JAPANESE},  {"hu", LanguageType::HUNGARIAN},  {"pt", LanguageType::PORTUGUESE},
-        {"ar", LanguageType::ARABIC},    {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},
-        {"sv", LanguageType::ENGLISH},   {"no", LanguageType::ENGLISH},
+        {"en", LanguageType::ENGLISH},  {"zh", LanguageType::CHINESE},   {"fr", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},  {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
+        {"nl", LanguageType::DUTCH},    {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},
+        {"ja", LanguageType::JAPANESE}, {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE},
+        {"ar", LanguageType::ARABIC},   {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},
+        {"sv", LanguageType::ENGLISH},  {"no", LanguageType::ENGLISH},
     };
     for (auto [code, type] : cases) EXPECT_EQ(languageTypeForCode(code), type) << code;
 }
@@ -98,8 +97,8 @@ TEST(Device, DpiFollowsTheDeviceFamilyAndScreenScale) {
         const char* scale;
         int dpi;
     } cases[] = {
-        {"tablet", "2", 264}, {"phone", "2", 326}, {"Tablet", "1", 132}, {nullptr, nullptr, 163},
-        {"", "3", 489},       {"tv", "1", 160},    {"phone", "1.5", 244}, {"phone", "zero", 163},
+        {"tablet", "2", 264}, {"phone", "2", 326},     {"Tablet", "1", 132},  {nullptr, nullptr, 163},
+        {"", "3", 489},       {"tv", "1", 160},        {"phone", "1.5", 244}, {"phone", "zero", 163},
         {"phone", "-2", 163}, {"phone", "1e300", 163},
     };
     for (const auto& c : cases) {
@@ -130,10 +129,9 @@ TEST(Settings, FrameSizeAndHeadlessSwitch) {
         int width;
         int height;
     } cases[] = {
-        {"320x480", 320, 480}, {"1X2", 1, 2},           {"16384x16384", 16384, 16384},
-        {"0x480", 640, 1136},  {"320x", 640, 1136},     {"320*480", 640, 1136},
-        {"-3x4", 640, 1136},   {"99999x4", 640, 1136},  {"320x480x2", 640, 1136},
-        {"", 640, 1136},
+        {"320x480", 320, 480},    {"1X2", 1, 2},          {"16384x16384", 16384, 16384}, {"0x480", 640, 1136},
+        {"320x", 640, 1136},      {"320*480", 640, 1136}, {"-3x4", 640, 1136},           {"99999x4", 640, 1136},
+        {"320x480x2", 640, 1136}, {"", 640, 1136},
     };
     for (const auto& c : cases) {
         const FrameSize size = frameSizeSetting(fallback, environment({{"ENGINE_FRAME_SIZE", c.value}}));
@@ -158,7 +156,8 @@ TEST(Settings, FrameSizeBeyondTheGLsLimitsFallsBackWithTheSameLogLine) {
     const FrameSize over = frameSizeWithin(frameSizeSetting(fallback, set), largest, fallback, set);
     const auto malformed = environment({{"ENGINE_FRAME_SIZE", "1001y20"}});
     frameSizeSetting(fallback, malformed);
-    const FrameSize within = frameSizeWithin({1000, 2000}, largest, fallback, environment({{"ENGINE_FRAME_SIZE", "1000x2000"}}));
+    const FrameSize within =
+        frameSizeWithin({1000, 2000}, largest, fallback, environment({{"ENGINE_FRAME_SIZE", "1000x2000"}}));
     // Nothing asked for the default; it stays whatever the GL says.
     const FrameSize unasked = frameSizeWithin(fallback, {320, 480}, fallback, environment({}));
     engine::setLogSink(nullptr);

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "support/HeadlessGL.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
+#include "support/HeadlessGL.h"
 
 using engine::GLView;
 using engine::Size;

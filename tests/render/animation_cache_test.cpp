@@ -91,10 +91,11 @@ protected:
 };
 
 TEST_F(AnimationCacheTest, Format1LeavesOutMissingFramesAndSkipsEmptyAnimations) {
-    writeAnimations("anims/v1.plist", 1,
-                    ValueMap{{"walk", Value(ValueMap{{"frames", Value(names({"a", "b", "c"}))}, {"delay", Value(0.25f)}})},
-                             {"ghost", Value(ValueMap{{"frames", Value(names({"x", "y"}))}, {"delay", Value(0.1f)}})},
-                             {"none", Value(ValueMap{{"frames", Value(ValueVector())}, {"delay", Value(0.1f)}})}});
+    writeAnimations(
+        "anims/v1.plist", 1,
+        ValueMap{{"walk", Value(ValueMap{{"frames", Value(names({"a", "b", "c"}))}, {"delay", Value(0.25f)}})},
+                 {"ghost", Value(ValueMap{{"frames", Value(names({"x", "y"}))}, {"delay", Value(0.1f)}})},
+                 {"none", Value(ValueMap{{"frames", Value(ValueVector())}, {"delay", Value(0.1f)}})}});
     cache->addAnimationsWithFile("anims/v1.plist");
 
     // The sheet was found relative to the animation file.
@@ -121,8 +122,7 @@ TEST_F(AnimationCacheTest, Format2DefaultsUserInfoAndEmptyAnimations) {
                                                                      Value(v2Frame("d", 3, Value("not a map")))})},
                                         {"delayPerUnit", Value(0.5f)},
                                         {"restoreOriginalFrame", Value(true)}})},
-                 {"once", Value(ValueMap{{"frames", Value(ValueVector{Value(v2Frame("c", 1))})},
-                                         {"loops", Value(0)}})},
+                 {"once", Value(ValueMap{{"frames", Value(ValueVector{Value(v2Frame("c", 1))})}, {"loops", Value(0)}})},
                  {"ghost", Value(ValueMap{{"frames", Value(ValueVector{Value(v2Frame("nope", 1))})}})}});
     cache->addAnimationsWithFile("anims/v2.plist");
 
@@ -186,15 +186,16 @@ TEST_F(AnimationCacheTest, MalformedFilesAddNothingAndSayWhy) {
         {"no animations key", ValueMap{{"walk", Value(walk)}}, "walk", false, nullptr},
         {"animations is a list", ValueMap{{"animations", Value(ValueVector{Value(walk)})}}, "walk", false,
          "not a dictionary"},
-        {"unknown format", ValueMap{{"animations", Value(ValueMap{{"f9", Value(walk)}})},
-                                    {"properties", Value(ValueMap{{"format", Value(9)},
-                                                                  {"spritesheets", Value(ValueVector())}})}},
+        {"unknown format",
+         ValueMap{{"animations", Value(ValueMap{{"f9", Value(walk)}})},
+                  {"properties", Value(ValueMap{{"format", Value(9)}, {"spritesheets", Value(ValueVector())}})}},
          "f9", false, "unknown animation format 9"},
         {"properties without format read as the first format",
          ValueMap{{"animations", Value(ValueMap{{"p1", Value(walk)}})},
                   {"properties", Value(ValueMap{{"spritesheets", Value(ValueVector())}})}},
          "p1", true, "lacks \"format\""},
-        {"format 1 without delay", ValueMap{{"animations", Value(ValueMap{{"nodelay", Value(ValueMap{{"frames", Value(names({"a"}))}})}})}},
+        {"format 1 without delay",
+         ValueMap{{"animations", Value(ValueMap{{"nodelay", Value(ValueMap{{"frames", Value(names({"a"}))}})}})}},
          "nodelay", false, "lacks \"frames\" or \"delay\""},
         {"format 1 animation that is a number", ValueMap{{"animations", Value(ValueMap{{"num", Value(3)}})}}, "num",
          false, "lacks"},

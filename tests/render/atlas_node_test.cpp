@@ -202,8 +202,8 @@ TEST_F(AtlasNodeTest, ColourIsPremultipliedByOpacityAndKeptPlain) {
 TEST_F(AtlasNodeTest, DrawsItsTilesInOneCommandReadBack) {
     // Two tiles across, two down: red, green / blue, white.
     const std::vector<unsigned char> pixels = {
-        255, 0, 0, 255, 0, 255, 0, 255,  //
-        0, 0, 255, 255, 255, 255, 255, 255,
+        255, 0, 0,   255, 0,   255, 0,   255,  //
+        0,   0, 255, 255, 255, 255, 255, 255,
     };
     TileRow* row = TileRow::create(makeTexture(2, 2, pixels, true), 1, 1, {1, 2, 0, 3});
     ASSERT_NE(row, nullptr);

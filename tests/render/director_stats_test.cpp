@@ -16,10 +16,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/DrawNode.h"
 #include "engine/text/LabelAtlas.h"
+#include "render/render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
 #include "support/PngWriter.h"
-#include "render/render_fixtures.h"
 
 using namespace engine;
 
@@ -192,8 +192,8 @@ TEST_F(DirectorStatsTest, RowsStandWhereTheGamePutsThem) {
         director->createStatsLabel();
         stepper.step(10);
         const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
-        testing_support::writePng(std::string("director_stats_") + (c.left == 0 ? "upper_left" : "lower_right") + ".png",
-                                  frame);
+        testing_support::writePng(
+            std::string("director_stats_") + (c.left == 0 ? "upper_left" : "lower_right") + ".png", frame);
         auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kHeight - 1 - y) >> 24); };
         int bright = 0, dark = 0, darkOutside = 0;
         for (int y = 0; y < kHeight; ++y) {

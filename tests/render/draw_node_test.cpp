@@ -92,12 +92,27 @@ TEST_F(DrawNodeTest, SquareAppendsAFanAndABandPerEdge) {
         Triangle firstFill, firstEdge, secondEdge;
         Color4B edgeColor;
     } cases[] = {
-        {"no border", 0, kBorder, {{-0.5f, -0.5f}, {10.5f, -0.5f}, {10.5f, 10.5f}},
-         {{-0.5f, -0.5f}, {10.5f, -0.5f}, {9.5f, 0.5f}}, {{-0.5f, -0.5f}, {0.5f, 0.5f}, {9.5f, 0.5f}}, fill},
-        {"clear border", 5, Color4F(0, 0, 1, 0), {{-0.5f, -0.5f}, {10.5f, -0.5f}, {10.5f, 10.5f}},
-         {{-0.5f, -0.5f}, {10.5f, -0.5f}, {9.5f, 0.5f}}, {{-0.5f, -0.5f}, {0.5f, 0.5f}, {9.5f, 0.5f}}, fill},
-        {"outlined", 2, kBorder, {{0, 0}, {10, 0}, {10, 10}}, {{-2, -2}, {12, -2}, {8, 2}},
-         {{-2, -2}, {2, 2}, {8, 2}}, border},
+        {"no border",
+         0,
+         kBorder,
+         {{-0.5f, -0.5f}, {10.5f, -0.5f}, {10.5f, 10.5f}},
+         {{-0.5f, -0.5f}, {10.5f, -0.5f}, {9.5f, 0.5f}},
+         {{-0.5f, -0.5f}, {0.5f, 0.5f}, {9.5f, 0.5f}},
+         fill},
+        {"clear border",
+         5,
+         Color4F(0, 0, 1, 0),
+         {{-0.5f, -0.5f}, {10.5f, -0.5f}, {10.5f, 10.5f}},
+         {{-0.5f, -0.5f}, {10.5f, -0.5f}, {9.5f, 0.5f}},
+         {{-0.5f, -0.5f}, {0.5f, 0.5f}, {9.5f, 0.5f}},
+         fill},
+        {"outlined",
+         2,
+         kBorder,
+         {{0, 0}, {10, 0}, {10, 10}},
+         {{-2, -2}, {12, -2}, {8, 2}},
+         {{-2, -2}, {2, 2}, {8, 2}},
+         border},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +200,7 @@ TEST_F(DrawNodeTest, DrawsShapesReadBackAndUploadsOnlyAfterAChange) {
     };
     for (const auto& e : expected) {
         const std::uint32_t pixel = frame.at(e.x, kHeight - 1 - e.y);
-        EXPECT_TRUE(render_test::near(pixel, e.rgba, 8))
-            << e.x << "," << e.y << " is " << render_test::hex(pixel);
+        EXPECT_TRUE(render_test::near(pixel, e.rgba, 8)) << e.x << "," << e.y << " is " << render_test::hex(pixel);
     }
 
     // No change: no upload. A clear uploads once and draws no vertex.

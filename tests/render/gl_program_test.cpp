@@ -91,8 +91,8 @@ TEST(GLProgramBuiltins, AllCompileAndLinkWithTheirUniformsAndStandardAttributes)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, builtin.userUniforms);
 
-        for (const auto& [name, index] : std::vector<std::pair<std::string, GLuint>>{
-                 {"a_position", 0}, {"a_color", 1}, {"a_texCoord", 2}}) {
+        for (const auto& [name, index] :
+             std::vector<std::pair<std::string, GLuint>>{{"a_position", 0}, {"a_color", 1}, {"a_texCoord", 2}}) {
             if (const engine::VertexAttrib* attribute = program->getVertexAttrib(name)) {
                 EXPECT_EQ(attribute->index, index) << name;
             }

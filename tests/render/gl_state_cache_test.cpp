@@ -124,8 +124,8 @@ TEST_F(GLStateCacheTest, InvalidateForgetsBlendAndTextures) {
     GLCallLog::start();
     GLStateCache::blendFunc(GL_ONE, GL_ZERO);
     GLStateCache::bindTexture2D(texture);
-    EXPECT_EQ(recorded(), (Calls{{"glDisable", {GL_BLEND}},
-                                 {"glBindTexture", {GL_TEXTURE_2D, static_cast<long>(texture)}}}));
+    EXPECT_EQ(recorded(),
+              (Calls{{"glDisable", {GL_BLEND}}, {"glBindTexture", {GL_TEXTURE_2D, static_cast<long>(texture)}}}));
     GLStateCache::deleteTexture(texture);
 }
 

@@ -49,7 +49,8 @@ TEST(ImageFile, LoadsByPathAndRemembersIt) {
     TempFile file(fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2)));
     for (bool threadSafe : {false, true}) {
         Image* image = new Image();
-        const bool ok = threadSafe ? image->initWithImageFileThreadSafe(file.path()) : image->initWithImageFile(file.path());
+        const bool ok =
+            threadSafe ? image->initWithImageFileThreadSafe(file.path()) : image->initWithImageFile(file.path());
         ASSERT_TRUE(ok);
         EXPECT_EQ(image->getFilePath(), file.path());
         EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLen()), kRgba2x2);

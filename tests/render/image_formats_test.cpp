@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "support/ImageFixtures.h"
-#include "render/ImageTestSupport.h"
 #include "engine/render/AtitcDecoder.h"
 #include "engine/render/Etc1Decoder.h"
 #include "engine/render/Image.h"
 #include "engine/render/S3tcDecoder.h"
 #include "engine/render/TgaImage.h"
+#include "render/ImageTestSupport.h"
+#include "support/ImageFixtures.h"
 
 using namespace engine;
 using fixtures::Bytes;
@@ -134,8 +134,8 @@ TEST(ImagePvr, LegacyRefusals) {
 }
 
 TEST(ImagePvr, Version3FormatsMapToPixelFormats) {
-    FakeFormatSupport support({PixelFormat::PVRTC2, PixelFormat::PVRTC2A, PixelFormat::PVRTC4, PixelFormat::PVRTC4A,
-                               PixelFormat::BGRA8888});
+    FakeFormatSupport support(
+        {PixelFormat::PVRTC2, PixelFormat::PVRTC2A, PixelFormat::PVRTC4, PixelFormat::PVRTC4A, PixelFormat::BGRA8888});
     using fixtures::pvr3Channels;
     struct Case {
         std::uint64_t code;
@@ -339,7 +339,8 @@ TEST(ImageS3tc, PartialBlocksAreSkippedAtTheirRealPlace) {
     const Bytes red = dxt1(0xF800, 0xF800, 0);
     const Bytes blue = dxt1(0x001F, 0x001F, 0);
     const Bytes green = dxt1(0x07E0, 0x07E0, 0);
-    Decoded d(fixtures::dds(6, 8, 1, "DXT1", fixtures::concat(fixtures::concat(red, green), fixtures::concat(blue, green))));
+    Decoded d(
+        fixtures::dds(6, 8, 1, "DXT1", fixtures::concat(fixtures::concat(red, green), fixtures::concat(blue, green))));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(pixelAt(d.image, 0, 0, 4), (Bytes{248, 0, 0, 255}));
     EXPECT_EQ(pixelAt(d.image, 0, 4, 4), (Bytes{0, 0, 248, 255}));
@@ -509,11 +510,12 @@ TEST(ImageTga, TypesDepthsAndStatus) {
         {"colour-mapped", fixtures::tga(1, 1, 1, 8, 0, {0}), TGA_COLOR_MAPPED, false, PixelFormat::NONE},
         {"run-length colour-mapped", fixtures::tga(9, 1, 1, 8, 0, {0}), TGA_UNSUPPORTED_TYPE, false, PixelFormat::NONE},
         {"short pixels", fixtures::tga(2, 2, 2, 32, 0, Bytes(15)), TGA_SHORT_DATA, false, PixelFormat::NONE},
-        {"run-length stream cut short", fixtures::tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3, 0x01, 4, 5, 6}),
-         TGA_SHORT_DATA, false, PixelFormat::NONE},
+        {"run-length stream cut short", fixtures::tga(10, 4, 1, 24, 0, {0x81, 1, 2, 3, 0x01, 4, 5, 6}), TGA_SHORT_DATA,
+         false, PixelFormat::NONE},
         {"run-length pixel cut short", fixtures::tga(10, 4, 1, 24, 0, {0x83, 1, 2}), TGA_SHORT_DATA, false,
          PixelFormat::NONE},
-        {"negative width", fixtures::tga(2, -2, 1, 24, 0, Bytes(6)), TGA_BAD_HEADER_OR_MEMORY, false, PixelFormat::NONE},
+        {"negative width", fixtures::tga(2, -2, 1, 24, 0, Bytes(6)), TGA_BAD_HEADER_OR_MEMORY, false,
+         PixelFormat::NONE},
         {"zero height", fixtures::tga(2, 2, 0, 24, 0, Bytes(6)), TGA_BAD_HEADER_OR_MEMORY, false, PixelFormat::NONE},
         {"zero depth", fixtures::tga(2, 2, 2, 0, 0, {}), TGA_BAD_HEADER_OR_MEMORY, false, PixelFormat::NONE},
         {"header short", Bytes(17, 0), TGA_BAD_HEADER_OR_MEMORY, false, PixelFormat::NONE},
@@ -564,7 +566,7 @@ struct TgaLayout {
     std::uint8_t depth = 24;
     std::uint8_t descriptor = 0;
     std::string id = {};  // the identification field
-    int mapEntries = 0;  // a colour map of this many entries, unused by the pixels
+    int mapEntries = 0;   // a colour map of this many entries, unused by the pixels
     int mapEntryBits = 24;
 };
 
@@ -627,9 +629,7 @@ std::vector<TgaPixel> pictureOf(const Image* image) {
     const std::size_t count = static_cast<std::size_t>(image->getWidth()) * image->getHeight();
     for (std::size_t i = 0; i < count; ++i) {
         switch (image->getRenderFormat()) {
-            case PixelFormat::RGB888:
-                out.push_back({data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 255});
-                break;
+            case PixelFormat::RGB888: out.push_back({data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 255}); break;
             case PixelFormat::RGBA8888:
                 out.push_back({data[i * 4], data[i * 4 + 1], data[i * 4 + 2], data[i * 4 + 3]});
                 break;
@@ -639,9 +639,7 @@ std::vector<TgaPixel> pictureOf(const Image* image) {
                 out.push_back({(word >> 11) & 31, (word >> 6) & 31, (word >> 1) & 31, word & 1});
                 break;
             }
-            default:
-                ADD_FAILURE() << "unexpected render format";
-                return out;
+            default: ADD_FAILURE() << "unexpected render format"; return out;
         }
     }
     return out;

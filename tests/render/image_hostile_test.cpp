@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Image.h"
+#include "engine/render/ZipUtils.h"
 #include "render/ImageTestSupport.h"
 #include "render/render_fixtures.h"
 #include "support/ImageFixtures.h"
-#include "engine/render/Image.h"
-#include "engine/render/ZipUtils.h"
 
 using namespace engine;
 using fixtures::Bytes;
@@ -65,9 +65,17 @@ std::vector<Fixture> everyFormat() {
 }
 
 const std::set<PixelFormat> kEveryGpuFormat = {
-    PixelFormat::BGRA8888,  PixelFormat::PVRTC2,    PixelFormat::PVRTC2A,   PixelFormat::PVRTC4,
-    PixelFormat::PVRTC4A,   PixelFormat::S3TC_DXT1, PixelFormat::S3TC_DXT3, PixelFormat::S3TC_DXT5,
-    PixelFormat::ATC_RGB,   PixelFormat::ATC_EXPLICIT_ALPHA, PixelFormat::ATC_INTERPOLATED_ALPHA,
+    PixelFormat::BGRA8888,
+    PixelFormat::PVRTC2,
+    PixelFormat::PVRTC2A,
+    PixelFormat::PVRTC4,
+    PixelFormat::PVRTC4A,
+    PixelFormat::S3TC_DXT1,
+    PixelFormat::S3TC_DXT3,
+    PixelFormat::S3TC_DXT5,
+    PixelFormat::ATC_RGB,
+    PixelFormat::ATC_EXPLICIT_ALPHA,
+    PixelFormat::ATC_INTERPOLATED_ALPHA,
 };
 
 class ImageHostile : public ::testing::TestWithParam<bool> {

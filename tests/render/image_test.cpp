@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/ImageFixtures.h"
-#include "render/ImageTestSupport.h"
-#include "render/render_fixtures.h"
 #include "engine/render/Image.h"
 #include "engine/render/ZipUtils.h"
+#include "render/ImageTestSupport.h"
+#include "render/render_fixtures.h"
+#include "support/ImageFixtures.h"
 
 using namespace engine;
 using fixtures::Bytes;
@@ -50,7 +50,8 @@ TEST(ImageDetect, LeadingBytesPickTheFormat) {
         Bytes bytes;
         Image::Format expected;
     } cases[] = {
-        {"png signature and one more byte", withPrefix({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 9), Image::Format::PNG},
+        {"png signature and one more byte", withPrefix({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 9),
+         Image::Format::PNG},
         {"png signature alone is too short", withPrefix({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 8),
          Image::Format::UNKNOWN},
         {"jpeg in five bytes", withPrefix({0xFF, 0xD8, 0xFF, 0xE0}, 5), Image::Format::JPG},
@@ -112,25 +113,54 @@ TEST(ImagePng, ColourTypesAndDepths) {
         Bytes pixels;
         bool premultiplied;
     } cases[] = {
-        {"rgba is premultiplied", fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 255, 255, 128}),
-         PixelFormat::RGBA8888, {128, 128, 128, 128}, true},
-        {"rgba opaque and clear", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {200, 100, 50, 255, 200, 100, 50, 0}),
-         PixelFormat::RGBA8888, {200, 100, 50, 255, 0, 0, 0, 0}, true},
-        {"grey with alpha keeps its values", fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}),
-         PixelFormat::AI88, {200, 100}, false},
-        {"rgb", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), PixelFormat::RGB888, {1, 2, 3, 4, 5, 6}, false},
-        {"16-bit rgb keeps the high bytes", fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
-         PixelFormat::RGB888, {0x12, 0x56, 0x9A}, false},
+        {"rgba is premultiplied",
+         fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 255, 255, 128}),
+         PixelFormat::RGBA8888,
+         {128, 128, 128, 128},
+         true},
+        {"rgba opaque and clear",
+         fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {200, 100, 50, 255, 200, 100, 50, 0}),
+         PixelFormat::RGBA8888,
+         {200, 100, 50, 255, 0, 0, 0, 0},
+         true},
+        {"grey with alpha keeps its values",
+         fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}),
+         PixelFormat::AI88,
+         {200, 100},
+         false},
+        {"rgb",
+         fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}),
+         PixelFormat::RGB888,
+         {1, 2, 3, 4, 5, 6},
+         false},
+        {"16-bit rgb keeps the high bytes",
+         fixtures::pngSpec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
+         PixelFormat::RGB888,
+         {0x12, 0x56, 0x9A},
+         false},
         {"grey", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 250}), PixelFormat::I8, {7, 250}, false},
-        {"1-bit grey widens to bytes", fixtures::pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), PixelFormat::I8, {255, 0, 255, 0}, false},
-        {"palette without transparency", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}),
-         PixelFormat::RGB888, {40, 50, 60, 10, 20, 30}, false},
-        {"palette with transparency", fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 200, 100, 40}, {255, 127}),
-         PixelFormat::RGBA8888, {100, 50, 20, 127, 10, 20, 30, 255}, true},
-        {"2-bit palette unpacks", fixtures::pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x24}, {0, 0, 0, 9, 9, 9, 77, 77, 77}),
-         PixelFormat::RGB888, {0, 0, 0, 77, 77, 77, 9, 9, 9}, false},
-        {"interlaced rgba", fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2, {}, {}, true), PixelFormat::RGBA8888,
-         kRgba2x2, true},
+        {"1-bit grey widens to bytes",
+         fixtures::pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
+         PixelFormat::I8,
+         {255, 0, 255, 0},
+         false},
+        {"palette without transparency",
+         fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}),
+         PixelFormat::RGB888,
+         {40, 50, 60, 10, 20, 30},
+         false},
+        {"palette with transparency",
+         fixtures::pngSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 200, 100, 40}, {255, 127}),
+         PixelFormat::RGBA8888,
+         {100, 50, 20, 127, 10, 20, 30, 255},
+         true},
+        {"2-bit palette unpacks",
+         fixtures::pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x24}, {0, 0, 0, 9, 9, 9, 77, 77, 77}),
+         PixelFormat::RGB888,
+         {0, 0, 0, 77, 77, 77, 9, 9, 9},
+         false},
+        {"interlaced rgba", fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2, {}, {}, true),
+         PixelFormat::RGBA8888, kRgba2x2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

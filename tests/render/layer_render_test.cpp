@@ -125,7 +125,10 @@ TEST_F(LayerRenderTest, GradientCornersReadBackFromTheFrame) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 4);
     expectPixels(frame("layer_gradient_down.png"),
-                 {{0, top, 0xFF0000FF}, {right, top, 0xFF0000FF}, {0, 0, 0x0000FFFF}, {right, 0, 0x0000FFFF},
+                 {{0, top, 0xFF0000FF},
+                  {right, top, 0xFF0000FF},
+                  {0, 0, 0x0000FFFF},
+                  {right, 0, 0x0000FFFF},
                   {kWidth / 2, kHeight / 2, 0x800080FF}},
                  tolerance);
 
@@ -170,8 +173,7 @@ TEST_F(LayerRenderTest, ColourLayerFillsItsRectangleWhereTheTreePutsIt) {
     layer->setScale(2.0f);
     layer->setOpacity(255);
     stepper.step();
-    expectPixels(frame("layer_color_scaled.png"), {{6, 5, 0xFF0000FF}, {45, 24, 0xFF0000FF}, {5, 5, 0x000000FF}},
-                 2);
+    expectPixels(frame("layer_color_scaled.png"), {{6, 5, 0xFF0000FF}, {45, 24, 0xFF0000FF}, {5, 5, 0x000000FF}}, 2);
 }
 
 TEST_F(LayerRenderTest, FadeCoversTheOutgoingSceneThenUncoversTheIncomingOne) {
@@ -269,8 +271,8 @@ TEST_F(LayerRenderTest, TransparentSpriteIsNotDrawnUnlessItsBlendStillChangesThe
         // The corners keep their red: one times the source adds it.
         {"straight colour, opacity 0, blended as premultiplied", &red, false, 0, 255,
          &BlendFactors::PREMULTIPLIED_ALPHA, nullptr, true, 0xFF00FFFF},
-        {"opacity 0, another program", &red, true, 0, 255, nullptr, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR,
-         true, 0},
+        {"opacity 0, another program", &red, true, 0, 255, nullptr, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, true,
+         0},
         {"clear texture, full opacity", &clear, true, 255, 255, nullptr, nullptr, false, 0x0000FFFF},
         {"clear texture, straight", &clear, false, 255, 255, nullptr, nullptr, false, 0x0000FFFF},
         {"clear but one texel", &clearButOne, false, 255, 255, nullptr, nullptr, true, 0},
@@ -433,19 +435,31 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
     };
     const struct {
         const char* what;
-        bool gradients;  // backdrop and shade
+        bool gradients;       // backdrop and shade
         bool depthDrawFirst;  // a small sprite at depth 1 between backdrop and shade
         std::vector<Cover> covers;
         bool lessFill;
         int draws;  // backdrop, shade, covers
     } cases[] = {
         {"a layer on fractional edges", false, false, {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, true, 3},
-        {"a sprite, and a layer across the window's edge", false, false,
-         {{true, 5.5f, 4.25f, 20.0f, 16.5f}, {false, 40.0f, -10.0f, 40.0f, 30.0f}}, true, 4},
-        {"two overlapping halves hiding the layers between them", false, false,
-         {{false, 0.0f, 0.0f, 33.0f, 48.0f}, {true, 31.0f, 0.0f, 33.0f, 48.0f}}, true, 2},
-        {"halves that only meet: each part stops a point inside a cover", false, false,
-         {{false, 0.0f, 0.0f, 32.0f, 48.0f}, {true, 32.0f, 0.0f, 32.0f, 48.0f}}, true, 4},
+        {"a sprite, and a layer across the window's edge",
+         false,
+         false,
+         {{true, 5.5f, 4.25f, 20.0f, 16.5f}, {false, 40.0f, -10.0f, 40.0f, 30.0f}},
+         true,
+         4},
+        {"two overlapping halves hiding the layers between them",
+         false,
+         false,
+         {{false, 0.0f, 0.0f, 33.0f, 48.0f}, {true, 31.0f, 0.0f, 33.0f, 48.0f}},
+         true,
+         2},
+        {"halves that only meet: each part stops a point inside a cover",
+         false,
+         false,
+         {{false, 0.0f, 0.0f, 32.0f, 48.0f}, {true, 32.0f, 0.0f, 32.0f, 48.0f}},
+         true,
+         4},
         {"gradients", true, false, {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, false, 3},
         {"a draw at another depth before the shade", false, true, {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, false, 4},
     };

@@ -289,8 +289,8 @@ TEST_F(ParticleQuadTest, SmokeFrameReadBack) {
         const std::uint32_t pixel = frame.at(x, kHeight - 1 - yFromBottom);
         return static_cast<int>(pixel >> 24);  // red
     };
-    EXPECT_GT(grey(64, 10), 80);   // thick smoke above the emitter
-    EXPECT_EQ(grey(4, 120), 0);    // clear sky in the corners
+    EXPECT_GT(grey(64, 10), 80);  // thick smoke above the emitter
+    EXPECT_EQ(grey(4, 120), 0);   // clear sky in the corners
     EXPECT_EQ(grey(124, 120), 0);
 }
 
@@ -319,8 +319,11 @@ TEST_F(ParticleQuadTest, SmokeDrawnOnlyWhereItsDotCanShowKeepsEveryPixel) {
         void update(float) override {
             const struct {
                 float x, y, size, rotation, alpha;
-            } puffs[] = {{64, 40, 150, 0, 1}, {20, 90, 97, 33, 0.6f}, {110, 100, 64, 270, 0.8f},
-                         {64, 130, 45.3f, 12.5f, 0.4f}, {-10, 10, 80, 0, 0.9f}};
+            } puffs[] = {{64, 40, 150, 0, 1},
+                         {20, 90, 97, 33, 0.6f},
+                         {110, 100, 64, 270, 0.8f},
+                         {64, 130, 45.3f, 12.5f, 0.4f},
+                         {-10, 10, 80, 0, 0.9f}};
             _particleIndex = 0;
             for (const auto& puff : puffs) {
                 Particle p;
@@ -371,4 +374,3 @@ TEST_F(ParticleQuadTest, SmokeDrawnOnlyWhereItsDotCanShowKeepsEveryPixel) {
     EXPECT_LT(trimmedFill - backdropFill, (wholeFill - backdropFill) * 0.95);
     EXPECT_GT(trimmedFill - backdropFill, (wholeFill - backdropFill) * 0.8);
 }
-

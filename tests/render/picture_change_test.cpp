@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "render_fixtures.h"
-#include "support/FrameStepper.h"
-#include "support/GLCallLog.h"
-#include "support/InputSurface.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/LayerColor.h"
@@ -23,6 +19,10 @@
 #include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
+#include "render_fixtures.h"
+#include "support/FrameStepper.h"
+#include "support/GLCallLog.h"
+#include "support/InputSurface.h"
 
 using namespace engine;
 
@@ -33,8 +33,8 @@ constexpr int kSize = 64;
 // Parts of a small scene that the cases change.
 struct Parts {
     Scene* scene = nullptr;
-    Sprite* red = nullptr;    // at the lower left, over the blue one
-    Sprite* blue = nullptr;   // overlapping it
+    Sprite* red = nullptr;   // at the lower left, over the blue one
+    Sprite* blue = nullptr;  // overlapping it
     Sprite* hidden = nullptr;
     LayerColor* layer = nullptr;
     Label* label = nullptr;
@@ -183,8 +183,8 @@ TEST_F(PictureChangeTest, EveryKindOfChangeDrawsTheNextFrame) {
         {"blend changed", [](Parts& p) { p.red->setBlendFunc(BlendFactors::ADDITIVE); }, 1},
         {"program state changed",
          [](Parts& p) {
-             GLProgramState* state =
-                 GLProgramState::create(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
+             GLProgramState* state = GLProgramState::create(
+                 GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
              state->setUniformVec4("u_color", Vec4(1, 1, 1, 1));
              p.red->setGLProgramState(state);
          },
@@ -233,8 +233,8 @@ TEST_F(PictureChangeTest, EveryKindOfChangeDrawsTheNextFrame) {
 
 // A uniform set on the program state a node already draws with.
 TEST_F(PictureChangeTest, AUniformSetOnAProgramInUseDrawsTheNextFrame) {
-    GLProgramState* state =
-        GLProgramState::create(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
+    GLProgramState* state = GLProgramState::create(
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
     state->setUniformVec4("u_color", Vec4(1, 1, 1, 1));
     parts.red->setGLProgramState(state);
     stepper.step(3);

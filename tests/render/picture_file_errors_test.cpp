@@ -68,11 +68,12 @@ protected:
         return {
             {write("cut.png", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))),
              "damaged or unsupported PNG data"},
-            {write("zeroed.png", [&] {
-                 Bytes b = whole;
-                 for (std::size_t i = 40; i < b.size(); ++i) b[i] = 0;
-                 return b;
-             }()),
+            {write("zeroed.png",
+                   [&] {
+                       Bytes b = whole;
+                       for (std::size_t i = 40; i < b.size(); ++i) b[i] = 0;
+                       return b;
+                   }()),
              "damaged or unsupported PNG data"},
             {write("text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}),
              "no picture format this engine reads"},

@@ -12,6 +12,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
@@ -19,7 +20,6 @@
 #include "engine/render/Image.h"
 #include "engine/render/Quad.h"
 #include "engine/render/Texture2D.h"
-#include "engine/platform/linux/GLView.h"
 #include "support/HeadlessGL.h"
 
 namespace render_test {

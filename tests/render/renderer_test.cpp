@@ -7,8 +7,8 @@
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
-#include "engine/render/MeshCommand.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/render/MeshCommand.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/Renderer.h"
 #include "render_fixtures.h"
@@ -144,9 +144,7 @@ TEST_P(RendererTest, RunsOfOneMaterialShareADrawCall) {
         // Commands larger than the buffer go in buffer-sized parts.
         {"one past the buffer", {{'A', kCapacity + 1}}, {6L * kCapacity, 6}},
         {"two buffers and more", {{'A', 2 * kCapacity + 5}}, {6L * kCapacity, 6L * kCapacity, 30}},
-        {"B then past the buffer then A",
-         {{'B', 3}, {'A', kCapacity + 1}, {'A', 2}},
-         {18, 6L * kCapacity, 18}},
+        {"B then past the buffer then A", {{'B', 3}, {'A', kCapacity + 1}, {'A', 2}}, {18, 6L * kCapacity, 18}},
     };
 
     for (const auto& c : cases) {

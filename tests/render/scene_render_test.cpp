@@ -204,9 +204,7 @@ protected:
         }
         return masks;
     }
-    std::uint32_t centre() {
-        return testing_support::readPixels(0, 0, kWidth, kHeight).at(kWidth / 2, kHeight / 2);
-    }
+    std::uint32_t centre() { return testing_support::readPixels(0, 0, kWidth, kHeight).at(kWidth / 2, kHeight / 2); }
 
     static constexpr long kColour = GL_COLOR_BUFFER_BIT;
     static constexpr long kAll = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
@@ -292,13 +290,13 @@ TEST_P(SceneRenderTest, TheDirectorsFrameDrawsTheSceneInGlobalZOrder) {
         int x, y;
         std::uint32_t rgba;
     } expected[] = {
-        {5, 5, 0x000000FF},      // background
-        {20, 20, 0xFF0000FF},    // red alone
-        {35, 35, 0xFF0000FF},    // red over green, which is later in the scene
-        {65, 65, 0x00FF00FF},    // green alone
-        {90, 20, 0xFFFF00FF},    // yellow, placed by its parent
-        {50, 50, 0xFF00FFFF},    // the group's magenta over everything
-        {78, 20, 0x000000FF},    // between the parent's origin and the child
+        {5, 5, 0x000000FF},    // background
+        {20, 20, 0xFF0000FF},  // red alone
+        {35, 35, 0xFF0000FF},  // red over green, which is later in the scene
+        {65, 65, 0x00FF00FF},  // green alone
+        {90, 20, 0xFFFF00FF},  // yellow, placed by its parent
+        {50, 50, 0xFF00FFFF},  // the group's magenta over everything
+        {78, 20, 0x000000FF},  // between the parent's origin and the child
     };
     for (const auto& e : expected) {
         const std::uint32_t actual = pixels.at(e.x, kHeight - 1 - e.y);

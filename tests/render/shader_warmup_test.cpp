@@ -46,7 +46,8 @@ std::vector<DrawState> drawStates() {
         if (call.name == "glEnable" && call.args.at(0) == GL_BLEND) blending = true;
         if (call.name == "glDisable" && call.args.at(0) == GL_BLEND) blending = false;
         if (call.name == "glBlendFunc") std::tie(src, dst) = std::tie(call.args.at(0), call.args.at(1));
-        if (call.name.rfind("glDraw", 0) == 0) out.emplace_back(program, blending ? src : GL_ONE, blending ? dst : GL_ZERO);
+        if (call.name.rfind("glDraw", 0) == 0)
+            out.emplace_back(program, blending ? src : GL_ONE, blending ? dst : GL_ZERO);
     }
     return out;
 }
@@ -78,7 +79,8 @@ TEST_F(ShaderWarmupTest, EveryProgramIsDrawnInEachOfItsBlendModes) {
         const auto& [program, src, dst] = drawn[i];
         EXPECT_EQ(src, static_cast<long>(variants[i].blend.src)) << i << " " << variants[i].programKey;
         EXPECT_EQ(dst, static_cast<long>(variants[i].blend.dst)) << i << " " << variants[i].programKey;
-        EXPECT_NE(program, static_cast<long>(GLProgramCache::getInstance()->getGLProgram(variants[i].programKey)->getProgram()));
+        EXPECT_NE(program,
+                  static_cast<long>(GLProgramCache::getInstance()->getGLProgram(variants[i].programKey)->getProgram()));
     }
 
     const std::vector<BlendFactors> blends = {BlendFactors::PREMULTIPLIED_ALPHA, BlendFactors::STRAIGHT_ALPHA,
@@ -88,9 +90,10 @@ TEST_F(ShaderWarmupTest, EveryProgramIsDrawnInEachOfItsBlendModes) {
           GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::SHADER_NAME_LABEL_NORMAL,
           GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR}) {
         for (const BlendFactors& blend : blends) {
-            EXPECT_TRUE(std::any_of(variants.begin(), variants.end(), [&](const ShaderWarmup::Variant& v) {
-                return std::string(v.programKey) == key && v.blend == blend;
-            })) << key << " " << blend.src << ", " << blend.dst;
+            EXPECT_TRUE(std::any_of(
+                variants.begin(), variants.end(),
+                [&](const ShaderWarmup::Variant& v) { return std::string(v.programKey) == key && v.blend == blend; }))
+                << key << " " << blend.src << ", " << blend.dst;
         }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -163,7 +166,8 @@ TEST_F(ShaderWarmupFrameTest, TheFrameAfterTheWarmupIsUnchanged) {
     }
     // The layer and the sprite are on screen, so the comparison means something.
     EXPECT_NE(render_test::hex(before.at(2, kHeight - 3)), render_test::hex(before.at(28, 2)));
-    EXPECT_TRUE(render_test::near(before.at(22, kHeight - 1 - 12), 0xFF8000FF)) << render_test::hex(before.at(22, kHeight - 1 - 12));
+    EXPECT_TRUE(render_test::near(before.at(22, kHeight - 1 - 12), 0xFF8000FF))
+        << render_test::hex(before.at(22, kHeight - 1 - 12));
 }
 
 // What the warm-up is for: a game's first scenes draw nothing it left
@@ -184,7 +188,8 @@ std::size_t countFiles(const std::filesystem::path& folder) {
 // game's pictures are (linear, clamped), its alpha premultiplied or not.
 Texture2D* makePicture(int width, int height, bool opaque, bool premultiplied) {
     std::vector<unsigned char> rgba;
-    for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {200, 100, 0, static_cast<unsigned char>(opaque ? 255 : 128)});
+    for (int i = 0; i < width * height; ++i)
+        rgba.insert(rgba.end(), {200, 100, 0, static_cast<unsigned char>(opaque ? 255 : 128)});
     Texture2D* texture = render_test::makeTexture(width, height, rgba, premultiplied);
     texture->setAntiAliasTexParameters();
     return texture;
@@ -217,11 +222,11 @@ TEST(ShaderWarmupCacheTest, AFadeStackedShadesAndPicturesOfAnySizeDrawNothingThe
             // Pictures side by side, none over another: (width, height,
             // opaque, premultiplied).
             const std::tuple<int, int, bool, bool> pictures[] = {
-                {30, 30, false, true},  // neither side a power of two
-                {32, 30, false, true},  // the height
-                {30, 32, false, true},  // the width
+                {30, 30, false, true},   // neither side a power of two
+                {32, 30, false, true},   // the height
+                {30, 32, false, true},   // the width
                 {30, 30, false, false},  // straight alpha
-                {30, 30, true, true},   // opaque: drawn unblended
+                {30, 30, true, true},    // opaque: drawn unblended
             };
             // Each picture full white (sampled alone) and tinted (the texel
             // times the colour), in draws of their own: two programs.

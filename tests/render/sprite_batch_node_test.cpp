@@ -32,8 +32,8 @@ constexpr int kHeight = 64;
 
 // Red, green / blue, white: the top row first.
 const std::vector<unsigned char> kFourColours = {
-    255, 0, 0, 255, 0, 255, 0, 255,  //
-    0, 0, 255, 255, 255, 255, 255, 255,
+    255, 0, 0,   255, 0,   255, 0,   255,  //
+    0,   0, 255, 255, 255, 255, 255, 255,
 };
 
 Texture2D* blankTexture(bool premultiplied = true) {
@@ -326,11 +326,11 @@ TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
         int x, y;
         std::uint32_t rgba;
     } expected[] = {
-        {9, 9, 0xFF0000FF},    // red
-        {29, 9, 0x00FF00FF},   // green
-        {49, 9, 0x0000FFFF},   // blue
-        {9, 39, 0xFFFFFFFF},   // the nested white one
-        {2, 2, 0x000000FF},    // outside
+        {9, 9, 0xFF0000FF},   // red
+        {29, 9, 0x00FF00FF},  // green
+        {49, 9, 0x0000FFFF},  // blue
+        {9, 39, 0xFFFFFFFF},  // the nested white one
+        {2, 2, 0x000000FF},   // outside
         {70, 9, 0x000000FF},
     };
     for (const auto& e : expected) {

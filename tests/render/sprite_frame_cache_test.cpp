@@ -155,8 +155,13 @@ TEST_F(SpriteFrameCacheTest, LoadsOnceFirstSheetWinsAndAliases) {
     // No metadata: format 0, and the texture is the sheet's own name with
     // ".png".
     auto format0 = [](int x) {
-        return Value(frameMap({{"x", Value(x)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)},
-                               {"offsetX", Value(0)}, {"offsetY", Value(0)}, {"originalWidth", Value(8)},
+        return Value(frameMap({{"x", Value(x)},
+                               {"y", Value(0)},
+                               {"width", Value(8)},
+                               {"height", Value(8)},
+                               {"offsetX", Value(0)},
+                               {"offsetY", Value(0)},
+                               {"originalWidth", Value(8)},
                                {"originalHeight", Value(8)}}));
     };
     const ValueMap frames{{"a", format0(0)}, {"b", format0(8)}};
@@ -206,8 +211,13 @@ TEST_F(SpriteFrameCacheTest, LoadsOnceFirstSheetWinsAndAliases) {
 // loads again on demand.
 TEST_F(SpriteFrameCacheTest, OneSheetDoneWithGoesWithoutTheOthers) {
     auto frame = [](int x) {
-        return Value(frameMap({{"x", Value(x)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)},
-                               {"offsetX", Value(0)}, {"offsetY", Value(0)}, {"originalWidth", Value(8)},
+        return Value(frameMap({{"x", Value(x)},
+                               {"y", Value(0)},
+                               {"width", Value(8)},
+                               {"height", Value(8)},
+                               {"offsetX", Value(0)},
+                               {"offsetY", Value(0)},
+                               {"originalWidth", Value(8)},
                                {"originalHeight", Value(8)}}));
     };
     writePng("done.png", 32, 32);
@@ -299,8 +309,8 @@ TEST_F(SpriteFrameCacheTest, CloneSharesTextureAndFileNameFramesLoadOnDemand) {
     EXPECT_EQ(copy->getOffsetInPixels(), Vec2(5, 6));
 
     writePng("named.png", 2, 2);
-    SpriteFrame* named = SpriteFrame::createWithTextureFilename("named.png", Rect(0, 0, 2, 2), false, Vec2(),
-                                                                Size(2, 2));
+    SpriteFrame* named =
+        SpriteFrame::createWithTextureFilename("named.png", Rect(0, 0, 2, 2), false, Vec2(), Size(2, 2));
     Texture2D* loaded = named->getTexture();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(named->getTexture(), loaded) << "the texture cache answers with its cached texture";
@@ -320,9 +330,8 @@ struct HostileCase {
 // are added as given, so that their names still find a frame. Each gets a
 // log line.
 TEST_F(SpriteFrameCacheTest, HostileSheetsAreLoggedAndOddFramesKept) {
-    const ValueMap good = frameMap({{"frame", Value("{{0,0},{4,4}}")},
-                                    {"offset", Value("{0,0}")},
-                                    {"sourceSize", Value("{4,4}")}});
+    const ValueMap good =
+        frameMap({{"frame", Value("{{0,0},{4,4}}")}, {"offset", Value("{0,0}")}, {"sourceSize", Value("{4,4}")}});
     auto withFrame = [&](const char* text) {
         ValueMap frame = good;
         frame["frame"] = Value(text);
@@ -332,16 +341,14 @@ TEST_F(SpriteFrameCacheTest, HostileSheetsAreLoggedAndOddFramesKept) {
         {"unknown format", sheet(7, ValueMap{{"u7", Value(good)}}), "u7", false, "unknown sheet format 7"},
         {"negative format", sheet(-1, ValueMap{{"um", Value(good)}}), "um", false, "unknown sheet format -1"},
         {"frames is a text", ValueMap{{"frames", Value("nope")}}, "nope", false, "not a dictionary"},
-        {"one frame is a number, the next still loads",
-         sheet(1, ValueMap{{"num", Value(5)}, {"fine", Value(good)}}), "fine", true, "'num' is not a dictionary"},
+        {"one frame is a number, the next still loads", sheet(1, ValueMap{{"num", Value(5)}, {"fine", Value(good)}}),
+         "fine", true, "'num' is not a dictionary"},
         {"missing key reads as zero", sheet(1, ValueMap{{"nokey", Value(frameMap({{"offset", Value("{1,1}")}}))}}),
          "nokey", true, "\"frame\" is missing"},
         {"rect of the wrong type", sheet(1, ValueMap{{"wrongtype", Value(frameMap({{"frame", Value(12)}}))}}),
          "wrongtype", true, "\"frame\" is not a text"},
-        {"negative width", sheet(1, ValueMap{{"neg", Value(withFrame("{{0,0},{-4,4}}"))}}), "neg", true,
-         "negative"},
-        {"negative origin", sheet(1, ValueMap{{"negx", Value(withFrame("{{-1,0},{4,4}}"))}}), "negx", true,
-         "negative"},
+        {"negative width", sheet(1, ValueMap{{"neg", Value(withFrame("{{0,0},{-4,4}}"))}}), "neg", true, "negative"},
+        {"negative origin", sheet(1, ValueMap{{"negx", Value(withFrame("{{-1,0},{4,4}}"))}}), "negx", true, "negative"},
         {"huge rect", sheet(1, ValueMap{{"huge", Value(withFrame("{{0,0},{1e30,4}}"))}}), "huge", true,
          "outside the texture"},
         {"past the texture edge", sheet(1, ValueMap{{"edge", Value(withFrame("{{60,0},{5,4}}"))}}), "edge", true,
@@ -351,10 +358,10 @@ TEST_F(SpriteFrameCacheTest, HostileSheetsAreLoggedAndOddFramesKept) {
          "rot", true, "outside the texture"},
         {"not a number", sheet(1, ValueMap{{"nan", Value(withFrame("{{nan,0},{4,4}}"))}}), "nan", true,
          "not a finite number"},
-        {"infinite offset", sheet(3, ValueMap{{"inf", Value(frameMap({{"spriteOffset", Value("{inf,0}")}}))}}),
-         "inf", true, "not a finite number"},
-        {"most negative original width", sheet(0, ValueMap{{"intmin", Value(frameMap({{"originalWidth", Value(INT_MIN)}}))}}),
-         "intmin", true, nullptr},
+        {"infinite offset", sheet(3, ValueMap{{"inf", Value(frameMap({{"spriteOffset", Value("{inf,0}")}}))}}), "inf",
+         true, "not a finite number"},
+        {"most negative original width",
+         sheet(0, ValueMap{{"intmin", Value(frameMap({{"originalWidth", Value(INT_MIN)}}))}}), "intmin", true, nullptr},
     };
     Texture2D* texture = sheetTexture();
     ASSERT_NE(texture, nullptr);
@@ -435,9 +442,10 @@ TEST_F(SpriteFrameCacheTest, FramesCutOutOfASheetOffTheMainThread) {
                                {"offset", Value("{1,2}")},
                                {"sourceSize", Value("{9,9}")}}));
     };
-    writePlist("big.plist", sheet(2, ValueMap{{"flat", frame("{{8,4},{6,3}}", false)},
-                                              {"across", frame("{{20,10},{4,2}}", true)},
-                                              {"outside", frame("{{60,30},{10,10}}", false)}},
+    writePlist("big.plist", sheet(2,
+                                  ValueMap{{"flat", frame("{{8,4},{6,3}}", false)},
+                                           {"across", frame("{{20,10},{4,2}}", true)},
+                                           {"outside", frame("{{60,30},{10,10}}", false)}},
                                   "big.png"));
     TextureCache* textures = director->getTextureCache();
     auto stepUntilIdle = [&] { ASSERT_TRUE(stepper.stepUntilTexturesAnswered()); };

@@ -45,8 +45,8 @@ Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
 
 // Red, green / blue, white: the top row first.
 const std::vector<unsigned char> kFourColours = {
-    255, 0, 0, 255, 0, 255, 0, 255,  //
-    0, 0, 255, 255, 255, 255, 255, 255,
+    255, 0, 0,   255, 0,   255, 0,   255,  //
+    0,   0, 255, 255, 255, 255, 255, 255,
 };
 
 // The director with a small headless view and the 2D projection, so that
@@ -122,8 +122,7 @@ TEST_F(SpriteTest, CreatedEmptyShowsTheSharedWhiteTexture) {
     EXPECT_FALSE(a->isOpacityModifyRGB());
 
     a->setTag(7);
-    EXPECT_EQ(a->getDescription(),
-              "<Sprite | Tag = 7, TextureID = " + std::to_string(white->getName()) + ">");
+    EXPECT_EQ(a->getDescription(), "<Sprite | Tag = 7, TextureID = " + std::to_string(white->getName()) + ">");
 
     // Setting a null texture again keeps the shared one.
     a->setTexture(static_cast<Texture2D*>(nullptr));
@@ -222,22 +221,134 @@ TEST_F(SpriteTest, SpriteFramesGiveQuadVerticesAndTextureCoordinates) {
         float x1, y1, x2, y2;  // positions bl and tr
         TexCoord bl, br, tl, tr;
     } cases[] = {
-        {"plain", Rect(10, 20, 30, 40), false, Vec2(0, 0), Size(30, 40), false, false, Vec2(0, 0), 0, 0, 30, 40,
-         {10 * k, 60 * k}, {40 * k, 60 * k}, {10 * k, 20 * k}, {40 * k, 20 * k}},
-        {"rotated", Rect(10, 20, 30, 40), true, Vec2(0, 0), Size(30, 40), false, false, Vec2(0, 0), 0, 0, 30, 40,
-         {10 * k, 20 * k}, {10 * k, 50 * k}, {50 * k, 20 * k}, {50 * k, 50 * k}},
-        {"rotated, flipped X", Rect(10, 20, 30, 40), true, Vec2(0, 0), Size(30, 40), true, false, Vec2(0, 0), 0, 0,
-         30, 40, {10 * k, 50 * k}, {10 * k, 20 * k}, {50 * k, 50 * k}, {50 * k, 20 * k}},
-        {"rotated, flipped Y", Rect(10, 20, 30, 40), true, Vec2(0, 0), Size(30, 40), false, true, Vec2(0, 0), 0, 0,
-         30, 40, {50 * k, 20 * k}, {50 * k, 50 * k}, {10 * k, 20 * k}, {10 * k, 50 * k}},
-        {"flipped Y", Rect(10, 20, 30, 40), false, Vec2(0, 0), Size(30, 40), false, true, Vec2(0, 0), 0, 0, 30, 40,
-         {10 * k, 20 * k}, {40 * k, 20 * k}, {10 * k, 60 * k}, {40 * k, 60 * k}},
-        {"trimmed", Rect(0, 0, 50, 60), false, Vec2(5, -10), Size(100, 100), false, false, Vec2(30, 10), 30, 10, 80,
-         70, {0, 60 * k}, {50 * k, 60 * k}, {0, 0}, {50 * k, 0}},
-        {"trimmed, flipped X", Rect(0, 0, 50, 60), false, Vec2(5, -10), Size(100, 100), true, false, Vec2(20, 10), 20,
-         10, 70, 70, {50 * k, 60 * k}, {0, 60 * k}, {50 * k, 0}, {0, 0}},
-        {"trimmed, flipped both", Rect(0, 0, 50, 60), false, Vec2(5, -10), Size(100, 100), true, true, Vec2(20, 30),
-         20, 30, 70, 90, {50 * k, 0}, {0, 0}, {50 * k, 60 * k}, {0, 60 * k}},
+        {"plain",
+         Rect(10, 20, 30, 40),
+         false,
+         Vec2(0, 0),
+         Size(30, 40),
+         false,
+         false,
+         Vec2(0, 0),
+         0,
+         0,
+         30,
+         40,
+         {10 * k, 60 * k},
+         {40 * k, 60 * k},
+         {10 * k, 20 * k},
+         {40 * k, 20 * k}},
+        {"rotated",
+         Rect(10, 20, 30, 40),
+         true,
+         Vec2(0, 0),
+         Size(30, 40),
+         false,
+         false,
+         Vec2(0, 0),
+         0,
+         0,
+         30,
+         40,
+         {10 * k, 20 * k},
+         {10 * k, 50 * k},
+         {50 * k, 20 * k},
+         {50 * k, 50 * k}},
+        {"rotated, flipped X",
+         Rect(10, 20, 30, 40),
+         true,
+         Vec2(0, 0),
+         Size(30, 40),
+         true,
+         false,
+         Vec2(0, 0),
+         0,
+         0,
+         30,
+         40,
+         {10 * k, 50 * k},
+         {10 * k, 20 * k},
+         {50 * k, 50 * k},
+         {50 * k, 20 * k}},
+        {"rotated, flipped Y",
+         Rect(10, 20, 30, 40),
+         true,
+         Vec2(0, 0),
+         Size(30, 40),
+         false,
+         true,
+         Vec2(0, 0),
+         0,
+         0,
+         30,
+         40,
+         {50 * k, 20 * k},
+         {50 * k, 50 * k},
+         {10 * k, 20 * k},
+         {10 * k, 50 * k}},
+        {"flipped Y",
+         Rect(10, 20, 30, 40),
+         false,
+         Vec2(0, 0),
+         Size(30, 40),
+         false,
+         true,
+         Vec2(0, 0),
+         0,
+         0,
+         30,
+         40,
+         {10 * k, 20 * k},
+         {40 * k, 20 * k},
+         {10 * k, 60 * k},
+         {40 * k, 60 * k}},
+        {"trimmed",
+         Rect(0, 0, 50, 60),
+         false,
+         Vec2(5, -10),
+         Size(100, 100),
+         false,
+         false,
+         Vec2(30, 10),
+         30,
+         10,
+         80,
+         70,
+         {0, 60 * k},
+         {50 * k, 60 * k},
+         {0, 0},
+         {50 * k, 0}},
+        {"trimmed, flipped X",
+         Rect(0, 0, 50, 60),
+         false,
+         Vec2(5, -10),
+         Size(100, 100),
+         true,
+         false,
+         Vec2(20, 10),
+         20,
+         10,
+         70,
+         70,
+         {50 * k, 60 * k},
+         {0, 60 * k},
+         {50 * k, 0},
+         {0, 0}},
+        {"trimmed, flipped both",
+         Rect(0, 0, 50, 60),
+         false,
+         Vec2(5, -10),
+         Size(100, 100),
+         true,
+         true,
+         Vec2(20, 30),
+         20,
+         30,
+         70,
+         90,
+         {50 * k, 0},
+         {0, 0},
+         {50 * k, 60 * k},
+         {0, 60 * k}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,16 +552,16 @@ TEST_F(SpriteTest, EachFrameDrawsTheSpritesCurrentColourBlendTextureAndPlace) {
     const struct {
         const char* change;
         std::function<void()> apply;
-        int quads;              // drawn: the blue square's only while the sprite covers it opaquely
-        std::uint32_t centre;   // at the sprite's centre
-        GLuint program;         // of the frame's last draw (the sprite's while it is drawn)
+        int quads;             // drawn: the blue square's only while the sprite covers it opaquely
+        std::uint32_t centre;  // at the sprite's centre
+        GLuint program;        // of the frame's last draw (the sprite's while it is drawn)
     } steps[] = {
         {"as made: white, opaque", [] {}, 1, 0xFFFFFFFF, texelOnly},
         {"tinted", [&] { sprite->setColor(Color3B::RED); }, 1, 0xFF0000FF, plainProgram},
         {"half opacity", [&] { sprite->setOpacity(128); }, 2, 0x800080FF, plainProgram},
         {"opacity 0", [&] { sprite->setOpacity(0); }, 1, 0x0000FFFF, 0},
-        {"colour kept at opacity 0: the blend adds it",
-         [&] { sprite->setOpacityModifyRGB(false); }, 2, 0xFF00FFFF, plainProgram},
+        {"colour kept at opacity 0: the blend adds it", [&] { sprite->setOpacityModifyRGB(false); }, 2, 0xFF00FFFF,
+         plainProgram},
         {"the same colours, a blend that weighs them by their alpha",
          [&] { sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA); }, 1, 0x0000FFFF, 0},
         {"white and opaque again",
@@ -462,7 +573,8 @@ TEST_F(SpriteTest, EachFrameDrawsTheSpritesCurrentColourBlendTextureAndPlace) {
          },
          1, 0xFFFFFFFF, texelOnly},
         {"moved off the blue square", [&] { sprite->setPosition(10, 10); }, 2, 0x0000FFFF, texelOnly},
-        {"back, a clear texture", [&] {
+        {"back, a clear texture",
+         [&] {
              sprite->setPosition(48, 32);
              sprite->setTexture(clear.get());
          },

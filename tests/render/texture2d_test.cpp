@@ -23,7 +23,8 @@ namespace {
 Bytes convert(const Bytes& in, PF from, PF to, PF* answered = nullptr) {
     unsigned char* out = nullptr;
     ssize_t outLen = 0;
-    const PF format = Texture2D::convertDataToFormat(in.data(), static_cast<ssize_t>(in.size()), from, to, &out, &outLen);
+    const PF format =
+        Texture2D::convertDataToFormat(in.data(), static_cast<ssize_t>(in.size()), from, to, &out, &outLen);
     if (answered) *answered = format;
     Bytes result(out, out + outLen);
     if (out != in.data()) std::free(out);
@@ -134,7 +135,7 @@ TEST(PixelFormatConversion, UnlistedPairsKeepTheDataAndTheSourceFormat) {
     struct Case {
         PF from, to;
     } cases[] = {{PF::RGBA8888, PF::RGBA8888}, {PF::RGBA8888, PF::AUTO}, {PF::RGBA8888, PF::BGRA8888},
-                 {PF::RGB565, PF::RGBA8888},   {PF::I8, PF::A8},           {PF::RGB888, PF::A8}};
+                 {PF::RGB565, PF::RGBA8888},   {PF::I8, PF::A8},         {PF::RGB888, PF::A8}};
     for (const Case& c : cases) {
         unsigned char* out = nullptr;
         ssize_t outLen = 0;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -262,9 +262,7 @@ TEST_P(TextureAtlasTest, BuffersMadeAtTheFirstDrawDrawTheSameFrame) {
 
 TEST_P(TextureAtlasTest, UploadsOnlyAfterAChange) {
     atlas->updateQuad(makeQuad(-1, -1, 1, 1, Color4B::WHITE), 0);
-    auto uploads = [] {
-        return GLCallLog::count("glBufferData") + GLCallLog::count("glBufferSubData");
-    };
+    auto uploads = [] { return GLCallLog::count("glBufferData") + GLCallLog::count("glBufferSubData"); };
     GLCallLog::start();
     atlas->drawQuads();
     atlas->drawQuads();

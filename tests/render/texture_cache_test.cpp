@@ -63,8 +63,7 @@ protected:
     }
 
     bool pollScheduled() const {
-        return director->getScheduler()->isScheduled(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages),
-                                                     cache);
+        return director->getScheduler()->isScheduled(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages), cache);
     }
 
     // How long the tests wait for the loader thread: far longer than it
@@ -145,10 +144,12 @@ TEST_F(TextureCacheTest, SweepInStepsTakesOneUnusedTextureACallWhenItsBudgetIsSp
     ASSERT_NE(cache->addImage(kept), nullptr);
     cache->setTextureKept(kept, true);
     constexpr int kUnused = 3;
-    for (int i = 0; i < kUnused; ++i) ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
+    for (int i = 0; i < kUnused; ++i)
+        ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
     auto unusedLeft = [&] {
         int left = 0;
-        for (int i = 0; i < kUnused; ++i) left += cache->getTextureForKey(dir + "/unused" + std::to_string(i) + ".png") != nullptr;
+        for (int i = 0; i < kUnused; ++i)
+            left += cache->getTextureForKey(dir + "/unused" + std::to_string(i) + ".png") != nullptr;
         return left;
     };
 
@@ -163,7 +164,8 @@ TEST_F(TextureCacheTest, SweepInStepsTakesOneUnusedTextureACallWhenItsBudgetIsSp
     EXPECT_NE(cache->getTextureForKey(kept), nullptr);
 
     // Time enough: all of them in one call.
-    for (int i = 0; i < kUnused; ++i) ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
+    for (int i = 0; i < kUnused; ++i)
+        ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
     EXPECT_FALSE(cache->removeUnusedTextures(std::chrono::seconds(10)));
     EXPECT_EQ(unusedLeft(), 0);
     used->release();

@@ -112,8 +112,9 @@ std::vector<Picture> pictures() {
     // channel show.
     Picture opaque{"opaque.png", 40, 24, PNG_COLOR_TYPE_RGB, {}};
     for (int i = 0; i < 40 * 24; ++i) {
-        opaque.pixels.insert(opaque.pixels.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(i / 40 * 9),
-                                                   static_cast<unsigned char>(255 - i % 40)});
+        opaque.pixels.insert(opaque.pixels.end(),
+                             {static_cast<unsigned char>(i), static_cast<unsigned char>(i / 40 * 9),
+                              static_cast<unsigned char>(255 - i % 40)});
     }
     list.push_back(opaque);
     // Odd width, so that rows are not a multiple of any alignment but one.
@@ -143,8 +144,8 @@ TEST_F(TextureUploadsTest, AsyncPicturesMatchSynchronousLoads) {
     std::vector<std::string> copies;
     for (const Picture& picture : pictures()) {
         paths.push_back(writePng(picture.name, picture.width, picture.height, picture.colorType, picture.pixels));
-        copies.push_back(writePng(std::string("sync-") + picture.name, picture.width, picture.height,
-                                  picture.colorType, picture.pixels));
+        copies.push_back(writePng(std::string("sync-") + picture.name, picture.width, picture.height, picture.colorType,
+                                  picture.pixels));
     }
     paths.push_back(writeFile("broken.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3}));
     paths.push_back(dir + "/missing.png");
@@ -260,7 +261,8 @@ TEST_F(TextureUploadsTest, StoresNobodyTakesAreDeleted) {
     cache->setUploadBudget(std::chrono::microseconds(0));
     ASSERT_TRUE(cache->setStoreBandBytes(64 * 4 * 8));
     int called = 0;
-    cache->addImageAsync(writePng("half.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba), [&called](Texture2D*) { ++called; });
+    cache->addImageAsync(writePng("half.png", 64, 64, PNG_COLOR_TYPE_RGB_ALPHA, rgba),
+                         [&called](Texture2D*) { ++called; });
     waitUntilLoaderHandled(2);
     stepper.step(3);
     EXPECT_EQ(liveTextureNames(), before + 2) << "the store half made";
@@ -360,8 +362,9 @@ TEST_F(TextureUploadsTest, PicturesLoadedAheadAndNowReadBackAlike) {
             const int side = 24 + (i * 7 + round) % 40;
             Bytes pixels;
             for (int p = 0; p < side * side; ++p) {
-                pixels.insert(pixels.end(), {static_cast<unsigned char>(p + i), static_cast<unsigned char>(round * 30 + i),
-                                             static_cast<unsigned char>(p / side), 255});
+                pixels.insert(pixels.end(),
+                              {static_cast<unsigned char>(p + i), static_cast<unsigned char>(round * 30 + i),
+                               static_cast<unsigned char>(p / side), 255});
             }
             const std::string tag = std::to_string(round) + "-" + std::to_string(i) + ".png";
             ahead.push_back(writePng("ahead" + tag, side, side, PNG_COLOR_TYPE_RGB_ALPHA, pixels));

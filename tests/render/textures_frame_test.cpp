@@ -265,8 +265,10 @@ TEST_F(TexturesFrameTest, AThousandSpritesOfOneTextureDrawInOneCall) {
         for (int i = 0; i < kColumns * kRows && wrong < 5; ++i) {
             const int x = i % kColumns * 16 + 2;
             const int y = i / kColumns * 16 + 2;
-            const Spot spots[] = {{"top-left", x + 3, y + 9, kRed},    {"top-right", x + 9, y + 9, kGreen},
-                                  {"bottom-left", x + 3, y + 3, kBlue}, {"bottom-right", x + 9, y + 3, kWhite},
+            const Spot spots[] = {{"top-left", x + 3, y + 9, kRed},
+                                  {"top-right", x + 9, y + 9, kGreen},
+                                  {"bottom-left", x + 3, y + 3, kBlue},
+                                  {"bottom-right", x + 9, y + 3, kWhite},
                                   {"gap", x + 13, y + 13, kBlack}};
             for (const Spot& s : spots) {
                 const std::uint32_t actual = frame.at(s.x, kHeight - 1 - s.y);

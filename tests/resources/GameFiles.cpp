@@ -33,7 +33,8 @@ engine::scenefile::MenuHandler RecordingRoot::resolveMenuItemSelector(engine::Re
     return engine::scenefile::menuHandler(&RecordingRoot::onMenu);
 }
 
-engine::scenefile::CallFuncHandler RecordingRoot::resolveCallFuncSelector(engine::Ref* target, const std::string& name) {
+engine::scenefile::CallFuncHandler RecordingRoot::resolveCallFuncSelector(engine::Ref* target,
+                                                                          const std::string& name) {
     selectors.insert(name);
     return engine::scenefile::callFuncHandler(&RecordingRoot::onCallFunc);
 }
@@ -150,7 +151,8 @@ void GameDirectorTest::SetUp() {
     engine::GLView* view = engine::GLView::createHeadless(640, 1136);
     ASSERT_NE(view, nullptr);
     director->setOpenGLView(view);
-    static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(std::string(GAME_RESOURCES) + "/");
+    static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())
+        ->setResourceRoot(std::string(GAME_RESOURCES) + "/");
 }
 
 void GameDirectorTest::TearDown() {

@@ -58,7 +58,6 @@ protected:
 };
 
 TEST_F(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
-
     const char* locations[] = {"Barn", "PhantomForest", "FrogVillage", "CastleOfKing", "CastleOfWitch"};
     const int rows = 5;
     testing_support::Pixels sheet;
@@ -105,7 +104,6 @@ TEST_F(ContactSheet, EveryMainRoomDrawsAndIsCollectedIntoOnePicture) {
 }
 
 TEST_F(ContactSheet, EveryOtherRoomAndCloseUpDrawsAndIsCollectedIntoOnePicture) {
-
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(GAME_RESOURCES) / "CCB/Games/Location")) {

@@ -32,8 +32,11 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 json inventory() {
-    json merged = {{"scenes", json::array()}, {"sheets", json::array()}, {"plists", json::array()},
-                   {"sounds", json::array()}, {"images", json::array()}};
+    json merged = {{"scenes", json::array()},
+                   {"sheets", json::array()},
+                   {"plists", json::array()},
+                   {"sounds", json::array()},
+                   {"images", json::array()}};
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(std::string(RESOURCE_DESCRIPTIONS) + "/inventory")) {
         if (entry.path().extension() == ".json") files.push_back(entry.path());
@@ -161,7 +164,8 @@ TEST_F(Inventory, EveryPropertyListHoldsEveryKeyNamed) {
                 std::size_t start = 0;
                 while (map != nullptr) {
                     const std::size_t slash = path.find('/', start);
-                    auto it = map->find(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+                    auto it =
+                        map->find(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
                     if (it == map->end()) {
                         found = nullptr;
                         break;
@@ -184,7 +188,8 @@ TEST_F(Inventory, EverySoundDecodesThroughTheEnginesAudioPath) {
         SCOPED_TRACE(name.get<std::string>());
         engine::DecodedSound sound;
         std::string error;
-        ASSERT_TRUE(engine::SoundDecoder::decode(files->fullPathForFilename(name.get<std::string>()), &sound, &error)) << error;
+        ASSERT_TRUE(engine::SoundDecoder::decode(files->fullPathForFilename(name.get<std::string>()), &sound, &error))
+            << error;
         EXPECT_GT(sound.frames(), 0u);
     }
 }

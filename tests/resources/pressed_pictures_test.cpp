@@ -42,7 +42,8 @@ TEST_F(PressedPictures, LockedThingsKeepTheirPictureWhenPressedAndDoorsDarken) {
     } cases[] = {
         {"CCB/Games/Location/Barn/mainStage07.ccbi", 1, "the locked chest", true},
         {"CCB/Games/Location/Barn/sub001Stage07.ccbi", 20, "the padlocked box", true},
-        {"CCB/Games/Location/Barn/sub001Stage07.ccbi", 21, "the stall's cupboard that waits for Edy to ask for the key", true},
+        {"CCB/Games/Location/Barn/sub001Stage07.ccbi", 21, "the stall's cupboard that waits for Edy to ask for the key",
+         true},
         {"CCB/Games/Location/Barn/mainStage07.ccbi", 2, "the stall's door", false},
         {"CCB/Games/Location/Barn/sub001Stage04.ccbi", 21, "the stall's cupboard that opens at once", false},
     };

@@ -144,7 +144,8 @@ bool LoopbackServer::serve(Connection& connection) {
     std::size_t contentLength = 0;
     while (lineStart != std::string::npos) {
         const std::size_t next = head.find("\r\n", lineStart + 2);
-        const std::string line = head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2);
+        const std::string line =
+            head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2);
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
             std::string value = line.substr(colon + 1);
@@ -167,7 +168,8 @@ bool LoopbackServer::serve(Connection& connection) {
         return false;
     }
     if (reply.mode == Reply::Mode::RESPOND) {
-        std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\nContent-Type: application/json\r\n";
+        std::string text =
+            "HTTP/1.1 " + std::to_string(reply.status) + " Scripted\r\nContent-Type: application/json\r\n";
         for (const std::string& header : reply.headers) text += header + "\r\n";
         text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
         sendAll(connection.fd, text);

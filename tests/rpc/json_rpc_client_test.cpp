@@ -48,7 +48,9 @@ protected:
         return JsonRpcClient::createWithUrl(server.origin() + path, &delegate);
     }
     // Steps until the request has its outcome.
-    void finish() { ASSERT_TRUE(stepUntil([this] { return delegate.calls.size() > 1; })) << logText(); }
+    void finish() {
+        ASSERT_TRUE(stepUntil([this] { return delegate.calls.size() > 1; })) << logText();
+    }
 
     RecordingDelegate delegate;
 };
@@ -118,24 +120,60 @@ TEST_F(JsonRpcClientTest, EveryFailureIsOneOutcomeWithItsCodeAndMessage) {
     };
     const std::string connectError = "fail:0:Server Connect Error.";
     const Case cases[] = {
-        {"401 with credentials", Reply::json("{}", 401), true, {connectError}, false,
+        {"401 with credentials",
+         Reply::json("{}", 401),
+         true,
+         {connectError},
+         false,
          {"認証エラー", "response status: 401"}},
         {"500", Reply::json(R"({"result": 1})", 500), false, {connectError}, false, {"response status: 500"}},
-        {"not JSON", Reply::json(R"({"result": )"), false,
-         {"failData:101:Unable to parse server response", "fail:101:Unable to parse server response"}, true, {}},
-        {"an array", Reply::json("[1, 2]"), false,
-         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"}, true, {}},
-        {"a bare value", Reply::json("42"), false,
-         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"}, true, {}},
-        {"an error with code 0", Reply::json(R"({"error": {"code": 0, "message": "bad token"}})"), false,
-         {"failData:0:bad token", "fail:0:bad token"}, true, {}},
-        {"an error that is no object", Reply::json(R"({"error": "bad"})"), false,
-         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"}, true, {}},
-        {"a code too wide", Reply::json(R"({"error": {"code": 4294967296, "message": "x"}})"), false,
-         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"}, true, {}},
-        {"over 1 MiB", Reply::json(huge), false,
-         {"failData:-103:Server response too large", "fail:-103:Server response too large"}, false, {}},
-        {"closed without a word", Reply::close(), false, {"fail:0:Connection to server failed"}, false,
+        {"not JSON",
+         Reply::json(R"({"result": )"),
+         false,
+         {"failData:101:Unable to parse server response", "fail:101:Unable to parse server response"},
+         true,
+         {}},
+        {"an array",
+         Reply::json("[1, 2]"),
+         false,
+         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"},
+         true,
+         {}},
+        {"a bare value",
+         Reply::json("42"),
+         false,
+         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"},
+         true,
+         {}},
+        {"an error with code 0",
+         Reply::json(R"({"error": {"code": 0, "message": "bad token"}})"),
+         false,
+         {"failData:0:bad token", "fail:0:bad token"},
+         true,
+         {}},
+        {"an error that is no object",
+         Reply::json(R"({"error": "bad"})"),
+         false,
+         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"},
+         true,
+         {}},
+        {"a code too wide",
+         Reply::json(R"({"error": {"code": 4294967296, "message": "x"}})"),
+         false,
+         {"failData:-102:Malformed server response", "fail:-102:Malformed server response"},
+         true,
+         {}},
+        {"over 1 MiB",
+         Reply::json(huge),
+         false,
+         {"failData:-103:Server response too large", "fail:-103:Server response too large"},
+         false,
+         {}},
+        {"closed without a word",
+         Reply::close(),
+         false,
+         {"fail:0:Connection to server failed"},
+         false,
          {"JsonRpcClient: no reply"}},
     };
     for (const Case& c : cases) {
@@ -206,13 +244,26 @@ TEST_F(JsonRpcClientTest, BasicAuthorizationIsOneLineAndLaterHeadersWin) {
         std::vector<std::string> authorization, contentType;
     };
     const Case cases[] = {
-        {"the classic example", "Aladdin", "open sesame", {}, {"Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}, {"application/json"}},
-        {"long credentials", "user", password, {},
-         {"Basic " + rpc::Base64EncDec::stringEncodedWithBase64("user:" + password, rpc::Base64EncDec::Lines::UNBROKEN)},
+        {"the classic example",
+         "Aladdin",
+         "open sesame",
+         {},
+         {"Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+         {"application/json"}},
+        {"long credentials",
+         "user",
+         password,
+         {},
+         {"Basic " +
+          rpc::Base64EncDec::stringEncodedWithBase64("user:" + password, rpc::Base64EncDec::Lines::UNBROKEN)},
          {"application/json"}},
         {"only a user", "user", "", {}, {}, {"application/json"}},
-        {"option headers", "Aladdin", "open sesame", {{"authorization", "Bearer t"}, {"Content-Type", "text/plain"}},
-         {"Bearer t"}, {"application/json"}},
+        {"option headers",
+         "Aladdin",
+         "open sesame",
+         {{"authorization", "Bearer t"}, {"Content-Type", "text/plain"}},
+         {"Bearer t"},
+         {"application/json"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,8 +289,13 @@ TEST_F(JsonRpcClientTest, BasicAuthorizationIsOneLineAndLaterHeadersWin) {
 
 TEST_F(JsonRpcClientTest, HeadersThatCouldForgeOthersAreRefused) {
     const std::pair<std::string, std::string> refused[] = {
-        {"X-Bad\r\nInjected", "1"}, {"X-Value", "a\r\nInjected: 1"}, {"X-Lf", "a\nInjected: 1"},
-        {"X-Nul", std::string("a\0Injected", 10)}, {"", "v"}, {"Bad Name", "v"}, {"X:Colon", "v"},
+        {"X-Bad\r\nInjected", "1"},
+        {"X-Value", "a\r\nInjected: 1"},
+        {"X-Lf", "a\nInjected: 1"},
+        {"X-Nul", std::string("a\0Injected", 10)},
+        {"", "v"},
+        {"Bad Name", "v"},
+        {"X:Colon", "v"},
     };
     JsonRpcClient* rpcClient = client();
     for (const auto& [name, value] : refused) {

@@ -44,13 +44,13 @@ TEST_F(PushRegistrationTest, TheCleanTokenIsStoredAndSentButNeverLoggedWhole) {
     const std::vector<rpc_testing::Received> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/Ravondel/rpc/index/");
-    EXPECT_TRUE(std::regex_match(transactionId(0), std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+    EXPECT_TRUE(std::regex_match(transactionId(0),
+                                 std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << transactionId(0);
-    EXPECT_EQ(nlohmann::json::parse(requests[0].body),
-              nlohmann::json({{"jsonrpc", "2.0"},
-                              {"method", "RavondelRpcs.registerDeviceToken"},
-                              {"params", {kToken, 42, "Escape"}},
-                              {"id", "0"}}));
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body), nlohmann::json({{"jsonrpc", "2.0"},
+                                                                       {"method", "RavondelRpcs.registerDeviceToken"},
+                                                                       {"params", {kToken, 42, "Escape"}},
+                                                                       {"id", "0"}}));
     EXPECT_TRUE(requests[0].values("Authorization").empty());
     EXPECT_TRUE(log->contains("Token is: 0a1b... (16 digits)")) << logText();
     EXPECT_TRUE(log->contains("send device token complete. responce:true"));
@@ -91,8 +91,9 @@ TEST_F(PushRegistrationTest, AnErrorTheServerReportsIsFinalAtOnceAndLoggedCut) {
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(log->count("failed to send device token"), 1);
     EXPECT_TRUE(util->isRetryPending());
-    EXPECT_TRUE(log->contains("JsonRpcError: (method = RavondelRpcs.registerDeviceToken, code = 0, message = unknown "
-                              "app responseData = {\"error\""));
+    EXPECT_TRUE(
+        log->contains("JsonRpcError: (method = RavondelRpcs.registerDeviceToken, code = 0, message = unknown "
+                      "app responseData = {\"error\""));
     EXPECT_TRUE(log->contains("\\x0a\"pad\""));
     EXPECT_FALSE(log->contains("TAIL"));
 }
@@ -119,7 +120,8 @@ TEST_F(PushRegistrationTest, WithoutAServerTheTokenIsKeptAndNothingIsSent) {
     EXPECT_FALSE(util->isRegistering());
     EXPECT_TRUE(log->contains("no registration server set"));
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey(PlorinApnsUtil::kDeviceTokenKey), kToken);
-    EXPECT_EQ(rpc::PLRPCClient::endpointFor("push.example.invalid/"), "https://push.example.invalid/Ravondel/rpc/index/");
+    EXPECT_EQ(rpc::PLRPCClient::endpointFor("push.example.invalid/"),
+              "https://push.example.invalid/Ravondel/rpc/index/");
     EXPECT_EQ(rpc::PLRPCClient::endpointFor("http://127.0.0.1:9"), "http://127.0.0.1:9/Ravondel/rpc/index/");
 }
 
@@ -179,7 +181,8 @@ TEST_F(PushRegistrationTest, ANotificationShowsAnAlertAndOffersOnlyAnOpenableLin
         std::string link;
     };
     const Case cases[] = {
-        {R"({"aps": {"alert": "New stage", "link": "https://example.invalid/page"}})", {"いいえ", "はい"},
+        {R"({"aps": {"alert": "New stage", "link": "https://example.invalid/page"}})",
+         {"いいえ", "はい"},
          "https://example.invalid/page"},
         {R"({"aps": {"alert": "New stage", "link": ""}})", {"確認"}, ""},
         {R"({"aps": {"alert": "New stage"}})", {"確認"}, ""},

@@ -70,11 +70,11 @@ TEST_F(DefaultLoaderTest, EveryEngineClassHasALoader) {
 TEST_F(DefaultLoaderTest, Layers) {
     LogCapture log;
     auto* layer = load<engine::Layer>(node("CCLayer", {
-        prop(PT::Bool, "isTouchEnabled", true),
-        prop(PT::Bool, "isAccelerometerEnabled", true),
-        prop(PT::Bool, "isMouseEnabled", true),
-        prop(PT::Bool, "isKeyboardEnabled", true),
-    }));
+                                                          prop(PT::Bool, "isTouchEnabled", true),
+                                                          prop(PT::Bool, "isAccelerometerEnabled", true),
+                                                          prop(PT::Bool, "isMouseEnabled", true),
+                                                          prop(PT::Bool, "isKeyboardEnabled", true),
+                                                      }));
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->isTouchEnabled());
     EXPECT_TRUE(layer->isAccelerometerEnabled());
@@ -83,26 +83,28 @@ TEST_F(DefaultLoaderTest, Layers) {
     EXPECT_TRUE(library->findNodeLoader("CCLayer")->getCustomProperties().empty());
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 
-    auto* colour = load<engine::LayerColor>(node("CCLayerColor", {
-        prop(PT::Color, "color", sw::Color3{10, 20, 30}),
-        prop(PT::Byte, "opacity", std::uint8_t{40}),
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE}),
-        prop(PT::Bool, "isTouchEnabled", true),
-    }));
+    auto* colour = load<engine::LayerColor>(
+        node("CCLayerColor", {
+                                 prop(PT::Color, "color", sw::Color3{10, 20, 30}),
+                                 prop(PT::Byte, "opacity", std::uint8_t{40}),
+                                 prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE}),
+                                 prop(PT::Bool, "isTouchEnabled", true),
+                             }));
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->getColor(), Color3B(10, 20, 30));
     EXPECT_EQ(colour->getOpacity(), 40);
     EXPECT_EQ(colour->getBlendFunc(), (BlendFactors{GL_ONE, GL_ONE}));
     EXPECT_TRUE(colour->isTouchEnabled());
 
-    auto* gradient = load<engine::LayerGradient>(node("CCLayerGradient", {
-        prop(PT::Color, "startColor", sw::Color3{255, 0, 0}),
-        prop(PT::Color, "endColor", sw::Color3{0, 0, 255}),
-        prop(PT::Byte, "startOpacity", std::uint8_t{200}),
-        prop(PT::Byte, "endOpacity", std::uint8_t{100}),
-        prop(PT::Point, "vector", sw::Vec2{1, 0}),
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_SRC_ALPHA, GL_ONE}),
-    }));
+    auto* gradient = load<engine::LayerGradient>(
+        node("CCLayerGradient", {
+                                    prop(PT::Color, "startColor", sw::Color3{255, 0, 0}),
+                                    prop(PT::Color, "endColor", sw::Color3{0, 0, 255}),
+                                    prop(PT::Byte, "startOpacity", std::uint8_t{200}),
+                                    prop(PT::Byte, "endOpacity", std::uint8_t{100}),
+                                    prop(PT::Point, "vector", sw::Vec2{1, 0}),
+                                    prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_SRC_ALPHA, GL_ONE}),
+                                }));
     ASSERT_NE(gradient, nullptr);
     EXPECT_EQ(gradient->getStartColor(), Color3B(255, 0, 0));
     EXPECT_EQ(gradient->getEndColor(), Color3B(0, 0, 255));
@@ -116,23 +118,24 @@ TEST_F(DefaultLoaderTest, MenusHaveNoSizeUnlessTheFileGivesOne) {
     auto* menu = load<engine::Menu>(node("CCMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getContentSize(), Size(0, 0));
-    menu = load<engine::Menu>(node("CCMenu", {prop(PT::Size, "contentSize", sw::TypedVec2{50, 60, 0}),
-                                              prop(PT::Bool, "isTouchEnabled", false)}));
+    menu = load<engine::Menu>(node(
+        "CCMenu", {prop(PT::Size, "contentSize", sw::TypedVec2{50, 60, 0}), prop(PT::Bool, "isTouchEnabled", false)}));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getContentSize(), Size(50, 60));
     EXPECT_FALSE(menu->isTouchEnabled());
 }
 
 TEST_F(DefaultLoaderTest, Sprites) {
-    auto* sprite = load<engine::Sprite>(node("CCSprite", {
-        prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/red.png"}),
-        prop(PT::Flip, "flip", sw::Flip{true, false}),
-        prop(PT::Color, "color", sw::Color3{1, 2, 3}),
-        prop(PT::Byte, "opacity", std::uint8_t{128}),
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ZERO}),
-        // A frame that cannot be found leaves the red one.
-        prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/none.png"}),
-    }));
+    auto* sprite = load<engine::Sprite>(
+        node("CCSprite", {
+                             prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/red.png"}),
+                             prop(PT::Flip, "flip", sw::Flip{true, false}),
+                             prop(PT::Color, "color", sw::Color3{1, 2, 3}),
+                             prop(PT::Byte, "opacity", std::uint8_t{128}),
+                             prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ZERO}),
+                             // A frame that cannot be found leaves the red one.
+                             prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/none.png"}),
+                         }));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getContentSize(), Size(16, 8));
     EXPECT_TRUE(sprite->isFlippedX());
@@ -144,13 +147,14 @@ TEST_F(DefaultLoaderTest, Sprites) {
 
 TEST_F(DefaultLoaderTest, BitmapFontLabels) {
     writeBlockFont(dir);
-    auto* label = load<engine::Label>(node("CCLabelBMFont", {
-        prop(PT::FontFile, "fntFile", std::string("Fonts/block.fnt")),
-        prop(PT::Text, "string", std::string("AB C")),
-        prop(PT::Color, "color", sw::Color3{0, 255, 0}),
-        prop(PT::Byte, "opacity", std::uint8_t{99}),
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_SRC_ALPHA, GL_ONE}),
-    }));
+    auto* label = load<engine::Label>(
+        node("CCLabelBMFont", {
+                                  prop(PT::FontFile, "fntFile", std::string("Fonts/block.fnt")),
+                                  prop(PT::Text, "string", std::string("AB C")),
+                                  prop(PT::Color, "color", sw::Color3{0, 255, 0}),
+                                  prop(PT::Byte, "opacity", std::uint8_t{99}),
+                                  prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_SRC_ALPHA, GL_ONE}),
+                              }));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getLabelKind(), engine::LabelKind::BITMAP_FONT);
     EXPECT_NE(label->getBMFontFilePath().find("Fonts/block.fnt"), std::string::npos);
@@ -163,14 +167,14 @@ TEST_F(DefaultLoaderTest, BitmapFontLabels) {
 
 TEST_F(DefaultLoaderTest, SystemFontLabels) {
     auto* label = load<engine::Label>(node("CCLabelTTF", {
-        prop(PT::FontName, "fontName", std::string("Sans")),
-        prop(PT::Text, "string", std::string("hello")),
-        prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{20, 0}),
-        prop(PT::Choice, "verticalAlignment", 2),
-        prop(PT::Choice, "horizontalAlignment", 1),
-        prop(PT::Size, "dimensions", sw::TypedVec2{120, 40, 0}),
-        prop(PT::Color, "color", sw::Color3{9, 8, 7}),
-    }));
+                                                             prop(PT::FontName, "fontName", std::string("Sans")),
+                                                             prop(PT::Text, "string", std::string("hello")),
+                                                             prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{20, 0}),
+                                                             prop(PT::Choice, "verticalAlignment", 2),
+                                                             prop(PT::Choice, "horizontalAlignment", 1),
+                                                             prop(PT::Size, "dimensions", sw::TypedVec2{120, 40, 0}),
+                                                             prop(PT::Color, "color", sw::Color3{9, 8, 7}),
+                                                         }));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getSystemFontName(), "Sans");
     EXPECT_EQ(label->getString(), "hello");
@@ -191,23 +195,27 @@ TEST_F(DefaultLoaderTest, SystemFontLabels) {
 // A font size no text bitmap can hold, or no number at all, would overflow
 // on its way to the text drawer: it is refused with a log line.
 TEST_F(DefaultLoaderTest, FontSizesThatCannotBeDrawnAreRefused) {
-    for (float size : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f,
-                       -1e30f}) {
+    for (float size :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f, -1e30f}) {
         LogCapture log;
-        auto* label = load<engine::Label>(node("CCLabelTTF", {
-            prop(PT::Text, "string", std::string("big")),
-            prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{size, 0}),
-        }));
+        auto* label =
+            load<engine::Label>(node("CCLabelTTF", {
+                                                       prop(PT::Text, "string", std::string("big")),
+                                                       prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{size, 0}),
+                                                   }));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getSystemFontSize(), 12.0f) << size;
         EXPECT_TRUE(log.contains("out of range; ignored")) << size;
         label->getContentSize();  // lays the text out
 
         BoundNode* root = nullptr;
-        auto* button = loadUnderBoundRoot<ControlButton>(node("CCControlButton", {
-            prop(PT::String, "title|1", std::string("big")),
-            prop(PT::ScaledFloat, "titleTTFSize|1", sw::ScaledFloat{size, 0}),
-        }), &root);
+        auto* button = loadUnderBoundRoot<ControlButton>(
+            node("CCControlButton",
+                 {
+                     prop(PT::String, "title|1", std::string("big")),
+                     prop(PT::ScaledFloat, "titleTTFSize|1", sw::ScaledFloat{size, 0}),
+                 }),
+            &root);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->getTitleTTFSizeForState(Control::ControlState::NORMAL), 12.0f) << size;
     }
@@ -215,18 +223,19 @@ TEST_F(DefaultLoaderTest, FontSizesThatCannotBeDrawnAreRefused) {
 
 TEST_F(DefaultLoaderTest, NineSliceSprites) {
     LogCapture log;
-    auto* sprite = load<Scale9Sprite>(node("CCScale9Sprite", {
-        prop(PT::SpriteFrame, "spriteFrame", sw::SpriteFrameRef{"", "Images/green.png"}),
-        prop(PT::Size, "contentSize", sw::TypedVec2{1, 1, 0}),
-        prop(PT::Size, "preferedSize", sw::TypedVec2{100, 50, 0}),
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE}),
-        prop(PT::Color, "color", sw::Color3{5, 6, 7}),
-        prop(PT::Byte, "opacity", std::uint8_t{77}),
-        prop(PT::Float, "insetLeft", 2.0f),
-        prop(PT::Float, "insetTop", 3.0f),
-        prop(PT::Float, "insetRight", 4.0f),
-        prop(PT::Float, "insetBottom", 5.0f),
-    }));
+    auto* sprite = load<Scale9Sprite>(
+        node("CCScale9Sprite", {
+                                   prop(PT::SpriteFrame, "spriteFrame", sw::SpriteFrameRef{"", "Images/green.png"}),
+                                   prop(PT::Size, "contentSize", sw::TypedVec2{1, 1, 0}),
+                                   prop(PT::Size, "preferedSize", sw::TypedVec2{100, 50, 0}),
+                                   prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE}),
+                                   prop(PT::Color, "color", sw::Color3{5, 6, 7}),
+                                   prop(PT::Byte, "opacity", std::uint8_t{77}),
+                                   prop(PT::Float, "insetLeft", 2.0f),
+                                   prop(PT::Float, "insetTop", 3.0f),
+                                   prop(PT::Float, "insetRight", 4.0f),
+                                   prop(PT::Float, "insetBottom", 5.0f),
+                               }));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0, 0));
     EXPECT_EQ(sprite->getOriginalSize(), Size(12, 12));
@@ -249,13 +258,13 @@ TEST_F(DefaultLoaderTest, ScrollViews) {
     writeDocument("content.ccbi",
                   document(node("CCLayerColor", {prop(PT::Size, "contentSize", sw::TypedVec2{400, 600, 0})})));
     auto* view = load<ScrollView>(node("CCScrollView", {
-        prop(PT::Size, "contentSize", sw::TypedVec2{100, 200, 0}),
-        prop(PT::Bool, "clipsToBounds", false),
-        prop(PT::Bool, "bounces", false),
-        prop(PT::Float, "scale", 0.5f),
-        prop(PT::SubFile, "container", std::string("content.ccbi")),
-        prop(PT::Choice, "direction", 1),
-    }));
+                                                           prop(PT::Size, "contentSize", sw::TypedVec2{100, 200, 0}),
+                                                           prop(PT::Bool, "clipsToBounds", false),
+                                                           prop(PT::Bool, "bounces", false),
+                                                           prop(PT::Float, "scale", 0.5f),
+                                                           prop(PT::SubFile, "container", std::string("content.ccbi")),
+                                                           prop(PT::Choice, "direction", 1),
+                                                       }));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getViewSize(), Size(100, 200));
     EXPECT_FALSE(view->isClippingToBounds());
@@ -272,8 +281,9 @@ TEST_F(DefaultLoaderTest, ScrollViews) {
 }
 
 TEST_F(DefaultLoaderTest, EmbeddedFilesTakeThePlaceOfTheirPlaceholder) {
-    writeDocument("inner.ccbi", document(node("CCSprite", {
-        prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/red.png"})})));
+    writeDocument(
+        "inner.ccbi",
+        document(node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/red.png"})})));
     auto* root = load<Node>(node("CCNode", {}, {embed("inner.ccbi", {prop(PT::Integer, "tag", 7)})}));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildrenCount(), 1);
@@ -285,13 +295,16 @@ TEST_F(DefaultLoaderTest, EmbeddedFilesTakeThePlaceOfTheirPlaceholder) {
 
 TEST_F(DefaultLoaderTest, ImageMenuItems) {
     BoundNode* root = nullptr;
-    auto* item = loadUnderBoundRoot<engine::MenuItemImage>(node("CCMenuItemImage", {
-        prop(PT::SpriteFrame, "normalSpriteFrame", sw::SpriteFrameRef{"", "Images/red.png"}),
-        prop(PT::SpriteFrame, "selectedSpriteFrame", sw::SpriteFrameRef{"", "Images/green.png"}),
-        prop(PT::SpriteFrame, "disabledSpriteFrame", sw::SpriteFrameRef{"", "Images/none.png"}),
-        prop(PT::MenuCallback, "block", sw::Callback{"onMenu", TT::DocumentRoot, 0}),
-        prop(PT::Bool, "isEnabled", true),
-    }), &root);
+    auto* item = loadUnderBoundRoot<engine::MenuItemImage>(
+        node("CCMenuItemImage",
+             {
+                 prop(PT::SpriteFrame, "normalSpriteFrame", sw::SpriteFrameRef{"", "Images/red.png"}),
+                 prop(PT::SpriteFrame, "selectedSpriteFrame", sw::SpriteFrameRef{"", "Images/green.png"}),
+                 prop(PT::SpriteFrame, "disabledSpriteFrame", sw::SpriteFrameRef{"", "Images/none.png"}),
+                 prop(PT::MenuCallback, "block", sw::Callback{"onMenu", TT::DocumentRoot, 0}),
+                 prop(PT::Bool, "isEnabled", true),
+             }),
+        &root);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->getContentSize(), Size(16, 8));
     ASSERT_NE(item->getSelectedImage(), nullptr);
@@ -303,10 +316,13 @@ TEST_F(DefaultLoaderTest, ImageMenuItems) {
 
     // Without a resolved handler the item has no callback; disabled it does
     // not run one either.
-    item = loadUnderBoundRoot<engine::MenuItemImage>(node("CCMenuItemImage", {
-        prop(PT::MenuCallback, "block", sw::Callback{"unknown", TT::DocumentRoot, 0}),
-        prop(PT::Bool, "isEnabled", false),
-    }), &root);
+    item = loadUnderBoundRoot<engine::MenuItemImage>(
+        node("CCMenuItemImage",
+             {
+                 prop(PT::MenuCallback, "block", sw::Callback{"unknown", TT::DocumentRoot, 0}),
+                 prop(PT::Bool, "isEnabled", false),
+             }),
+        &root);
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isEnabled());
     item->setEnabled(true);
@@ -316,21 +332,24 @@ TEST_F(DefaultLoaderTest, ImageMenuItems) {
 
 TEST_F(DefaultLoaderTest, PushButtons) {
     BoundNode* root = nullptr;
-    auto* button = loadUnderBoundRoot<ControlButton>(node("CCControlButton", {
-        prop(PT::Bool, "zoomOnTouchDown", true),
-        prop(PT::String, "title|1", std::string("Play")),
-        prop(PT::String, "title|3", std::string("Off")),
-        prop(PT::String, "title|4", std::string("kept")),
-        prop(PT::FontName, "titleTTF|2", std::string("Serif")),
-        prop(PT::ScaledFloat, "titleTTFSize|1", sw::ScaledFloat{30, 0}),
-        prop(PT::Color, "titleColor|2", sw::Color3{255, 0, 0}),
-        prop(PT::SpriteFrame, "backgroundSpriteFrame|1", sw::SpriteFrameRef{"", "Images/green.png"}),
-        prop(PT::SpriteFrame, "backgroundSpriteFrame|2", sw::SpriteFrameRef{"", "Images/none.png"}),
-        prop(PT::Point, "labelAnchorPoint", sw::Vec2{0, 1}),
-        prop(PT::Size, "preferedSize", sw::TypedVec2{80, 40, 0}),
-        prop(PT::Bool, "selected", true),
-        prop(PT::ControlCallback, "ccControl", sw::Callback{"onControl", TT::DocumentRoot, 32}),
-    }), &root);
+    auto* button = loadUnderBoundRoot<ControlButton>(
+        node("CCControlButton",
+             {
+                 prop(PT::Bool, "zoomOnTouchDown", true),
+                 prop(PT::String, "title|1", std::string("Play")),
+                 prop(PT::String, "title|3", std::string("Off")),
+                 prop(PT::String, "title|4", std::string("kept")),
+                 prop(PT::FontName, "titleTTF|2", std::string("Serif")),
+                 prop(PT::ScaledFloat, "titleTTFSize|1", sw::ScaledFloat{30, 0}),
+                 prop(PT::Color, "titleColor|2", sw::Color3{255, 0, 0}),
+                 prop(PT::SpriteFrame, "backgroundSpriteFrame|1", sw::SpriteFrameRef{"", "Images/green.png"}),
+                 prop(PT::SpriteFrame, "backgroundSpriteFrame|2", sw::SpriteFrameRef{"", "Images/none.png"}),
+                 prop(PT::Point, "labelAnchorPoint", sw::Vec2{0, 1}),
+                 prop(PT::Size, "preferedSize", sw::TypedVec2{80, 40, 0}),
+                 prop(PT::Bool, "selected", true),
+                 prop(PT::ControlCallback, "ccControl", sw::Callback{"onControl", TT::DocumentRoot, 32}),
+             }),
+        &root);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->getZoomOnTouchDown());
     EXPECT_EQ(button->getTitleForState(Control::ControlState::NORMAL), "Play");
@@ -362,30 +381,32 @@ TEST_F(DefaultLoaderTest, PushButtons) {
 
 TEST_F(DefaultLoaderTest, ParticleSystems) {
     writeSolidPng(dir + "Images/dot.png", 4, 4, 0xFFFFFFFF);
-    auto* system = load<engine::ParticleSystemQuad>(node("CCParticleSystemQuad", {
-        prop(PT::Choice, "emitterMode", 1),
-        prop(PT::Point, "posVar", sw::Vec2{3, 4}),
-        prop(PT::Point, "gravity", sw::Vec2{0, -10}),
-        prop(PT::Float, "emissionRate", 25.0f),
-        prop(PT::Float, "duration", 2.5f),
-        prop(PT::Integer, "totalParticles", 300),
-        prop(PT::FloatVariance, "life", sw::FloatVariance{1, 0.5f}),
-        prop(PT::FloatVariance, "startSize", sw::FloatVariance{10, 1}),
-        prop(PT::FloatVariance, "endSize", sw::FloatVariance{20, 2}),
-        prop(PT::FloatVariance, "startSpin", sw::FloatVariance{30, 3}),
-        prop(PT::FloatVariance, "endSpin", sw::FloatVariance{40, 4}),
-        prop(PT::FloatVariance, "angle", sw::FloatVariance{90, 5}),
-        prop(PT::FloatVariance, "speed", sw::FloatVariance{60, 6}),
-        prop(PT::FloatVariance, "tangentialAccel", sw::FloatVariance{7, 0.7f}),
-        prop(PT::FloatVariance, "radialAccel", sw::FloatVariance{8, 0.8f}),
-        prop(PT::FloatVariance, "startRadius", sw::FloatVariance{50, 9}),
-        prop(PT::FloatVariance, "endRadius", sw::FloatVariance{5, 0.5f}),
-        prop(PT::FloatVariance, "rotatePerSecond", sw::FloatVariance{180, 18}),
-        prop(PT::ColorVariance, "startColor", sw::ColorVariance{{1, 0.5f, 0, 1}, {0, 0, 0.25f, 0}}),
-        prop(PT::ColorVariance, "endColor", sw::ColorVariance{{0, 0, 1, 0}, {0.5f, 0, 0, 0}}),
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}),
-        prop(PT::Texture, "texture", std::string("Images/dot.png")),
-    }));
+    auto* system = load<engine::ParticleSystemQuad>(
+        node("CCParticleSystemQuad",
+             {
+                 prop(PT::Choice, "emitterMode", 1),
+                 prop(PT::Point, "posVar", sw::Vec2{3, 4}),
+                 prop(PT::Point, "gravity", sw::Vec2{0, -10}),
+                 prop(PT::Float, "emissionRate", 25.0f),
+                 prop(PT::Float, "duration", 2.5f),
+                 prop(PT::Integer, "totalParticles", 300),
+                 prop(PT::FloatVariance, "life", sw::FloatVariance{1, 0.5f}),
+                 prop(PT::FloatVariance, "startSize", sw::FloatVariance{10, 1}),
+                 prop(PT::FloatVariance, "endSize", sw::FloatVariance{20, 2}),
+                 prop(PT::FloatVariance, "startSpin", sw::FloatVariance{30, 3}),
+                 prop(PT::FloatVariance, "endSpin", sw::FloatVariance{40, 4}),
+                 prop(PT::FloatVariance, "angle", sw::FloatVariance{90, 5}),
+                 prop(PT::FloatVariance, "speed", sw::FloatVariance{60, 6}),
+                 prop(PT::FloatVariance, "tangentialAccel", sw::FloatVariance{7, 0.7f}),
+                 prop(PT::FloatVariance, "radialAccel", sw::FloatVariance{8, 0.8f}),
+                 prop(PT::FloatVariance, "startRadius", sw::FloatVariance{50, 9}),
+                 prop(PT::FloatVariance, "endRadius", sw::FloatVariance{5, 0.5f}),
+                 prop(PT::FloatVariance, "rotatePerSecond", sw::FloatVariance{180, 18}),
+                 prop(PT::ColorVariance, "startColor", sw::ColorVariance{{1, 0.5f, 0, 1}, {0, 0, 0.25f, 0}}),
+                 prop(PT::ColorVariance, "endColor", sw::ColorVariance{{0, 0, 1, 0}, {0.5f, 0, 0, 0}}),
+                 prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}),
+                 prop(PT::Texture, "texture", std::string("Images/dot.png")),
+             }));
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getEmitterMode(), engine::ParticleSystem::Mode::RADIUS);
     EXPECT_EQ(system->getPosVar(), Vec2(3, 4));
@@ -394,18 +415,30 @@ TEST_F(DefaultLoaderTest, ParticleSystems) {
     EXPECT_EQ(system->getDuration(), 2.5f);
     EXPECT_EQ(system->getTotalParticles(), 300);
     const std::pair<float, float> expected[] = {
-        {system->getLife(), 1},           {system->getLifeVar(), 0.5f},
-        {system->getStartSize(), 10},     {system->getStartSizeVar(), 1},
-        {system->getEndSize(), 20},       {system->getEndSizeVar(), 2},
-        {system->getStartSpin(), 30},     {system->getStartSpinVar(), 3},
-        {system->getEndSpin(), 40},       {system->getEndSpinVar(), 4},
-        {system->getAngle(), 90},         {system->getAngleVar(), 5},
-        {system->getSpeed(), 60},         {system->getSpeedVar(), 6},
-        {system->getTangentialAccel(), 7}, {system->getTangentialAccelVar(), 0.7f},
-        {system->getRadialAccel(), 8},    {system->getRadialAccelVar(), 0.8f},
-        {system->getStartRadius(), 50},   {system->getStartRadiusVar(), 9},
-        {system->getEndRadius(), 5},      {system->getEndRadiusVar(), 0.5f},
-        {system->getRotatePerSecond(), 180}, {system->getRotatePerSecondVar(), 18},
+        {system->getLife(), 1},
+        {system->getLifeVar(), 0.5f},
+        {system->getStartSize(), 10},
+        {system->getStartSizeVar(), 1},
+        {system->getEndSize(), 20},
+        {system->getEndSizeVar(), 2},
+        {system->getStartSpin(), 30},
+        {system->getStartSpinVar(), 3},
+        {system->getEndSpin(), 40},
+        {system->getEndSpinVar(), 4},
+        {system->getAngle(), 90},
+        {system->getAngleVar(), 5},
+        {system->getSpeed(), 60},
+        {system->getSpeedVar(), 6},
+        {system->getTangentialAccel(), 7},
+        {system->getTangentialAccelVar(), 0.7f},
+        {system->getRadialAccel(), 8},
+        {system->getRadialAccelVar(), 0.8f},
+        {system->getStartRadius(), 50},
+        {system->getStartRadiusVar(), 9},
+        {system->getEndRadius(), 5},
+        {system->getEndRadiusVar(), 0.5f},
+        {system->getRotatePerSecond(), 180},
+        {system->getRotatePerSecondVar(), 18},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(expected[i].first, expected[i].second) << "value " << i;
@@ -420,10 +453,11 @@ TEST_F(DefaultLoaderTest, ParticleSystems) {
     EXPECT_EQ(system->getTexture()->getContentSize(), Size(4, 4));
     EXPECT_TRUE(system->isBlendAdditive());
 
-    system = load<engine::ParticleSystemQuad>(node("CCParticleSystemQuad", {
-        prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}),
-        prop(PT::Texture, "texture", std::string("Images/none.png")),
-    }));
+    system = load<engine::ParticleSystemQuad>(node(
+        "CCParticleSystemQuad", {
+                                    prop(PT::BlendFunc, "blendFunc", sw::BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}),
+                                    prop(PT::Texture, "texture", std::string("Images/none.png")),
+                                }));
     ASSERT_NE(system, nullptr);
     EXPECT_FALSE(system->isBlendAdditive());
     EXPECT_EQ(system->getBlendFunc(), BlendFactors::PREMULTIPLIED_ALPHA);
@@ -446,8 +480,7 @@ TEST_F(DefaultLoaderTest, NamesALoaderDoesNotKnowGoToItsBase) {
         {"CCLayerGradient", prop(PT::Color, "color", sw::Color3{1, 1, 1}), true, false},
         {"CCLayerGradient", prop(PT::Byte, "opacity", std::uint8_t{1}), true, false},
         {"CCMenu", prop(PT::Color, "color", sw::Color3{1, 1, 1}), true, false},
-        {"CCSprite", prop(PT::SpriteFrame, "normalSpriteFrame", sw::SpriteFrameRef{"", "Images/red.png"}), true,
-         false},
+        {"CCSprite", prop(PT::SpriteFrame, "normalSpriteFrame", sw::SpriteFrameRef{"", "Images/red.png"}), true, false},
         {"CCSprite", prop(PT::Degrees, "spin", 1.0f), true, false},
         {"CCLabelBMFont", prop(PT::FontName, "fontName", std::string("Sans")), true, false},
         {"CCLabelTTF", prop(PT::FontFile, "fntFile", std::string("a.fnt")), true, false},
@@ -462,8 +495,7 @@ TEST_F(DefaultLoaderTest, NamesALoaderDoesNotKnowGoToItsBase) {
         {"CCControlButton", prop(PT::FontName, "titleTTF|0", std::string("Sans")), true, false},
         {"CCControlButton", prop(PT::ScaledFloat, "titleTTFSize", sw::ScaledFloat{1, 0}), true, false},
         {"CCControlButton", prop(PT::Color, "titleColor|12", sw::Color3{1, 1, 1}), true, false},
-        {"CCControlButton", prop(PT::SpriteFrame, "backgroundSpriteFrame", sw::SpriteFrameRef{"", ""}), true,
-         false},
+        {"CCControlButton", prop(PT::SpriteFrame, "backgroundSpriteFrame", sw::SpriteFrameRef{"", ""}), true, false},
         {"CCControlButton", prop(PT::Bool, "isEnabled", true), false, true},
         {"CCControlButton", prop(PT::MenuCallback, "block", sw::Callback{"x", TT::None, 0}), true, false},
         {"CCParticleSystemQuad", prop(PT::Integer, "maxParticles", 5), false, true},

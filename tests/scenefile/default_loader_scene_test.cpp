@@ -51,44 +51,50 @@ protected:
     // it embeds.
     void writeEveryLoaderScene() {
         writeDocument("badge.ccbi", document(node("CCSprite", {frame("displayFrame", "Images/green.png")})));
-        writeDocument("content.ccbi", document(node("CCLayerColor", {size("contentSize", 200, 200),
-                                                                     colour("color", 255, 0, 255),
-                                                                     prop(PT::Byte, "opacity", std::uint8_t{255})})));
-        sw::Node root = node("CCNode", {size("contentSize", 320, 480)}, {
-            node("CCLayerColor", {size("contentSize", 320, 480), colour("color", 0, 0, 64),
-                                  prop(PT::Byte, "opacity", std::uint8_t{255})}),
-            node("CCLayerGradient", {position(0, 460), size("contentSize", 320, 20), colour("startColor", 255, 0, 0),
-                                     colour("endColor", 0, 255, 0), prop(PT::Point, "vector", sw::Vec2{1, 0})}),
-            node("CCLayer", {}, {
-                node("CCSprite", {position(40, 300), frame("displayFrame", "Images/red.png"),
-                                  prop(PT::Scale, "scale", sw::TypedVec2{4, 4, 0})}),
-            }),
-            node("CCLabelBMFont", {position(160, 360), prop(PT::FontFile, "fntFile", std::string("Fonts/block.fnt")),
-                                   prop(PT::Text, "string", std::string("AB")), colour("color", 255, 255, 0)}),
-            node("CCLabelTTF", {position(160, 420), prop(PT::FontName, "fontName", std::string("Sans")),
-                                prop(PT::Text, "string", std::string("Loaders")),
-                                prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0})}),
-            node("CCScale9Sprite", {position(240, 300), frame("spriteFrame", "Images/green.png"),
-                                    size("preferedSize", 60, 30)}),
-            node("CCScrollView", {position(20, 150), size("contentSize", 100, 60),
-                                  prop(PT::SubFile, "container", std::string("content.ccbi"))}),
-            embed("badge.ccbi", {position(200, 200), prop(PT::Scale, "scale", sw::TypedVec2{2, 2, 0})}),
-            // A menu made in code sits in the middle of the window; one from a
-            // file sits where the file says.
-            node("CCMenu", {position(0, 0)}, {
-                node("CCMenuItemImage", {position(280, 100), frame("normalSpriteFrame", "Images/blue.png")}),
-            }),
-            node("CCControlButton", {position(160, 60), frame("backgroundSpriteFrame|1", "Images/orange.png"),
-                                     size("preferedSize", 80, 40)}),
-            // Every variance zero: the particles all sit still on the emitter.
-            node("CCParticleSystemQuad", {
-                position(40, 60), prop(PT::Texture, "texture", std::string("Images/white.png")),
-                prop(PT::Integer, "totalParticles", 20), prop(PT::Float, "emissionRate", 100.0f),
-                prop(PT::Float, "duration", -1.0f), variance("life", 10), variance("startSize", 16),
-                variance("endSize", 16), variance("speed", 0),
-                prop(PT::ColorVariance, "startColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}}),
-                prop(PT::ColorVariance, "endColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}})}),
-        });
+        writeDocument("content.ccbi",
+                      document(node("CCLayerColor", {size("contentSize", 200, 200), colour("color", 255, 0, 255),
+                                                     prop(PT::Byte, "opacity", std::uint8_t{255})})));
+        sw::Node root = node(
+            "CCNode", {size("contentSize", 320, 480)},
+            {
+                node("CCLayerColor", {size("contentSize", 320, 480), colour("color", 0, 0, 64),
+                                      prop(PT::Byte, "opacity", std::uint8_t{255})}),
+                node("CCLayerGradient",
+                     {position(0, 460), size("contentSize", 320, 20), colour("startColor", 255, 0, 0),
+                      colour("endColor", 0, 255, 0), prop(PT::Point, "vector", sw::Vec2{1, 0})}),
+                node("CCLayer", {},
+                     {
+                         node("CCSprite", {position(40, 300), frame("displayFrame", "Images/red.png"),
+                                           prop(PT::Scale, "scale", sw::TypedVec2{4, 4, 0})}),
+                     }),
+                node("CCLabelBMFont",
+                     {position(160, 360), prop(PT::FontFile, "fntFile", std::string("Fonts/block.fnt")),
+                      prop(PT::Text, "string", std::string("AB")), colour("color", 255, 255, 0)}),
+                node("CCLabelTTF", {position(160, 420), prop(PT::FontName, "fontName", std::string("Sans")),
+                                    prop(PT::Text, "string", std::string("Loaders")),
+                                    prop(PT::ScaledFloat, "fontSize", sw::ScaledFloat{16, 0})}),
+                node("CCScale9Sprite",
+                     {position(240, 300), frame("spriteFrame", "Images/green.png"), size("preferedSize", 60, 30)}),
+                node("CCScrollView", {position(20, 150), size("contentSize", 100, 60),
+                                      prop(PT::SubFile, "container", std::string("content.ccbi"))}),
+                embed("badge.ccbi", {position(200, 200), prop(PT::Scale, "scale", sw::TypedVec2{2, 2, 0})}),
+                // A menu made in code sits in the middle of the window; one from a
+                // file sits where the file says.
+                node("CCMenu", {position(0, 0)},
+                     {
+                         node("CCMenuItemImage", {position(280, 100), frame("normalSpriteFrame", "Images/blue.png")}),
+                     }),
+                node("CCControlButton", {position(160, 60), frame("backgroundSpriteFrame|1", "Images/orange.png"),
+                                         size("preferedSize", 80, 40)}),
+                // Every variance zero: the particles all sit still on the emitter.
+                node("CCParticleSystemQuad",
+                     {position(40, 60), prop(PT::Texture, "texture", std::string("Images/white.png")),
+                      prop(PT::Integer, "totalParticles", 20), prop(PT::Float, "emissionRate", 100.0f),
+                      prop(PT::Float, "duration", -1.0f), variance("life", 10), variance("startSize", 16),
+                      variance("endSize", 16), variance("speed", 0),
+                      prop(PT::ColorVariance, "startColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}}),
+                      prop(PT::ColorVariance, "endColor", sw::ColorVariance{{1, 1, 1, 1}, {0, 0, 0, 0}})}),
+            });
         writeDocument("scene.ccbi", document(root));
     }
 };
@@ -112,8 +118,7 @@ TEST_F(DefaultLoaderSceneTest, EveryDefaultLoaderInOneSceneDrawsWhereTheFileSays
     EXPECT_GT(particles->getParticleCount(), 0);
 
     const int height = static_cast<int>(kWinHeight);
-    const testing_support::Pixels frame =
-        testing_support::readPixels(0, 0, static_cast<int>(kWinWidth), height);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, static_cast<int>(kWinWidth), height);
     testing_support::writePng("default_loaders_scene.png", frame);
     struct Spot {
         int x, y;

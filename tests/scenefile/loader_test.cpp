@@ -17,18 +17,18 @@ class LoaderTest : public ReaderFixture {};
 
 TEST_F(LoaderTest, CommonNodeProperties) {
     writeDocument("node.ccbi", document(node("CCNode", {
-        prop(PT::Position, "position", sw::TypedVec2{3, 4, 0}),
-        prop(PT::Size, "contentSize", sw::TypedVec2{40, 20, 0}),
-        prop(PT::Point, "anchorPoint", sw::Vec2{0.25f, 0.75f}),
-        prop(PT::Scale, "scale", sw::TypedVec2{2, 0.5f, 1}),
-        prop(PT::Degrees, "rotation", 10.0f),
-        prop(PT::Degrees, "rotationX", 20.0f),
-        prop(PT::Degrees, "rotationY", 30.0f),
-        prop(PT::FloatPair, "skew", sw::Vec2{5, 6}),
-        prop(PT::Integer, "tag", 12),
-        prop(PT::Bool, "visible", false),
-        prop(PT::Bool, "ignoreAnchorPointForPosition", true),
-    })));
+                                                           prop(PT::Position, "position", sw::TypedVec2{3, 4, 0}),
+                                                           prop(PT::Size, "contentSize", sw::TypedVec2{40, 20, 0}),
+                                                           prop(PT::Point, "anchorPoint", sw::Vec2{0.25f, 0.75f}),
+                                                           prop(PT::Scale, "scale", sw::TypedVec2{2, 0.5f, 1}),
+                                                           prop(PT::Degrees, "rotation", 10.0f),
+                                                           prop(PT::Degrees, "rotationX", 20.0f),
+                                                           prop(PT::Degrees, "rotationY", 30.0f),
+                                                           prop(PT::FloatPair, "skew", sw::Vec2{5, 6}),
+                                                           prop(PT::Integer, "tag", 12),
+                                                           prop(PT::Bool, "visible", false),
+                                                           prop(PT::Bool, "ignoreAnchorPointForPosition", true),
+                                                       })));
     Node* n = read("node");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->getPosition(), Vec2(3, 4));
@@ -109,16 +109,20 @@ TEST_F(LoaderTest, SpriteFramesFromWholeImages) {
     blink.duration = 1;
     sw::NodeAnimation animation;
     animation.sequenceId = 0;
-    animation.properties = {{"displayFrame", PT::SpriteFrame,
+    animation.properties = {{"displayFrame",
+                             PT::SpriteFrame,
                              {{0, sw::Easing::Linear, 0, sw::SpriteFrameRef{"", "Images/logo.png"}},
                               {1, sw::Easing::Linear, 0, sw::SpriteFrameRef{"", "Images/none.png"}}}}};
-    sw::Node animated = node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/logo.png"})});
+    sw::Node animated =
+        node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/logo.png"})});
     animated.animations = {animation};
-    auto doc = document(node("CCNode", {}, {
-        animated,
-        node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/none.png"})}),
-        node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", ""})}),
-    }));
+    auto doc = document(
+        node("CCNode", {},
+             {
+                 animated,
+                 node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", "Images/none.png"})}),
+                 node("CCSprite", {prop(PT::SpriteFrame, "displayFrame", sw::SpriteFrameRef{"", ""})}),
+             }));
     doc.sequences = {blink};
     writeDocument("sprites.ccbi", doc);
 

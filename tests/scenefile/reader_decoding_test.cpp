@@ -21,22 +21,26 @@ std::vector<std::uint8_t> text(const std::string& s) { return {s.begin(), s.end(
 // A document whose root is a BoundNode with an Integer "tag" and a Float "f"
 // of the given value bytes. Strings: 0 "BoundNode", 1 "tag", 2 "f".
 std::vector<std::uint8_t> handFile(const std::vector<std::uint8_t>& tagValue,
-                                   const std::vector<std::uint8_t>& floatValue,
-                                   const std::string& floatName = "f") {
+                                   const std::vector<std::uint8_t>& floatValue, const std::string& floatName = "f") {
     const auto lengthHigh = static_cast<std::uint8_t>(floatName.size() >> 8);
     const auto lengthLow = static_cast<std::uint8_t>(floatName.size() & 0xFF);
     return concat({
         {0x69, 0x62, 0x63, 0x63, 0x0C, 0x00},  // magic, version 5, not script-controlled
         {0x04},                                // three strings
-        {0x00, 0x09}, text("BoundNode"),
-        {0x00, 0x03}, text("tag"),
-        {lengthHigh, lengthLow}, text(floatName),
-        {0x01, 0x02},              // no sequences, auto-play -1
-        {0x01, 0x01, 0x01},        // class 0, no member, no timelines
-        {0x06, 0x01},              // two regular properties, no extra ones
-        {0x1C, 0x02, 0x00}, tagValue,    // Integer "tag", platform 0
-        {0x08, 0x06, 0x00}, floatValue,  // Float "f", platform 0
-        {0x01},                    // no children
+        {0x00, 0x09},
+        text("BoundNode"),
+        {0x00, 0x03},
+        text("tag"),
+        {lengthHigh, lengthLow},
+        text(floatName),
+        {0x01, 0x02},        // no sequences, auto-play -1
+        {0x01, 0x01, 0x01},  // class 0, no member, no timelines
+        {0x06, 0x01},        // two regular properties, no extra ones
+        {0x1C, 0x02, 0x00},
+        tagValue,  // Integer "tag", platform 0
+        {0x08, 0x06, 0x00},
+        floatValue,  // Float "f", platform 0
+        {0x01},      // no children
     });
 }
 
@@ -51,8 +55,8 @@ TEST_F(ReaderDecodingTest, SignedPackedIntegers) {
         {{0x01}, 0},
         {{0x06}, 1},
         {{0x02}, -1},
-        {{0x14}, 2},   // v = 5: 0 0 1 0 1
-        {{0x04}, -2},  // v = 4: 0 0 1 0 0
+        {{0x14}, 2},           // v = 5: 0 0 1 0 1
+        {{0x04}, -2},          // v = 4: 0 0 1 0 0
         {{0x80, 0x49}, 100},   // v = 201: seven zeros, then 1 | 1001001 over the byte edge
         {{0x80, 0x09}, -100},  // v = 200
         // 63 zero bits are still a value: v = 2^63, whose low 32 bits of -(v / 2) are 0.
@@ -90,8 +94,10 @@ TEST_F(ReaderDecodingTest, UnendingPackedIntegersFailWhereTheyStop) {
         {"cut inside the zero bits", {0, 0, 0}, "cut short inside a packed integer", 9},
         // Nine zero bits, the one bit, and six of the nine value bits.
         {"cut inside the value bits", {0x00, 0x02}, "cut short inside a packed integer", 8},
-        {"63 zero bits, then too few value bits", {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF},
-         "cut short inside a packed integer", 16},
+        {"63 zero bits, then too few value bits",
+         {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF},
+         "cut short inside a packed integer",
+         16},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = header;
@@ -114,7 +120,7 @@ TEST_F(ReaderDecodingTest, TaggedFloats) {
         {{0x01}, 1.0f},
         {{0x02}, -1.0f},
         {{0x03}, 0.5f},
-        {{0x04, 0x14}, 2.0f},        // a packed signed integer follows tag 4
+        {{0x04, 0x14}, 2.0f},  // a packed signed integer follows tag 4
         {{0x04, 0x80, 0x09}, -100.0f},
         {{0x05, 0x00, 0x00, 0xC0, 0x3F}, 1.5f},   // IEEE single, little-endian
         {{0xFF, 0x00, 0x00, 0x20, 0x41}, 10.0f},  // every other tag too

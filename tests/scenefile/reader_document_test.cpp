@@ -43,21 +43,20 @@ TEST_F(ReaderDocumentTest, RelativePositionsAndSizes) {
         Vec2 expected;
     };
     const Case positions[] = {
-        {0, {30, 20}}, {1, {30, 80}}, {2, {170, 80}}, {3, {170, 20}},
-        {4, {60, 20}},  // 30 % of 200, 20 % of 100
-        {5, {30, 20}},  // times the resolution scale, 1
+        {0, {30, 20}}, {1, {30, 80}}, {2, {170, 80}}, {3, {170, 20}}, {4, {60, 20}},  // 30 % of 200, 20 % of 100
+        {5, {30, 20}},                                                                // times the resolution scale, 1
         {9, {0, 0}},
     };
     for (const Case& c : positions) {
-        writeDocument("pos.ccbi", document(node("CCNode", {contentSize(200, 100)},
-                                                {node("CCNode", {position(30, 20, c.type)})})));
+        writeDocument("pos.ccbi",
+                      document(node("CCNode", {contentSize(200, 100)}, {node("CCNode", {position(30, 20, c.type)})})));
         Node* root = read("pos");
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->getChildren().at(0)->getPosition(), c.expected) << c.type;
     }
     // Percentages are cut toward zero to whole points.
-    writeDocument("pct.ccbi", document(node("CCNode", {contentSize(200, 100)},
-                                            {node("CCNode", {position(33.3f, -12.5f, 4)})})));
+    writeDocument("pct.ccbi",
+                  document(node("CCNode", {contentSize(200, 100)}, {node("CCNode", {position(33.3f, -12.5f, 4)})})));
     EXPECT_EQ(read("pct")->getChildren().at(0)->getPosition(), Vec2(66, -12));
 
     struct SizeCase {
@@ -65,8 +64,8 @@ TEST_F(ReaderDocumentTest, RelativePositionsAndSizes) {
         Size expected;
     };
     const SizeCase sizes[] = {
-        {0, {50, 40}}, {1, {100, 40}}, {2, {150, 60}}, {3, {100, 40}}, {4, {50, 40}}, {5, {50, 40}},
-        {7, {50, 40}},  // unknown: logged, values kept
+        {0, {50, 40}}, {1, {100, 40}}, {2, {150, 60}}, {3, {100, 40}},
+        {4, {50, 40}}, {5, {50, 40}},  {7, {50, 40}},  // unknown: logged, values kept
     };
     for (const SizeCase& c : sizes) {
         writeDocument("size.ccbi", document(node("CCNode", {contentSize(200, 100)},
@@ -83,11 +82,12 @@ TEST_F(ReaderDocumentTest, RelativePositionsAndSizes) {
 }
 
 TEST_F(ReaderDocumentTest, MembersBindToTheDocumentRootOrTheOwner) {
-    auto doc = document(node("BoundNode", {}, {
-        member(node("CCNode"), TT::DocumentRoot, "mSprite"),
-        member(node("CCNode"), TT::Owner, "mOwned"),
-        member(node("CCNode"), TT::DocumentRoot, "refusedByRoot"),
-    }));
+    auto doc = document(node("BoundNode", {},
+                             {
+                                 member(node("CCNode"), TT::DocumentRoot, "mSprite"),
+                                 member(node("CCNode"), TT::Owner, "mOwned"),
+                                 member(node("CCNode"), TT::DocumentRoot, "refusedByRoot"),
+                             }));
     writeDocument("members.ccbi", doc);
 
     // Without an owner, owner bindings go nowhere.
@@ -110,15 +110,17 @@ TEST_F(ReaderDocumentTest, MembersBindToTheDocumentRootOrTheOwner) {
 
 TEST_F(ReaderDocumentTest, CallbacksResolveOnTheirTarget) {
     auto callbackNode = [](sw::Callback menu, sw::Callback control) {
-        return node("CallbackNode", {prop(PT::MenuCallback, "block", menu),
-                                     prop(PT::ControlCallback, "ccControl", control)});
+        return node("CallbackNode",
+                    {prop(PT::MenuCallback, "block", menu), prop(PT::ControlCallback, "ccControl", control)});
     };
-    auto doc = document(node("BoundNode", {}, {
-        callbackNode({"onMenu", TT::DocumentRoot, 0}, {"onControl", TT::DocumentRoot, 32 | 64}),
-        callbackNode({"onMenu", TT::Owner, 0}, {"onControl", TT::Owner, 1}),
-        callbackNode({"unknown", TT::DocumentRoot, 0}, {"onControl", TT::None, 1}),
-        callbackNode({"", TT::DocumentRoot, 0}, {"onControl", static_cast<TT>(3), 1}),
-    }));
+    auto doc =
+        document(node("BoundNode", {},
+                      {
+                          callbackNode({"onMenu", TT::DocumentRoot, 0}, {"onControl", TT::DocumentRoot, 32 | 64}),
+                          callbackNode({"onMenu", TT::Owner, 0}, {"onControl", TT::Owner, 1}),
+                          callbackNode({"unknown", TT::DocumentRoot, 0}, {"onControl", TT::None, 1}),
+                          callbackNode({"", TT::DocumentRoot, 0}, {"onControl", static_cast<TT>(3), 1}),
+                      }));
     writeDocument("callbacks.ccbi", doc);
 
     BoundNode* owner = BoundNode::create();
@@ -146,8 +148,9 @@ TEST_F(ReaderDocumentTest, CallbacksResolveOnTheirTarget) {
     // A target that does not resolve a name is backed by the reader's resolver.
     BoundNode* resolver = BoundNode::create();
     resolver->resolvesForOthers = true;
-    writeDocument("plain.ccbi", document(node("CCNode", {}, {callbackNode({"onMenu", TT::DocumentRoot, 0},
-                                                                          {"onControl", TT::DocumentRoot, 2})})));
+    writeDocument("plain.ccbi",
+                  document(node("CCNode", {},
+                                {callbackNode({"onMenu", TT::DocumentRoot, 0}, {"onControl", TT::DocumentRoot, 2})})));
     auto* reader = new CCBReader(library, nullptr, resolver);
     reader->autorelease();
     Node* plain = keep(reader->readNodeGraphFromFile("plain", nullptr, Size(1, 1)));
@@ -185,11 +188,12 @@ TEST_F(ReaderDocumentTest, PlatformBytesDecideWhatIsApplied) {
     sequence.duration = 1;
     sw::NodeAnimation animation;
     animation.sequenceId = 0;
-    animation.properties = {{"position", PT::Position, {{0, sw::Easing::Linear, 0, sw::Vec2{0, 0}},
-                                                        {1, sw::Easing::Linear, 0, sw::Vec2{5, 5}}}}};
-    sw::Node child = node("CCNode", {position(10, 10, 1, 1), position(50, 50, 0, 2), prop(PT::Integer, "tag", 1, 1),
-                                     prop(PT::Integer, "tag", 9, 2),
-                                     prop(PT::Scale, "scale", sw::TypedVec2{3, 3, 0}, 7)});
+    animation.properties = {{"position",
+                             PT::Position,
+                             {{0, sw::Easing::Linear, 0, sw::Vec2{0, 0}}, {1, sw::Easing::Linear, 0, sw::Vec2{5, 5}}}}};
+    sw::Node child =
+        node("CCNode", {position(10, 10, 1, 1), position(50, 50, 0, 2), prop(PT::Integer, "tag", 1, 1),
+                        prop(PT::Integer, "tag", 9, 2), prop(PT::Scale, "scale", sw::TypedVec2{3, 3, 0}, 7)});
     child.animations = {animation};
     auto doc = document(node("CCNode", {}, {child}));
     doc.sequences = {sequence};
@@ -295,9 +299,9 @@ TEST_F(ReaderDocumentTest, EmbeddedFilesStandInForTheirPlaceholder) {
     inner.autoPlaySequenceId = 0;
     writeDocument("Parts/inner.ccbi", inner);
 
-    sw::Node placeholder = embed("Parts/inner.ccb", {position(12, 34, 0), prop(PT::Degrees, "rotation", 30.0f),
-                                                      prop(PT::Scale, "scale", sw::TypedVec2{2, 3, 0}),
-                                                      prop(PT::Integer, "tag", 5)});
+    sw::Node placeholder =
+        embed("Parts/inner.ccb", {position(12, 34, 0), prop(PT::Degrees, "rotation", 30.0f),
+                                  prop(PT::Scale, "scale", sw::TypedVec2{2, 3, 0}), prop(PT::Integer, "tag", 5)});
     // "limit" is declared by the embedded document, "other" is not; the
     // first override is checked, later ones are not.
     placeholder.extraProperties = {prop(PT::Integer, "other", 9)};
@@ -343,8 +347,9 @@ TEST_F(ReaderDocumentTest, EmbeddedFileTimelinesMoveFromThePlaceholder) {
     slide.duration = 1;
     sw::NodeAnimation animation;
     animation.sequenceId = 0;
-    animation.properties = {{"position", PT::Position, {{0, sw::Easing::Linear, 0, sw::Vec2{1, 2}},
-                                                        {1, sw::Easing::Linear, 0, sw::Vec2{3, 4}}}}};
+    animation.properties = {{"position",
+                             PT::Position,
+                             {{0, sw::Easing::Linear, 0, sw::Vec2{1, 2}}, {1, sw::Easing::Linear, 0, sw::Vec2{3, 4}}}}};
     sw::Node placeholder = embed("inner", {position(7, 8, 0)});
     placeholder.animations = {animation};
     auto doc = document(node("CCNode", {}, {placeholder}));
@@ -365,12 +370,11 @@ TEST_F(ReaderDocumentTest, ScriptControlledDocumentsOnlyRecordBindings) {
     sw::Sequence sequence;
     sequence.name = "s";
     sequence.callbacks = {{0, "done", TT::Owner}};
-    sw::Node root = node("BoundNode", {}, {member(node("CCNode"), TT::DocumentRoot, "mA"),
-                                           member(node("CCNode"), TT::Owner, "mB"),
-                                           node("CallbackNode", {prop(PT::MenuCallback, "block",
-                                                                      sw::Callback{"onMenu", TT::DocumentRoot, 0}),
-                                                                 prop(PT::ControlCallback, "ccControl",
-                                                                      sw::Callback{"onControl", TT::Owner, 4})})});
+    sw::Node root =
+        node("BoundNode", {},
+             {member(node("CCNode"), TT::DocumentRoot, "mA"), member(node("CCNode"), TT::Owner, "mB"),
+              node("CallbackNode", {prop(PT::MenuCallback, "block", sw::Callback{"onMenu", TT::DocumentRoot, 0}),
+                                    prop(PT::ControlCallback, "ccControl", sw::Callback{"onControl", TT::Owner, 4})})});
     root.scriptControllerName = "TitleController";
     for (auto& child : root.children) child.scriptControllerName = "";
     root.extraProperties = {prop(PT::Integer, "n", 1)};
@@ -424,9 +428,9 @@ namespace {
 // The root holds its animation manager; a manager that held the root back
 // through its binding lists would keep both alive for ever.
 TEST_F(ReaderDocumentTest, ScriptControlledRootBoundToItselfIsFreed) {
-    sw::Node root = member(node("BoundNode", {prop(PT::MenuCallback, "block",
-                                                   sw::Callback{"onMenu", TT::DocumentRoot, 0})}),
-                           TT::DocumentRoot, "mSelf");
+    sw::Node root =
+        member(node("BoundNode", {prop(PT::MenuCallback, "block", sw::Callback{"onMenu", TT::DocumentRoot, 0})}),
+               TT::DocumentRoot, "mSelf");
     root.scriptControllerName = "SelfController";
     auto doc = document(root);
     doc.scriptControlled = true;

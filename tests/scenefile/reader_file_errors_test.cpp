@@ -10,7 +10,8 @@ class ReaderFileErrors : public ReaderFixture {};
 
 TEST_F(ReaderFileErrors, EachFileThatDoesNotLoadLogsOneErrorNamingIt) {
     const std::vector<std::uint8_t> whole = sw::serialise(document(node("CCNode", {}, {node("CCNode")})));
-    writeFile("cut.ccbi", std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+    writeFile("cut.ccbi",
+              std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
     writeFile("text.ccbi", {'h', 'e', 'l', 'l', 'o', ' ', 's', 'c', 'e', 'n', 'e'});
     writeFile("empty.ccbi", {});
     writeFile("good.ccbi", whole);

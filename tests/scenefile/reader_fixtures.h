@@ -42,8 +42,7 @@ using engine::Node;
 using engine::Ref;
 using engine::scenefile::CCBReader;
 
-inline sw::Property prop(sw::PropertyType type, const std::string& name, sw::Value value,
-                         std::uint8_t platform = 0) {
+inline sw::Property prop(sw::PropertyType type, const std::string& name, sw::Value value, std::uint8_t platform = 0) {
     sw::Property property;
     property.type = type;
     property.name = name;
@@ -121,7 +120,9 @@ public:
     bool resolves(Ref* target) const { return target == this || resolvesForOthers; }
     void onMenu(Ref* sender) { ++menuCalls; }
     void onTimeline(Node* node) { ++timelineCalls; }
-    void onControl(Ref* sender, engine::extension::ControlEvent event) { lastControlEvent = static_cast<unsigned>(event); }
+    void onControl(Ref* sender, engine::extension::ControlEvent event) {
+        lastControlEvent = static_cast<unsigned>(event);
+    }
 
     std::map<std::string, Node*> members;
     std::vector<std::string> offeredMembers;
@@ -176,8 +177,7 @@ protected:
         static_cast<CallbackNode*>(node)->sawMenu = true;
     }
     void applyPropertyControlCallback(Node* node, Node* parent, const std::string& name,
-                                      const engine::scenefile::ControlCallback& callback,
-                                      CCBReader* reader) override {
+                                      const engine::scenefile::ControlCallback& callback, CCBReader* reader) override {
         if (name != "ccControl") return NodeLoader::applyPropertyControlCallback(node, parent, name, callback, reader);
         static_cast<CallbackNode*>(node)->control = callback;
         static_cast<CallbackNode*>(node)->sawControl = true;
@@ -214,7 +214,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = std::string(pattern) + "/";
         director = engine::Director::getInstance();
-        engine::GLView* view = engine::GLView::createHeadless(static_cast<int>(kWinWidth), static_cast<int>(kWinHeight));
+        engine::GLView* view =
+            engine::GLView::createHeadless(static_cast<int>(kWinWidth), static_cast<int>(kWinHeight));
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot(dir);

@@ -24,18 +24,21 @@ std::vector<std::uint8_t> smallDocument() {
     sw::NodeAnimation animation;
     animation.sequenceId = 0;
     animation.properties = {
-        {"position", PT::Position, {{0, sw::Easing::CubicOut, 2, sw::Vec2{1, 2}}, {0.5f, sw::Easing::Linear, 0, sw::Vec2{3, 4}}}},
+        {"position",
+         PT::Position,
+         {{0, sw::Easing::CubicOut, 2, sw::Vec2{1, 2}}, {0.5f, sw::Easing::Linear, 0, sw::Vec2{3, 4}}}},
         {"visible", PT::Bool, {{0, sw::Easing::Instant, 0, true}}},
         {"color", PT::Color, {{0, sw::Easing::Linear, 0, sw::Color3{1, 2, 3}}}},
     };
-    sw::Node child = member(node("CallbackNode", {prop(PT::Position, "position", sw::TypedVec2{5, 6, 1}),
-                                                  prop(PT::MenuCallback, "block", sw::Callback{"onMenu", TT::DocumentRoot, 0}),
-                                                  prop(PT::Integer, "tag", -300)}),
-                            TT::DocumentRoot, "mChild");
+    sw::Node child =
+        member(node("CallbackNode", {prop(PT::Position, "position", sw::TypedVec2{5, 6, 1}),
+                                     prop(PT::MenuCallback, "block", sw::Callback{"onMenu", TT::DocumentRoot, 0}),
+                                     prop(PT::Integer, "tag", -300)}),
+               TT::DocumentRoot, "mChild");
     child.animations = {animation};
-    sw::Node root = node("BoundNode", {prop(PT::Size, "contentSize", sw::TypedVec2{100, 50, 1}),
-                                       prop(PT::Float, "speed", 1234.5f)},
-                         {child});
+    sw::Node root =
+        node("BoundNode", {prop(PT::Size, "contentSize", sw::TypedVec2{100, 50, 1}), prop(PT::Float, "speed", 1234.5f)},
+             {child});
     root.extraProperties = {prop(PT::String, "label", std::string("xyz"))};
     sw::Document doc = document(root);
     doc.sequences = {sequence};
@@ -90,8 +93,8 @@ TEST_F(ReaderHostileTest, CorruptFilesFailWithOneLine) {
 
 TEST_F(ReaderHostileTest, UnknownClassesAndPropertyTypesFailTheDocument) {
     {
-        writeDocument("noloader.ccbi", document(node("CCNode", {}, {node("CCMystery", {}, {node("CCNode")}),
-                                                                    node("CCNode")})));
+        writeDocument("noloader.ccbi",
+                      document(node("CCNode", {}, {node("CCMystery", {}, {node("CCNode")}), node("CCNode")})));
         LogCapture log;
         CCBReader* reader = newReader();
         EXPECT_EQ(reader->readNodeGraphFromFile("noloader", nullptr, Size(1, 1)), nullptr);
@@ -125,15 +128,16 @@ TEST_F(ReaderHostileTest, FailedReadsLeaveNothingBehind) {
     spin.callbacks = {{1, "onTimeline", TT::DocumentRoot}};
     sw::NodeAnimation animation;
     animation.sequenceId = 0;
-    animation.properties = {{"rotation", PT::Degrees, {{0, sw::Easing::Linear, 0, 0.0f}, {5, sw::Easing::Linear, 0, 90.0f}}}};
+    animation.properties = {
+        {"rotation", PT::Degrees, {{0, sw::Easing::Linear, 0, 0.0f}, {5, sw::Easing::Linear, 0, 90.0f}}}};
     sw::Node innerChild = node("BoundNode");
     innerChild.animations = {animation};
     sw::Document inner = document(node("BoundNode", {}, {innerChild}));
     inner.sequences = {spin};
     inner.autoPlaySequenceId = 0;
     writeDocument("inner.ccbi", inner);
-    writeDocument("outer.ccbi", document(node("BoundNode", {}, {node("BoundNode", {}, {embed("inner")}),
-                                                                node("CCMystery")})));
+    writeDocument("outer.ccbi",
+                  document(node("BoundNode", {}, {node("BoundNode", {}, {embed("inner")}), node("CCMystery")})));
 
     auto* pool = engine::ReleasePoolStack::getInstance()->getCurrentPool();
     pool->clear();
@@ -148,11 +152,12 @@ TEST_F(ReaderHostileTest, UnreadableEmbeddedFilesLeaveTheirPlaceholder) {
     const auto whole = smallDocument();
     writeFile("Parts/cut.ccbi", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 40));
     writeFile("Parts/junk.ccbi", {1, 2, 3, 4, 5});
-    writeDocument("outer.ccbi", document(node("CCNode", {}, {
-        embed("Parts/missing.ccbi", {prop(PT::Integer, "tag", 1)}),
-        embed("Parts/cut", {prop(PT::Integer, "tag", 2)}),
-        embed("Parts/junk", {prop(PT::Integer, "tag", 3)}),
-    })));
+    writeDocument("outer.ccbi", document(node("CCNode", {},
+                                              {
+                                                  embed("Parts/missing.ccbi", {prop(PT::Integer, "tag", 1)}),
+                                                  embed("Parts/cut", {prop(PT::Integer, "tag", 2)}),
+                                                  embed("Parts/junk", {prop(PT::Integer, "tag", 3)}),
+                                              })));
     LogCapture log;
     Node* root = read("outer");
     ASSERT_NE(root, nullptr);
@@ -168,7 +173,8 @@ TEST_F(ReaderHostileTest, UnreadableEmbeddedFilesLeaveTheirPlaceholder) {
 }
 
 TEST_F(ReaderHostileTest, EmbeddedNamesLoseOnlyTheirFileExtension) {
-    writeDocument("Dir.v2/part.ccbi", document(node("CCNode", {prop(PT::Size, "contentSize", sw::TypedVec2{42, 1, 0})})));
+    writeDocument("Dir.v2/part.ccbi",
+                  document(node("CCNode", {prop(PT::Size, "contentSize", sw::TypedVec2{42, 1, 0})})));
     for (const char* name : {"Dir.v2/part", "Dir.v2/part.ccb", "Dir.v2/part.ccbi"}) {
         writeDocument("outer.ccbi", document(node("CCNode", {}, {embed(name)})));
         Node* root = read("outer");

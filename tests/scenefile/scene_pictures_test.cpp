@@ -9,9 +9,9 @@
 
 #include "default_loader_fixtures.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
-#include "engine/scenefile/ScenePictures.h"
 #include "reader_fixtures.h"
 
 namespace reader_test {
@@ -57,12 +57,12 @@ protected:
 
 TEST_F(ScenePicturesTest, NamesEachPictureOfTheFileItsSheetsAndWhatItEmbedsOnce) {
     // Inner embeds Outer back: the walk must neither loop nor repeat.
-    writeDocument("Inner.ccbi", document(node("Node", {}, {sprite("", "Pics/other.png"), sprite("", "Pics/wall.png"),
-                                                            embed("Outer.ccbi")})));
-    writeDocument("Outer.ccbi",
-                  document(node("Node", {prop(PT::String, "note", std::string("Pics/settings.plist"))},
-                                {sprite("", "Pics/wall.png"), sprite("Pics/cut.plist", "a.png"),
-                                 sprite("", "Pics/missing.png"), embed("Inner")})));
+    writeDocument(
+        "Inner.ccbi",
+        document(node("Node", {}, {sprite("", "Pics/other.png"), sprite("", "Pics/wall.png"), embed("Outer.ccbi")})));
+    writeDocument("Outer.ccbi", document(node("Node", {prop(PT::String, "note", std::string("Pics/settings.plist"))},
+                                              {sprite("", "Pics/wall.png"), sprite("Pics/cut.plist", "a.png"),
+                                               sprite("", "Pics/missing.png"), embed("Inner")})));
 
     const std::vector<std::string> expected{full("Pics/other.png"), full("Pics/sheet.png"), full("Pics/wall.png")};
     EXPECT_EQ(sorted(picturesNamedIn({"Outer.ccbi"})), expected);
@@ -135,7 +135,8 @@ TEST_F(ScenePicturesTest, AFrameCutAheadIsTakenWithoutLoadingItsSheet) {
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
               "<key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{2,2},{4,4}}</string>"
               "<key>rotated</key><false/><key>offset</key><string>{0,0}</string>"
-              "<key>sourceSize</key><string>{4,4}</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+              "<key>sourceSize</key><string>{4,4}</string></dict></dict><key>metadata</key><dict><key>format</"
+              "key><integer>2</integer>"
               "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>\n");
     writeDocument("Box.ccbi",
                   document(node("CCNode", {},

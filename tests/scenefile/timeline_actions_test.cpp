@@ -127,9 +127,9 @@ TEST(TimelineRelativePositionTest, EachPositionTypeInAContainer) {
         {2, {10, 20}, {190, 80}},
         {3, {10, 20}, {190, 20}},
         {4, {50, 25}, {100, 25}},
-        {4, {33.3f, 33.3f}, {66, 33}},    // whole points, cut toward zero
+        {4, {33.3f, 33.3f}, {66, 33}},  // whole points, cut toward zero
         {4, {-33.3f, -33.3f}, {-66, -33}},
-        {5, {10, 20}, {10, 20}},          // resolution scale 1
+        {5, {10, 20}, {10, 20}},  // resolution scale 1
         {6, {10, 20}, {0, 0}},
         {-1, {10, 20}, {0, 0}},
     };

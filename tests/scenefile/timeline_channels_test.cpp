@@ -44,9 +44,7 @@ public:
         return nullptr;
     }
 
-    void hit(Node* sender) {
-        _journal->push_back(_who + ".hit" + (sender == lastRoot ? "" : " from a stranger"));
-    }
+    void hit(Node* sender) { _journal->push_back(_who + ".hit" + (sender == lastRoot ? "" : " from a stranger")); }
     void jump(Node*) {
         _journal->push_back(_who + ".jump");
         if (onJump) onJump();
@@ -161,11 +159,11 @@ TEST_F(TimelineChannelsTest, CallbacksRunOnTimeOnTheRootOrTheOwner) {
     addSequence(0, "A", 2.0f)
         ->setCallbackChannel(channel({
             {0.0f, CCBKeyframe::makeCallback("hit", 1)},
-            {0.0f, CCBKeyframe::makeCallback("jump", 2)},   // same time: no wait between
+            {0.0f, CCBKeyframe::makeCallback("jump", 2)},      // same time: no wait between
             {0.25f, CCBKeyframe::makeCallback("nothing", 1)},  // not resolved: skipped
-            {0.5f, CCBKeyframe::makeCallback("hit", 0)},    // no target
-            {0.5f, CCBKeyframe::makeCallback("hit", 3)},    // no target
-            {0.5f, CCBKeyframe::makeCallback("", 1)},       // no name
+            {0.5f, CCBKeyframe::makeCallback("hit", 0)},       // no target
+            {0.5f, CCBKeyframe::makeCallback("hit", 3)},       // no target
+            {0.5f, CCBKeyframe::makeCallback("", 1)},          // no name
             {0.9f, CCBKeyframe::makeCallback("hit", 2)},
         }));
     LogCapture log;
@@ -215,7 +213,7 @@ TEST_F(TimelineChannelsTest, CallbackMayStartAnotherSequenceWhichCancelsTheRest)
     manager->runAnimationsForSequenceNamed("A");
     EXPECT_EQ(during(2), (Journal{"root.jump"}));
     EXPECT_EQ(during(3), (Journal{"owner.hit"}));  // B's, 0.5 s after it started
-    EXPECT_EQ(during(10), Journal{});  // A's "hit" never comes
+    EXPECT_EQ(during(10), Journal{});              // A's "hit" never comes
     EXPECT_EQ(manager->getLastCompletedSequenceName(), "B");
 }
 

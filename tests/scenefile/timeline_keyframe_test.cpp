@@ -21,10 +21,11 @@ TEST(TimelineKeyframeTest, ValueKindPerPropertyType) {
         Kind kind;
     };
     const Case cases[] = {
-        {0, Kind::FloatPair},  {4, Kind::FloatPair}, {27, Kind::FloatPair}, {5, Kind::Float},
-        {9, Kind::Bool},       {10, Kind::SpriteFrame}, {12, Kind::Byte},   {13, Kind::Color},
+        {0, Kind::FloatPair}, {4, Kind::FloatPair},    {27, Kind::FloatPair}, {5, Kind::Float},
+        {9, Kind::Bool},      {10, Kind::SpriteFrame}, {12, Kind::Byte},      {13, Kind::Color},
     };
-    for (const Case& c : cases) EXPECT_EQ(CCBKeyframe::valueKindForPropertyType(c.propertyType), c.kind) << c.propertyType;
+    for (const Case& c : cases)
+        EXPECT_EQ(CCBKeyframe::valueKindForPropertyType(c.propertyType), c.kind) << c.propertyType;
     // Every other type carries no value bytes, including types no file has.
     for (int type : {1, 2, 3, 6, 7, 8, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, -1}) {
         EXPECT_EQ(CCBKeyframe::valueKindForPropertyType(type), Kind::None) << type;

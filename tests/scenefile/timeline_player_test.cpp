@@ -248,8 +248,10 @@ TEST_F(TimelinePlayerTest, VisibleSwitchesExactlyAtTheNextKeyframeWhateverTheEas
 TEST_F(TimelinePlayerTest, ColourSkewScaleAndTheRotationAxes) {
     Node* node = addChild();
     addSequence(0, "all", 1.0f);
-    animate(node, 0, "color", 13, {key(0, CCBKeyframe::makeColor(0, 0, 0)), key(1, CCBKeyframe::makeColor(200, 100, 50))});
-    animate(node, 0, "skew", 27, {key(0, CCBKeyframe::makeFloatPair(0, 0)), key(1, CCBKeyframe::makeFloatPair(10, -20))});
+    animate(node, 0, "color", 13,
+            {key(0, CCBKeyframe::makeColor(0, 0, 0)), key(1, CCBKeyframe::makeColor(200, 100, 50))});
+    animate(node, 0, "skew", 27,
+            {key(0, CCBKeyframe::makeFloatPair(0, 0)), key(1, CCBKeyframe::makeFloatPair(10, -20))});
     animate(node, 0, "scale", 4, {key(0, CCBKeyframe::makeFloatPair(1, 1)), key(1, CCBKeyframe::makeFloatPair(3, 5))});
     animate(node, 0, "rotationX", 5, {key(0, Value(0.0f)), key(1, Value(30.0f))});
     animate(node, 0, "rotationY", 5, {key(0, Value(0.0f)), key(1, Value(-30.0f))});
@@ -389,10 +391,10 @@ TEST_F(TimelinePlayerTest, DurationsThatAreNoTimeSpanCompleteAtOnce) {
     Node* node = addChild();
     addSequence(0, "nan", std::numeric_limits<float>::quiet_NaN());
     // Keyframe times out of order or not numbers: no segment may hang.
-    animate(node, 0, "rotation", 5,
-            {key(0.5f, Value(10.0f)), key(0.25f, Value(20.0f)),
-             key(std::numeric_limits<float>::quiet_NaN(), Value(30.0f)),
-             key(std::numeric_limits<float>::infinity(), Value(40.0f))});
+    animate(
+        node, 0, "rotation", 5,
+        {key(0.5f, Value(10.0f)), key(0.25f, Value(20.0f)), key(std::numeric_limits<float>::quiet_NaN(), Value(30.0f)),
+         key(std::numeric_limits<float>::infinity(), Value(40.0f))});
     manager->runAnimationsForSequenceId(0);
     frames(3);
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"nan"}));
@@ -413,7 +415,8 @@ TEST_F(TimelinePlayerTest, DelegateMayStartSequencesFromTheCompletion) {
     delegate.onCompleted = [&](const std::string& name) {
         // The same sequence again twice, then another one.
         if (name == "once" && ++runs < 3) manager->runAnimationsForSequenceNamed("once");
-        else if (name == "once") manager->runAnimationsForSequenceNamed("again");
+        else if (name == "once")
+            manager->runAnimationsForSequenceNamed("again");
     };
     manager->runAnimationsForSequenceNamed("once");
     frames(120);

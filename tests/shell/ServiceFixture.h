@@ -35,8 +35,8 @@ inline services::ServiceSettings allServicesOn() {
 
 // The texts that must never reach the log or the records.
 inline std::vector<std::string> accountTexts(const services::ServiceSettings& settings) {
-    return {settings.pushApplicationId, settings.pushApplicationSecret, settings.pushSenderId,
-            settings.analyticsTrackingId, settings.adWallApplicationId, settings.interstitialApplicationId};
+    return {settings.pushApplicationId,   settings.pushApplicationSecret, settings.pushSenderId,
+            settings.analyticsTrackingId, settings.adWallApplicationId,   settings.interstitialApplicationId};
 }
 
 class ServiceTest : public ::testing::Test {

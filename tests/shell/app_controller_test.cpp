@@ -139,8 +139,9 @@ TEST_F(AppControllerTest, LaunchRunsInItsOrder) {
 TEST_F(AppControllerTest, LaunchWithPushOffLogsTheFailedRegistrationAndGoesOn) {
     configure(services::ServiceSettings{});
     launch();
-    EXPECT_TRUE(log->contains(" ********* Errorinregistration.Error:push off: no push application ID, secret or "
-                              "sender ID  *********"));
+    EXPECT_TRUE(
+        log->contains(" ********* Errorinregistration.Error:push off: no push application ID, secret or "
+                      "sender ID  *********"));
     EXPECT_TRUE(log->contains("game: launched"));
 }
 
@@ -148,12 +149,13 @@ TEST_F(AppControllerTest, LaunchedFromANotificationItsLinkIsFollowedBeforeTheGam
     configure(shell_testing::allServicesOn());
     launch({R"({"aps": {"alert": "New!"}, "url": "https://example.com/news"})"});
     expectInOrder({"AppController: launched from a notification (61 bytes of payload)", "interstitial ads: started",
-                   "links: not opened, opening links is off", "game: launched",
-                   "push: opened handler set", "game: opened from a notification", "push: badge cleared"});
+                   "links: not opened, opening links is off", "game: launched", "push: opened handler set",
+                   "game: opened from a notification", "push: badge cleared"});
     const std::vector<nlohmann::json> written = records();
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written[0]["remoteNotification"], R"({"aps": {"alert": "New!"}, "url": "https://example.com/news"})");
-    const auto link = std::find_if(written.begin(), written.end(), [](const nlohmann::json& r) { return r["service"] == "links"; });
+    const auto link =
+        std::find_if(written.begin(), written.end(), [](const nlohmann::json& r) { return r["service"] == "links"; });
     ASSERT_NE(link, written.end());
     EXPECT_EQ((*link)["url"], "https://example.com/news");
     EXPECT_EQ((*link)["origin"], "push notification");
@@ -189,8 +191,9 @@ TEST_F(AppControllerTest, ANotificationIsFollowedOnlyWhenTheAppIsNotActive) {
     frame();
     EXPECT_FALSE(controller->isActive());
     controller->didReceiveRemoteNotification(payload);
-    EXPECT_TRUE(log->contains("links: not opened, opening links is off (ENGINE_OPEN_URLS=1 allows it): "
-                              "https://example.com/sale"));
+    EXPECT_TRUE(
+        log->contains("links: not opened, opening links is off (ENGINE_OPEN_URLS=1 allows it): "
+                      "https://example.com/sale"));
     EXPECT_TRUE(log->contains("game: opened from a notification"));
 }
 

@@ -59,7 +59,8 @@ TEST_F(ServiceTest, PushPayloadUrlFromAnyBytes) {
 }
 
 TEST_F(ServiceTest, PushPayloadCutAtEveryLength) {
-    const std::string payload = R"({"aps": {"alert": "\u00e9t\u00e9", "badge": 3}, "url": "https://example.com/a?b=c"})";
+    const std::string payload =
+        R"({"aps": {"alert": "\u00e9t\u00e9", "badge": 3}, "url": "https://example.com/a?b=c"})";
     for (std::size_t length = 0; length < payload.size(); ++length) {
         EXPECT_EQ(services::pushPayloadUrl(std::string_view(payload).substr(0, length)), "") << length;
     }

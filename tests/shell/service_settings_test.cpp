@@ -158,7 +158,8 @@ TEST_F(ServiceSettingsTest, ABrokenFileIsLoggedAndLeftOut) {
     }
 
     // What can be read of a file still counts.
-    Environment env{{{"ENGINE_SERVICE_CONFIG", writeConfig(R"({"pushApplicationSecret": 2, "analyticsTrackingId": "T"})")}}};
+    Environment env{
+        {{"ENGINE_SERVICE_CONFIG", writeConfig(R"({"pushApplicationSecret": 2, "analyticsTrackingId": "T"})")}}};
     EXPECT_EQ(services::loadServiceSettings(env.lookup()).analyticsTrackingId, "T");
 }
 

@@ -144,7 +144,8 @@ TEST_F(UrlOpeningTest, WithOpeningOffGoodUrlsAreRecordedAndBadOnesRefused) {
     EXPECT_EQ(written[0]["origin"], "test");
     EXPECT_EQ(written.back()["result"], "refused");
     EXPECT_EQ(written.back()["reason"], "malformed percent escape");
-    EXPECT_TRUE(log->contains("links: not opened, opening links is off (ENGINE_OPEN_URLS=1 allows it): http://example.com"));
+    EXPECT_TRUE(
+        log->contains("links: not opened, opening links is off (ENGINE_OPEN_URLS=1 allows it): http://example.com"));
     EXPECT_TRUE(log->contains("links: refused file:///etc/passwd from test: scheme is not http or https"));
     // The refused link with a newline stays on its line.
     EXPECT_TRUE(log->contains("links: refused https://example.com/\\x0arm -rf"));

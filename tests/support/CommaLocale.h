@@ -21,7 +21,7 @@
 namespace testsupport {
 
 struct CommaLocale {
-    std::string name;                        // usable with setlocale and std::locale
+    std::string name;                            // usable with setlocale and std::locale
     locale_t handle = static_cast<locale_t>(0);  // all categories
 };
 
@@ -53,9 +53,9 @@ struct TempFolder {
 
 inline CommaLocale findOrBuild() {
     CommaLocale result;
-    static const char* const kInstalled[] = {
-        "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR",
-        "es_ES.UTF-8", "it_IT.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"};
+    static const char* const kInstalled[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UTF-8", "fr_FR.utf8",
+                                             "de_DE",       "fr_FR",       "es_ES.UTF-8", "it_IT.UTF-8",
+                                             "nl_NL.UTF-8", "ru_RU.UTF-8", "pt_BR.UTF-8"};
     for (const char* name : kInstalled) {
         locale_t loc = openIfComma(name);
         if (loc != static_cast<locale_t>(0)) {
@@ -79,8 +79,8 @@ inline CommaLocale findOrBuild() {
         src.replace(at + 1, end - (at + 1), key + " " + value);
         return true;
     };
-    if (!replaceLine("decimal_point", "\"<U002C>\"") ||
-        !replaceLine("thousands_sep", "\"<U002E>\"") || !replaceLine("grouping", "3;3")) {
+    if (!replaceLine("decimal_point", "\"<U002C>\"") || !replaceLine("thousands_sep", "\"<U002E>\"") ||
+        !replaceLine("grouping", "3;3")) {
         return result;
     }
 

@@ -73,11 +73,11 @@ std::string GLCallLog::describe() {
 using testing_support::next;
 using testing_support::note;
 
-#define FORWARD(name, params, args, ...)                           \
-    extern "C" GL_APICALL void GL_APIENTRY name params {           \
-        note(#name, {__VA_ARGS__});                                \
+#define FORWARD(name, params, args, ...)                               \
+    extern "C" GL_APICALL void GL_APIENTRY name params {               \
+        note(#name, {__VA_ARGS__});                                    \
         static const auto fn = next<void(GL_APIENTRY*) params>(#name); \
-        fn args;                                                   \
+        fn args;                                                       \
     }
 
 // Mesa's software rasteriser keeps two small blocks from inside its draw and
@@ -108,12 +108,12 @@ struct LeakCheckPause {
 }  // namespace
 }  // namespace testing_support
 
-#define FORWARD_UNCHECKED(name, params, args, ...)                 \
-    extern "C" GL_APICALL void GL_APIENTRY name params {           \
-        note(#name, {__VA_ARGS__});                                \
+#define FORWARD_UNCHECKED(name, params, args, ...)                     \
+    extern "C" GL_APICALL void GL_APIENTRY name params {               \
+        note(#name, {__VA_ARGS__});                                    \
         static const auto fn = next<void(GL_APIENTRY*) params>(#name); \
-        testing_support::LeakCheckPause pause;                     \
-        fn args;                                                   \
+        testing_support::LeakCheckPause pause;                         \
+        fn args;                                                       \
     }
 
 FORWARD(glUseProgram, (GLuint program), (program), static_cast<long>(program))

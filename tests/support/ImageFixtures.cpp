@@ -126,7 +126,8 @@ struct MemoryFile {
 
 tsize_t memRead(thandle_t h, tdata_t buf, tsize_t size) {
     auto* f = static_cast<MemoryFile*>(h);
-    const toff_t n = std::min<toff_t>(static_cast<toff_t>(size), f->bytes.size() - std::min<toff_t>(f->position, f->bytes.size()));
+    const toff_t n =
+        std::min<toff_t>(static_cast<toff_t>(size), f->bytes.size() - std::min<toff_t>(f->position, f->bytes.size()));
     std::memcpy(buf, f->bytes.data() + f->position, n);
     f->position += n;
     return static_cast<tsize_t>(n);
@@ -154,8 +155,8 @@ void memUnmap(thandle_t, tdata_t, toff_t) {}
 
 Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian, int compression) {
     MemoryFile file;
-    TIFF* tif = TIFFClientOpen("fixture.tif", bigEndian ? "wb" : "wl", &file, memRead, memWrite, memSeek, memClose, memSize, memMap,
-                               memUnmap);
+    TIFF* tif = TIFFClientOpen("fixture.tif", bigEndian ? "wb" : "wl", &file, memRead, memWrite, memSeek, memClose,
+                               memSize, memMap, memUnmap);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
@@ -167,7 +168,8 @@ Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian, int c
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(height));
     for (int y = 0; y < height; ++y)
-        TIFFWriteScanline(tif, const_cast<unsigned char*>(rgba.data()) + y * width * 4, static_cast<std::uint32_t>(y), 0);
+        TIFFWriteScanline(tif, const_cast<unsigned char*>(rgba.data()) + y * width * 4, static_cast<std::uint32_t>(y),
+                          0);
     TIFFClose(tif);
     return file.bytes;
 }
@@ -241,7 +243,8 @@ Bytes ccz(const Bytes& data, std::uint16_t version, std::uint16_t compression, s
     std::memcpy(b.data(), "CCZ!", 4);
     putBE16(b, 4, compression);
     putBE16(b, 6, version);
-    putBE32(b, 12, static_cast<std::uint32_t>(claimedLength < 0 ? static_cast<std::int64_t>(data.size()) : claimedLength));
+    putBE32(b, 12,
+            static_cast<std::uint32_t>(claimedLength < 0 ? static_cast<std::int64_t>(data.size()) : claimedLength));
     return concat(b, zlibStream(data));
 }
 

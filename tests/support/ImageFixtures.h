@@ -34,8 +34,8 @@ struct PngSpec {
     Bytes trns;
     bool interlaced = false;
 };
-PngSpec pngSpec(int width, int height, int colorType, int bitDepth, Bytes samples, Bytes palette = {},
-                Bytes trns = {}, bool interlaced = false);
+PngSpec pngSpec(int width, int height, int colorType, int bitDepth, Bytes samples, Bytes palette = {}, Bytes trns = {},
+                bool interlaced = false);
 Bytes encodePng(const PngSpec& spec);
 // Rewrites the width and height of a PNG's header chunk and its checksum.
 Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height);

@@ -50,8 +50,7 @@ void RecordingAudioBackend::pauseMusic() { calls.push_back("pauseMusic"); }
 void RecordingAudioBackend::resumeMusic() { calls.push_back("resumeMusic"); }
 void RecordingAudioBackend::rewindMusic() { calls.push_back("rewindMusic"); }
 
-unsigned int RecordingAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan,
-                                               float gain) {
+unsigned int RecordingAudioBackend::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     calls.push_back("playEffect " + path + (loop ? " loop " : " once ") + std::to_string(pitch) + " " +
                     std::to_string(pan) + " " + std::to_string(gain));
     effects.push_back({path, loop});

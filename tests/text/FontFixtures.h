@@ -17,9 +17,9 @@
 #include "engine/core/Director.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
+#include "render/render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/ImageFixtures.h"
-#include "render/render_fixtures.h"
 
 namespace font_test {
 
@@ -105,11 +105,11 @@ inline void appendBlock(Bytes& b, unsigned char type, const Bytes& data) {
 
 inline Bytes infoBlock(const FntFont& font) {
     Bytes info;
-    appendU16(info, 16);                  // font size
-    info.push_back(0);                    // flags
-    info.push_back(0);                    // character set
-    appendU16(info, 100);                 // stretch
-    info.push_back(1);                    // smoothing
+    appendU16(info, 16);   // font size
+    info.push_back(0);     // flags
+    info.push_back(0);     // character set
+    appendU16(info, 100);  // stretch
+    info.push_back(1);     // smoothing
     info.push_back(static_cast<unsigned char>(font.paddingTop));
     info.push_back(static_cast<unsigned char>(font.paddingRight));
     info.push_back(static_cast<unsigned char>(font.paddingBottom));
@@ -297,7 +297,8 @@ protected:
         return writeFile(name, Bytes(text.begin(), text.end()));
     }
     std::string writePng(const std::string& name, int width, int height, const Bytes& rgba) {
-        return writeFile(name, fixtures::encodePng(fixtures::pngSpec(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba)));
+        return writeFile(name,
+                         fixtures::encodePng(fixtures::pngSpec(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba)));
     }
     // A 32 x 32 opaque page image for the sample bitmap font.
     std::string writePage(const std::string& name = "page.png") {

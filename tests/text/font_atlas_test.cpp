@@ -132,7 +132,8 @@ TEST_F(FontAtlasTest, GlyphsFillRowsThenTheNextPage) {
     // Every cell holds ink on its own page, and no ink lies outside cells.
     for (int p = 0; p < 2; ++p) {
         SCOPED_TRACE(p);
-        const testing_support::Pixels frame = drawPage(atlas->getPageTexture(p), "font_atlas_page" + std::to_string(p) + ".png");
+        const testing_support::Pixels frame =
+            drawPage(atlas->getPageTexture(p), "font_atlas_page" + std::to_string(p) + ".png");
         std::vector<bool> inCell(512 * 512, false);
         for (const LetterDefinition& d : letters) {
             if (d.textureIndex != p || d.width == 0) continue;

@@ -44,8 +44,8 @@ protected:
     }
     // A cell grid texture that is not drawn: only its size matters.
     Texture2D* gridTexture(int width, int height) {
-        return render_test::makeTexture(width, height, font_test::Bytes(static_cast<std::size_t>(width * height * 4), 0),
-                                        false);
+        return render_test::makeTexture(width, height,
+                                        font_test::Bytes(static_cast<std::size_t>(width * height * 4), 0), false);
     }
 };
 

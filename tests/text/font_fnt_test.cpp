@@ -251,12 +251,12 @@ TEST_F(FontFNTTest, BinaryRecordsAreCountedByWholeRecords) {
 }
 
 TEST_F(FontFNTTest, RepeatedIdsAndPairsKeepOneEntry) {
-    BMFontConfiguration* config = parse(std::string(
-        "char id=65 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=3\n"
-        "char id=66 x=2 y=2 width=2 height=2 xoffset=0 yoffset=0 xadvance=4\n"
-        "char id=65 x=9 y=9 width=9 height=9 xoffset=0 yoffset=0 xadvance=5\n"
-        "kerning first=65 second=66 amount=1\n"
-        "kerning first=65 second=66 amount=7\n"));
+    BMFontConfiguration* config =
+        parse(std::string("char id=65 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=3\n"
+                          "char id=66 x=2 y=2 width=2 height=2 xoffset=0 yoffset=0 xadvance=4\n"
+                          "char id=65 x=9 y=9 width=9 height=9 xoffset=0 yoffset=0 xadvance=5\n"
+                          "kerning first=65 second=66 amount=1\n"
+                          "kerning first=65 second=66 amount=7\n"));
     ASSERT_NE(config, nullptr);
     const std::vector<BMFontCharacter> chars = config->getCharacters();
     ASSERT_EQ(chars.size(), 2u);
@@ -394,17 +394,16 @@ TEST_F(FontFNTTest, TextLinesWithMissingKeysOrQuotesAreIgnored) {
         {"char without xadvance", "char id=65 x=1 y=2 width=3 height=4 xoffset=5 yoffset=6\n" + good, 1, 0, false, 0},
         {"char with an empty value", "char id= x=1 y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\n" + good, 1, 0,
          false, 0},
-        {"char with a word for a number", "char id=65 x=one y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\n",
-         0, 0, false, 0},
+        {"char with a word for a number", "char id=65 x=one y=2 width=3 height=4 xoffset=5 yoffset=6 xadvance=7\n", 0,
+         0, false, 0},
         {"bare char", "char\n" + good, 1, 0, false, 0},
         {"common without line height", "common lineHeight base=3\ncommon lineHeight\n", 0, 0, false, 0},
         {"page without quotes", "page id=0 file=page.png\n", 0, 0, false, 0},
         {"page with one quote", "page id=0 file=\"page.png\n", 0, 0, false, 0},
-        {"kerning without amount", "kerning first=65 second=66\nkerning first=65 second=66 amount=x\n", 0, 0,
-         false, 0},
+        {"kerning without amount", "kerning first=65 second=66\nkerning first=65 second=66 amount=x\n", 0, 0, false, 0},
         {"info with short padding", "info face=\"x\" padding=1,2\n", 0, 0, false, 0},
-        {"carriage returns", "common lineHeight=12\r\n" + std::string("kerning first=1 second=2 amount=3\r\n"), 0,
-         12, false, 1},
+        {"carriage returns", "common lineHeight=12\r\n" + std::string("kerning first=1 second=2 amount=3\r\n"), 0, 12,
+         false, 1},
         {"last line without a line feed", "common lineHeight=9", 0, 9, false, 0},
         {"unknown lines", "hello\n\n\nchars count=4\nkernings count=2\n", 0, 0, false, 0},
         {"nul bytes", std::string("common lineHeight=5\0\nchar\0id=1\n", 30), 0, 5, false, 0},

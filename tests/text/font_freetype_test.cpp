@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FontFixtures.h"
+#include "engine/core/StringUtils.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontFreeType.h"
-#include "engine/core/StringUtils.h"
 #include "engine/text/GlyphRows.h"
 
 using namespace engine;
@@ -135,7 +135,7 @@ TEST_F(FontFreeTypeTest, DistanceMapsAddTheSpreadAroundTheGlyph) {
     const std::vector<unsigned char> map = FontFreeType::buildDistanceMap(block.data(), 10, 12);
     ASSERT_EQ(map.size(), 16u * 18u);
     auto at = [&map](int x, int y) { return static_cast<int>(map[static_cast<std::size_t>(y) * 16 + x]); };
-    const int row = 3 + 6;  // the middle row of the glyph
+    const int row = 3 + 6;            // the middle row of the glyph
     EXPECT_NEAR(at(3, row), 128, 4);  // on the edge
     EXPECT_NEAR(at(4, row), 144, 4);  // a pixel inside
     EXPECT_NEAR(at(5, row), 160, 4);
@@ -258,7 +258,13 @@ TEST(GlyphRowsTest, RowsAreFoundThroughThePitch) {
     } cases[] = {
         {"padded rows", {1, 2, 9, 9, 3, 4, 9, 9}, 2, 2, 4, GlyphPixelMode::GRAY, 256, {1, 2, 3, 4}},
         {"bottom row first", {3, 4, 1, 2}, 2, 2, -2, GlyphPixelMode::GRAY, 256, {1, 2, 3, 4}},
-        {"1-bit strike", {0b10100000, 0, 0b01011000, 0}, 5, 2, 2, GlyphPixelMode::MONO, 2,
+        {"1-bit strike",
+         {0b10100000, 0, 0b01011000, 0},
+         5,
+         2,
+         2,
+         GlyphPixelMode::MONO,
+         2,
          {255, 0, 255, 0, 0, 0, 255, 0, 255, 255}},
         {"1-bit, nine wide", {0xff, 0x80}, 9, 1, 2, GlyphPixelMode::MONO, 2, std::vector<unsigned char>(9, 255)},
         {"four grey levels", {0, 1, 2, 3}, 4, 1, 4, GlyphPixelMode::GRAY, 4, {0, 85, 170, 255}},

@@ -83,8 +83,7 @@ inline FontAtlas* makeBoxAtlas() {
     atlas->addLetter(boxGlyph(u' ', 0, 10));
     for (const char16_t* c = kCJK; *c != 0; ++c) atlas->addLetter(boxGlyph(*c, 18, 20));
     atlas->addLetter(boxGlyph(u'龍', 140, 150));
-    atlas->setPageTexture(
-        render_test::makeTexture(256, 32, std::vector<unsigned char>(256 * 32 * 4, 255), true), 0);
+    atlas->setPageTexture(render_test::makeTexture(256, 32, std::vector<unsigned char>(256 * 32 * 4, 255), true), 0);
     return atlas;
 }
 

@@ -221,7 +221,10 @@ TEST_F(LabelLayoutTest, MissingGlyphWarnsTakesNoAdvanceAndLeavesBrokenText) {
 // UTF-16 units) and its code point, never a byte cut out of it.
 TEST_F(LabelLayoutTest, MissingGlyphWarningNamesTheWholeCharacter) {
     render_test::LogRecorder log;
-    BoxLabel* label = boxLabel("A\xE7\x8C\xAB" "B\xF0\x9F\x98\x80" "\t");  // A, U+732B, B, U+1F600, tab
+    BoxLabel* label = boxLabel(
+        "A\xE7\x8C\xAB"
+        "B\xF0\x9F\x98\x80"
+        "\t");  // A, U+732B, B, U+1F600, tab
     label->getContentSize();
     const std::string prefix = "WARNING: can't find letter definition in font file for letter: ";
     std::vector<std::string> warnings;
@@ -282,8 +285,8 @@ TEST_F(LabelLayoutTest, EachLetterIsOneQuadInTheBatchOfItsPage) {
 
 TEST_F(LabelLayoutTest, LettersAsSpritesTakeOverTheirQuads) {
     BoxLabel* label = boxLabel("AB\nC");
-    EXPECT_EQ(label->getLetter(2), nullptr);   // the line feed
-    EXPECT_EQ(label->getLetter(4), nullptr);   // past the text
+    EXPECT_EQ(label->getLetter(2), nullptr);  // the line feed
+    EXPECT_EQ(label->getLetter(4), nullptr);  // past the text
     EXPECT_EQ(label->getLetter(-1), nullptr);
     Sprite* b = label->getLetter(1);
     ASSERT_NE(b, nullptr);

@@ -33,8 +33,8 @@ struct Bitmap {
 
 Bitmap draw(const char* text, const FontDefinition& definition, Device::TextAlign align = Device::TextAlign::TOP_LEFT) {
     Bitmap bitmap;
-    bitmap.data = Device::getTextureDataForText(text, definition, align, bitmap.width, bitmap.height,
-                                                bitmap.premultiplied);
+    bitmap.data =
+        Device::getTextureDataForText(text, definition, align, bitmap.width, bitmap.height, bitmap.premultiplied);
     return bitmap;
 }
 

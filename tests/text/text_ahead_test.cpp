@@ -106,12 +106,14 @@ TEST_F(TextAheadTest, ALabelTakesItsTextDrawnAheadPixelForPixelWithoutDrawingOnT
         std::function<void(LabelSpec&)> change;
     } cases[] = {
         {"a page of text in a box", [](LabelSpec&) {}},
-        {"centred low in its box, in colour", [](LabelSpec& s) {
+        {"centred low in its box, in colour",
+         [](LabelSpec& s) {
              s.h = TextHAlignment::CENTER;
              s.v = TextVAlignment::BOTTOM;
              s.colour = Color4B(250, 200, 40, 255);
          }},
-        {"outlined, no box", [](LabelSpec& s) {
+        {"outlined, no box",
+         [](LabelSpec& s) {
              s.text = "Loading...";
              s.box = Size::ZERO;
              s.outline = 2;

@@ -24,19 +24,19 @@ struct UIntRow {
 
 TEST(BitWriterTest, PackedUnsignedIntegers) {
     const UIntRow rows[] = {
-        {0, "01"},           // v = 1: the single one bit
-        {1, "02"},           // v = 10b
-        {2, "06"},           // v = 11b
-        {4, "14"},           // v = 101b: bits 0 0 1 0 1, low bits most significant first
-        {5, "0C"},           // v = 110b: bits 0 0 1 1 0
-        {6, "1C"},           // v = 111b
-        {7, "08"},           // v = 1000b
-        {9, "28"},           // v = 1010b
-        {14, "78"},          // v = 1111b: seven bits, the last that fit one byte
-        {15, "10 00"},       // v = 10000b: nine bits spill into a second byte
-        {126, "C0 1F"},      // v = 1111111b
-        {127, "80 00"},      // v = 10000000b
-        {771, "00 06 01"},   // v = 1100000100b, nineteen bits
+        {0, "01"},          // v = 1: the single one bit
+        {1, "02"},          // v = 10b
+        {2, "06"},          // v = 11b
+        {4, "14"},          // v = 101b: bits 0 0 1 0 1, low bits most significant first
+        {5, "0C"},          // v = 110b: bits 0 0 1 1 0
+        {6, "1C"},          // v = 111b
+        {7, "08"},          // v = 1000b
+        {9, "28"},          // v = 1010b
+        {14, "78"},         // v = 1111b: seven bits, the last that fit one byte
+        {15, "10 00"},      // v = 10000b: nine bits spill into a second byte
+        {126, "C0 1F"},     // v = 1111111b
+        {127, "80 00"},     // v = 10000000b
+        {771, "00 06 01"},  // v = 1100000100b, nineteen bits
         {0x7FFFFFFF, "00 00 00 80 00 00 00 00"},
         {0xFFFFFFFF, "00 00 00 00 01 00 00 00 00"},  // v = 2^32, 65 bits
     };
@@ -54,15 +54,15 @@ struct SIntRow {
 
 TEST(BitWriterTest, PackedSignedIntegers) {
     const SIntRow rows[] = {
-        {0, "01"},    // v = 1
-        {-1, "02"},   // v = 2
-        {1, "06"},    // v = 3
-        {-2, "04"},   // v = 4
-        {2, "14"},    // v = 5
-        {3, "1C"},    // v = 7
-        {-3, "0C"},   // v = 6
-        {100, "80 49"},  // v = 201 = 11001001b
-        {std::numeric_limits<std::int32_t>::max(), "00 00 00 80 FF FF FF 7F"},  // v = 2^32 - 1
+        {0, "01"},                                                                 // v = 1
+        {-1, "02"},                                                                // v = 2
+        {1, "06"},                                                                 // v = 3
+        {-2, "04"},                                                                // v = 4
+        {2, "14"},                                                                 // v = 5
+        {3, "1C"},                                                                 // v = 7
+        {-3, "0C"},                                                                // v = 6
+        {100, "80 49"},                                                            // v = 201 = 11001001b
+        {std::numeric_limits<std::int32_t>::max(), "00 00 00 80 FF FF FF 7F"},     // v = 2^32 - 1
         {std::numeric_limits<std::int32_t>::min(), "00 00 00 00 01 00 00 00 00"},  // v = 2^32
     };
     for (const auto& row : rows) {
@@ -95,12 +95,12 @@ TEST(BitWriterTest, TaggedFloatsPickTheShortestExactTag) {
         {1.0f, "01"},
         {-1.0f, "02"},
         {0.5f, "03"},
-        {3.0f, "04 1C"},           // whole: tag 4 and signed 3
+        {3.0f, "04 1C"},  // whole: tag 4 and signed 3
         {-3.0f, "04 0C"},
-        {90.0f, "04 80 56"},       // signed 90: v = 181 = 10110101b
-        {0.25f, "05 00 00 80 3E"}, // 0x3E800000, little-endian
-        {-0.0f, "05 00 00 00 80"}, // keeps its sign, so not tag 0
-        {1e10f, "05 F9 02 15 50"}, // whole but outside the 32-bit range
+        {90.0f, "04 80 56"},        // signed 90: v = 181 = 10110101b
+        {0.25f, "05 00 00 80 3E"},  // 0x3E800000, little-endian
+        {-0.0f, "05 00 00 00 80"},  // keeps its sign, so not tag 0
+        {1e10f, "05 F9 02 15 50"},  // whole but outside the 32-bit range
         {-2.5f, "05 00 00 20 C0"},
     };
     for (const auto& row : rows) {

@@ -67,8 +67,8 @@ Result run(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "tool");
     Seen seen;
     Result result{Outcome::Parsed, "", {}};
-    result.outcome = cmdline::parse(sampleTable(&seen), static_cast<int>(arguments.size()), arguments.data(),
-                                    &result.error);
+    result.outcome =
+        cmdline::parse(sampleTable(&seen), static_cast<int>(arguments.size()), arguments.data(), &result.error);
     result.calls = seen.calls;
     return result;
 }
@@ -157,9 +157,9 @@ TEST(CommandLine, HelpListsEveryRowInAColumn) {
     Seen seen;
     const std::string help = cmdline::help("tool", sampleTable(&seen));
     EXPECT_EQ(help.rfind(cmdline::usage("tool", sampleTable(&seen)) + "\n", 0), 0u) << help;
-    for (const char* row : {"  IN                 read from\n", "  OUT                write to\n",
-                            "  -q, --quiet        say less\n", "  --pair LEFT RIGHT  two words\n",
-                            "  -h, --help         print this and stop\n"}) {
+    for (const char* row :
+         {"  IN                 read from\n", "  OUT                write to\n", "  -q, --quiet        say less\n",
+          "  --pair LEFT RIGHT  two words\n", "  -h, --help         print this and stop\n"}) {
         EXPECT_NE(help.find(row), std::string::npos) << row << "\n" << help;
     }
 }

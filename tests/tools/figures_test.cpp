@@ -20,7 +20,9 @@ namespace {
 struct Drawn {
     int width = 0, height = 0, margin = 0;
     std::vector<std::uint32_t> argb;
-    std::uint8_t alpha(int x, int y) const { return static_cast<std::uint8_t>(argb[static_cast<std::size_t>(y * width + x)] >> 24); }
+    std::uint8_t alpha(int x, int y) const {
+        return static_cast<std::uint8_t>(argb[static_cast<std::size_t>(y * width + x)] >> 24);
+    }
 };
 
 Drawn draw(const std::string& name, int w, int h, int margin) {
@@ -89,7 +91,8 @@ TEST(Figures, TheTwelveMiceDifferFromOneAnother) {
                 const std::uint32_t x = mice[a].argb[p], y = mice[b].argb[p];
                 int most = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
-                    most = std::max(most, std::abs(static_cast<int>((x >> shift) & 0xff) - static_cast<int>((y >> shift) & 0xff)));
+                    most = std::max(
+                        most, std::abs(static_cast<int>((x >> shift) & 0xff) - static_cast<int>((y >> shift) & 0xff)));
                 }
                 if (most > 40) ++differing;
             }

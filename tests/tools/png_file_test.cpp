@@ -42,7 +42,8 @@ TEST(PngFile, EncodesEveryColourTypeToWhatLibpngReadsBack) {
     } cases[] = {
         {"rgba", pngSpec(2, 1, PNG_COLOR_TYPE_RGBA, 8, rgba2), rgba2},
         {"rgb", pngSpec(1, 1, PNG_COLOR_TYPE_RGB, 8, {9, 8, 7}), {9, 8, 7, 255}},
-        {"1-bit grey", pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
+        {"1-bit grey",
+         pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
          {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}},
         {"grey with alpha", pngSpec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 0}), {200, 200, 200, 0}},
         {"2-bit palette with transparency",

@@ -40,7 +40,8 @@ protected:
         char pattern[] = "/tmp/respack_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        write("palettes.d/p.json", R"({"palettes": {"common": {"bg": "#102030", "fill": "#ffcc00", "ink": "#000000"}}})");
+        write("palettes.d/p.json",
+              R"({"palettes": {"common": {"bg": "#102030", "fill": "#ffcc00", "ink": "#000000"}}})");
     }
     void TearDown() override {
         std::error_code ignored;
@@ -74,7 +75,8 @@ protected:
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         director->setProjection(engine::Director::PROJECTION_2D);
-        static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())->setResourceRoot((dir / "out").string() + "/");
+        static_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance())
+            ->setResourceRoot((dir / "out").string() + "/");
         scene = engine::Scene::create();
         director->runWithScene(scene);
         stepper.step(2);
@@ -191,7 +193,8 @@ TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
     for (const Case& c : cases) {
         engine::DecodedSound sound;
         std::string error;
-        ASSERT_TRUE(engine::SoundDecoder::decode((dir / "out" / c.file).string(), &sound, &error)) << c.file << ": " << error;
+        ASSERT_TRUE(engine::SoundDecoder::decode((dir / "out" / c.file).string(), &sound, &error))
+            << c.file << ": " << error;
         // The encoder pads to whole frames at both ends.
         EXPECT_NEAR(static_cast<double>(sound.frames()) / sound.sampleRate, c.seconds, 0.15) << c.file;
     }
@@ -199,7 +202,9 @@ TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
 
 TEST_F(Respack, AnswersReachTheDescriptionsAndTheHeader) {
     write("answers.d/a.json", R"({"answers": {"padlock": [3, 0, 7, 1], "forest": 5}})");
-    write("clue.json", R"({"plists": [{"file": "clue.plist", "value": {"code": "{{padlock}}", "second": "{{padlock[1]}}/{{forest}}"}}]})");
+    write(
+        "clue.json",
+        R"({"plists": [{"file": "clue.plist", "value": {"code": "{{padlock}}", "second": "{{padlock[1]}}/{{forest}}"}}]})");
     ASSERT_NO_THROW(pack());
     std::ifstream plist(dir / "out/clue.plist");
     const std::string text((std::istreambuf_iterator<char>(plist)), std::istreambuf_iterator<char>());
@@ -212,7 +217,9 @@ TEST_F(Respack, AnswersReachTheDescriptionsAndTheHeader) {
 }
 
 TEST_F(Respack, UnchangedFilesAreLeftAloneAndUndescribedOnesRemoved) {
-    write("a.json", R"({"images": [{"file": "Image/a.png", "w": 8, "h": 8}], "plists": [{"file": "b.plist", "value": {"k": 1}}]})");
+    write(
+        "a.json",
+        R"({"images": [{"file": "Image/a.png", "w": 8, "h": 8}], "plists": [{"file": "b.plist", "value": {"k": 1}}]})");
     EXPECT_EQ(pack().changed, 2);
     EXPECT_EQ(pack().changed, 0);
     write("a.json", R"({"images": [{"file": "Image/a.png", "w": 8, "h": 8}]})");
@@ -302,7 +309,8 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
         {R"({"scenes": [{"file": "a.ccbi", "root": "stageLayer", "nodes": [{"sprite": "s", "w": 8, "h": 8, "figure": "zirru"}]}]})",
          "unknown figure 'zirru'"},
         {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "figure": "ziru", "shade": 2}]})", "\"shade\""},
-        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "label": "A", "textBox": [4, 0, 8, 8]}]})", "inside the picture"},
+        {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "label": "A", "textBox": [4, 0, 8, 8]}]})",
+         "inside the picture"},
         {R"({"images": [{"file": "a.png", "w": 8, "h": 8, "label": "A", "textBox": [0, 0, 8]}]})", "[x, y, w, h]"},
     };
     for (const Case& c : cases) {
@@ -316,8 +324,12 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
 // A label with a text box of its own is written there and nowhere else,
 // so that a banner's words keep clear of its drawing.
 TEST(RespackPicture, ALabelStaysInItsTextBox) {
-    const nlohmann::json description = {{"w", 200}, {"h", 80}, {"shape", "none"}, {"ink", "#000000"},
-                                        {"label", "Stage 1\nThe Barn"}, {"textBox", {120, 10, 70, 60}}};
+    const nlohmann::json description = {{"w", 200},
+                                        {"h", 80},
+                                        {"shape", "none"},
+                                        {"ink", "#000000"},
+                                        {"label", "Stage 1\nThe Barn"},
+                                        {"textBox", {120, 10, 70, 60}}};
     const respack::Picture picture = respack::pictureFromJson(description, {}, respack::Picture{});
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 80);
     cairo_t* cr = cairo_create(surface);

@@ -35,10 +35,10 @@ TEST(SceneJsonTest, DescriptionBecomesTheExpectedBytes) {
                         "00 06 43 43 4E 6F 64 65 00 08 72 6F 74 61 74 69 6F 6E "
                         "00 08 70 6F 73 69 74 69 6F 6E 00 05 70 72 65 73 73 "
                         "00 07 6F 6E 50 72 65 73 73 "
-                        "06 "                          // two sequences
-                        "01 01 01 68 01 01 "           // "in": 1 s, id 0, chains to id 5
-                        "03 02 0C 02 02 03 06 06 01 "  // "loop": 0.5 s, id 5, callback to the owner
-                        "01 "                          // auto-play id 0
+                        "06 "                                   // two sequences
+                        "01 01 01 68 01 01 "                    // "in": 1 s, id 0, chains to id 5
+                        "03 02 0C 02 02 03 06 06 01 "           // "loop": 0.5 s, id 5, callback to the owner
+                        "01 "                                   // auto-play id 0
                         "04 01 02 0C 02 14 0C 02 00 1C 03 02 "  // rotation keyframe, elastic out 0.5
                         "06 01 01 0C 00 01 04 14 02 "           // position (1, 2) from the top left
                         "B0 00 1C 00 08 02 20 02 "              // control callback, events 1 | 32

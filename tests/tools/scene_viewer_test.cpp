@@ -222,8 +222,10 @@ TEST(SceneViewerTest, ShowsAGameFileWithItsClassesMappedFromTheTopLeft) {
     EXPECT_EQ(unmapped.status, 1);
     EXPECT_NE(unmapped.err.find("no node loader for class \"stageLayer\""), std::string::npos) << unmapped.err;
 
-    const auto run = runViewer(file + " --class stageLayer=CCLayer --class itemNode=CCNode --top-left --headless "
-                                      "--frames 30 --screenshot " + program_run::quote(shot));
+    const auto run = runViewer(file +
+                               " --class stageLayer=CCLayer --class itemNode=CCNode --top-left --headless "
+                               "--frames 30 --screenshot " +
+                               program_run::quote(shot));
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* line : {"member door", "member lamp", "property stageNumber = 3", "property title = Hall",
                              "timelines: intro", "callback toRoot", "callback toOwner"}) {

@@ -73,9 +73,9 @@ TEST(SceneWriterTest, PropertyValueMustFitItsType) {
     BitWriter w;
     EXPECT_THROW(writeProperty(w, strings, Property{PropertyType::Position, "p", 0, Vec2{1, 2}}), WriteError);
     EXPECT_THROW(writeProperty(w, strings, Property{PropertyType::Text, "p", 0, 1.0f}), WriteError);
-    EXPECT_THROW(writeProperty(w, strings,
-                               Property{PropertyType::MenuCallback, "p", 0, Callback{"f", TargetType::Owner, 4}}),
-                 WriteError);
+    EXPECT_THROW(
+        writeProperty(w, strings, Property{PropertyType::MenuCallback, "p", 0, Callback{"f", TargetType::Owner, 4}}),
+        WriteError);
 }
 
 struct KeyframeRow {
@@ -107,22 +107,19 @@ TEST(SceneWriterTest, KeyframesCarryOptionsOnlyForCubicAndElasticEasings) {
 
     StringTable strings;
     BitWriter w;
-    EXPECT_THROW(writeKeyframe(w, strings, PropertyType::Byte, {0, Easing::Linear, 2, std::uint8_t{1}}),
-                 WriteError);
-    EXPECT_THROW(writeKeyframe(w, strings, PropertyType::Position, {0, Easing::Linear, 0, TypedVec2{}}),
-                 WriteError);
-    EXPECT_THROW(writeKeyframe(w, strings, PropertyType::Text, {0, Easing::Linear, 0, std::string("x")}),
-                 WriteError);
+    EXPECT_THROW(writeKeyframe(w, strings, PropertyType::Byte, {0, Easing::Linear, 2, std::uint8_t{1}}), WriteError);
+    EXPECT_THROW(writeKeyframe(w, strings, PropertyType::Position, {0, Easing::Linear, 0, TypedVec2{}}), WriteError);
+    EXPECT_THROW(writeKeyframe(w, strings, PropertyType::Text, {0, Easing::Linear, 0, std::string("x")}), WriteError);
 }
 
 TEST(SceneWriterTest, SmallestDocument) {
     Document doc;
     doc.root.className = "CCNode";
     EXPECT_EQ(toHex(serialise(doc)),
-              "69 62 63 63 0C 00 02 "                  // magic, version 5, not scripted, 1 string
-              "00 06 43 43 4E 6F 64 65 "               // "CCNode"
-              "01 02 "                                 // no sequences, auto-play -1
-              "01 01 01 01 01 01");                    // class 0, no member/animations/properties/children
+              "69 62 63 63 0C 00 02 "     // magic, version 5, not scripted, 1 string
+              "00 06 43 43 4E 6F 64 65 "  // "CCNode"
+              "01 02 "                    // no sequences, auto-play -1
+              "01 01 01 01 01 01");       // class 0, no member/animations/properties/children
 }
 
 TEST(SceneWriterTest, ScriptControlledDocumentNamesControllers) {
@@ -153,8 +150,10 @@ TEST(SceneWriterTest, DocumentWithSequencesBindingsAndAnEmbeddedFile) {
 
     doc.root.className = "CCLayer";
     doc.root.animations.push_back(
-        {0, {{"opacity", PropertyType::Byte,
-              {{0, Easing::Linear, 0, std::uint8_t{0}}, {2, Easing::CubicOut, 2, std::uint8_t{255}}}}}});
+        {0,
+         {{"opacity",
+           PropertyType::Byte,
+           {{0, Easing::Linear, 0, std::uint8_t{0}}, {2, Easing::CubicOut, 2, std::uint8_t{255}}}}}});
     doc.root.properties.push_back({PropertyType::Integer, "tag", 0, std::int32_t{7}});
     doc.root.extraProperties.push_back({PropertyType::String, "title", 0, std::string("hello")});
 
@@ -189,7 +188,7 @@ TEST(SceneWriterTest, DocumentWithSequencesBindingsAndAnEmbeddedFile) {
                         // with keyframes 0 s linear 0 and 2 s cubic out (rate 2) 255
                         "04 01 02 01 02 14 58 06 00 02 00 04 14 04 04 14 FF "
                         "02 02 1C 0C 00 78 30 01 1C 00 08 "  // tag 7; custom "title"
-                        "02 "                                 // one child
+                        "02 "                                // one child
                         // "CCBFile" bound to the root as "mBox", embeds "box.ccbi",
                         // overrides "title"
                         "48 02 28 01 02 02 30 00 68 00 18 30 01 1C 00 58 01")));

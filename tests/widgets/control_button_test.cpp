@@ -81,14 +81,12 @@ TEST_F(ControlButtonTest, TheButtonWrapsItsTitleWithMarginsOrTakesThePreferredSi
     } cases[] = {
         {"default margins", nullptr, Size(116, 24), Size(116, 24)},
         {"margins 4 and 1", [](ControlButton* b) { b->setMargins(4, 1); }, Size(108, 22), Size(108, 22)},
-        {"preferred size", [](ControlButton* b) { b->setPreferredSize(Size(200, 50)); }, Size(200, 50),
-         Size(200, 50)},
-        {"preferred width 0", [](ControlButton* b) { b->setPreferredSize(Size(0, 30)); }, Size(100, 30),
-         Size(100, 30)},
+        {"preferred size", [](ControlButton* b) { b->setPreferredSize(Size(200, 50)); }, Size(200, 50), Size(200, 50)},
+        {"preferred width 0", [](ControlButton* b) { b->setPreferredSize(Size(0, 30)); }, Size(100, 30), Size(100, 30)},
         {"preferred height 0", [](ControlButton* b) { b->setPreferredSize(Size(150, 0)); }, Size(150, 20),
          Size(150, 20)},
-        {"preferred smaller than the title", [](ControlButton* b) { b->setPreferredSize(Size(50, 10)); },
-         Size(50, 10), Size(100, 20)},
+        {"preferred smaller than the title", [](ControlButton* b) { b->setPreferredSize(Size(50, 10)); }, Size(50, 10),
+         Size(100, 20)},
         {"preferred, then back to wrapping",
          [](ControlButton* b) {
              b->setPreferredSize(Size(200, 50));

@@ -92,12 +92,18 @@ TEST_F(ControlTest, RemovalMatchesTargetAndHandlerWhereGivenAndAnyWhereNull) {
         ControlEvent bits;
         Trace expected;  // after sending both bits
     } cases[] = {
-        {"one pair on one bit", &first, kOnOther, kUpInside,
+        {"one pair on one bit",
+         &first,
+         kOnOther,
+         kUpInside,
          {"first:32", "second:32", "first:64", "first.other:64", "second:64"}},
         {"a target, any handler", &first, nullptr, both, {"second:32", "second:64"}},
         {"any target, one handler", nullptr, kOnEvent, both, {"first.other:32", "first.other:64"}},
         {"everything of one bit", nullptr, nullptr, kUpOutside, {"first:32", "first.other:32", "second:32"}},
-        {"a pair never registered", &second, kOnOther, both,
+        {"a pair never registered",
+         &second,
+         kOnOther,
+         both,
          {"first:32", "first.other:32", "second:32", "first:64", "first.other:64", "second:64"}},
     };
     for (const auto& c : cases) {

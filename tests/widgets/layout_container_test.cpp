@@ -216,9 +216,8 @@ TEST_F(LayoutTest, TouchOutsideAClippingLayoutIsNotClaimed) {
     wide->setContentSize(Size(200, 50));
     wide->setTouchEnabled(true);
     int began = 0;
-    wide->addTouchEventListener([&began](Ref*, Widget::TouchEventType type) {
-        began += type == Widget::TouchEventType::BEGAN;
-    });
+    wide->addTouchEventListener(
+        [&began](Ref*, Widget::TouchEventType type) { began += type == Widget::TouchEventType::BEGAN; });
     layout->addChild(wide);
     tap(150, 20);
     EXPECT_EQ(began, 0);

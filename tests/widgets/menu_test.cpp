@@ -101,12 +101,15 @@ TEST_F(MenuTest, TapsActivateTheTopmostEnabledVisibleItemOrFallThrough) {
         {"overlap: the later item", kOverlap, nullptr, {"b:selected", "b:unselected", "b:activated"}},
         {"only a", kOnlyA, nullptr, {"a:selected", "a:unselected", "a:activated"}},
         {"outside every item", 20, nullptr, {"below:began", "below:ended"}},
-        {"b disabled: a beneath", kOverlap, [this] { b->setEnabled(false); },
+        {"b disabled: a beneath",
+         kOverlap,
+         [this] { b->setEnabled(false); },
          {"a:selected", "a:unselected", "a:activated"}},
-        {"b hidden: a beneath", kOverlap, [this] { b->setVisible(false); },
+        {"b hidden: a beneath",
+         kOverlap,
+         [this] { b->setVisible(false); },
          {"a:selected", "a:unselected", "a:activated"}},
-        {"only b's part, b disabled", kOnlyB, [this] { b->setEnabled(false); },
-         {"below:began", "below:ended"}},
+        {"only b's part, b disabled", kOnlyB, [this] { b->setEnabled(false); }, {"below:began", "below:ended"}},
         {"menu disabled", kOverlap, [this] { menu->setEnabled(false); }, {"below:began", "below:ended"}},
         {"menu hidden", kOverlap, [this] { menu->setVisible(false); }, {"below:began", "below:ended"}},
     };
@@ -216,7 +219,7 @@ TEST_F(MenuTest, ACallbackThatRemovesTheMenuRunsToItsEnd) {
 // free the function being run, and the menu must not keep pointing at it.
 TEST_F(MenuTest, ACallbackThatRemovesItsOwnItemKeepsItAliveAndClearsTheSelection) {
     const std::string longName(64, 'x');  // heap storage inside the callback
-    stepper.step();  // the items now live by their menu alone
+    stepper.step();                       // the items now live by their menu alone
     a->setCallback([this, longName](Ref* sender) {
         static_cast<Node*>(sender)->removeFromParent();
         trace.push_back("after removal: " + longName.substr(0, 3));
@@ -306,10 +309,20 @@ TEST_F(MenuItemTest, SpriteItemsShowOneImageForEachStateTheyHaveImagesFor) {
         {"new", true, true, nullptr, "N"},
         {"selected", true, true, [](MenuItemSprite* i) { i->selected(); }, "S"},
         {"selected, no selected image", false, true, [](MenuItemSprite* i) { i->selected(); }, "N"},
-        {"unselected", true, true, [](MenuItemSprite* i) { i->selected(); i->unselected(); }, "N"},
+        {"unselected", true, true,
+         [](MenuItemSprite* i) {
+             i->selected();
+             i->unselected();
+         },
+         "N"},
         {"disabled", true, true, [](MenuItemSprite* i) { i->setEnabled(false); }, "D"},
         {"disabled, no disabled image", true, false, [](MenuItemSprite* i) { i->setEnabled(false); }, "N"},
-        {"enabled again", true, true, [](MenuItemSprite* i) { i->setEnabled(false); i->setEnabled(true); }, "N"},
+        {"enabled again", true, true,
+         [](MenuItemSprite* i) {
+             i->setEnabled(false);
+             i->setEnabled(true);
+         },
+         "N"},
         // Only a change of the flag re-shows the images.
         {"disabled twice", true, true,
          [](MenuItemSprite* i) {
@@ -366,8 +379,8 @@ TEST_F(MenuItemTest, ImagesAreChildrenTaggedByRoleAndTheNormalOneSizesTheItem) {
 TEST_F(MenuItemTest, ImageItemsTakeSpriteFramesAndSkipMissingFiles) {
     auto* texture = new Texture2D();
     const std::vector<unsigned char> pixels(16 * 8 * 4, 255);
-    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), PixelFormat::RGBA8888, 16,
-                                      8, Size(16, 8)));
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), PixelFormat::RGBA8888, 16, 8,
+                                      Size(16, 8)));
     texture->autorelease();
 
     MenuItemImage* item = MenuItemImage::create();

@@ -31,17 +31,15 @@ protected:
     // A 30 x 30 frame, unless told otherwise.
     Scale9Sprite* make(Rect frame = Rect(0, 0, 30, 30), bool rotated = false) {
         Texture2D* texture = whiteTexture(128, 128);
-        SpriteFrame* spriteFrame =
-            rotated ? SpriteFrame::createWithTexture(texture, frame, true, Vec2(0, 0), frame.size)
-                    : SpriteFrame::createWithTexture(texture, frame);
+        SpriteFrame* spriteFrame = rotated
+                                       ? SpriteFrame::createWithTexture(texture, frame, true, Vec2(0, 0), frame.size)
+                                       : SpriteFrame::createWithTexture(texture, frame);
         Scale9Sprite* sprite = Scale9Sprite::createWithSpriteFrame(spriteFrame);
         EXPECT_NE(sprite, nullptr);
         return sprite;
     }
     // Lays the slices out as a draw would.
-    void layOut(Scale9Sprite* sprite) {
-        sprite->visit(director->getRenderer(), Mat4::IDENTITY, 0);
-    }
+    void layOut(Scale9Sprite* sprite) { sprite->visit(director->getRenderer(), Mat4::IDENTITY, 0); }
 };
 
 }  // namespace
@@ -206,7 +204,8 @@ TEST_F(Scale9SpriteTest, DrawnFrameShowsEachSliceInItsPlace) {
         for (int shift = 24; shift >= 0; shift -= 8) rgba.push_back(static_cast<unsigned char>(c >> shift));
     }
     Texture2D* texture = render_test::makeTexture(3, 3, rgba, false);
-    Scale9Sprite* sprite = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 3, 3)));
+    Scale9Sprite* sprite =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 3, 3)));
     ASSERT_NE(sprite, nullptr);
     sprite->setAnchorPoint(Vec2(0, 0));
     sprite->setPosition(10, 10);
@@ -222,9 +221,9 @@ TEST_F(Scale9SpriteTest, DrawnFrameShowsEachSliceInItsPlace) {
         int x, y;
         std::uint32_t rgba;
     } expected[] = {
-        {15, 65, colours[0]}, {55, 65, colours[1]}, {95, 65, colours[2]},  //
-        {15, 40, colours[3]}, {55, 40, colours[4]}, {95, 40, colours[5]},  //
-        {15, 15, colours[6]}, {55, 15, colours[7]}, {95, 15, colours[8]},  //
+        {15, 65, colours[0]}, {55, 65, colours[1]},  {95, 65, colours[2]},  //
+        {15, 40, colours[3]}, {55, 40, colours[4]},  {95, 40, colours[5]},  //
+        {15, 15, colours[6]}, {55, 15, colours[7]},  {95, 15, colours[8]},  //
         {5, 5, 0x000000FF},   {105, 40, 0x000000FF}, {55, 75, 0x000000FF},
     };
     for (const auto& e : expected) {

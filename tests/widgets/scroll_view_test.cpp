@@ -378,7 +378,7 @@ TEST_F(ScrollViewTest, NestedViewsClipToTheIntersectionAndRestoreTheOuterBox) {
     };
     for (const auto& e : expected) {
         const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
-        EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.what << " at " << e.x << "," << e.y << ": "
-                                                       << render_test::hex(actual);
+        EXPECT_TRUE(render_test::near(actual, e.rgba))
+            << e.what << " at " << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 }

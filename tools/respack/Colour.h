@@ -15,8 +15,8 @@ struct Colour {
     Colour darker(float factor) const;
 };
 
-using Palette = std::map<std::string, Colour>;        // entry -> colour
-using Palettes = std::map<std::string, Palette>;      // name -> palette
+using Palette = std::map<std::string, Colour>;    // entry -> colour
+using Palettes = std::map<std::string, Palette>;  // name -> palette
 
 // Parses a colour; throws std::runtime_error with a reason on a bad text or
 // an unknown palette entry.

@@ -38,7 +38,8 @@ std::vector<std::uint8_t> pictureToJpeg(const Picture& picture) {
     std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 3);
     while (info.next_scanline < info.image_height) {
         // Cairo keeps RGB24 as native-endian 32-bit words: 0x00RRGGBB.
-        const auto* words = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(info.next_scanline) * stride);
+        const auto* words =
+            reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(info.next_scanline) * stride);
         for (int x = 0; x < picture.width; ++x) {
             row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(words[x] >> 16);
             row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(words[x] >> 8);

@@ -61,12 +61,14 @@ void changeNodes(json& nodes, const json& changes, const std::string& where) {
         std::size_t index = 0;
         json* list = listHolding(nodes, name, index);
         if (change.value("remove", false)) {
-            if (list == nullptr) throw std::runtime_error(where + ": removes node \"" + name + "\", which its base does not have");
+            if (list == nullptr)
+                throw std::runtime_error(where + ": removes node \"" + name + "\", which its base does not have");
             list->erase(index);
             continue;
         }
         if (list != nullptr) {
-            if (change.contains("after")) throw std::runtime_error(where + ": node \"" + name + "\" is in its base: \"after\" is for new nodes");
+            if (change.contains("after"))
+                throw std::runtime_error(where + ": node \"" + name + "\" is in its base: \"after\" is for new nodes");
             patch((*list)[index], change, {"remove"});
             continue;
         }
@@ -79,7 +81,9 @@ void changeNodes(json& nodes, const json& changes, const std::string& where) {
         }
         const std::string after = change.at("after").get<std::string>();
         json* beside = listHolding(nodes, after, index);
-        if (beside == nullptr) throw std::runtime_error(where + ": node \"" + name + "\" comes after \"" + after + "\", which its base does not have");
+        if (beside == nullptr)
+            throw std::runtime_error(where + ": node \"" + name + "\" comes after \"" + after +
+                                     "\", which its base does not have");
         beside->insert(beside->begin() + static_cast<std::ptrdiff_t>(index) + 1, added);
     }
 }
@@ -92,7 +96,8 @@ void changeTimelines(json& timelines, const json& changes, const std::string& wh
             if (it->value("name", std::string()) == name) found = it;
         }
         if (change.value("remove", false)) {
-            if (found == timelines.end()) throw std::runtime_error(where + ": removes timeline \"" + name + "\", which its base does not have");
+            if (found == timelines.end())
+                throw std::runtime_error(where + ": removes timeline \"" + name + "\", which its base does not have");
             timelines.erase(found);
         } else if (found != timelines.end()) {
             patch(*found, change, {"remove"});
@@ -123,7 +128,9 @@ public:
         }
         const std::string base = scene.at("like").get<std::string>();
         auto it = _byFile.find(base);
-        if (it == _byFile.end()) throw std::runtime_error(file + ": \"like\" names \"" + base + "\", which no scene of this description makes");
+        if (it == _byFile.end())
+            throw std::runtime_error(file + ": \"like\" names \"" + base +
+                                     "\", which no scene of this description makes");
         _chain.push_back(file);
         json result = resolve(*it->second);
         _chain.pop_back();

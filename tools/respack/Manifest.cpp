@@ -17,8 +17,8 @@ int writeManifest(const fs::path& out) {
     for (const auto& item : fs::recursive_directory_iterator(out)) {
         if (!item.is_regular_file()) continue;
         const std::string name = fs::relative(item.path(), out).generic_string();
-        if (name == engine::kResourceManifestName || name.rfind('.', 0) == 0 ||
-            name.find("/.") != std::string::npos || item.path().extension() == ".respack-tmp") {
+        if (name == engine::kResourceManifestName || name.rfind('.', 0) == 0 || name.find("/.") != std::string::npos ||
+            item.path().extension() == ".respack-tmp") {
             continue;
         }
         engine::ManifestEntry entry;

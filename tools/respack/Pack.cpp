@@ -99,18 +99,16 @@ void substituteAnswers(json& value, const Answers& answers) {
 
 engine::Value plistValue(const json& v, const std::string& where) {
     switch (v.type()) {
-        case json::value_t::string:
-            return engine::Value(v.get<std::string>());
-        case json::value_t::boolean:
-            return engine::Value(v.get<bool>());
+        case json::value_t::string: return engine::Value(v.get<std::string>());
+        case json::value_t::boolean: return engine::Value(v.get<bool>());
         case json::value_t::number_integer:
         case json::value_t::number_unsigned: {
             const auto n = v.get<long long>();
-            if (n < INT32_MIN || n > INT32_MAX) throw std::runtime_error(where + ": " + v.dump() + " is outside 32 bits");
+            if (n < INT32_MIN || n > INT32_MAX)
+                throw std::runtime_error(where + ": " + v.dump() + " is outside 32 bits");
             return engine::Value(static_cast<int>(n));
         }
-        case json::value_t::number_float:
-            return engine::Value(v.get<double>());
+        case json::value_t::number_float: return engine::Value(v.get<double>());
         case json::value_t::array: {
             engine::ValueVector out;
             for (std::size_t i = 0; i < v.size(); ++i) out.push_back(plistValue(v[i], where + "/" + std::to_string(i)));
@@ -121,8 +119,7 @@ engine::Value plistValue(const json& v, const std::string& where) {
             for (auto& [key, child] : v.items()) out[key] = plistValue(child, where + "/" + key);
             return engine::Value(std::move(out));
         }
-        default:
-            throw std::runtime_error(where + ": null has no property-list form");
+        default: throw std::runtime_error(where + ": null has no property-list form");
     }
 }
 
@@ -147,7 +144,8 @@ std::vector<std::pair<std::string, std::string>> expandRange(const std::string& 
 void checkKeys(const json& object, const std::set<std::string>& keys, const std::string& where) {
     if (!object.is_object()) throw std::runtime_error(where + ": not an object");
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!keys.count(it.key()) && !isPictureKey(it.key())) throw std::runtime_error(where + ": unknown key \"" + it.key() + "\"");
+        if (!keys.count(it.key()) && !isPictureKey(it.key()))
+            throw std::runtime_error(where + ": unknown key \"" + it.key() + "\"");
     }
 }
 
@@ -159,7 +157,8 @@ public:
         for (const fs::path& file : jsonFilesBelow(_root / "palettes.d")) {
             const json doc = readJson(file);
             for (auto& [name, entries] : doc.at("palettes").items()) {
-                if (_palettes.count(name)) throw std::runtime_error(file.string() + ": palette \"" + name + "\" is defined twice");
+                if (_palettes.count(name))
+                    throw std::runtime_error(file.string() + ": palette \"" + name + "\" is defined twice");
                 Palette& palette = _palettes[name];
                 for (auto& [entry, text] : entries.items()) palette[entry] = parseColour(text.get<std::string>(), {});
             }
@@ -167,7 +166,8 @@ public:
         for (const fs::path& file : jsonFilesBelow(_root / "answers.d")) {
             const json doc = readJson(file);
             for (auto& [name, value] : doc.at("answers").items()) {
-                if (_answers.count(name)) throw std::runtime_error(file.string() + ": answer \"" + name + "\" is defined twice");
+                if (_answers.count(name))
+                    throw std::runtime_error(file.string() + ": answer \"" + name + "\" is defined twice");
                 std::vector<int>& numbers = _answers[name];
                 if (value.is_array()) {
                     for (const json& n : value) numbers.push_back(n.get<int>());
@@ -249,7 +249,8 @@ private:
         const std::string file = image.at("file").get<std::string>();
         const Picture picture = pictureFromJson(image, _palettes, Picture{});
         const std::string extension = fs::path(file).extension().string();
-        _output.write(file, extension == ".jpg" || extension == ".jpeg" ? pictureToJpeg(picture) : pictureToPng(picture));
+        _output.write(file,
+                      extension == ".jpg" || extension == ".jpeg" ? pictureToJpeg(picture) : pictureToPng(picture));
         _frameSizes[file] = {picture.width, picture.height};
     }
 
@@ -287,7 +288,8 @@ private:
         const std::string file = plist.at("file").get<std::string>();
         const engine::Value value = plistValue(plist.at("value"), where + ": " + file);
         std::string text, error;
-        if (!engine::PropertyList::serialize(value, &text, &error)) throw std::runtime_error(where + ": " + file + ": " + error);
+        if (!engine::PropertyList::serialize(value, &text, &error))
+            throw std::runtime_error(where + ": " + file + ": " + error);
         _output.write(file, text);
     }
 
@@ -296,15 +298,18 @@ private:
         Tone tone;
         for (const json& n : sound.at("notes")) tone.semitones.push_back(n.get<double>());
         tone.seconds = sound.at("seconds").get<double>();
-        if (tone.seconds <= 0 || tone.seconds > 60) throw std::runtime_error(where + ": \"seconds\" must be in (0, 60]");
+        if (tone.seconds <= 0 || tone.seconds > 60)
+            throw std::runtime_error(where + ": \"seconds\" must be in (0, 60]");
         const std::string style = sound.value("style", std::string("chord"));
-        if (style != "chord" && style != "arpeggio") throw std::runtime_error(where + ": \"style\" is chord or arpeggio");
+        if (style != "chord" && style != "arpeggio")
+            throw std::runtime_error(where + ": \"style\" is chord or arpeggio");
         tone.arpeggio = style == "arpeggio";
         tone.step = sound.value("step", 0.25);
         if (tone.step <= 0) throw std::runtime_error(where + ": \"step\" must be positive");
         const std::string wave = sound.value("wave", std::string("sine"));
         tone.wave = wave == "square" ? Wave::Square : wave == "triangle" ? Wave::Triangle : Wave::Sine;
-        if (wave != "square" && wave != "triangle" && wave != "sine") throw std::runtime_error(where + ": unknown wave \"" + wave + "\"");
+        if (wave != "square" && wave != "triangle" && wave != "sine")
+            throw std::runtime_error(where + ": unknown wave \"" + wave + "\"");
         _output.write(sound.at("file").get<std::string>(), encodeMp3(synthesise(tone)));
     }
 

@@ -18,9 +18,14 @@ namespace {
 
 Shape shapeFromName(const std::string& name) {
     static const std::pair<const char*, Shape> kShapes[] = {
-        {"rect", Shape::Rect},           {"round", Shape::Round},         {"circle", Shape::Circle},
-        {"arrowLeft", Shape::ArrowLeft}, {"arrowRight", Shape::ArrowRight}, {"arrowUp", Shape::ArrowUp},
-        {"arrowDown", Shape::ArrowDown}, {"none", Shape::None},
+        {"rect", Shape::Rect},
+        {"round", Shape::Round},
+        {"circle", Shape::Circle},
+        {"arrowLeft", Shape::ArrowLeft},
+        {"arrowRight", Shape::ArrowRight},
+        {"arrowUp", Shape::ArrowUp},
+        {"arrowDown", Shape::ArrowDown},
+        {"none", Shape::None},
     };
     for (const auto& [text, shape] : kShapes) {
         if (name == text) return shape;
@@ -36,9 +41,7 @@ void outline(cairo_t* cr, const Picture& p, double x, double y, double inset) {
     const double w = p.width - 2 * inset, h = p.height - 2 * inset;
     const double left = x + inset, top = y + inset;
     switch (p.shape) {
-        case Shape::Rect:
-            cairo_rectangle(cr, left, top, w, h);
-            break;
+        case Shape::Rect: cairo_rectangle(cr, left, top, w, h); break;
         case Shape::Round: {
             const double r = std::min({12.0, w / 4, h / 4});
             cairo_new_sub_path(cr);
@@ -80,8 +83,7 @@ void outline(cairo_t* cr, const Picture& p, double x, double y, double inset) {
             cairo_line_to(cr, left, top);
             cairo_close_path(cr);
             break;
-        case Shape::None:
-            break;
+        case Shape::None: break;
     }
 }
 
@@ -143,7 +145,8 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }  // namespace
 
 bool isPictureKey(const std::string& key) {
-    static const std::set<std::string> kKeys = {"w", "h", "shape", "fill", "ink", "label", "textSize", "textBox", "figure", "shade"};
+    static const std::set<std::string> kKeys = {"w",     "h",        "shape",   "fill",   "ink",
+                                                "label", "textSize", "textBox", "figure", "shade"};
     return kKeys.count(key) != 0;
 }
 
@@ -166,7 +169,8 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
     p.textSize = number("textSize", defaults.textSize);
     if (object.contains("textBox")) {
         const auto& box = object.at("textBox");
-        if (!box.is_array() || box.size() != 4 || !std::all_of(box.begin(), box.end(), [](const auto& v) { return v.is_number(); }))
+        if (!box.is_array() || box.size() != 4 ||
+            !std::all_of(box.begin(), box.end(), [](const auto& v) { return v.is_number(); }))
             throw std::runtime_error("\"textBox\" must be [x, y, w, h]");
         for (std::size_t i = 0; i < 4; ++i) p.textBox[i] = box[i].get<double>();
         if (p.textBox[2] <= 0 || p.textBox[3] <= 0 || p.textBox[0] < 0 || p.textBox[1] < 0 ||
@@ -196,7 +200,8 @@ void drawPicture(cairo_t* cr, const Picture& p, double x, double y) {
             outline(cr, p, x, y, stroke / 2);
             cairo_clip(cr);
         }
-        drawFigure(cr, p.figure, x, y, p.width, p.height, p.shade, FigureFill{p.fill.r / 255.0, p.fill.g / 255.0, p.fill.b / 255.0});
+        drawFigure(cr, p.figure, x, y, p.width, p.height, p.shade,
+                   FigureFill{p.fill.r / 255.0, p.fill.g / 255.0, p.fill.b / 255.0});
         cairo_restore(cr);
         if (p.shape != Shape::None) {
             outline(cr, p, x, y, stroke / 2);

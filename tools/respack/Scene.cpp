@@ -81,8 +81,8 @@ public:
     }
 
     json run() {
-        static const std::set<std::string> kKeys = {"file", "root", "palette", "backdrop", "nodes", "timelines",
-                                                    "callback", "autoPlay", "size"};
+        static const std::set<std::string> kKeys = {"file",      "root",     "palette",  "backdrop", "nodes",
+                                                    "timelines", "callback", "autoPlay", "size"};
         for (auto it = _scene.begin(); it != _scene.end(); ++it) {
             if (!kKeys.count(it.key())) throw fault(_file, "unknown key \"" + it.key() + "\"");
         }
@@ -153,8 +153,10 @@ private:
     }
 
     std::unique_ptr<Built> build(const json& node, const Built& parent) {
-        static const std::set<std::string> kKinds = {"sprite", "item", "menu", "layer", "node", "colorLayer", "label", "raw"};
-        static const std::set<std::string> kCommon = {"x", "y", "member", "tag", "visible", "opacity", "scale", "rotation", "children"};
+        static const std::set<std::string> kKinds = {"sprite", "item",       "menu",  "layer",
+                                                     "node",   "colorLayer", "label", "raw"};
+        static const std::set<std::string> kCommon = {"x",       "y",     "member",   "tag",     "visible",
+                                                      "opacity", "scale", "rotation", "children"};
         auto b = std::make_unique<Built>();
         // "label" is also the text drawn on a sprite's or an item's picture:
         // it names a label node only when no other kind is given.
@@ -236,11 +238,13 @@ private:
             place(x, y);
             b->properties.push_back(prop("normalSpriteFrame", "SpriteFrame", normal));
             b->properties.push_back(prop("selectedSpriteFrame", "SpriteFrame", selected));
-            b->properties.push_back(prop("block", "MenuCallback", json{{"selector", node.value("selector", std::string("menuSelector"))}}));
+            b->properties.push_back(
+                prop("block", "MenuCallback", json{{"selector", node.value("selector", std::string("menuSelector"))}}));
             if (node.contains("enabled")) b->properties.push_back(prop("isEnabled", "Bool", node.at("enabled")));
             b->originX = x - w / 2;
             b->originY = y + h / 2;
-        } else if (b->kind == "layer" && (node.contains("x") || node.contains("y") || node.contains("w") || node.contains("h"))) {
+        } else if (b->kind == "layer" &&
+                   (node.contains("x") || node.contains("y") || node.contains("w") || node.contains("h"))) {
             // A layer with a size is placed like a colour layer, by its
             // top-left corner.
             b->className = "CCLayer";
@@ -255,7 +259,8 @@ private:
         } else if (b->kind == "menu" || b->kind == "layer") {
             b->className = b->kind == "menu" ? "CCMenu" : "CCLayer";
             allowed.insert(b->kind == "menu" ? "items" : "children");
-            if (node.contains("x") || node.contains("y")) throw fault(where(b->name), "a menu sits at the file's origin: no x or y");
+            if (node.contains("x") || node.contains("y"))
+                throw fault(where(b->name), "a menu sits at the file's origin: no x or y");
             b->properties.push_back(prop("position", "Position", json{{"x", 0}, {"y", 0}}));
             b->properties.push_back(prop("contentSize", "Size", json{{"width", 0}, {"height", 0}}));
             b->originX = parent.originX;
@@ -266,14 +271,16 @@ private:
             for (const char* key : {"class", "w", "h"}) allowed.insert(key);
             place(x, y);
             if (node.contains("w") || node.contains("h"))
-                b->properties.push_back(prop("contentSize", "Size", json{{"width", node.value("w", 0.0)}, {"height", node.value("h", 0.0)}}));
+                b->properties.push_back(prop("contentSize", "Size",
+                                             json{{"width", node.value("w", 0.0)}, {"height", node.value("h", 0.0)}}));
             b->originX = x;
             b->originY = y;
         } else if (b->kind == "colorLayer") {
             b->className = "CCLayerColor";
             for (const char* key : {"w", "h", "fill"}) allowed.insert(key);
             const double w = node.value("w", kCanvasWidth), h = node.value("h", kCanvasHeight);
-            const Colour fill = node.contains("fill") ? parseColour(node.at("fill").get<std::string>(), _palettes) : colour("bg", _defaults.fill);
+            const Colour fill = node.contains("fill") ? parseColour(node.at("fill").get<std::string>(), _palettes)
+                                                      : colour("bg", _defaults.fill);
             b->anchorShiftY = h;
             place(x, y + h);
             b->properties.push_back(prop("contentSize", "Size", json{{"width", w}, {"height", h}}));
@@ -288,10 +295,12 @@ private:
             b->properties.push_back(prop("string", "Text", node.value("text", std::string())));
             b->properties.push_back(prop("fontName", "FontName", node.value("font", std::string("Helvetica"))));
             b->properties.push_back(prop("fontSize", "ScaledFloat", json{{"value", node.value("textSize", 28.0)}}));
-            const Colour ink = node.contains("fill") ? parseColour(node.at("fill").get<std::string>(), _palettes) : _defaults.ink;
+            const Colour ink =
+                node.contains("fill") ? parseColour(node.at("fill").get<std::string>(), _palettes) : _defaults.ink;
             b->properties.push_back(prop("color", "Color", colourJson(ink)));
             if (node.contains("w") || node.contains("h")) {
-                b->properties.push_back(prop("dimensions", "Size", json{{"width", node.value("w", 0.0)}, {"height", node.value("h", 0.0)}}));
+                b->properties.push_back(prop("dimensions", "Size",
+                                             json{{"width", node.value("w", 0.0)}, {"height", node.value("h", 0.0)}}));
             }
             const std::string align = node.value("align", std::string("center"));
             const int alignment = align == "left" ? 0 : align == "right" ? 2 : align == "center" ? 1 : -1;
@@ -392,22 +401,27 @@ private:
     }
 
     json timelines() {
-        static const std::set<std::string> kKeys = {"name", "duration", "from", "show", "hide", "at", "fadeIn", "fadeOut",
-                                                    "move", "rotate", "frame", "sound", "callback", "callbacks", "chain"};
+        static const std::set<std::string> kKeys = {"name",  "duration", "from",     "show",      "hide",
+                                                    "at",    "fadeIn",   "fadeOut",  "move",      "rotate",
+                                                    "frame", "sound",    "callback", "callbacks", "chain"};
         json sequences = json::array();
         for (const json& t : _scene.value("timelines", json::array())) {
             const std::string name = t.at("name").get<std::string>();
             for (auto it = t.begin(); it != t.end(); ++it) {
-                if (!kKeys.count(it.key())) throw fault(_file + ": timeline \"" + name + "\"", "unknown key \"" + it.key() + "\"");
+                if (!kKeys.count(it.key()))
+                    throw fault(_file + ": timeline \"" + name + "\"", "unknown key \"" + it.key() + "\"");
             }
             const double duration = t.value("duration", 0.5);
             const double at = std::min(t.value("at", 0.0), duration);
             json sequence{{"name", name}, {"duration", duration}};
             if (t.contains("chain")) sequence["chain"] = t.at("chain");
             json callbacks = json::array();
-            const json* last = t.contains("callback") ? &t.at("callback") : (_scene.contains("callback") ? &_scene.at("callback") : nullptr);
+            const json* last = t.contains("callback")
+                                   ? &t.at("callback")
+                                   : (_scene.contains("callback") ? &_scene.at("callback") : nullptr);
             if (last != nullptr && !last->is_null()) callbacks.push_back(json{{"time", duration}, {"name", *last}});
-            for (const json& c : t.value("callbacks", json::array())) callbacks.push_back(json{{"time", c.at("time")}, {"name", c.at("name")}});
+            for (const json& c : t.value("callbacks", json::array()))
+                callbacks.push_back(json{{"time", c.at("time")}, {"name", c.at("name")}});
             if (!callbacks.empty()) sequence["callbacks"] = callbacks;
             if (t.contains("sound")) sequence["sounds"] = json::array({json{{"time", 0}, {"file", t.at("sound")}}});
             sequences.push_back(sequence);
@@ -421,30 +435,39 @@ private:
                 Built& b = *_built.at(node);
                 const Look before = merged(b.base, inherited.count(node) ? inherited.at(node) : Look{});
                 json properties = json::array();
-                auto discrete = [&](const char* prop, const char* type, const json& from, const json& to, bool changed) {
+                auto discrete = [&](const char* prop, const char* type, const json& from, const json& to,
+                                    bool changed) {
                     json keys = json::array();
                     if (changed && at > 0) keys.push_back(json{{"time", 0}, {"easing", "instant"}, {"value", from}});
                     keys.push_back(json{{"time", changed ? at : 0.0}, {"easing", "instant"}, {"value", to}});
                     properties.push_back(json{{"name", prop}, {"type", type}, {"keyframes", keys}});
                 };
-                auto continuous = [&](const char* prop, const char* type, const json& from, const json& to, bool changed) {
+                auto continuous = [&](const char* prop, const char* type, const json& from, const json& to,
+                                      bool changed) {
                     json keys = json::array();
                     keys.push_back(json{{"time", 0}, {"value", changed ? from : to}});
                     if (changed) keys.push_back(json{{"time", duration}, {"value", to}});
                     properties.push_back(json{{"name", prop}, {"type", type}, {"keyframes", keys}});
                 };
-                if (look.visible) discrete("visible", "Bool", *before.visible, *look.visible, look.visible != before.visible);
-                if (look.frame) discrete("displayFrame", "SpriteFrame", *before.frame, *look.frame, look.frame != before.frame);
+                if (look.visible)
+                    discrete("visible", "Bool", *before.visible, *look.visible, look.visible != before.visible);
+                if (look.frame)
+                    discrete("displayFrame", "SpriteFrame", *before.frame, *look.frame, look.frame != before.frame);
                 if (look.opacity) {
                     if (b.kind == "menu" || b.kind == "item" || b.kind == "layer" || b.kind == "node")
                         throw fault(_file + ": timeline \"" + name + "\"", "\"" + node + "\" has no opacity to fade");
                     continuous("opacity", "Byte", *before.opacity, *look.opacity, look.opacity != before.opacity);
                 }
                 if (look.position) {
-                    const auto p = [](const std::pair<double, double>& v) { return json{{"x", v.first}, {"y", v.second}}; };
-                    continuous("position", "Position", p(*before.position), p(*look.position), look.position != before.position);
+                    const auto p = [](const std::pair<double, double>& v) {
+                        return json{{"x", v.first}, {"y", v.second}};
+                    };
+                    continuous("position", "Position", p(*before.position), p(*look.position),
+                               look.position != before.position);
                 }
-                if (look.rotation) continuous("rotation", "Degrees", *before.rotation, *look.rotation, look.rotation != before.rotation);
+                if (look.rotation)
+                    continuous("rotation", "Degrees", *before.rotation, *look.rotation,
+                               look.rotation != before.rotation);
                 for (const json& animated : properties) b.animated.insert(animated.at("name").get<std::string>());
                 b.animations.push_back(json{{"sequence", name}, {"properties", properties}});
             }
@@ -476,9 +499,12 @@ private:
             }
             return false;
         };
-        if (b.animated.count("visible") && !written("visible")) node["properties"].push_back(prop("visible", "Bool", *b.base.visible));
-        if (b.animated.count("opacity") && !written("opacity")) node["properties"].push_back(prop("opacity", "Byte", *b.base.opacity));
-        if (b.animated.count("rotation") && !written("rotation")) node["properties"].push_back(prop("rotation", "Degrees", *b.base.rotation));
+        if (b.animated.count("visible") && !written("visible"))
+            node["properties"].push_back(prop("visible", "Bool", *b.base.visible));
+        if (b.animated.count("opacity") && !written("opacity"))
+            node["properties"].push_back(prop("opacity", "Byte", *b.base.opacity));
+        if (b.animated.count("rotation") && !written("rotation"))
+            node["properties"].push_back(prop("rotation", "Degrees", *b.base.rotation));
         json children = json::array();
         for (const auto& child : b.children) {
             auto raw = _raws.find(child->name);

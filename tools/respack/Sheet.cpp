@@ -27,7 +27,8 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 }
 
 std::string rectText(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) +
+           "}}";
 }
 
 }  // namespace

@@ -14,12 +14,9 @@ namespace {
 double oscillator(Wave wave, double phase) {
     const double cycle = phase - std::floor(phase);
     switch (wave) {
-        case Wave::Sine:
-            return std::sin(2 * M_PI * cycle);
-        case Wave::Triangle:
-            return 4 * std::fabs(cycle - 0.5) - 1;
-        case Wave::Square:
-            return cycle < 0.5 ? 0.6 : -0.6;
+        case Wave::Sine: return std::sin(2 * M_PI * cycle);
+        case Wave::Triangle: return 4 * std::fabs(cycle - 0.5) - 1;
+        case Wave::Square: return cycle < 0.5 ? 0.6 : -0.6;
     }
     return 0;
 }
@@ -81,7 +78,8 @@ std::vector<float> synthesise(const Tone& tone) {
             const auto note = static_cast<std::size_t>(t / tone.step);
             const double local = t - static_cast<double>(note) * tone.step;
             const double f = frequency(tone.semitones[note % tone.semitones.size()]);
-            value = oscillator(tone.wave, f * local) * envelope(local, std::min(tone.step, tone.seconds - static_cast<double>(note) * tone.step));
+            value = oscillator(tone.wave, f * local) *
+                    envelope(local, std::min(tone.step, tone.seconds - static_cast<double>(note) * tone.step));
         } else {
             for (double semitone : tone.semitones) value += oscillator(tone.wave, frequency(semitone) * t);
             value *= envelope(t, tone.seconds) * (1.0 - 0.5 * t / tone.seconds);

@@ -33,14 +33,11 @@ int main(int argc, char** argv) {
     const cmdline::Table table = respackTable(&arguments);
     std::string error;
     switch (cmdline::parse(table, argc, argv, &error)) {
-    case cmdline::Outcome::Parsed:
-        break;
-    case cmdline::Outcome::Help:
-        std::printf("%s", cmdline::help(argv[0], table).c_str());
-        return 0;
-    case cmdline::Outcome::Refused:
-        std::fprintf(stderr, "respack: %s\n%s", error.c_str(), cmdline::usage(argv[0], table).c_str());
-        return 2;
+        case cmdline::Outcome::Parsed: break;
+        case cmdline::Outcome::Help: std::printf("%s", cmdline::help(argv[0], table).c_str()); return 0;
+        case cmdline::Outcome::Refused:
+            std::fprintf(stderr, "respack: %s\n%s", error.c_str(), cmdline::usage(argv[0], table).c_str());
+            return 2;
     }
     try {
         const auto result = respack::makePack(arguments.descriptions, arguments.out, arguments.answersHeader);

@@ -105,9 +105,9 @@ constexpr bool glyphsAreWhole() {
 }
 static_assert(glyphsAreWhole(), "every glyph has 7 rows of 5 cells");
 
-constexpr int kDot = 4;                   // pixels per dot
-constexpr int kCellWidth = 5 * kDot;      // 20
-constexpr int kCellHeight = 7 * kDot;     // 28
+constexpr int kDot = 4;                // pixels per dot
+constexpr int kCellWidth = 5 * kDot;   // 20
+constexpr int kCellHeight = 7 * kDot;  // 28
 constexpr int kAdvance = kCellWidth + kDot;
 constexpr int kLineHeight = kCellHeight + kDot;
 constexpr int kColumns = 10;
@@ -118,11 +118,13 @@ bool writeFont(const std::string& dir) {
     Canvas page(kColumns * (kCellWidth + 2), rows * (kCellHeight + 2));
     std::string fnt = "info face=\"Dots\" size=" + std::to_string(kLineHeight) +
                       " padding=0,0,0,0 spacing=2,2\n"
-                      "common lineHeight=" + std::to_string(kLineHeight) + " base=" + std::to_string(kCellHeight) +
+                      "common lineHeight=" +
+                      std::to_string(kLineHeight) + " base=" + std::to_string(kCellHeight) +
                       " scaleW=" + std::to_string(page.width()) + " scaleH=" + std::to_string(page.height()) +
                       " pages=1 packed=0\n"
                       "page id=0 file=\"dots.png\"\n"
-                      "chars count=" + std::to_string(count) + "\n";
+                      "chars count=" +
+                      std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) {
         const int x0 = (i % kColumns) * (kCellWidth + 2);
         const int y0 = (i / kColumns) * (kCellHeight + 2);

@@ -19,11 +19,10 @@ bool beginSceneFile(const std::string& path, engine::scenefile::CCBReader* reade
     data->copy(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
     if (reader->beginDecoding(*data, path)) return true;
     if (reader->hasFailed()) {
-        *error = path + ": unreadable at byte " + std::to_string(reader->getFailOffset()) + ": " +
-                 reader->getFailReason();
+        *error =
+            path + ": unreadable at byte " + std::to_string(reader->getFailOffset()) + ": " + reader->getFailReason();
     } else {
-        *error = path + ": not a version-" + std::to_string(engine::scenefile::CCBReader::kFileVersion) +
-                 " scene file";
+        *error = path + ": not a version-" + std::to_string(engine::scenefile::CCBReader::kFileVersion) + " scene file";
     }
     return false;
 }

@@ -26,17 +26,14 @@ void BitWriter::writeUInt(std::uint32_t value) { writeGamma(std::uint64_t{value}
 
 void BitWriter::writeSInt(std::int32_t value) {
     const std::int64_t n = value;
-    writeGamma(n > 0 ? static_cast<std::uint64_t>(2 * n + 1)
-                     : (n == 0 ? 1u : static_cast<std::uint64_t>(-2 * n)));
+    writeGamma(n > 0 ? static_cast<std::uint64_t>(2 * n + 1) : (n == 0 ? 1u : static_cast<std::uint64_t>(-2 * n)));
 }
 
 void BitWriter::writeByte(std::uint8_t value) { bytes_.push_back(value); }
 
 void BitWriter::writeBool(bool value) { bytes_.push_back(value ? 1 : 0); }
 
-void BitWriter::writeBytes(std::string_view bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-}
+void BitWriter::writeBytes(std::string_view bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 
 void BitWriter::writeFullFloat(float value) {
     writeByte(kFloatFull);
@@ -51,8 +48,8 @@ void BitWriter::writeFloat(float value) {
     if (value == 0.5f) return writeByte(kFloatHalf);
     // A whole float inside the 32-bit range converts back from the integer
     // exactly, however many digits it has.
-    if (std::isfinite(value) && std::trunc(value) == value && value >= -2147483648.0f &&
-        value < 2147483648.0f && !(value == 0.0f)) {
+    if (std::isfinite(value) && std::trunc(value) == value && value >= -2147483648.0f && value < 2147483648.0f &&
+        !(value == 0.0f)) {
         writeByte(kFloatInteger);
         return writeSInt(static_cast<std::int32_t>(value));
     }

@@ -23,23 +23,25 @@ std::string escapeSegment(std::string_view key) {
     std::string out;
     for (char c : key) {
         if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
 const char* kindOfJson(const json& j) {
     switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
-    case json::value_t::string: return "a string";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    default: return "an unusable value";
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        default: return "an unusable value";
     }
 }
 
@@ -50,9 +52,7 @@ struct At {
 
     [[noreturn]] void fail(const std::string& message) const { throw JsonError(path, message); }
 
-    At operator[](std::string_view key) const {
-        return At{j.at(std::string(key)), path + "/" + escapeSegment(key)};
-    }
+    At operator[](std::string_view key) const { return At{j.at(std::string(key)), path + "/" + escapeSegment(key)}; }
     At operator[](std::size_t index) const { return At{j.at(index), path + "/" + std::to_string(index)}; }
 
     bool has(std::string_view key) const { return j.contains(std::string(key)); }
@@ -127,23 +127,33 @@ struct At {
 };
 
 const std::initializer_list<std::string_view> kPropertyTypeNames = {
-    "Position",    "Size",          "Point",    "PlainPoint",   "Scale",     "Degrees",   "Integer",
-    "Float",       "FloatVariance", "Bool",     "SpriteFrame",  "Texture",   "Byte",      "Color",
-    "ColorVariance", "Flip",        "BlendFunc", "FontFile",    "Text",      "FontName",  "Choice",
-    "MenuCallback", "Animation",    "SubFile",  "String",       "ControlCallback", "ScaledFloat", "FloatPair",
+    "Position",      "Size",
+    "Point",         "PlainPoint",
+    "Scale",         "Degrees",
+    "Integer",       "Float",
+    "FloatVariance", "Bool",
+    "SpriteFrame",   "Texture",
+    "Byte",          "Color",
+    "ColorVariance", "Flip",
+    "BlendFunc",     "FontFile",
+    "Text",          "FontName",
+    "Choice",        "MenuCallback",
+    "Animation",     "SubFile",
+    "String",        "ControlCallback",
+    "ScaledFloat",   "FloatPair",
 };
-const std::initializer_list<std::string_view> kPositionTypes = {
-    "bottomLeft", "topLeft", "topRight", "bottomRight", "percent", "scaled"};
-const std::initializer_list<std::string_view> kSizeTypes = {
-    "absolute", "percent", "parentMinus", "percentWidth", "percentHeight", "scaled"};
+const std::initializer_list<std::string_view> kPositionTypes = {"bottomLeft",  "topLeft", "topRight",
+                                                                "bottomRight", "percent", "scaled"};
+const std::initializer_list<std::string_view> kSizeTypes = {"absolute",     "percent",       "parentMinus",
+                                                            "percentWidth", "percentHeight", "scaled"};
 const std::initializer_list<std::string_view> kScaleTypes = {"absolute", "scaled"};
 const std::initializer_list<std::string_view> kTargets = {"none", "root", "owner"};
 const std::initializer_list<std::string_view> kEasings = {
-    "instant",   "linear",     "cubicIn",     "cubicOut", "cubicInOut", "elasticIn", "elasticOut",
-    "elasticInOut", "bounceIn", "bounceOut", "bounceInOut", "backIn",   "backOut",   "backInOut"};
-const std::initializer_list<std::string_view> kControlEvents = {
-    "touchDown", "dragInside", "dragOutside", "dragEnter", "dragExit",
-    "touchUpInside", "touchUpOutside", "touchCancel"};
+    "instant",      "linear",   "cubicIn",   "cubicOut",    "cubicInOut", "elasticIn", "elasticOut",
+    "elasticInOut", "bounceIn", "bounceOut", "bounceInOut", "backIn",     "backOut",   "backInOut"};
+const std::initializer_list<std::string_view> kControlEvents = {"touchDown",      "dragInside", "dragOutside",
+                                                                "dragEnter",      "dragExit",   "touchUpInside",
+                                                                "touchUpOutside", "touchCancel"};
 
 TargetType target(const At& at, bool allowNone) {
     const auto t = static_cast<TargetType>(at.choice(kTargets));
@@ -156,8 +166,7 @@ Vec2 vec2(const At& at) {
     return {at["x"].number(), at["y"].number()};
 }
 
-TypedVec2 typedVec2(const At& at, const char* a, const char* b,
-                    std::initializer_list<std::string_view> types) {
+TypedVec2 typedVec2(const At& at, const char* a, const char* b, std::initializer_list<std::string_view> types) {
     at.object({a, b}, {"type"});
     return {at[a].number(), at[b].number(), at.has("type") ? at["type"].choice(types) : 0u};
 }
@@ -188,70 +197,70 @@ std::uint32_t controlEvents(const At& at) {
 
 Value propertyValue(const At& at, PropertyType type) {
     switch (type) {
-    case PropertyType::Position: return typedVec2(at, "x", "y", kPositionTypes);
-    case PropertyType::Size: return typedVec2(at, "width", "height", kSizeTypes);
-    case PropertyType::Scale: return typedVec2(at, "x", "y", kScaleTypes);
-    case PropertyType::Point:
-    case PropertyType::PlainPoint:
-    case PropertyType::FloatPair: return vec2(at);
-    case PropertyType::Degrees:
-    case PropertyType::Float: return at.number();
-    case PropertyType::Integer:
-    case PropertyType::Choice:
-        return static_cast<std::int32_t>(at.integer(std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max()));
-    case PropertyType::FloatVariance:
-        at.object({"value", "variance"});
-        return FloatVariance{at["value"].number(), at["variance"].number()};
-    case PropertyType::Bool: return at.boolean();
-    case PropertyType::SpriteFrame: return spriteFrame(at);
-    case PropertyType::Texture:
-    case PropertyType::FontFile:
-    case PropertyType::Text:
-    case PropertyType::FontName:
-    case PropertyType::String: return at.string();
-    case PropertyType::SubFile: return at.string(false);
-    case PropertyType::Byte: return at.byte();
-    case PropertyType::Color: return color(at);
-    case PropertyType::ColorVariance:
-        at.object({"color", "variance"});
-        return ColorVariance{rgba(at["color"]), rgba(at["variance"])};
-    case PropertyType::Flip:
-        at.object({}, {"x", "y"});
-        return Flip{at.has("x") && at["x"].boolean(), at.has("y") && at["y"].boolean()};
-    case PropertyType::BlendFunc:
-        at.object({"source", "destination"});
-        return BlendFunc{at["source"].uint(), at["destination"].uint()};
-    case PropertyType::MenuCallback:
-        at.object({"selector"}, {"target"});
-        return Callback{at["selector"].string(false),
-                        at.has("target") ? target(at["target"], true) : TargetType::DocumentRoot, 0};
-    case PropertyType::ControlCallback:
-        at.object({"selector", "events"}, {"target"});
-        return Callback{at["selector"].string(false),
-                        at.has("target") ? target(at["target"], true) : TargetType::DocumentRoot,
-                        controlEvents(at["events"])};
-    case PropertyType::Animation:
-        at.object({"file", "name"});
-        return AnimationRef{at["file"].string(), at["name"].string()};
-    case PropertyType::ScaledFloat:
-        at.object({"value"}, {"type"});
-        return ScaledFloat{at["value"].number(), at.has("type") ? at["type"].choice(kScaleTypes) : 0u};
+        case PropertyType::Position: return typedVec2(at, "x", "y", kPositionTypes);
+        case PropertyType::Size: return typedVec2(at, "width", "height", kSizeTypes);
+        case PropertyType::Scale: return typedVec2(at, "x", "y", kScaleTypes);
+        case PropertyType::Point:
+        case PropertyType::PlainPoint:
+        case PropertyType::FloatPair: return vec2(at);
+        case PropertyType::Degrees:
+        case PropertyType::Float: return at.number();
+        case PropertyType::Integer:
+        case PropertyType::Choice:
+            return static_cast<std::int32_t>(
+                at.integer(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        case PropertyType::FloatVariance:
+            at.object({"value", "variance"});
+            return FloatVariance{at["value"].number(), at["variance"].number()};
+        case PropertyType::Bool: return at.boolean();
+        case PropertyType::SpriteFrame: return spriteFrame(at);
+        case PropertyType::Texture:
+        case PropertyType::FontFile:
+        case PropertyType::Text:
+        case PropertyType::FontName:
+        case PropertyType::String: return at.string();
+        case PropertyType::SubFile: return at.string(false);
+        case PropertyType::Byte: return at.byte();
+        case PropertyType::Color: return color(at);
+        case PropertyType::ColorVariance:
+            at.object({"color", "variance"});
+            return ColorVariance{rgba(at["color"]), rgba(at["variance"])};
+        case PropertyType::Flip:
+            at.object({}, {"x", "y"});
+            return Flip{at.has("x") && at["x"].boolean(), at.has("y") && at["y"].boolean()};
+        case PropertyType::BlendFunc:
+            at.object({"source", "destination"});
+            return BlendFunc{at["source"].uint(), at["destination"].uint()};
+        case PropertyType::MenuCallback:
+            at.object({"selector"}, {"target"});
+            return Callback{at["selector"].string(false),
+                            at.has("target") ? target(at["target"], true) : TargetType::DocumentRoot, 0};
+        case PropertyType::ControlCallback:
+            at.object({"selector", "events"}, {"target"});
+            return Callback{at["selector"].string(false),
+                            at.has("target") ? target(at["target"], true) : TargetType::DocumentRoot,
+                            controlEvents(at["events"])};
+        case PropertyType::Animation:
+            at.object({"file", "name"});
+            return AnimationRef{at["file"].string(), at["name"].string()};
+        case PropertyType::ScaledFloat:
+            at.object({"value"}, {"type"});
+            return ScaledFloat{at["value"].number(), at.has("type") ? at["type"].choice(kScaleTypes) : 0u};
     }
     at.fail("unsupported property type");
 }
 
 Value keyframeValue(const At& at, PropertyType type) {
     switch (type) {
-    case PropertyType::Position:
-    case PropertyType::Scale:
-    case PropertyType::FloatPair: return vec2(at);
-    case PropertyType::Degrees: return at.number();
-    case PropertyType::Bool: return at.boolean();
-    case PropertyType::SpriteFrame: return spriteFrame(at);
-    case PropertyType::Byte: return at.byte();
-    case PropertyType::Color: return color(at);
-    default: at.fail("unsupported property type");
+        case PropertyType::Position:
+        case PropertyType::Scale:
+        case PropertyType::FloatPair: return vec2(at);
+        case PropertyType::Degrees: return at.number();
+        case PropertyType::Bool: return at.boolean();
+        case PropertyType::SpriteFrame: return spriteFrame(at);
+        case PropertyType::Byte: return at.byte();
+        case PropertyType::Color: return color(at);
+        default: at.fail("unsupported property type");
     }
 }
 
@@ -273,9 +282,7 @@ std::vector<Property> properties(const At& at) {
     return out;
 }
 
-bool animatable(PropertyType type) {
-    return keyframeValueKindFor(type) != 0;
-}
+bool animatable(PropertyType type) { return keyframeValueKindFor(type) != 0; }
 
 struct Converter {
     bool scriptControlled = false;
@@ -397,9 +404,9 @@ struct Converter {
                     for (std::size_t k = 0, n = keys.array(); k < n; ++k) {
                         const At c = keys[k];
                         c.object({"time", "name"}, {"target"});
-                        seq.callbacks.push_back({c["time"].number(true), c["name"].string(false),
-                                                 c.has("target") ? target(c["target"], false)
-                                                                 : TargetType::DocumentRoot});
+                        seq.callbacks.push_back(
+                            {c["time"].number(true), c["name"].string(false),
+                             c.has("target") ? target(c["target"], false) : TargetType::DocumentRoot});
                     }
                 }
                 if (s.has("sounds")) {
@@ -446,32 +453,32 @@ json parseStrict(std::string_view text) {
 
     json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
         switch (event) {
-        case json::parse_event_t::object_start:
-            element();
-            frames.push_back({false, -1, {}});
-            keys.emplace_back();
-            break;
-        case json::parse_event_t::array_start:
-            element();
-            frames.push_back({true, -1, {}});
-            keys.emplace_back();
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            frames.pop_back();
-            keys.pop_back();
-            break;
-        case json::parse_event_t::key: {
-            auto key = parsed.get<std::string>();
-            frames.back().key = key;
-            if (!keys.back().insert(key).second && !duplicate) {
-                duplicate = true;
-                duplicatePath = pathOf(frames.size());
-                duplicateKey = key;
+            case json::parse_event_t::object_start:
+                element();
+                frames.push_back({false, -1, {}});
+                keys.emplace_back();
+                break;
+            case json::parse_event_t::array_start:
+                element();
+                frames.push_back({true, -1, {}});
+                keys.emplace_back();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                frames.pop_back();
+                keys.pop_back();
+                break;
+            case json::parse_event_t::key: {
+                auto key = parsed.get<std::string>();
+                frames.back().key = key;
+                if (!keys.back().insert(key).second && !duplicate) {
+                    duplicate = true;
+                    duplicatePath = pathOf(frames.size());
+                    duplicateKey = key;
+                }
+                break;
             }
-            break;
-        }
-        case json::parse_event_t::value: element(); break;
+            case json::parse_event_t::value: element(); break;
         }
         return true;
     };

@@ -13,10 +13,9 @@ std::size_t kindOf() {
 
 const char* kindName(std::size_t kind) {
     static const char* const names[] = {
-        "no value",      "x/y pair",     "typed x/y pair", "float",           "integer",
-        "float variance", "bool",        "sprite frame",   "animation",       "string",
-        "byte",          "colour",       "colour variance", "flip",           "blend function",
-        "callback",      "scaled float",
+        "no value",       "x/y pair",  "typed x/y pair", "float", "integer", "float variance",  "bool",
+        "sprite frame",   "animation", "string",         "byte",  "colour",  "colour variance", "flip",
+        "blend function", "callback",  "scaled float",
     };
     return kind < std::size(names) ? names[kind] : "?";
 }
@@ -38,49 +37,49 @@ bool easingHasOption(Easing easing) {
 
 std::size_t valueKindFor(PropertyType type) {
     switch (type) {
-    case PropertyType::Position:
-    case PropertyType::Size:
-    case PropertyType::Scale: return kindOf<TypedVec2>();
-    case PropertyType::Point:
-    case PropertyType::PlainPoint:
-    case PropertyType::FloatPair: return kindOf<Vec2>();
-    case PropertyType::Degrees:
-    case PropertyType::Float: return kindOf<float>();
-    case PropertyType::Integer:
-    case PropertyType::Choice: return kindOf<std::int32_t>();
-    case PropertyType::FloatVariance: return kindOf<FloatVariance>();
-    case PropertyType::Bool: return kindOf<bool>();
-    case PropertyType::SpriteFrame: return kindOf<SpriteFrameRef>();
-    case PropertyType::Texture:
-    case PropertyType::FontFile:
-    case PropertyType::Text:
-    case PropertyType::FontName:
-    case PropertyType::SubFile:
-    case PropertyType::String: return kindOf<std::string>();
-    case PropertyType::Byte: return kindOf<std::uint8_t>();
-    case PropertyType::Color: return kindOf<Color3>();
-    case PropertyType::ColorVariance: return kindOf<ColorVariance>();
-    case PropertyType::Flip: return kindOf<Flip>();
-    case PropertyType::BlendFunc: return kindOf<BlendFunc>();
-    case PropertyType::MenuCallback:
-    case PropertyType::ControlCallback: return kindOf<Callback>();
-    case PropertyType::Animation: return kindOf<AnimationRef>();
-    case PropertyType::ScaledFloat: return kindOf<ScaledFloat>();
+        case PropertyType::Position:
+        case PropertyType::Size:
+        case PropertyType::Scale: return kindOf<TypedVec2>();
+        case PropertyType::Point:
+        case PropertyType::PlainPoint:
+        case PropertyType::FloatPair: return kindOf<Vec2>();
+        case PropertyType::Degrees:
+        case PropertyType::Float: return kindOf<float>();
+        case PropertyType::Integer:
+        case PropertyType::Choice: return kindOf<std::int32_t>();
+        case PropertyType::FloatVariance: return kindOf<FloatVariance>();
+        case PropertyType::Bool: return kindOf<bool>();
+        case PropertyType::SpriteFrame: return kindOf<SpriteFrameRef>();
+        case PropertyType::Texture:
+        case PropertyType::FontFile:
+        case PropertyType::Text:
+        case PropertyType::FontName:
+        case PropertyType::SubFile:
+        case PropertyType::String: return kindOf<std::string>();
+        case PropertyType::Byte: return kindOf<std::uint8_t>();
+        case PropertyType::Color: return kindOf<Color3>();
+        case PropertyType::ColorVariance: return kindOf<ColorVariance>();
+        case PropertyType::Flip: return kindOf<Flip>();
+        case PropertyType::BlendFunc: return kindOf<BlendFunc>();
+        case PropertyType::MenuCallback:
+        case PropertyType::ControlCallback: return kindOf<Callback>();
+        case PropertyType::Animation: return kindOf<AnimationRef>();
+        case PropertyType::ScaledFloat: return kindOf<ScaledFloat>();
     }
     return kindOf<std::monostate>();  // a type outside the range carries nothing
 }
 
 std::size_t keyframeValueKindFor(PropertyType type) {
     switch (type) {
-    case PropertyType::Position:
-    case PropertyType::Scale:
-    case PropertyType::FloatPair: return kindOf<Vec2>();
-    case PropertyType::Degrees: return kindOf<float>();
-    case PropertyType::Bool: return kindOf<bool>();
-    case PropertyType::SpriteFrame: return kindOf<SpriteFrameRef>();
-    case PropertyType::Byte: return kindOf<std::uint8_t>();
-    case PropertyType::Color: return kindOf<Color3>();
-    default: return kindOf<std::monostate>();
+        case PropertyType::Position:
+        case PropertyType::Scale:
+        case PropertyType::FloatPair: return kindOf<Vec2>();
+        case PropertyType::Degrees: return kindOf<float>();
+        case PropertyType::Bool: return kindOf<bool>();
+        case PropertyType::SpriteFrame: return kindOf<SpriteFrameRef>();
+        case PropertyType::Byte: return kindOf<std::uint8_t>();
+        case PropertyType::Color: return kindOf<Color3>();
+        default: return kindOf<std::monostate>();
     }
 }
 
@@ -93,101 +92,99 @@ std::uint32_t StringTable::intern(std::string_view text) {
     return index;
 }
 
-void writeString(BitWriter& out, StringTable& strings, std::string_view text) {
-    out.writeUInt(strings.intern(text));
-}
+void writeString(BitWriter& out, StringTable& strings, std::string_view text) { out.writeUInt(strings.intern(text)); }
 
 void writePropertyValue(BitWriter& out, StringTable& strings, PropertyType type, const Value& value) {
     checkKind(value, valueKindFor(type), "property type " + std::to_string(raw(type)));
     switch (type) {
-    case PropertyType::Position:
-    case PropertyType::Size:
-    case PropertyType::Scale: {
-        const auto& v = std::get<TypedVec2>(value);
-        out.writeFloat(v.x);
-        out.writeFloat(v.y);
-        out.writeUInt(v.type);
-        break;
-    }
-    case PropertyType::Point:
-    case PropertyType::PlainPoint:
-    case PropertyType::FloatPair: {
-        const auto& v = std::get<Vec2>(value);
-        out.writeFloat(v.x);
-        out.writeFloat(v.y);
-        break;
-    }
-    case PropertyType::Degrees:
-    case PropertyType::Float: out.writeFloat(std::get<float>(value)); break;
-    case PropertyType::Integer:
-    case PropertyType::Choice: out.writeSInt(std::get<std::int32_t>(value)); break;
-    case PropertyType::FloatVariance: {
-        const auto& v = std::get<FloatVariance>(value);
-        out.writeFloat(v.value);
-        out.writeFloat(v.variance);
-        break;
-    }
-    case PropertyType::Bool: out.writeBool(std::get<bool>(value)); break;
-    case PropertyType::SpriteFrame: {
-        const auto& v = std::get<SpriteFrameRef>(value);
-        writeString(out, strings, v.sheet);
-        writeString(out, strings, v.frame);
-        break;
-    }
-    case PropertyType::Texture:
-    case PropertyType::FontFile:
-    case PropertyType::Text:
-    case PropertyType::FontName:
-    case PropertyType::SubFile:
-    case PropertyType::String: writeString(out, strings, std::get<std::string>(value)); break;
-    case PropertyType::Byte: out.writeByte(std::get<std::uint8_t>(value)); break;
-    case PropertyType::Color: {
-        const auto& v = std::get<Color3>(value);
-        out.writeByte(v.r);
-        out.writeByte(v.g);
-        out.writeByte(v.b);
-        break;
-    }
-    case PropertyType::ColorVariance: {
-        const auto& v = std::get<ColorVariance>(value);
-        for (float f : v.color) out.writeFloat(f);
-        for (float f : v.variance) out.writeFloat(f);
-        break;
-    }
-    case PropertyType::Flip: {
-        const auto& v = std::get<Flip>(value);
-        out.writeBool(v.x);
-        out.writeBool(v.y);
-        break;
-    }
-    case PropertyType::BlendFunc: {
-        const auto& v = std::get<BlendFunc>(value);
-        out.writeUInt(v.source);
-        out.writeUInt(v.destination);
-        break;
-    }
-    case PropertyType::MenuCallback:
-    case PropertyType::ControlCallback: {
-        const auto& v = std::get<Callback>(value);
-        writeString(out, strings, v.selector);
-        out.writeUInt(static_cast<std::uint32_t>(v.target));
-        if (type == PropertyType::ControlCallback) out.writeUInt(v.controlEvents);
-        else if (v.controlEvents != 0)
-            throw WriteError("a menu callback carries no control-event mask");
-        break;
-    }
-    case PropertyType::Animation: {
-        const auto& v = std::get<AnimationRef>(value);
-        writeString(out, strings, v.file);
-        writeString(out, strings, v.name);
-        break;
-    }
-    case PropertyType::ScaledFloat: {
-        const auto& v = std::get<ScaledFloat>(value);
-        out.writeFloat(v.value);
-        out.writeUInt(v.type);
-        break;
-    }
+        case PropertyType::Position:
+        case PropertyType::Size:
+        case PropertyType::Scale: {
+            const auto& v = std::get<TypedVec2>(value);
+            out.writeFloat(v.x);
+            out.writeFloat(v.y);
+            out.writeUInt(v.type);
+            break;
+        }
+        case PropertyType::Point:
+        case PropertyType::PlainPoint:
+        case PropertyType::FloatPair: {
+            const auto& v = std::get<Vec2>(value);
+            out.writeFloat(v.x);
+            out.writeFloat(v.y);
+            break;
+        }
+        case PropertyType::Degrees:
+        case PropertyType::Float: out.writeFloat(std::get<float>(value)); break;
+        case PropertyType::Integer:
+        case PropertyType::Choice: out.writeSInt(std::get<std::int32_t>(value)); break;
+        case PropertyType::FloatVariance: {
+            const auto& v = std::get<FloatVariance>(value);
+            out.writeFloat(v.value);
+            out.writeFloat(v.variance);
+            break;
+        }
+        case PropertyType::Bool: out.writeBool(std::get<bool>(value)); break;
+        case PropertyType::SpriteFrame: {
+            const auto& v = std::get<SpriteFrameRef>(value);
+            writeString(out, strings, v.sheet);
+            writeString(out, strings, v.frame);
+            break;
+        }
+        case PropertyType::Texture:
+        case PropertyType::FontFile:
+        case PropertyType::Text:
+        case PropertyType::FontName:
+        case PropertyType::SubFile:
+        case PropertyType::String: writeString(out, strings, std::get<std::string>(value)); break;
+        case PropertyType::Byte: out.writeByte(std::get<std::uint8_t>(value)); break;
+        case PropertyType::Color: {
+            const auto& v = std::get<Color3>(value);
+            out.writeByte(v.r);
+            out.writeByte(v.g);
+            out.writeByte(v.b);
+            break;
+        }
+        case PropertyType::ColorVariance: {
+            const auto& v = std::get<ColorVariance>(value);
+            for (float f : v.color) out.writeFloat(f);
+            for (float f : v.variance) out.writeFloat(f);
+            break;
+        }
+        case PropertyType::Flip: {
+            const auto& v = std::get<Flip>(value);
+            out.writeBool(v.x);
+            out.writeBool(v.y);
+            break;
+        }
+        case PropertyType::BlendFunc: {
+            const auto& v = std::get<BlendFunc>(value);
+            out.writeUInt(v.source);
+            out.writeUInt(v.destination);
+            break;
+        }
+        case PropertyType::MenuCallback:
+        case PropertyType::ControlCallback: {
+            const auto& v = std::get<Callback>(value);
+            writeString(out, strings, v.selector);
+            out.writeUInt(static_cast<std::uint32_t>(v.target));
+            if (type == PropertyType::ControlCallback) out.writeUInt(v.controlEvents);
+            else if (v.controlEvents != 0)
+                throw WriteError("a menu callback carries no control-event mask");
+            break;
+        }
+        case PropertyType::Animation: {
+            const auto& v = std::get<AnimationRef>(value);
+            writeString(out, strings, v.file);
+            writeString(out, strings, v.name);
+            break;
+        }
+        case PropertyType::ScaledFloat: {
+            const auto& v = std::get<ScaledFloat>(value);
+            out.writeFloat(v.value);
+            out.writeUInt(v.type);
+            break;
+        }
     }
 }
 
@@ -199,8 +196,7 @@ void writeProperty(BitWriter& out, StringTable& strings, const Property& propert
 }
 
 void writeKeyframe(BitWriter& out, StringTable& strings, PropertyType type, const Keyframe& keyframe) {
-    checkKind(keyframe.value, keyframeValueKindFor(type),
-              "a keyframe of property type " + std::to_string(raw(type)));
+    checkKind(keyframe.value, keyframeValueKindFor(type), "a keyframe of property type " + std::to_string(raw(type)));
     out.writeFloat(keyframe.time);
     out.writeUInt(static_cast<std::uint32_t>(keyframe.easing));
     if (easingHasOption(keyframe.easing)) out.writeFloat(keyframe.easingOption);
@@ -208,31 +204,31 @@ void writeKeyframe(BitWriter& out, StringTable& strings, PropertyType type, cons
         throw WriteError("easing type " + std::to_string(static_cast<std::uint32_t>(keyframe.easing)) +
                          " carries no option");
     switch (type) {
-    case PropertyType::Position:
-    case PropertyType::Scale:
-    case PropertyType::FloatPair: {
-        const auto& v = std::get<Vec2>(keyframe.value);
-        out.writeFloat(v.x);
-        out.writeFloat(v.y);
-        break;
-    }
-    case PropertyType::Degrees: out.writeFloat(std::get<float>(keyframe.value)); break;
-    case PropertyType::Bool: out.writeBool(std::get<bool>(keyframe.value)); break;
-    case PropertyType::SpriteFrame: {
-        const auto& v = std::get<SpriteFrameRef>(keyframe.value);
-        writeString(out, strings, v.sheet);
-        writeString(out, strings, v.frame);
-        break;
-    }
-    case PropertyType::Byte: out.writeByte(std::get<std::uint8_t>(keyframe.value)); break;
-    case PropertyType::Color: {
-        const auto& v = std::get<Color3>(keyframe.value);
-        out.writeByte(v.r);
-        out.writeByte(v.g);
-        out.writeByte(v.b);
-        break;
-    }
-    default: break;
+        case PropertyType::Position:
+        case PropertyType::Scale:
+        case PropertyType::FloatPair: {
+            const auto& v = std::get<Vec2>(keyframe.value);
+            out.writeFloat(v.x);
+            out.writeFloat(v.y);
+            break;
+        }
+        case PropertyType::Degrees: out.writeFloat(std::get<float>(keyframe.value)); break;
+        case PropertyType::Bool: out.writeBool(std::get<bool>(keyframe.value)); break;
+        case PropertyType::SpriteFrame: {
+            const auto& v = std::get<SpriteFrameRef>(keyframe.value);
+            writeString(out, strings, v.sheet);
+            writeString(out, strings, v.frame);
+            break;
+        }
+        case PropertyType::Byte: out.writeByte(std::get<std::uint8_t>(keyframe.value)); break;
+        case PropertyType::Color: {
+            const auto& v = std::get<Color3>(keyframe.value);
+            out.writeByte(v.r);
+            out.writeByte(v.g);
+            out.writeByte(v.b);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -276,8 +272,7 @@ void writeNode(BitWriter& out, StringTable& strings, const Node& node, bool scri
             writeString(out, strings, property.name);
             out.writeUInt(raw(property.type));
             out.writeUInt(static_cast<std::uint32_t>(property.keyframes.size()));
-            for (const auto& keyframe : property.keyframes)
-                writeKeyframe(out, strings, property.type, keyframe);
+            for (const auto& keyframe : property.keyframes) writeKeyframe(out, strings, property.type, keyframe);
         }
     }
 

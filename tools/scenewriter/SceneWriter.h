@@ -117,9 +117,9 @@ struct ScaledFloat {
     std::uint32_t type = 0;
 };
 
-using Value = std::variant<std::monostate, Vec2, TypedVec2, float, std::int32_t, FloatVariance, bool,
-                           SpriteFrameRef, AnimationRef, std::string, std::uint8_t, Color3,
-                           ColorVariance, Flip, BlendFunc, Callback, ScaledFloat>;
+using Value = std::variant<std::monostate, Vec2, TypedVec2, float, std::int32_t, FloatVariance, bool, SpriteFrameRef,
+                           AnimationRef, std::string, std::uint8_t, Color3, ColorVariance, Flip, BlendFunc, Callback,
+                           ScaledFloat>;
 
 // Index of the `Value` alternative a property of the type holds.
 std::size_t valueKindFor(PropertyType type);

@@ -31,14 +31,10 @@ void ignoreWarning(png_structp, png_const_charp) {}
 std::size_t channels(int colorType) {
     switch (colorType) {
         case PNG_COLOR_TYPE_GRAY:
-        case PNG_COLOR_TYPE_PALETTE:
-            return 1;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            return 2;
-        case PNG_COLOR_TYPE_RGB:
-            return 3;
-        default:
-            return 4;
+        case PNG_COLOR_TYPE_PALETTE: return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        case PNG_COLOR_TYPE_RGB: return 3;
+        default: return 4;
     }
 }
 
@@ -71,7 +67,8 @@ bool encodePng(const PngImage& image, std::vector<std::uint8_t>* out, std::strin
     out->clear();
     const std::size_t rowBytes =
         (static_cast<std::size_t>(image.width) * channels(image.colorType) * static_cast<std::size_t>(image.bitDepth) +
-         7) / 8;
+         7) /
+        8;
     if (image.width <= 0 || image.height <= 0 || image.bitDepth <= 0 ||
         image.samples.size() != rowBytes * static_cast<std::size_t>(image.height)) {
         *error = "the samples do not fill the rows";

@@ -85,7 +85,8 @@ void CallbackPrinter::bindTimelineCallbacks(Node* root) {
         // The player then takes the callbacks from the table above, for
         // documents bound to the root and to the owner alike.
         manager->setScriptControlled(true);
-        if (manager->getAutoPlaySequenceId() != -1) manager->runAnimationsForSequenceId(manager->getAutoPlaySequenceId());
+        if (manager->getAutoPlaySequenceId() != -1)
+            manager->runAnimationsForSequenceId(manager->getAutoPlaySequenceId());
     }
 }
 

@@ -46,8 +46,7 @@ public:
 
 protected:
     void applyPropertyControlCallback(Node* node, Node* parent, const std::string& name,
-                                      const engine::scenefile::ControlCallback& callback,
-                                      CCBReader* reader) override {
+                                      const engine::scenefile::ControlCallback& callback, CCBReader* reader) override {
         if (name != "ccControl" || !callback.handler) {
             ControlButtonLoader::applyPropertyControlCallback(node, parent, name, callback, reader);
             return;
@@ -109,9 +108,9 @@ void registerPrinting(NodeLoaderLibrary* library, const std::string& name, NodeL
 
 const std::vector<std::string>& engineClassNames() {
     static const std::vector<std::string> kNames = {
-        "CCNode",         "CCLayer",       "CCLayerColor", "CCLayerGradient", "CCSprite",
-        "CCLabelBMFont",  "CCLabelTTF",    "CCScale9Sprite", "CCScrollView",  "CCBFile",
-        "CCMenu",         "CCMenuItemImage", "CCControlButton", "CCParticleSystemQuad",
+        "CCNode",        "CCLayer",         "CCLayerColor",    "CCLayerGradient",      "CCSprite",
+        "CCLabelBMFont", "CCLabelTTF",      "CCScale9Sprite",  "CCScrollView",         "CCBFile",
+        "CCMenu",        "CCMenuItemImage", "CCControlButton", "CCParticleSystemQuad",
     };
     return kNames;
 }

@@ -83,13 +83,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
     const cmdline::Table table = viewerTable(&options);
     std::string error;
     switch (cmdline::parse(table, argc, argv, &error)) {
-    case cmdline::Outcome::Parsed:
-        return true;
-    case cmdline::Outcome::Help:
-        std::printf("%s", cmdline::help("scene-viewer", table).c_str());
-        std::exit(0);
-    case cmdline::Outcome::Refused:
-        break;
+        case cmdline::Outcome::Parsed: return true;
+        case cmdline::Outcome::Help: std::printf("%s", cmdline::help("scene-viewer", table).c_str()); std::exit(0);
+        case cmdline::Outcome::Refused: break;
     }
     std::fprintf(stderr, "scene-viewer: %s\n%s", error.c_str(), cmdline::usage("scene-viewer", table).c_str());
     return false;
@@ -140,11 +136,12 @@ public:
 
         const std::string folder = folderOf(_options.file);
         const auto slash = _options.file.find_last_of('/');
-        const std::string path = folder + (slash == std::string::npos ? _options.file : _options.file.substr(slash + 1));
+        const std::string path =
+            folder + (slash == std::string::npos ? _options.file : _options.file.substr(slash + 1));
         engine::FileUtils::getInstance()->setSearchPaths({folder});
         _printer = new sceneviewer::CallbackPrinter(stdout);
-        _reader = new engine::scenefile::CCBReader(sceneviewer::makeViewerLoaders(_printer, _options.classes),
-                                                   _printer, _printer);
+        _reader = new engine::scenefile::CCBReader(sceneviewer::makeViewerLoaders(_printer, _options.classes), _printer,
+                                                   _printer);
 
         // Checked first: the reader itself would wait on a FIFO, and would
         // say nothing of a file that is missing or no scene file at all.
@@ -211,7 +208,8 @@ int main(int argc, char** argv) {
     }
 
     ViewerApplication app(options);
-    engine::GLView* view = options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("scene-viewer");
+    engine::GLView* view =
+        options.headless ? engine::GLView::createOffScreen() : engine::GLView::create("scene-viewer");
     if (view == nullptr) {
         std::fprintf(stderr, "scene-viewer: could not create a GL view\n");
         return 1;

@@ -37,9 +37,7 @@ bool LoadingNode::onAssignCCBMemberVariable(engine::Ref* target, const std::stri
 
 bool LoadingNode::assignCustomProperty(engine::Ref*, const std::string&, const engine::Value&) { return false; }
 
-void LoadingNode::setAnimationManager(engine::scenefile::CCBAnimationManager* manager) {
-    mAnimationManager = manager;
-}
+void LoadingNode::setAnimationManager(engine::scenefile::CCBAnimationManager* manager) { mAnimationManager = manager; }
 
 LoadingNodeLoader* LoadingNodeLoader::loader() {
     auto* made = new LoadingNodeLoader();
@@ -47,8 +45,6 @@ LoadingNodeLoader* LoadingNodeLoader::loader() {
     return made;
 }
 
-engine::Node* LoadingNodeLoader::newNode(engine::Node*, engine::scenefile::CCBReader*) {
-    return LoadingNode::create();
-}
+engine::Node* LoadingNodeLoader::newNode(engine::Node*, engine::scenefile::CCBReader*) { return LoadingNode::create(); }
 
 }  // namespace Loading

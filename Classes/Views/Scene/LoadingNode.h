@@ -28,8 +28,7 @@ public:
     // The file's handlers: the loading picture has none.
     engine::scenefile::MenuHandler resolveMenuItemSelector(engine::Ref* target, const std::string& name) override;
     engine::scenefile::ControlHandler resolveControlSelector(engine::Ref* target, const std::string& name) override;
-    engine::scenefile::CallFuncHandler resolveCallFuncSelector(engine::Ref* target,
-                                                               const std::string& name) override;
+    engine::scenefile::CallFuncHandler resolveCallFuncSelector(engine::Ref* target, const std::string& name) override;
     // Takes only "mAnimationManager" bound to itself. A file can never bind a
     // timeline player that way (players are not nodes), so such a binding is
     // refused with a log line rather than trusted.

@@ -10,11 +10,11 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
-#include "Classes/Views/Scene/Games/GameOverScene.h"
-#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
+#include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
@@ -24,9 +24,9 @@
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Device.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
@@ -109,10 +109,8 @@ bool LoadingScene::hasDestination(int tag) {
         case stageSelectTag:
         case nextStageTag:
         case prologueTag:
-        case characterListTag:
-            return true;
-        default:
-            return false;
+        case characterListTag: return true;
+        default: return false;
     }
 }
 
@@ -232,20 +230,15 @@ void LoadingScene::prepareDestinationPictures() {
                 PlayHelp::PlayHelpPopup::decodePicturesAhead();
             }
             break;
-        case characterListTag:
-            common::prepareCharacterListPictures();
-            break;
-        case stageSelectTag:
-            StageSelect::StageSelectScene::decodePicturesAhead();
-            break;
+        case characterListTag: common::prepareCharacterListPictures(); break;
+        case stageSelectTag: StageSelect::StageSelectScene::decodePicturesAhead(); break;
         case hintTag:
             Hint::HintScene::decodePicturesAhead();
             // Then its boxes', which a tap opens from the scene's first
             // frame: the scene asks again once built.
             Hint::sHintLayer::decodePicturesAhead();
             break;
-        default:
-            break;
+        default: break;
     }
     markPicturesAsked();
 }
@@ -306,9 +299,7 @@ void LoadingScene::setDestinationMusic() {
                 Sounds::playBgmStageCrear();
             }
             break;
-        case prologueTag:
-            _stageTag = noStageTag;
-            break;
+        case prologueTag: _stageTag = noStageTag; break;
         case gamePlayTag:
             // What plays goes on. The stage's tracks are decoded during the
             // wait (or, on a first play, the prologue that leads into the
@@ -325,23 +316,14 @@ void LoadingScene::setDestinationMusic() {
 engine::Scene* LoadingScene::buildDestination() {
     switch (_destinationTag) {
         case gamePlayTag:
-        case prologueTag:
-            engine::log("_stageTag[%d]", _stageTag);
-            return __loadStage();
-        case gameOverTag:
-            return NextStage::GameOverScene::createScene();
-        case hintTag:
-            return buildHint();
-        case splashTag:
-            return Splash::SplashScene::createScene();
-        case stageSelectTag:
-            return buildStageSelect();
-        case nextStageTag:
-            return NextStage::NextStageScene::createScene();
-        case characterListTag:
-            return buildCharacterList();
-        default:
-            return buildTitle();
+        case prologueTag: engine::log("_stageTag[%d]", _stageTag); return __loadStage();
+        case gameOverTag: return NextStage::GameOverScene::createScene();
+        case hintTag: return buildHint();
+        case splashTag: return Splash::SplashScene::createScene();
+        case stageSelectTag: return buildStageSelect();
+        case nextStageTag: return NextStage::NextStageScene::createScene();
+        case characterListTag: return buildCharacterList();
+        default: return buildTitle();
     }
 }
 
@@ -358,8 +340,9 @@ engine::Scene* LoadingScene::__loadStage() {
 void LoadingScene::sceneChange() {
     engine::Scene* scene = buildDestination();
     if (scene == nullptr) {
-        engine::logError("LoadingScene::sceneChange: the scene of destination tag %d could not be built; going to the title",
-                         _destinationTag);
+        engine::logError(
+            "LoadingScene::sceneChange: the scene of destination tag %d could not be built; going to the title",
+            _destinationTag);
         scene = buildTitle();
     }
     common::fadeToScene(kFadeOutSeconds, scene);

@@ -28,15 +28,15 @@ class Scene;
 namespace Loading {
 
 // Destination tags. 6 and 10 to 12 name no scene.
-constexpr int gameStartTag = 0;      // the title, from the splash
-constexpr int gamePlayTag = 1;       // the prologue on a first play, else the play scene
-constexpr int backTitleTag = 2;      // the title, from anywhere else
+constexpr int gameStartTag = 0;  // the title, from the splash
+constexpr int gamePlayTag = 1;   // the prologue on a first play, else the play scene
+constexpr int backTitleTag = 2;  // the title, from anywhere else
 constexpr int gameOverTag = 3;
 constexpr int hintTag = 4;
 constexpr int splashTag = 5;
 constexpr int stageSelectTag = 7;
 constexpr int nextStageTag = 8;
-constexpr int prologueTag = 9;       // the prologue again, from the stage select
+constexpr int prologueTag = 9;  // the prologue again, from the stage select
 constexpr int characterListTag = 13;
 
 // The stage tag while no stage is meant.

@@ -72,7 +72,8 @@ bool Character::init(int index) {
 void Character::onEnter() {
     engine::Sprite::onEnter();
     if (hasPicture(_index))
-        _roomFigures = RoomFigures::hide(engine::Director::getInstance()->getRunningScene(), kCharacters[_index].figure);
+        _roomFigures =
+            RoomFigures::hide(engine::Director::getInstance()->getRunningScene(), kCharacters[_index].figure);
 }
 
 void Character::onExit() {
@@ -84,8 +85,8 @@ void Character::loadCharacter(const std::string& sheet, const std::string& file,
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     char className[32];
     std::snprintf(className, sizeof className, "charaNode%02d", index);
-    auto* root = readSceneFileRoot<CCBCharacter>(file, {{className, CCBCharacterLoader::loader()}},
-                                                 "Character::loadCharacter");
+    auto* root =
+        readSceneFileRoot<CCBCharacter>(file, {{className, CCBCharacterLoader::loader()}}, "Character::loadCharacter");
     if (root == nullptr) return;
     root->setCompletion(NodeHandler(this, &Character::playAnime));
     addChild(root, 0, kRootTagBase + index);

@@ -89,11 +89,16 @@ std::unique_ptr<AudioBackendOpenAL> AudioBackendOpenAL::openLoopback(int sampleR
     // that a caller rendering for itself wants to read as played. Libraries
     // that do not know an attribute ignore it.
     const ALCint attributes[] = {
-        ALC_FREQUENCY, sampleRate,
-        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-        ALC_HRTF_SOFT, ALC_FALSE,
-        ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+        ALC_FREQUENCY,
+        sampleRate,
+        ALC_FORMAT_CHANNELS_SOFT,
+        ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT,
+        ALC_HRTF_SOFT,
+        ALC_FALSE,
+        ALC_OUTPUT_LIMITER_SOFT,
+        ALC_FALSE,
         0,
     };
     std::unique_ptr<AudioBackendOpenAL> backend = start(device, attributes);
@@ -119,8 +124,7 @@ bool AudioBackendOpenAL::render(float* frames, int frameCount) {
     return true;
 }
 
-AudioBackendOpenAL::AudioBackendOpenAL(ALCdevice* device, ALCcontext* context)
-    : _device(device), _context(context) {}
+AudioBackendOpenAL::AudioBackendOpenAL(ALCdevice* device, ALCcontext* context) : _device(device), _context(context) {}
 
 bool AudioBackendOpenAL::init() {
     _directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;

@@ -90,8 +90,8 @@ std::string FileUtilsLinux::getApplicationName() { return applicationName(); }
 
 std::string FileUtilsLinux::getWritablePath() const {
     std::string path = environment("ENGINE_WRITABLE_PATH");
-    path = path.empty() ? xdgFolder("XDG_DATA_HOME", ".local/share") + withSlash(applicationName())
-                        : absoluteFolder(path);
+    path =
+        path.empty() ? xdgFolder("XDG_DATA_HOME", ".local/share") + withSlash(applicationName()) : absoluteFolder(path);
     createFolders(path);
     return path;
 }
@@ -132,8 +132,8 @@ bool readPropertyList(FileUtils* utils, const std::string& fullPath, Value::Type
     unsigned char* bytes = utils->getFileData(fullPath, "rb", &size);
     if (bytes == nullptr) return false;
     std::string error;
-    const bool parsed = PropertyList::parse(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size),
-                                            root, &error);
+    const bool parsed =
+        PropertyList::parse(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size), root, &error);
     std::free(bytes);
     if (!parsed) {
         logError("property list %s unreadable: %s", fullPath.c_str(), error.c_str());
@@ -141,7 +141,7 @@ bool readPropertyList(FileUtils* utils, const std::string& fullPath, Value::Type
     }
     if (root->getType() != expected) {
         logError("property list %s holds no %s at its root", fullPath.c_str(),
-            expected == Value::Type::MAP ? "dictionary" : "array");
+                 expected == Value::Type::MAP ? "dictionary" : "array");
         return false;
     }
     return true;

@@ -23,8 +23,7 @@ public:
     std::string getWritablePath() const override;
     std::string getCachesPath() const override;
     bool isFileExist(const std::string& filename) const override;
-    std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                   const std::string& filename) override;
+    std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) override;
 
     // XML property lists. Malformed files give an empty container and a log
     // line; a missing file gives an empty container silently.

@@ -115,9 +115,7 @@ bool GLView::initWithEAGLView(platform::GLSurface* surface) {
     return true;
 }
 
-GLView::~GLView() {
-    platform::FrameTick::getInstance()->detachView(this);
-}
+GLView::~GLView() { platform::FrameTick::getInstance()->detachView(this); }
 
 void GLView::end() {
     // Only stopped, not destroyed: end() runs from inside a frame step

@@ -16,7 +16,7 @@ class GLSurface;
 class InputScript;
 class InputScriptPlayer;
 struct SurfaceEvent;
-}
+}  // namespace platform
 
 // The GL view on this platform: a GL surface (a window or an off-screen
 // buffer, the "platform view") fitted to the design canvas.

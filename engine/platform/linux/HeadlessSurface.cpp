@@ -37,8 +37,8 @@ EGLDisplay acquireDisplay() {
         EGLDisplay display = EGL_NO_DISPLAY;
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-            display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
-                                            reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
+            display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY),
+                                            nullptr);
         }
         if (display == EGL_NO_DISPLAY) {
             display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -118,9 +118,7 @@ public:
         return openFramebufferObject();
     }
 
-    bool makeCurrent() override {
-        return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
-    }
+    bool makeCurrent() override { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
 
     // Nothing to show; waiting for the frame keeps frame timing honest.
     // Nothing is shown: the frame is handed to the rasteriser and the next
@@ -161,10 +159,23 @@ private:
     }
 
     bool openPbuffer() {
-        const EGLint configAttributes[] = {
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-            EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_ES2_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_ALPHA_SIZE,
+                                           8,
+                                           EGL_DEPTH_SIZE,
+                                           24,
+                                           EGL_STENCIL_SIZE,
+                                           8,
+                                           EGL_NONE};
         EGLConfig config = nullptr;
         if (!chooseConfig(_display, configAttributes, config)) return false;
         EGLint maxWidth = 0;

@@ -139,8 +139,8 @@ public:
             expectArguments(tokens, 2, 3, "tap X Y [HOLD]");
             const float x = coordinate(tokens[2]);
             const float y = coordinate(tokens[3]);
-            const double hold = tokens.size() > 4 ? number(tokens[4], "the hold", 0.0, InputScript::kMaxGesture)
-                                                  : kDefaultTapHold;
+            const double hold =
+                tokens.size() > 4 ? number(tokens[4], "the hold", 0.0, InputScript::kMaxGesture) : kDefaultTapHold;
             const std::intptr_t finger = kGestureIdentityBase + lineNumber;
             pointer(time, Type::POINTER_DOWN, finger, x, y);
             pointer(time + hold, Type::POINTER_UP, finger, x, y);
@@ -216,7 +216,8 @@ public:
 
 private:
     static float coordinate(const Token& token) {
-        return static_cast<float>(number(token, "a position", -InputScript::kMaxCoordinate, InputScript::kMaxCoordinate));
+        return static_cast<float>(
+            number(token, "a position", -InputScript::kMaxCoordinate, InputScript::kMaxCoordinate));
     }
 
     void pointer(double time, Type type, std::intptr_t finger, float x, float y) {
@@ -252,13 +253,11 @@ private:
 
 EventKeyboard::KeyCode InputScript::keyForName(const std::string& name) {
     static const std::pair<const char*, KeyCode> kNames[] = {
-        {"back", KeyCode::KEY_BACK},        {"menu", KeyCode::KEY_MENU},
-        {"escape", KeyCode::KEY_ESCAPE},    {"backspace", KeyCode::KEY_BACKSPACE},
-        {"tab", KeyCode::KEY_TAB},          {"enter", KeyCode::KEY_ENTER},
-        {"space", KeyCode::KEY_SPACE},      {"left", KeyCode::KEY_LEFT_ARROW},
-        {"right", KeyCode::KEY_RIGHT_ARROW}, {"up", KeyCode::KEY_UP_ARROW},
-        {"down", KeyCode::KEY_DOWN_ARROW},  {"shift", KeyCode::KEY_SHIFT},
-        {"ctrl", KeyCode::KEY_CTRL},        {"alt", KeyCode::KEY_ALT},
+        {"back", KeyCode::KEY_BACK},           {"menu", KeyCode::KEY_MENU},       {"escape", KeyCode::KEY_ESCAPE},
+        {"backspace", KeyCode::KEY_BACKSPACE}, {"tab", KeyCode::KEY_TAB},         {"enter", KeyCode::KEY_ENTER},
+        {"space", KeyCode::KEY_SPACE},         {"left", KeyCode::KEY_LEFT_ARROW}, {"right", KeyCode::KEY_RIGHT_ARROW},
+        {"up", KeyCode::KEY_UP_ARROW},         {"down", KeyCode::KEY_DOWN_ARROW}, {"shift", KeyCode::KEY_SHIFT},
+        {"ctrl", KeyCode::KEY_CTRL},           {"alt", KeyCode::KEY_ALT},
     };
     for (const auto& [text, key] : kNames) {
         if (name == text) return key;
@@ -306,8 +305,7 @@ bool InputScript::parse(const char* data, std::size_t size, InputScript* out, st
     }
 
     // Taps and drags end later than the lines that follow them.
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const Action& a, const Action& b) { return a.time < b.time; });
+    std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.time < b.time; });
     out->_actions = std::move(actions);
     return true;
 }

@@ -75,7 +75,7 @@ private:
     std::condition_variable _wake;     // a request came, or the end
     std::condition_variable _decoded;  // a track is done
     std::deque<std::string> _waiting;
-    bool _busy = false;     // the thread is decoding _decoding
+    bool _busy = false;  // the thread is decoding _decoding
     std::string _decoding;
     std::unordered_map<std::string, Track> _done;
     bool _stopping = false;

@@ -69,9 +69,8 @@ std::vector<std::string> preferredLanguages(const EnvironmentLookup& env) {
 
 std::string languageCodeOf(const std::string& localeIdentifier) {
     const std::string language = lowercase(localeIdentifier.substr(0, localeIdentifier.find_first_of("_-.@")));
-    const bool lettersOnly = !language.empty() && std::all_of(language.begin(), language.end(), [](char c) {
-        return c >= 'a' && c <= 'z';
-    });
+    const bool lettersOnly =
+        !language.empty() && std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!lettersOnly || language.size() > 3 || language.size() < 2) return "en";
     return language;
 }
@@ -81,11 +80,11 @@ LanguageType languageTypeForCode(const std::string& code) {
         const char* code;
         LanguageType type;
     } kLanguages[] = {
-        {"zh", LanguageType::CHINESE},   {"en", LanguageType::ENGLISH},   {"fr", LanguageType::FRENCH},
-        {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
-        {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},
-        {"ja", LanguageType::JAPANESE},  {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE},
-        {"ar", LanguageType::ARABIC},    {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},
+        {"zh", LanguageType::CHINESE},  {"en", LanguageType::ENGLISH},   {"fr", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},  {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
+        {"nl", LanguageType::DUTCH},    {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},
+        {"ja", LanguageType::JAPANESE}, {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE},
+        {"ar", LanguageType::ARABIC},   {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},
     };
     for (const auto& entry : kLanguages) {
         if (code == entry.code) return entry.type;

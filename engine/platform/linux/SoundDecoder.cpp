@@ -56,14 +56,13 @@ bool SoundDecoder::decode(const std::string& path, DecodedSound* out, std::strin
     }
     const int fd = openRegularFile(path, error);
     if (fd < 0) return false;
-    SF_INFO info {};
+    SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
         *error = sf_strerror(nullptr);
         return false;
     }
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 ||
-        info.samplerate > kMaxSampleRate) {
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1 || info.samplerate > kMaxSampleRate) {
         *error = "unsupported channel count or sample rate";
         sf_close(file);
         return false;

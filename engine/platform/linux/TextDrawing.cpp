@@ -296,8 +296,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& defin
     if (!currentFontConfig()) return result;
     ResolvedFont resolved;
     if (!resolveFont(definition.fontName, resolved)) return result;
-    PangoFontMap* fontMap = fontMapFor(resolved.families + (resolved.bold ? "|bold|" : "|normal|") +
-                                       std::to_string(definition.fontSize));
+    PangoFontMap* fontMap =
+        fontMapFor(resolved.families + (resolved.bold ? "|bold|" : "|normal|") + std::to_string(definition.fontSize));
     if (fontMap == nullptr) return result;
 
     TextJob job;

@@ -232,7 +232,7 @@ void UserDefaultStoreLinux::runSyncer() {
         _syncFailed = !synced;
         if (!synced) {
             logError("save file %s could not be synced to the disk (%s); it is written again at the next save",
-                _path.c_str(), errorText(syncErrno).c_str());
+                     _path.c_str(), errorText(syncErrno).c_str());
         }
         _syncWoken.notify_all();
     }
@@ -283,8 +283,8 @@ bool UserDefaultStoreLinux::moveAside(const std::string& reason) {
     std::string target = _path + ".unreadable-" + stamp;
     for (int n = 2; pathExists(target); ++n) target = _path + ".unreadable-" + stamp + "-" + std::to_string(n);
     if (std::rename(_path.c_str(), target.c_str()) != 0) {
-        log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over",
-            _path.c_str(), reason.c_str(), errorText(errno).c_str());
+        log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over", _path.c_str(),
+            reason.c_str(), errorText(errno).c_str());
         return false;
     }
     syncFolder(parentOf(_path));

@@ -108,8 +108,8 @@ public:
         // window looks the same, so settle for one rather than fail.
         for (int alphaBits : {8, 0}) {
             requestContextAttributes(alphaBits);
-            _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                       height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+            _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
             if (_window != nullptr) {
                 _context = SDL_GL_CreateContext(_window);
                 if (_context != nullptr) break;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <filesystem>
 #include <thread>
@@ -21,9 +21,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/UserDefault.h"
 #include "engine/core/Vec4.h"
-#include "engine/render/TextureCache.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/TextureCache.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/GLCallLog.h"
@@ -169,9 +169,7 @@ void GameDriver::step(int frames) {
     }
 }
 
-void GameDriver::stepSeconds(double seconds) {
-    step(static_cast<int>(std::lround(seconds * kFramesPerSecond)));
-}
+void GameDriver::stepSeconds(double seconds) { step(static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
 
 bool GameDriver::stepUntil(const std::function<bool()>& done, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
@@ -276,8 +274,7 @@ engine::Vec2 GameDriver::framePointOf(const engine::Node* node) const {
     const float viewX = (clip.x / clip.w + 1.0f) / 2.0f * design.width;
     const float viewY = (1.0f - clip.y / clip.w) / 2.0f * design.height;
     const engine::Rect& viewport = _view->getViewPortRect();
-    return engine::Vec2(viewX * _view->getScaleX() + viewport.origin.x,
-                        viewY * _view->getScaleY() + viewport.origin.y);
+    return engine::Vec2(viewX * _view->getScaleX() + viewport.origin.x, viewY * _view->getScaleY() + viewport.origin.y);
 }
 
 Pixels GameDriver::readScreen() {

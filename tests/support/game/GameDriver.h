@@ -48,8 +48,8 @@ public:
     // A running scene that changed, as seen after a stepped frame.
     struct SceneChange {
         long frame = 0;
-        std::string sceneClass;    // the scene's own class, such as "engine::TransitionFade"
-        std::string contentClass;  // the class of its first child (the layer a game scene holds), or ""
+        std::string sceneClass;          // the scene's own class, such as "engine::TransitionFade"
+        std::string contentClass;        // the class of its first child (the layer a game scene holds), or ""
         engine::Scene* scene = nullptr;  // not retained: compare only while it lives
     };
 
@@ -171,7 +171,7 @@ private:
     FrameStepper _stepper;
     engine::Director* _director = nullptr;
     engine::GLView* _view = nullptr;
-    InputSurface* _input = nullptr;  // the view holds it
+    InputSurface* _input = nullptr;           // the view holds it
     RecordingAudioBackend* _audio = nullptr;  // the audio back end slot owns it
     std::unique_ptr<LogRecorder> _log;
     std::unique_ptr<GameEventRecorder> _events;

@@ -10,7 +10,6 @@ namespace {
 
 const Rgb kInk = hex(0x1d2128);
 
-
 // Ziru: a sitting tan dog with floppy brown ears, a red collar and the
 // lucky star on it.
 void ziru(cairo_t* cr) {

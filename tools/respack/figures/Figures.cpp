@@ -73,7 +73,8 @@ std::vector<std::string> figureNames() {
     return names;
 }
 
-void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double w, double h, double shade, FigureFill fill) {
+void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double w, double h, double shade,
+                FigureFill fill) {
     const auto found = library().find(name);
     if (found == library().end()) throw std::runtime_error("unknown figure '" + name + "'");
     const figures::Figure& f = found->second;

@@ -34,7 +34,8 @@ void hangingPadlock(cairo_t* cr, double cx, double top, double s, bool dials) {
     }
     ellipse(cr, cx, top + 17 * s, 2.4 * s, 2.4 * s);
     flat(cr, kInk);
-    polygon(cr, {cx - 1.4 * s, top + 18 * s, cx + 1.4 * s, top + 18 * s, cx + 2.2 * s, top + 24 * s, cx - 2.2 * s, top + 24 * s});
+    polygon(cr, {cx - 1.4 * s, top + 18 * s, cx + 1.4 * s, top + 18 * s, cx + 2.2 * s, top + 24 * s, cx - 2.2 * s,
+                 top + 24 * s});
     flat(cr, kInk);
 }
 
@@ -212,7 +213,10 @@ void treeHole(cairo_t* cr) {
     cairo_pattern_destroy(dark);
     line(cr, bark.darker(0.5), 1.4);
     // Splinters at the rim, where the wood broke.
-    for (auto [x0, y0, x1, y1] : {std::tuple{42.0, 30.0, 46.0, 36.0}, {68.0, 34.0, 64.0, 40.0}, {44.0, 74.0, 48.0, 70.0}, {66.0, 72.0, 62.0, 68.0}}) {
+    for (auto [x0, y0, x1, y1] : {std::tuple{42.0, 30.0, 46.0, 36.0},
+                                  {68.0, 34.0, 64.0, 40.0},
+                                  {44.0, 74.0, 48.0, 70.0},
+                                  {66.0, 72.0, 62.0, 68.0}}) {
         cairo_move_to(cr, x0, y0);
         cairo_line_to(cr, x1, y1);
     }

@@ -561,12 +561,14 @@ void leaf(cairo_t* cr) {
 
 void addItems(Library& library) {
     const std::pair<const char*, void (*)(cairo_t*)> kItems[] = {
-        {"bag", bag},       {"quorvane", quorvane}, {"carrot", carrot},       {"handle", handle},
-        {"toy", toy},       {"helmet", helmet},     {"wheat", wheat},         {"bread", bread},
-        {"letter", letter}, {"photo", photo},       {"match", match},         {"map", map},
-        {"ladder", ladder}, {"key", key},           {"perfume", perfume},     {"outfit", outfit},
-        {"shoes", shoes},   {"closetKey", closetKey}, {"papers", papers},     {"candle", candle},
-        {"box", box},       {"padlock", padlock},   {"acorn", acorn},         {"mushroom", mushroom},
+        {"bag", bag},           {"quorvane", quorvane}, {"carrot", carrot},
+        {"handle", handle},     {"toy", toy},           {"helmet", helmet},
+        {"wheat", wheat},       {"bread", bread},       {"letter", letter},
+        {"photo", photo},       {"match", match},       {"map", map},
+        {"ladder", ladder},     {"key", key},           {"perfume", perfume},
+        {"outfit", outfit},     {"shoes", shoes},       {"closetKey", closetKey},
+        {"papers", papers},     {"candle", candle},     {"box", box},
+        {"padlock", padlock},   {"acorn", acorn},       {"mushroom", mushroom},
         {"pinecone", pinecone}, {"leaf", leaf},
     };
     for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = drawing(100, 100, false, draw);

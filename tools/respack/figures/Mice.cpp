@@ -174,18 +174,18 @@ void mouse(cairo_t* cr, const Mouse& m) {
 
 void addMice(Library& library) {
     static const Mouse kMice[12] = {
-        {hex(0xa88462), hex(0xc0392b), Mark::Acorn},    // 1 Pip
-        {hex(0xd8c089), hex(0x6aa84f), Mark::StrawHat}, // 2 Hay
-        {hex(0xeadbc8), hex(0xe07b39), Mark::Bun},      // 3 Bun
-        {hex(0x7d8a96), hex(0x6fae5a), Mark::Reed},     // 4 Reed
-        {hex(0xb3aaa1), hex(0x8e3b46), Mark::Crown},    // 5 Crown
-        {hex(0xf2f2f6), hex(0x6f8fd9), Mark::Book},     // 6 Page
-        {hex(0x6f7a4a), hex(0xc98a4b), Mark::Leaf},     // 7 Moss
-        {hex(0x4e4e60), hex(0x2b2b55), Mark::Quill},    // 8 Ink
-        {hex(0xf0bcc8), hex(0xd84a6a), Mark::Rose},     // 9 Rose
-        {hex(0xc0603a), hex(0xf0c040), Mark::Flame},    // 10 Ember
-        {hex(0xa890d0), hex(0x5a3a80), Mark::Button},   // 11 Button
-        {hex(0xc9cdd6), hex(0x3a6ea5), Mark::Star},     // 12 Star
+        {hex(0xa88462), hex(0xc0392b), Mark::Acorn},     // 1 Pip
+        {hex(0xd8c089), hex(0x6aa84f), Mark::StrawHat},  // 2 Hay
+        {hex(0xeadbc8), hex(0xe07b39), Mark::Bun},       // 3 Bun
+        {hex(0x7d8a96), hex(0x6fae5a), Mark::Reed},      // 4 Reed
+        {hex(0xb3aaa1), hex(0x8e3b46), Mark::Crown},     // 5 Crown
+        {hex(0xf2f2f6), hex(0x6f8fd9), Mark::Book},      // 6 Page
+        {hex(0x6f7a4a), hex(0xc98a4b), Mark::Leaf},      // 7 Moss
+        {hex(0x4e4e60), hex(0x2b2b55), Mark::Quill},     // 8 Ink
+        {hex(0xf0bcc8), hex(0xd84a6a), Mark::Rose},      // 9 Rose
+        {hex(0xc0603a), hex(0xf0c040), Mark::Flame},     // 10 Ember
+        {hex(0xa890d0), hex(0x5a3a80), Mark::Button},    // 11 Button
+        {hex(0xc9cdd6), hex(0x3a6ea5), Mark::Star},      // 12 Star
     };
     for (int i = 0; i < 12; ++i) {
         const Mouse m = kMice[i];

@@ -8,9 +8,7 @@ namespace respack::figures {
 Rgb Rgb::lighter(double f) const { return {r + (1 - r) * f, g + (1 - g) * f, b + (1 - b) * f}; }
 Rgb Rgb::darker(double f) const { return {r * (1 - f), g * (1 - f), b * (1 - f)}; }
 
-Rgb hex(std::uint32_t rgb) {
-    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0};
-}
+Rgb hex(std::uint32_t rgb) { return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0}; }
 
 void set(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 

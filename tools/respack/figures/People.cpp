@@ -167,11 +167,11 @@ void head(cairo_t* cr, const Look& l) {
             paint(cr, l.hair);
             break;
         case Hair::Spiky:
-            polygon(cr, {22, 36, 24, 18, 32, 22, 36, 8, 44, 18, 52, 6, 58, 18, 66, 10, 68, 22, 78, 20, 78, 36, 66, 28, 50, 30, 34, 28});
+            polygon(cr, {22, 36, 24, 18, 32, 22, 36, 8,  44, 18, 52, 6,  58, 18,
+                         66, 10, 68, 22, 78, 20, 78, 36, 66, 28, 50, 30, 34, 28});
             paint(cr, l.hair);
             break;
-        case Hair::None:
-            break;
+        case Hair::None: break;
     }
     if (l.beard) {
         cairo_move_to(cr, 30, 46);
@@ -186,8 +186,7 @@ void head(cairo_t* cr, const Look& l) {
 void hat(cairo_t* cr, const Look& l) {
     const Rgb c = l.hatColour;
     switch (l.hat) {
-        case Hat::None:
-            break;
+        case Hat::None: break;
         case Hat::Crown:
             polygon(cr, {30, 20, 30, 2, 40, 12, 50, 0, 60, 12, 70, 2, 70, 20});
             paint(cr, c);

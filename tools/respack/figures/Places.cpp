@@ -274,7 +274,8 @@ void shelf(cairo_t* cr) {
         flat(cr, hex(0x2a1a10));
         double x = 12;
         for (int i = 0; i < 6; ++i) {
-            const Rgb colours[] = {hex(0xc0504d), hex(0x3a6ea5), hex(0x6aa84f), hex(0xe0b040), hex(0x8e7cc3), hex(0xd9a066)};
+            const Rgb colours[] = {hex(0xc0504d), hex(0x3a6ea5), hex(0x6aa84f),
+                                   hex(0xe0b040), hex(0x8e7cc3), hex(0xd9a066)};
             const Rgb c = colours[(i + row) % 6];
             const double h = 26 + ((i * 5 + row * 3) % 10);
             roundBox(cr, x, top + 40 - h, 11, h, 1.5);
@@ -423,7 +424,8 @@ void castle(cairo_t* cr, Rgb stone, Rgb roof, bool spiky) {
         roundBox(cr, x, 30, 20, 70, 1);
         paint(cr, stone);
         if (spiky) polygon(cr, {x - 3, 30, x + 10, 0, x + 23, 30});
-        else polygon(cr, {x - 2, 30, x + 10, 12, x + 22, 30});
+        else
+            polygon(cr, {x - 2, 30, x + 10, 12, x + 22, 30});
         paint(cr, roof);
     }
     roundBox(cr, 24, 44, 52, 56, 1);
@@ -525,8 +527,10 @@ void addPlaces(Library& library) {
     library["place.picture"] = drawing(100, 78, false, frame);
     library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);
     library["place.barn"] = drawing(100, 100, true, barn);
-    library["place.castle"] = drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0xc9c3b5), hex(0x3a6ea5), false); });
-    library["place.witchCastle"] = drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0x5a4a72), hex(0x2a1e3d), true); });
+    library["place.castle"] =
+        drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0xc9c3b5), hex(0x3a6ea5), false); });
+    library["place.witchCastle"] =
+        drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0x5a4a72), hex(0x2a1e3d), true); });
     library["place.forest"] = drawing(100, 100, true, forest);
     library["place.village"] = drawing(100, 100, true, village);
     library["place.feast"] = drawing(100, 70, true, feast);

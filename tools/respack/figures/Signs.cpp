@@ -24,8 +24,7 @@ void star(cairo_t* cr, double cx, double cy, double r, double inner) {
     for (int i = 0; i < 10; ++i) {
         const double a = -M_PI / 2 + i * M_PI / 5;
         const double rr = i % 2 == 0 ? r : r * inner;
-        if (i == 0)
-            cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        if (i == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
         else
             cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
     }
@@ -318,17 +317,19 @@ void endingCard(cairo_t* cr, bool secret) {
 
 void addSigns(Library& library) {
     const std::pair<int, const char*> kEmblems[] = {
-        {1, "place.barn"}, {2, "place.forest"}, {3, "place.village"}, {4, "item.map"},
-        {5, "place.stump"}, {6, "oga"},         {7, "place.witchCastle"},
+        {1, "place.barn"},  {2, "place.forest"}, {3, "place.village"},     {4, "item.map"},
+        {5, "place.stump"}, {6, "oga"},          {7, "place.witchCastle"},
     };
     for (const auto& [stage, emblem] : kEmblems) {
         const std::string name = emblem;
-        library["title.stage" + std::to_string(stage)] = drawing(280, 110, false, [name](cairo_t* cr) { titleScroll(cr, name); });
+        library["title.stage" + std::to_string(stage)] =
+            drawing(280, 110, false, [name](cairo_t* cr) { titleScroll(cr, name); });
     }
     library["quorvane.happy"] = drawing(100, 100, false, [](cairo_t* cr) { charm(cr, true); });
     library["quorvane.sad"] = drawing(100, 100, false, [](cairo_t* cr) { charm(cr, false); });
     for (int spot = 1; spot <= 4; ++spot)
-        library["place.carvedSpot" + std::to_string(spot)] = drawing(100, 100, false, [spot](cairo_t* cr) { carvedSpots(cr, spot); });
+        library["place.carvedSpot" + std::to_string(spot)] =
+            drawing(100, 100, false, [spot](cairo_t* cr) { carvedSpots(cr, spot); });
     library["place.tallLadder"] = drawing(60, 300, true, tallLadder);
     library["place.tracks"] = drawing(200, 116, false, tracks);
     library["place.ashes"] = drawing(100, 60, true, ashes);
@@ -336,8 +337,9 @@ void addSigns(Library& library) {
     library["place.leverRed"] = drawing(100, 100, false, [](cairo_t* cr) { leverKnob(cr, hex(0xd0453a)); });
     library["place.leverYellow"] = drawing(100, 100, false, [](cairo_t* cr) { leverKnob(cr, hex(0xf0c020)); });
     library["place.leverBlue"] = drawing(100, 100, false, [](cairo_t* cr) { leverKnob(cr, hex(0x3a70d0)); });
-    library["place.clueYellowBlue"] =
-        drawing(170, 60, false, [](cairo_t* cr) { clue(cr, {{1, hex(0xf0c020)}, {2, hex(0x3a70d0)}}); });
+    library["place.clueYellowBlue"] = drawing(170, 60, false, [](cairo_t* cr) {
+        clue(cr, {{1, hex(0xf0c020)}, {2, hex(0x3a70d0)}});
+    });
     library["place.clueRed"] = drawing(90, 60, false, [](cairo_t* cr) { clue(cr, {{3, hex(0xd0453a)}}); });
     library["ending.good"] = drawing(300, 220, false, [](cairo_t* cr) { endingCard(cr, false); });
     library["ending.secret"] = drawing(300, 220, false, [](cairo_t* cr) { endingCard(cr, true); });

@@ -276,10 +276,10 @@ void wallpaper(cairo_t* cr, double w, double h, Rgb c) {
 
 void addSurfaces(Library& library) {
     const std::pair<const char*, void (*)(cairo_t*, double, double, Rgb)> kSurfaces[] = {
-        {"planks", planks}, {"boards", boards}, {"hay", hay},       {"roof", roof},     {"bricks", bricks},
-        {"grass", grass},   {"ground", ground}, {"window", window}, {"stone", stone},   {"carpet", carpet},
-        {"pillar", pillar}, {"leaves", leaves}, {"water", water},   {"wallpaper", wallpaper},
-        {"bark", bark},     {"house", house},
+        {"planks", planks}, {"boards", boards},       {"hay", hay},       {"roof", roof},
+        {"bricks", bricks}, {"grass", grass},         {"ground", ground}, {"window", window},
+        {"stone", stone},   {"carpet", carpet},       {"pillar", pillar}, {"leaves", leaves},
+        {"water", water},   {"wallpaper", wallpaper}, {"bark", bark},     {"house", house},
     };
     for (const auto& [name, cover] : kSurfaces) {
         Figure f;

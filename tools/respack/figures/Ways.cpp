@@ -114,7 +114,8 @@ void sealedStoneGate(cairo_t* cr) {
     cairo_curve_to(cr, 40, 40, 70, 44, 82, 80);
     cairo_curve_to(cr, 86, 96, 74, 108, 80, 120);
     line(cr, hex(0x2f5f22), 2.2);
-    for (auto [x, y] : {std::pair{28.0, 24.0}, {42.0, 38.0}, {58.0, 46.0}, {72.0, 60.0}, {80.0, 78.0}, {82.0, 96.0}, {76.0, 110.0}}) {
+    for (auto [x, y] :
+         {std::pair{28.0, 24.0}, {42.0, 38.0}, {58.0, 46.0}, {72.0, 60.0}, {80.0, 78.0}, {82.0, 96.0}, {76.0, 110.0}}) {
         ellipse(cr, x - 4, y, 5, 3.4);
         paint(cr, ivy, 1);
         ellipse(cr, x + 4, y + 3, 4.4, 3);
@@ -174,7 +175,11 @@ void path(cairo_t* cr) {
     cairo_pattern_destroy(earth);
     line(cr, hex(0x5a4630), 1.6);
     // Stepping stones, smaller as they go.
-    for (auto [x, y, s] : {std::tuple{50.0, 110.0, 1.0}, {44.0, 94.0, 0.8}, {50.0, 78.0, 0.62}, {54.0, 64.0, 0.48}, {50.0, 52.0, 0.36}}) {
+    for (auto [x, y, s] : {std::tuple{50.0, 110.0, 1.0},
+                           {44.0, 94.0, 0.8},
+                           {50.0, 78.0, 0.62},
+                           {54.0, 64.0, 0.48},
+                           {50.0, 52.0, 0.36}}) {
         ellipse(cr, x, y, 8 * s, 4 * s);
         paint(cr, hex(0xd8cdb4), 1);
     }

@@ -54,7 +54,8 @@ constexpr int kHintCount = 8;
 
 // A box's text file is read as addScrollingText reads it.
 void prepareHintTexts(common::HeldTexts& held, const std::string& textFile) {
-    if (!textFile.empty()) common::prepareSceneTexts(held, textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}});
+    if (!textFile.empty())
+        common::prepareSceneTexts(held, textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}});
 }
 
 std::string titleOf(int hintNumber) { return engine::formatString("hint_title%d.png", hintNumber); }
@@ -107,9 +108,7 @@ void sHintLayer::prepareStageHint(int stage) {
     stageHintTexts() = std::move(texts);
 }
 
-bool sHintLayer::isStageHintHeld() {
-    return stageHintTexts().keys.empty() || common::sceneTextsHeld(stageHintTexts());
-}
+bool sHintLayer::isStageHintHeld() { return stageHintTexts().keys.empty() || common::sceneTextsHeld(stageHintTexts()); }
 
 void sHintLayer::letStageHintGo() {
     common::letSceneTextsGo(stageHintTexts());
@@ -169,8 +168,8 @@ bool sHintLayer::addScrollingText(const std::string& textFile) {
         engine::logError("sHintLayer::init: the box has no text area; the hint cannot be shown");
         return false;
     }
-    engine::Node* text = common::readSceneFile(textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}},
-                                               "sHintLayer::init");
+    engine::Node* text =
+        common::readSceneFile(textFile, {{"mainLayerBack", CCBHintDetailLoader::loader()}}, "sHintLayer::init");
     if (text == nullptr) return false;
     const engine::Size areaSize = area->getContentSize();
     const float textHeight = text->getContentSize().height;

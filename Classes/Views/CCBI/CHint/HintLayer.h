@@ -64,7 +64,7 @@ private:
     bool init(const std::string& textFile, int hintNumber);
     bool addScrollingText(const std::string& textFile);
 
-    CCBHintDetail* _detail = nullptr;               // a child
+    CCBHintDetail* _detail = nullptr;                  // a child
     engine::extension::ScrollView* _scroll = nullptr;  // a child of the text area
 };
 

@@ -26,9 +26,7 @@ engine::MenuItemSprite* CCBCharacterList::chara(int mouse) const {
     return isMouse(mouse) ? _charas[mouse - 1] : nullptr;
 }
 
-engine::Sprite* CCBCharacterList::newChara(int mouse) const {
-    return isMouse(mouse) ? _newCharas[mouse - 1] : nullptr;
-}
+engine::Sprite* CCBCharacterList::newChara(int mouse) const { return isMouse(mouse) ? _newCharas[mouse - 1] : nullptr; }
 
 CCBCharacterDetail::CCBCharacterDetail() : SceneFileRoot("CCBCharacterDetail") {
     bindMember("item002", &item002);

@@ -8,8 +8,8 @@
 
 #include <array>
 
-#include "Classes/Common/SceneFileRoot.h"
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/SceneFileRoot.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
 #include "engine/scenefile/LayerLoader.h"

@@ -16,9 +16,7 @@ CCBThumbnail::CCBThumbnail() : SceneFileRoot("CCBThumbnail") {
     bindCallFunc("callbackCloseBox", &CCBThumbnail::__callbackCloseBox);
 }
 
-void CCBThumbnail::__callbackShowBox(engine::Node* node) {
-    _show.callOrLog(node, "__callbackShowBox:: non _handler");
-}
+void CCBThumbnail::__callbackShowBox(engine::Node* node) { _show.callOrLog(node, "__callbackShowBox:: non _handler"); }
 
 void CCBThumbnail::__callbackCloseBox(engine::Node* node) {
     _close.callOrLog(node, "__callbackCloseBox:: non _handler");

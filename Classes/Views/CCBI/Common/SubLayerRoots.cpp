@@ -11,9 +11,7 @@ CCBSubLayer::CCBSubLayer(const char* className, const char* animeMissingText)
     bindCallFunc("callBackAnime", &CCBSubLayer::__AnimeEndCallBack);
 }
 
-void CCBSubLayer::__AnimeEndCallBack(engine::Node* node) {
-    _animeEnd.callOrLog(node, _animeMissingText);
-}
+void CCBSubLayer::__AnimeEndCallBack(engine::Node* node) { _animeEnd.callOrLog(node, _animeMissingText); }
 
 CCBPopupDetails::CCBPopupDetails() : CCBSubLayer("CCBPopupDetails") {
     bindOptionalMember("numItem01", &numItem01);

@@ -1,8 +1,8 @@
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 
 #include <cstdio>
-#include <string>
 #include <new>
+#include <string>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
@@ -40,9 +40,8 @@ Popup* made(Popup* popup, Step step) {
 
 ThumbnailLayer* ThumbnailLayer::create(int itemTag) {
     engine::logTrace("ThumbnailLayer::create");
-    return made(new (std::nothrow) ThumbnailLayer(), [itemTag](ThumbnailLayer* layer) {
-        return layer->keyItemTag(itemTag);
-    });
+    return made(new (std::nothrow) ThumbnailLayer(),
+                [itemTag](ThumbnailLayer* layer) { return layer->keyItemTag(itemTag); });
 }
 
 bool ThumbnailLayer::keyItemTag(int itemTag) {
@@ -104,9 +103,8 @@ void ThumbnailLayer::addTextBox(Typewriter::TypewriterLayer* textBox) {
 
 nezumiLayer* nezumiLayer::create(int collectionNumber) {
     engine::logTrace("nezumiLayer::create");
-    return made(new (std::nothrow) nezumiLayer(), [collectionNumber](nezumiLayer* layer) {
-        return layer->keyItemTag(collectionNumber);
-    });
+    return made(new (std::nothrow) nezumiLayer(),
+                [collectionNumber](nezumiLayer* layer) { return layer->keyItemTag(collectionNumber); });
 }
 
 bool nezumiLayer::keyItemTag(int collectionNumber) {

@@ -80,7 +80,7 @@ private:
     const char* _logName;
     bool _boxShown = true;
     engine::RefPtr<engine::LayerColor> _veil;
-    CCBThumbnail* _box = nullptr;         // a child of the veil
+    CCBThumbnail* _box = nullptr;  // a child of the veil
     bool _closeOnShow = false;
 };
 

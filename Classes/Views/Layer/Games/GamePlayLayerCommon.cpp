@@ -2,8 +2,8 @@
 
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFlow.h"
-#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/Common/GameFooter.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
@@ -72,7 +72,8 @@ bool GamePlayLayerCommon::init(int stageTag) {
     // Every stage starts silent; the script starts the music after the title.
     Sounds::stopBgm();
 
-    if (auto* title = common::StageTitle::create(common::NodeHandler(this, &GamePlayLayerCommon::__callBackStageTitle))) {
+    if (auto* title =
+            common::StageTitle::create(common::NodeHandler(this, &GamePlayLayerCommon::__callBackStageTitle))) {
         addChild(title, kCoverZ, kCoverTag);
         title->show();
     }

@@ -47,7 +47,7 @@ constexpr int kTalkZ = 260;
 constexpr int kTalkTag = 32;
 constexpr int kCoverTag = 300;
 constexpr int kNezumiProfileTag = 300;  // also its z
-constexpr int kNoTag = -1;  // a node's tag until it is given one
+constexpr int kNoTag = -1;              // a node's tag until it is given one
 constexpr int kNewLocationTag = 301;
 
 // The king's castle's objects that talk in every stage, by their tags in

@@ -93,8 +93,8 @@ void GamePlayStage02Layer::textAllLoadEnd() {
             fadeInLayer();
         } else if (step() == Stage02Step::BackInBarn) {
             setRoomNameVisible(true);
-            if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
-                                                                     "GamePlayStage02Layer::textAllLoadEnd")) {
+            if (auto* room =
+                    common::childOfClass<common::subLayer>(this, kSubRoomTag, "GamePlayStage02Layer::textAllLoadEnd")) {
                 room->__setArrowVisible(true);
             }
             setTouchFlag(true);

@@ -28,9 +28,9 @@ enum class Stage02Tag : int {
 };
 
 enum class Stage02Step : int {
-    BeforeStart = 0,   // the Barn's notice is still showing
-    Start = 1,         // the flashback follows behind the black
-    Flashback = 2,     // back to the Barn behind the black
+    BeforeStart = 0,  // the Barn's notice is still showing
+    Start = 1,        // the flashback follows behind the black
+    Flashback = 2,    // back to the Barn behind the black
     BackInBarn = 3,
     RabbitTracked = 4,
     RabbitCaught = 5,  // the rabbit in the header; the castle's notice follows

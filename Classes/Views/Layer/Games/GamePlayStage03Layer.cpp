@@ -56,8 +56,12 @@ void GamePlayStage03Layer::textAllLoadEnd() {
                 logMissingLayer(kNoticeTag);
             }
             break;
-        case Stage03Step::CatGaveHelmet: addKeyItemWithText(kHelmet, getStageTextFileName(), "FrogVillageGetItem01"); break;
-        case Stage03Step::PawnGaveWheat: addKeyItemWithText(kWheat, getStageTextFileName(), "FrogVillageGetItem02"); break;
+        case Stage03Step::CatGaveHelmet:
+            addKeyItemWithText(kHelmet, getStageTextFileName(), "FrogVillageGetItem01");
+            break;
+        case Stage03Step::PawnGaveWheat:
+            addKeyItemWithText(kWheat, getStageTextFileName(), "FrogVillageGetItem02");
+            break;
         case Stage03Step::BakerGaveBread:
             _item9Given = true;
             addKeyItemWithText(kBread, getStageTextFileName(), "FrogVillageGetItem03");
@@ -78,7 +82,8 @@ void GamePlayStage03Layer::postVillageWithoutPawn() {
 }
 
 void GamePlayStage03Layer::setSubRoomBackButton(bool visible, const char* caller) {
-    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller)) room->__setArrowVisible(visible);
+    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller))
+        room->__setArrowVisible(visible);
 }
 
 void GamePlayStage03Layer::callBackLayerAnime(int, int tag) {
@@ -109,7 +114,7 @@ void GamePlayStage03Layer::callBackFadeInLayer() {
     } else if (step() == Stage03Step::BakerGaveBread && _item9Given) {
         // The bakery closes behind the black.
         if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
-                                                                 "GamePlayStage03Layer::callBackFadeInLayer")) {
+                                                                "GamePlayStage03Layer::callBackFadeInLayer")) {
             room->hide();
         }
     }
@@ -143,7 +148,8 @@ void GamePlayStage03Layer::callBackLayerClose(int locationTag, int tag) {
 }
 
 void GamePlayStage03Layer::callBackLocationChange(int locationTag) {
-    if (locationTag == kLocationPhantomForest && step() == Stage03Step::BreadTaken) talkOn(Stage03Step::BirdInTheTree, "t010");
+    if (locationTag == kLocationPhantomForest && step() == Stage03Step::BreadTaken)
+        talkOn(Stage03Step::BirdInTheTree, "t010");
 }
 
 void GamePlayStage03Layer::callBackLayerItems(int locationTag, int itemTag) {

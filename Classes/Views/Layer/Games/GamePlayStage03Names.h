@@ -20,7 +20,10 @@ enum class Stage03Tag : int {
     ForestZiru = 1,
     ForestDeep = 2,
     ForestTree = 3,
-    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
+    ForestStump1 = 20,
+    ForestStump2,
+    ForestStump3,
+    ForestStump4,
     ForestHollowTree = 24,
     // The king's castle and its throne room.
     CastleThroneRoom = static_cast<int>(CastleOfKingTag::ThroneRoom),
@@ -37,18 +40,18 @@ enum class Stage03Tag : int {
 };
 
 enum class Stage03Step : int {
-    Start = 1,               // the frog village's notice follows
+    Start = 1,  // the frog village's notice follows
     ZiruSentToBaker = 4,
     BakerSentToPawn = 7,
     PawnSentToCat = 9,
     CatAskedForToy = 11,
-    CatGaveHelmet = 14,      // the helmet in the header; the pawn in the village
-    PawnGaveWheat = 16,      // the wheat in the header
-    BakerGaveBread = 18,     // the bread in the header; the bakery closes behind the black
-    BreadTaken = 20,         // the forest's bird talk waits
+    CatGaveHelmet = 14,   // the helmet in the header; the pawn in the village
+    PawnGaveWheat = 16,   // the wheat in the header
+    BakerGaveBread = 18,  // the bread in the header; the bakery closes behind the black
+    BreadTaken = 20,      // the forest's bird talk waits
     BirdInTheTree = 22,
     BirdCaught = 24,
-    PrincessGotBird = 26,    // home to the Barn behind the black
+    PrincessGotBird = 26,  // home to the Barn behind the black
     HomeInBarn = 28,
     Farewell = 30,
 };

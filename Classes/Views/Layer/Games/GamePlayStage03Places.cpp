@@ -37,7 +37,8 @@ void GamePlayStage03Layer::__barnItemEvents(int itemTag) {
 }
 
 void GamePlayStage03Layer::openBarnCupboardCloseUp() {
-    auto* closeUp = addScriptLayer(Barn::BarnSubPopup02Layer::create(kCupboardFile, kCloseUpPriority), kPlaceCloseUpTag);
+    auto* closeUp =
+        addScriptLayer(Barn::BarnSubPopup02Layer::create(kCupboardFile, kCloseUpPriority), kPlaceCloseUpTag);
     if (closeUp == nullptr) return;
     if (_handleSet) closeUp->__callSetTotteAfterTimeline();
     if (_toyTaken) closeUp->__callGetOmotyaAfterTimeline();
@@ -79,7 +80,8 @@ void GamePlayStage03Layer::__phantomForestItemEvents(int itemTag) {
             break;
         case Stage03Tag::ForestDeep:
             Sounds::playBgmLocationFrogVillage02();
-            if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) room->show();
+            if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag))
+                room->show();
             break;
         case Stage03Tag::ForestTree: tapForestTree(); break;
         case Stage03Tag::ForestStump1:

@@ -38,7 +38,9 @@ void GamePlayStage04Layer::callBackOnEnterFinish() { startScript("GamePlayStage0
 void GamePlayStage04Layer::textAllLoadEnd() {
     if (!scriptTalkEnded()) return;
     switch (step()) {
-        case Stage04Step::MayorGaveLetter: addKeyItemWithText(kLetter, getStageTextFileName(), "FrogVillageGetItem01"); break;
+        case Stage04Step::MayorGaveLetter:
+            addKeyItemWithText(kLetter, getStageTextFileName(), "FrogVillageGetItem01");
+            break;
         case Stage04Step::EdySawPhoto: Sounds::playBgmLocation(kLocationBarn); break;
         case Stage04Step::PapersBurnt: addKeyItemWithText(kMap, getStageTextFileName(), "BarnGetItem03"); break;
         default: break;
@@ -207,14 +209,18 @@ void GamePlayStage04Layer::__phantomForestItemEvents(int itemTag) {
     switch (static_cast<Stage04Tag>(itemTag)) {
         case Stage04Tag::ForestDeep:
             Sounds::playBgmLocationFrogVillage02();
-            if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) room->show();
+            if (auto* room = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag))
+                room->show();
             break;
         case Stage04Tag::ForestStump1:
         case Stage04Tag::ForestStump2:
         case Stage04Tag::ForestStump3:
-        case Stage04Tag::ForestStump4: openStumpCloseUp(itemTag - static_cast<int>(Stage04Tag::ForestStump1) + 1); break;
+        case Stage04Tag::ForestStump4:
+            openStumpCloseUp(itemTag - static_cast<int>(Stage04Tag::ForestStump1) + 1);
+            break;
         case Stage04Tag::ForestHollowTree:
-            if (auto* hollow = addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kCloseUpZAndTag)) {
+            if (auto* hollow =
+                    addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kCloseUpZAndTag)) {
                 hollow->show();
             }
             break;
@@ -223,9 +229,7 @@ void GamePlayStage04Layer::__phantomForestItemEvents(int itemTag) {
 }
 
 // The king's castle: the throne room and its three talkers.
-void GamePlayStage04Layer::__castleOfKingItemEvents(int itemTag) {
-    talkInCastleOfKing(itemTag);
-}
+void GamePlayStage04Layer::__castleOfKingItemEvents(int itemTag) { talkInCastleOfKing(itemTag); }
 
 // The frog village: the mayor, and the bakery with the baker and a mouse.
 void GamePlayStage04Layer::__frogVillageItemEvents(int itemTag) {

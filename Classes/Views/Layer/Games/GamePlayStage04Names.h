@@ -16,7 +16,10 @@ enum class Stage04Tag : int {
     BarnPapers = 34,
     // The phantom forest and its deep forest.
     ForestDeep = 2,
-    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
+    ForestStump1 = 20,
+    ForestStump2,
+    ForestStump3,
+    ForestStump4,
     ForestHollowTree = 24,
     // The frog village and its bakery.
     VillageBakery = 1,
@@ -27,11 +30,11 @@ enum class Stage04Tag : int {
 
 enum class Stage04Step : int {
     Start = 1,
-    MayorGaveLetter = 4,   // the letter for Edy in the header
-    EdyReadLetter = 7,     // the puzzle box may be opened
-    EdySawPhoto = 9,       // the match may burn the papers
-    PapersBurnt = 11,      // the map in the header
-    MayorGotMap = 14,      // the last talk
+    MayorGaveLetter = 4,  // the letter for Edy in the header
+    EdyReadLetter = 7,    // the puzzle box may be opened
+    EdySawPhoto = 9,      // the match may burn the papers
+    PapersBurnt = 11,     // the map in the header
+    MayorGotMap = 14,     // the last talk
 };
 
 }  // namespace GamePlay

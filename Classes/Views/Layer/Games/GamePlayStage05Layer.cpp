@@ -76,7 +76,7 @@ void GamePlayStage05Layer::callBackFadeInLayer() {
     if (step() == Stage05Step::PathOpened && _gimmickOpened) {
         // Behind the black the deep forest gives way to the witch's castle.
         if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
-                                                                 "GamePlayStage05Layer::callBackFadeInLayer")) {
+                                                                "GamePlayStage05Layer::callBackFadeInLayer")) {
             room->hide();
         }
         setLocationLayer(kLocationCastleOfWitch, 0, true);
@@ -94,7 +94,8 @@ void GamePlayStage05Layer::callBackItemsClose(int) {
 
 void GamePlayStage05Layer::callBackLayerAnime(int locationTag, int tag) {
     engine::log("GamePlayStage05Layer::callBackLayerAnime layerTag:%d tag:%d", locationTag, tag);
-    if (locationTag == kLocationPhantomForest && tag == kNewLocationTag && step() == Stage05Step::PathOpened && !_gimmickOpened) {
+    if (locationTag == kLocationPhantomForest && tag == kNewLocationTag && step() == Stage05Step::PathOpened &&
+        !_gimmickOpened) {
         _gimmickOpened = true;
         fadeInLayer();
     } else if (locationTag == kLocationPhantomForest && tag == kSubRoomTag && step() == Stage05Step::HollowOpened) {
@@ -119,7 +120,7 @@ void GamePlayStage05Layer::checkStumps() {
     // Only the deep forest hears the gimmick open and reports its end; with
     // touches off and nobody to answer, the stage could not go on.
     if (common::childOfClass<PhantomForest::PhantomForestSub01Layer>(this, kSubRoomTag,
-                                                                    "GamePlayStage05Layer::checkStumps") == nullptr) {
+                                                                     "GamePlayStage05Layer::checkStumps") == nullptr) {
         engine::log("GamePlayStage05Layer::checkStumps: the deep forest is not open; the stumps wait");
         return;
     }
@@ -138,7 +139,8 @@ void GamePlayStage05Layer::checkStumps() {
 }
 
 void GamePlayStage05Layer::setSubRoomBackButton(bool visible, const char* caller) {
-    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller)) room->__setArrowVisible(visible);
+    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller))
+        room->__setArrowVisible(visible);
 }
 
 void GamePlayStage05Layer::__callBackItemCount(int closeUpNumber, int position) {

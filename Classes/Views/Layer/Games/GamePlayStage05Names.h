@@ -15,7 +15,10 @@ enum class Stage05Tag : int {
     // The phantom forest and its deep forest.
     ForestMouse = 1,
     ForestDeep = 2,
-    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
+    ForestStump1 = 20,
+    ForestStump2,
+    ForestStump3,
+    ForestStump4,
     ForestHollowTree = 24,
     ForestPathToWitch = 25,
     ForestZiru = 40,
@@ -35,12 +38,12 @@ enum class Stage05Tag : int {
 
 enum class Stage05Step : int {
     Start = 1,
-    StumpSeen = 4,          // Ziru tells of the hollow tree
-    ZiruOpensHollow = 7,    // the stumps' things turn from now on
-    HollowOpened = 9,       // the stumps wait to be set right
-    PathOpened = 11,        // the witch's castle's notice, then the black
+    StumpSeen = 4,        // Ziru tells of the hollow tree
+    ZiruOpensHollow = 7,  // the stumps' things turn from now on
+    HollowOpened = 9,     // the stumps wait to be set right
+    PathOpened = 11,      // the witch's castle's notice, then the black
     InWitchCastle = 14,
-    SnakesOut = 16,         // the last talk
+    SnakesOut = 16,  // the last talk
 };
 
 }  // namespace GamePlay

@@ -69,7 +69,9 @@ void GamePlayStage05Layer::__phantomForestItemEvents(int itemTag) {
         case Stage05Tag::ForestStump1:
         case Stage05Tag::ForestStump2:
         case Stage05Tag::ForestStump3:
-        case Stage05Tag::ForestStump4: openStumpCloseUp(itemTag - static_cast<int>(Stage05Tag::ForestStump1) + 1); break;
+        case Stage05Tag::ForestStump4:
+            openStumpCloseUp(itemTag - static_cast<int>(Stage05Tag::ForestStump1) + 1);
+            break;
         case Stage05Tag::ForestHollowTree: openHollowTree(); break;
         case Stage05Tag::ForestPathToWitch: leaveForWitchCastle(); break;
         case Stage05Tag::ForestZiru: tapZiru(); break;
@@ -119,8 +121,8 @@ void GamePlayStage05Layer::openHollowTree() {
 }
 
 void GamePlayStage05Layer::leaveForWitchCastle() {
-    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag,
-                                                             "GamePlayStage05Layer::leaveForWitchCastle")) {
+    if (auto* room =
+            common::childOfClass<common::subLayer>(this, kSubRoomTag, "GamePlayStage05Layer::leaveForWitchCastle")) {
         room->hide();
     }
     Sounds::playSE("Sounds/SE/small_footsteps.mp3");
@@ -139,9 +141,7 @@ void GamePlayStage05Layer::tapZiru() {
 }
 
 // The king's castle and the frog village are only visited in this stage.
-void GamePlayStage05Layer::__castleOfKingItemEvents(int itemTag) {
-    talkInCastleOfKing(itemTag);
-}
+void GamePlayStage05Layer::__castleOfKingItemEvents(int itemTag) { talkInCastleOfKing(itemTag); }
 
 void GamePlayStage05Layer::__frogVillageItemEvents(int itemTag) {
     switch (static_cast<Stage05Tag>(itemTag)) {

@@ -32,7 +32,7 @@ enum class Stage06Step : int {
     Question4 = 9,
     Question5 = 11,
     AllAnswered = 14,
-    Farewell = 16,     // the last talk
+    Farewell = 16,  // the last talk
 };
 
 }  // namespace GamePlay

@@ -47,7 +47,8 @@ void GamePlayStage07Layer::__updateBranch() {
 }
 
 void GamePlayStage07Layer::setSubRoomBackButton(bool visible, const char* caller) {
-    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller)) room->__setArrowVisible(visible);
+    if (auto* room = common::childOfClass<common::subLayer>(this, kSubRoomTag, caller))
+        room->__setArrowVisible(visible);
 }
 
 void GamePlayStage07Layer::textAllLoadEnd() {
@@ -145,7 +146,9 @@ void GamePlayStage07Layer::callBackItemsClose(int) {
     if (step() == Stage07Step::EdyAskedForKey && _keyTaken) talkOn(Stage07Step::PadlockKeyOut, "t004");
 }
 
-void GamePlayStage07Layer::callBackLayerAnime(int, int) { engine::logTrace("GamePlayStage07Layer::callBackLayerAnime"); }
+void GamePlayStage07Layer::callBackLayerAnime(int, int) {
+    engine::logTrace("GamePlayStage07Layer::callBackLayerAnime");
+}
 
 void GamePlayStage07Layer::callBackLayerClose(int locationTag, int tag) {
     if (locationTag == kLocationPhantomForest && tag == kSubRoomTag) Sounds::playBgmLocation(kLocationPhantomForest);
@@ -155,7 +158,8 @@ void GamePlayStage07Layer::callBackLayerClose(int locationTag, int tag) {
 }
 
 void GamePlayStage07Layer::callBackLocationChange(int locationTag) {
-    if (locationTag == kLocationFrogVillage && step() == Stage07Step::Start) talkOn(Stage07Step::ArrivedInVillage, "t002-1");
+    if (locationTag == kLocationFrogVillage && step() == Stage07Step::Start)
+        talkOn(Stage07Step::ArrivedInVillage, "t002-1");
 }
 
 void GamePlayStage07Layer::callBackLayerItems(int locationTag, int itemTag) {

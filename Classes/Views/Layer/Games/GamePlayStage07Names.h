@@ -33,30 +33,33 @@ enum class Stage07Tag : int {
     VillageMayor = 3,
     // The phantom forest and its deep forest.
     ForestDeep = 2,
-    ForestStump1 = 20, ForestStump2, ForestStump3, ForestStump4,
+    ForestStump1 = 20,
+    ForestStump2,
+    ForestStump3,
+    ForestStump4,
     ForestHollowTree = 24,
     ForestPathToWitch = 25,
 };
 
 enum class Stage07Step : int {
-    Start = 1,                // the hall's way out shows when it ends
+    Start = 1,  // the hall's way out shows when it ends
     ArrivedInVillage = 4,
-    MayorTold = 5,            // a slow black, then the walk to the Barn
+    MayorTold = 5,  // a slow black, then the walk to the Barn
     WalkedToBarn = 6,
-    EdyAskedForKey = 7,       // the stall keeps the player until the key is out
-    PadlockKeyOut = 9,        // the chest takes the key
+    EdyAskedForKey = 7,  // the stall keeps the player until the key is out
+    PadlockKeyOut = 9,   // the chest takes the key
     ChestOpened = 11,
     OutfitShown = 12,
     PerfumeShown = 13,
-    BackInVillage = 14,       // the black, then the village's verdict
+    BackInVillage = 14,  // the black, then the village's verdict
     VillageVerdict = 15,
-    Farewell = 16,            // the last talk
+    Farewell = 16,  // the last talk
 };
 
 // How far the player got before the chest, which chooses the ending.
 enum class Stage07Branch : int {
-    WithoutOutfit = 0,          // the outfit and shoes not both found
-    Outfit = 1,                 // the outfit and shoes, no perfume
+    WithoutOutfit = 0,  // the outfit and shoes not both found
+    Outfit = 1,         // the outfit and shoes, no perfume
     OutfitAndPerfume = 2,
     OutfitPerfumeAndMayor = 3,  // all found, and the mayor heard
 };

@@ -21,13 +21,13 @@ namespace {
 constexpr int kCloseUpPriority = -132;
 constexpr int kClosetPriority = -133;
 constexpr int kTiltPriority = -134;
-constexpr int kPlaceCloseUpTag = 11;   // also its z
+constexpr int kPlaceCloseUpTag = 11;  // also its z
 // The tilted picture and the perfume room share 12 as z and tag: they never
 // meet, one hanging in the Barn's stall and the other in the witch's castle,
 // and nothing looks either up by its tag.
 constexpr int kTiltTag = 12;         // also its z
 constexpr int kPerfumeRoomTag = 12;  // also its z
-constexpr int kClosetTag = 13;    // also its z
+constexpr int kClosetTag = 13;       // also its z
 constexpr const char* kShelfFile = "CCB/Games/Location/Barn/sub001Stage07Popup03.ccbi";
 constexpr const char* kTiltFile = "CCB/Games/Location/Barn/sub001Stage07Popup04.ccbi";
 
@@ -59,7 +59,8 @@ void GamePlayStage07Layer::__barnItemEvents(int itemTag) {
             break;
         case Stage07Tag::BarnShelf:
             if (step() != Stage07Step::EdyAskedForKey) break;
-            if (auto* shelf = addScriptLayer(Barn::BarnSubPopup02Layer::create(kShelfFile, kCloseUpPriority), kPlaceCloseUpTag)) {
+            if (auto* shelf =
+                    addScriptLayer(Barn::BarnSubPopup02Layer::create(kShelfFile, kCloseUpPriority), kPlaceCloseUpTag)) {
                 shelf->show();
             }
             break;
@@ -114,7 +115,8 @@ void GamePlayStage07Layer::openPadlock() {
 void GamePlayStage07Layer::__castleOfWitchItemEvents(int itemTag) {
     switch (static_cast<Stage07Tag>(itemTag)) {
         case Stage07Tag::WitchHall:
-            if (auto* hall = addScriptLayer(CastleOfWitch::CastleOfWitchSub01Layer::create(), kSubRoomTag)) hall->show();
+            if (auto* hall = addScriptLayer(CastleOfWitch::CastleOfWitchSub01Layer::create(), kSubRoomTag))
+                hall->show();
             break;
         case Stage07Tag::WitchLeftRoom: openClosetKeyRoom(); break;
         case Stage07Tag::WitchRightRoom: openPerfumeRoom(); break;
@@ -213,9 +215,12 @@ void GamePlayStage07Layer::openClosetOrTryIt() {
 void GamePlayStage07Layer::__frogVillageItemEvents(int itemTag) {
     switch (static_cast<Stage07Tag>(itemTag)) {
         case Stage07Tag::VillageBakery:
-            if (auto* bakery = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag)) bakery->show();
+            if (auto* bakery = addScriptLayer(FrogVillage::FrogVillageSub01Layer::create(), kSubRoomTag))
+                bakery->show();
             break;
-        case Stage07Tag::VillageBaker: loadStageText(_mayorVisited ? "FrogVillageBaker02" : "FrogVillageBaker01"); break;
+        case Stage07Tag::VillageBaker:
+            loadStageText(_mayorVisited ? "FrogVillageBaker02" : "FrogVillageBaker01");
+            break;
         case Stage07Tag::VillageMayor: tapMayor(); break;
         default: break;
     }
@@ -239,7 +244,8 @@ void GamePlayStage07Layer::__phantomForestItemEvents(int itemTag) {
     switch (static_cast<Stage07Tag>(itemTag)) {
         case Stage07Tag::ForestDeep:
             Sounds::playBgmLocationFrogVillage02();
-            if (auto* deep = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag)) deep->show();
+            if (auto* deep = addScriptLayer(PhantomForest::PhantomForestSub01Layer::create(), kSubRoomTag))
+                deep->show();
             break;
         case Stage07Tag::ForestStump1:
         case Stage07Tag::ForestStump2:
@@ -249,15 +255,16 @@ void GamePlayStage07Layer::__phantomForestItemEvents(int itemTag) {
             openStumpCloseUp(itemTag - static_cast<int>(Stage07Tag::ForestStump1) + 1, kPlaceCloseUpTag);
             break;
         case Stage07Tag::ForestHollowTree:
-            if (auto* hollow = addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
+            if (auto* hollow =
+                    addScriptLayer(PhantomForest::PFSubPopup02Layer::create(kCloseUpPriority), kPlaceCloseUpTag)) {
                 hollow->__callAfterTimeline();
                 hollow->show();
             }
             break;
         case Stage07Tag::ForestPathToWitch:
             // The path out of the deep forest comes out at the witch's castle.
-            if (auto* deep = common::childOfClass<common::subLayer>(this, kSubRoomTag,
-                                                                     "GamePlayStage07Layer::__phantomForestItemEvents")) {
+            if (auto* deep = common::childOfClass<common::subLayer>(
+                    this, kSubRoomTag, "GamePlayStage07Layer::__phantomForestItemEvents")) {
                 deep->hide();
             }
             Sounds::playSE("Sounds/SE/small_footsteps.mp3");
@@ -269,8 +276,6 @@ void GamePlayStage07Layer::__phantomForestItemEvents(int itemTag) {
 }
 
 // The king's castle: the throne room, whose people only talk.
-void GamePlayStage07Layer::__castleOfKingItemEvents(int itemTag) {
-    talkInCastleOfKing(itemTag);
-}
+void GamePlayStage07Layer::__castleOfKingItemEvents(int itemTag) { talkInCastleOfKing(itemTag); }
 
 }  // namespace GamePlay

@@ -76,7 +76,8 @@ void GamePlayLayerCommon::prepareEnding(int branchStatus) {
     // the ending's pictures come, as the stage's own are still up.
     common::dropProfilePictures();
     auto* data = common::DataManager::getInstance();
-    const int endingStatus = endingStatusOf(branchStatus, data->getCollectionCompFlag() || data->isCollectionComplete());
+    const int endingStatus =
+        endingStatusOf(branchStatus, data->getCollectionCompFlag() || data->isCollectionComplete());
     if (endingStatus >= 0) Ending::EndingScene::decodePicturesAhead(endingStatus);
 }
 

@@ -60,15 +60,9 @@ void PlayHelpPopup::__pageEvents(engine::Ref* sender) {
     const engine::RefPtr keep(this);
     Sounds::playSEButton();
     switch (common::senderTag(sender)) {
-        case nextPageTag:
-            _pages->runTimeline("nextPage");
-            break;
-        case backPageTag:
-            _pages->runTimeline("backPage");
-            break;
-        default:
-            hide();
-            break;
+        case nextPageTag: _pages->runTimeline("nextPage"); break;
+        case backPageTag: _pages->runTimeline("backPage"); break;
+        default: hide(); break;
     }
 }
 

@@ -6,9 +6,9 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
-#include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Games/GameClearScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
+#include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
@@ -98,16 +98,10 @@ bool EndingScene::init(int status) {
             engine::log("%s", kSecret.statusText);
             _secretFollows = true;
             return buildGoodEnding();
-        case StatusGood:
-            engine::log("%s", kGood.statusText);
-            return buildGoodEnding();
+        case StatusGood: engine::log("%s", kGood.statusText); return buildGoodEnding();
         case StatusBad:
-        case StatusBad02:
-            engine::log("%s", kBad.statusText);
-            return buildBadEnding(status);
-        default:
-            engine::log("EndingScene::init: there is no ending of status %d", status);
-            return false;
+        case StatusBad02: engine::log("%s", kBad.statusText); return buildBadEnding(status);
+        default: engine::log("EndingScene::init: there is no ending of status %d", status); return false;
     }
 }
 

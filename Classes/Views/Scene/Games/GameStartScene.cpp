@@ -153,8 +153,7 @@ void GameStartScene::__callMenuSelector(engine::Ref* sender) {
             engine::log("collectionTag");
             __callCollection();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -8,8 +8,7 @@
 namespace NextStage {
 
 namespace {
-const ResultScene::Kind kStageClear{"NextStageScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmStageCrear,
-                                    true};
+const ResultScene::Kind kStageClear{"NextStageScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmStageCrear, true};
 }  // namespace
 
 NextStageScene::NextStageScene() : ResultScene(kStageClear) {}
@@ -39,8 +38,7 @@ void NextStageScene::recordStageClear() {
         case 6:
             if (!data->getTweetStage06Flag()) data->setTweetStage06Flag(true);
             break;
-        default:
-            break;
+        default: break;
     }
 
     const int next = stage + 1;

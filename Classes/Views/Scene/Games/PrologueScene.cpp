@@ -21,8 +21,8 @@ constexpr float kLeaveFade = 1.5f;
 // Lines of each page; page 0 is never told.
 constexpr int kLinesPerPage[PrologueScene::kPageCount + 1] = {0, 2, 1, 1, 1, 1, 2};
 
-constexpr Scenario::StoryScene::Wording kWording = {"PrologueScene", "__showPrologue", "__hidePrologue",
-                                                    false, false, true};
+constexpr Scenario::StoryScene::Wording kWording = {
+    "PrologueScene", "__showPrologue", "__hidePrologue", false, false, true};
 
 }  // namespace
 
@@ -75,9 +75,7 @@ void PrologueScene::onExit() {
     engine::log("PrologueScene::onExit!!");
 }
 
-int PrologueScene::linesOnPage(int page) const {
-    return page >= 1 && page <= kPageCount ? kLinesPerPage[page] : 0;
-}
+int PrologueScene::linesOnPage(int page) const { return page >= 1 && page <= kPageCount ? kLinesPerPage[page] : 0; }
 
 // Page 0 and page 1 both lead to page 2, and the count stops one past the
 // last page.
@@ -86,8 +84,8 @@ void PrologueScene::pageTurned() { _page = std::min(std::max(_page, 2), kPageCou
 void PrologueScene::storyEnded() {
     Sounds::stopAllSE();
     const bool firstPlay = common::DataManager::getInstance()->getGameStage() == 1;
-    engine::Scene* next =
-        firstPlay ? GamePlay::GamePlayScene::createScene() : Loading::LoadingScene::createScene(Loading::stageSelectTag);
+    engine::Scene* next = firstPlay ? GamePlay::GamePlayScene::createScene()
+                                    : Loading::LoadingScene::createScene(Loading::stageSelectTag);
     common::fadeToScene(kLeaveFade, next);
 }
 

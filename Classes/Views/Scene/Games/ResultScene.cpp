@@ -43,10 +43,10 @@ bool ResultScene::init() {
     engine::log("%s::init!!", _kind.name);
 
     const std::string caller = std::string(_kind.name) + "::init";
-    _result = common::readSceneFileRoot<CCBGameNextStage>(_kind.file,
-                                                          {{"mainLayer", CCBGameNextStageLoader::loader()},
-                                                           {"mainLayerBack", CCBGameNextStageLoader::loader()}},
-                                                          caller.c_str());
+    _result = common::readSceneFileRoot<CCBGameNextStage>(
+        _kind.file,
+        {{"mainLayer", CCBGameNextStageLoader::loader()}, {"mainLayerBack", CCBGameNextStageLoader::loader()}},
+        caller.c_str());
     // Its sprites hold what it shows now; the rest need not outlive a sweep.
     letPicturesGo();
     if (_result == nullptr) return false;
@@ -106,12 +106,8 @@ void ResultScene::menuCallback(engine::Ref* sender) {
     const int tag = common::senderTag(sender);
     engine::log("%s::menuCallback[%d]", _kind.name, tag);
     switch (tag) {
-        case GameStartTag:
-            leaveFor(Loading::backTitleTag);
-            break;
-        case stageSelectTag:
-            leaveFor(Loading::stageSelectTag);
-            break;
+        case GameStartTag: leaveFor(Loading::backTitleTag); break;
+        case stageSelectTag: leaveFor(Loading::stageSelectTag); break;
         case nextTag: {
             // The stage in play: on the stage clear the next one once the
             // animation has ended, the one just cleared before; on the game
@@ -121,17 +117,12 @@ void ResultScene::menuCallback(engine::Ref* sender) {
             leaveFor(Loading::gamePlayTag);
             break;
         }
-        case plorinGameTag:
-            static_AppSeries_show(common::makerStorePage().c_str());
-            break;
-        default:
-            break;
+        case plorinGameTag: static_AppSeries_show(common::makerStorePage().c_str()); break;
+        default: break;
     }
 }
 
-void ResultScene::leaveFor(int destinationTag) {
-    _leaving = Loading::LoadingScene::enter(destinationTag) || _leaving;
-}
+void ResultScene::leaveFor(int destinationTag) { _leaving = Loading::LoadingScene::enter(destinationTag) || _leaving; }
 
 void ResultScene::animationEnded(engine::Node* node) {
     if (_leaving) {

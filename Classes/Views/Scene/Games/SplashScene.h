@@ -16,7 +16,7 @@ namespace engine {
 class Scene;
 class ShaderWarmup;
 class TextWarmup;
-}
+}  // namespace engine
 
 namespace Splash {
 

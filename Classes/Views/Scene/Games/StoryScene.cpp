@@ -55,9 +55,8 @@ bool StoryScene::buildStoryScreen(const std::string& storyFile) {
     auto* story =
         common::readSceneFileRoot<CCBScenario>(storyFile, {{"mainLayer", CCBScenarioLoader::loader()}}, caller.c_str());
     if (story == nullptr) return false;
-    auto* text =
-        common::readSceneFileRoot<CCBScenarioText>(kTextFile, {{"mainLayer", CCBScenarioTextLoader::loader()}},
-                                                   caller.c_str());
+    auto* text = common::readSceneFileRoot<CCBScenarioText>(kTextFile, {{"mainLayer", CCBScenarioTextLoader::loader()}},
+                                                            caller.c_str());
     if (text != nullptr && story->textLayer == nullptr) {
         engine::logError("%s: %s has no text layer; the story cannot be told", caller.c_str(), storyFile.c_str());
     }
@@ -84,8 +83,8 @@ bool StoryScene::buildStoryScreen(const std::string& storyFile) {
     text->setVisible(false);
 
     if (text->nextAllow != nullptr) {
-        auto* arrow = common::readSceneFileRoot<CCBArrow>(kArrowFile, {{"itemNode", CCBArrowLoader::loader()}},
-                                                          caller.c_str());
+        auto* arrow =
+            common::readSceneFileRoot<CCBArrow>(kArrowFile, {{"itemNode", CCBArrowLoader::loader()}}, caller.c_str());
         if (arrow != nullptr) text->nextAllow->addChild(arrow);
         text->nextAllow->setVisible(false);
     }

@@ -109,7 +109,7 @@ private:
     engine::Label* rowLabel(int row) const;
 
     const Wording _wording;
-    CCBScenario* _storyNode = nullptr;    // a child of the layer
+    CCBScenario* _storyNode = nullptr;     // a child of the layer
     CCBScenarioText* _textNode = nullptr;  // a child of the story's text layer
     bool _inputEnabled = true;
     int _rowCount = 1;

@@ -20,7 +20,6 @@ namespace CharacterList {
 
 namespace {
 
-
 common::DataManager* data() { return common::DataManager::getInstance(); }
 
 }  // namespace

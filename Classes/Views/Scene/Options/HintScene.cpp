@@ -158,9 +158,7 @@ void HintScene::__callItem(int number) {
             __callTop();
             break;
         case 0:
-        case 11:
-            Sounds::playSEButton();
-            break;
+        case 11: Sounds::playSEButton(); break;
         case 80:
             Sounds::playSEButton();
             Sounds::playSEButton();

@@ -97,8 +97,7 @@ void BarnKeyBox::turnDial(int dial) {
 engine::Sprite* BarnKeyBox::dialSprite(int dial) const {
     const common::CCBPopupDetails* root = getPopupDetails();
     if (root == nullptr) return nullptr;
-    const std::array<engine::Sprite*, kDials> dials{root->numItem01, root->numItem02, root->numItem03,
-                                                    root->numItem04};
+    const std::array<engine::Sprite*, kDials> dials{root->numItem01, root->numItem02, root->numItem03, root->numItem04};
     return dials[static_cast<std::size_t>(dial - 1)];
 }
 

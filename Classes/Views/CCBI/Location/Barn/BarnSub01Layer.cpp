@@ -17,8 +17,7 @@ const common::StageObserver kObservers[] = {
 
 }  // namespace
 
-BarnSub01Layer::BarnSub01Layer()
-    : LocationSubRoom("BarnSub01Layer", kBarnSubRoomFileFormat, kObservers) {}
+BarnSub01Layer::BarnSub01Layer() : LocationSubRoom("BarnSub01Layer", kBarnSubRoomFileFormat, kObservers) {}
 
 BarnSub01Layer* BarnSub01Layer::create() {
     auto* room = new BarnSub01Layer();

@@ -10,8 +10,7 @@ namespace Barn {
 namespace {
 
 const common::StageObserver kObservers[] = {
-    {2, "S02NotGetNinzinGet",
-     engine::notificationSelector(&BarnSubAccelerometerLayer::__callNotGetNinzinGetTimeline)},
+    {2, "S02NotGetNinzinGet", engine::notificationSelector(&BarnSubAccelerometerLayer::__callNotGetNinzinGetTimeline)},
 };
 
 }  // namespace

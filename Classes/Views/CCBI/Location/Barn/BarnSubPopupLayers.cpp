@@ -32,9 +32,12 @@ const common::StageObserver kChosenFileObservers[] = {
 };
 
 const common::StageObserver kPaperObservers[] = {
-    {common::kEveryStage, "S04BarnTapPaper01", engine::notificationSelector(&BarnSubPopup04Layer::__callTapPaper01Timeline)},
-    {common::kEveryStage, "S04BarnTapPaper02", engine::notificationSelector(&BarnSubPopup04Layer::__callTapPaper02Timeline)},
-    {common::kEveryStage, "S04BarnTapPaper03", engine::notificationSelector(&BarnSubPopup04Layer::__callTapPaper03Timeline)},
+    {common::kEveryStage, "S04BarnTapPaper01",
+     engine::notificationSelector(&BarnSubPopup04Layer::__callTapPaper01Timeline)},
+    {common::kEveryStage, "S04BarnTapPaper02",
+     engine::notificationSelector(&BarnSubPopup04Layer::__callTapPaper02Timeline)},
+    {common::kEveryStage, "S04BarnTapPaper03",
+     engine::notificationSelector(&BarnSubPopup04Layer::__callTapPaper03Timeline)},
 };
 
 }  // namespace
@@ -48,8 +51,7 @@ BarnSubPopup01Layer* BarnSubPopup01Layer::create(int priority) {
 
 bool BarnSubPopup01Layer::initAsDetail() {
     engine::logTrace("BarnSubPopup01Layer::initAsDetail");
-    const std::string file =
-        engine::formatString("CCB/Games/Location/Barn/sub001Stage%02dPopup01.ccbi", getStageTag());
+    const std::string file = engine::formatString("CCB/Games/Location/Barn/sub001Stage%02dPopup01.ccbi", getStageTag());
     return loadCCBFile(file.c_str());
 }
 

@@ -60,11 +60,8 @@ void ClosetPopup::__callBackEvents(engine::Ref* sender) {
         case kOutfitTag:
             if (!_outfitTaken) takeOutfit();
             break;
-        case kDoorTag:
-            runTimeline(doorTimeline(_shoesTaken, _outfitTaken));
-            break;
-        default:
-            break;
+        case kDoorTag: runTimeline(doorTimeline(_shoesTaken, _outfitTaken)); break;
+        default: break;
     }
 }
 

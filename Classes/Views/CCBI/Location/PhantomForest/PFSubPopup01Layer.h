@@ -62,7 +62,7 @@ private:
     int _stageTag = 1;
     common::SenderHandler _items;  // kept for the owner; this close-up never calls it
     common::Handler<int, int> _itemCount;
-    std::string _tapCaption;  // the file's caption, shown while taps move the item
+    std::string _tapCaption;               // the file's caption, shown while taps move the item
     CCBPhantomForestSub* _node = nullptr;  // a child of the veil once read
     int _itemPosition = 1;
     int _closeUpNumber = 1;

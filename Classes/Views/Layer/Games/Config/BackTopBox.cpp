@@ -8,8 +8,7 @@
 
 namespace GamePlay {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 CCBBackTopPopup::CCBBackTopPopup() : SceneFileRoot("CCBBackTopPopup") {
     bindMenuSelector();
@@ -23,7 +22,7 @@ void CCBBackTopPopup::__callFuncSelector(engine::Node* node) {
 bool BackTopBox::init() {
     if (!initFullScreen(kTouchPriority)) return false;
     _box = common::readSceneFileRoot<CCBBackTopPopup>(kSceneFile, {{"itemNode", CCBBackTopPopupLoader::loader()}},
-                                                       "BackTopBox::init");
+                                                      "BackTopBox::init");
     if (_box == nullptr) return false;
     // The opening animation's end needs nothing of the box: its handler
     // stays unset and the callback only logs.

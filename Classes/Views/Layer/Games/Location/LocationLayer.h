@@ -30,7 +30,9 @@ inline constexpr const char* kPhantomForestMainFileFormat = "CCB/Games/Location/
 inline constexpr const char* kCastleOfKingMainFileFormat = "CCB/Games/Location/CastleOfKing/mainStage%02d.ccbi";
 inline constexpr const char* kFrogVillageMainFileFormat = "CCB/Games/Location/FrogVillage/mainStage%02d.ccbi";
 inline constexpr const char* kCastleOfWitchMainFileFormat = "CCB/Games/Location/CastleOfWitch/mainStage%02d.ccbi";
-inline constexpr const char* kLocationMainFileFormats[] = {kBarnMainFileFormat, kPhantomForestMainFileFormat, kCastleOfKingMainFileFormat, kFrogVillageMainFileFormat, kCastleOfWitchMainFileFormat};
+inline constexpr const char* kLocationMainFileFormats[] = {kBarnMainFileFormat, kPhantomForestMainFileFormat,
+                                                           kCastleOfKingMainFileFormat, kFrogVillageMainFileFormat,
+                                                           kCastleOfWitchMainFileFormat};
 
 struct LocationDescription {
     const char* layerName;       // the class name its log lines begin with
@@ -110,8 +112,8 @@ protected:
 
 private:
     Root* readRoot(const std::string& file, const char* caller) override {
-        return readSceneFileRoot<Root>(file, {{"stageLayer", RootLoader::loader()}, {"mainLayer", RootLoader::loader()}},
-                                       caller);
+        return readSceneFileRoot<Root>(
+            file, {{"stageLayer", RootLoader::loader()}, {"mainLayer", RootLoader::loader()}}, caller);
     }
 };
 
