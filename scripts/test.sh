@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the commit subjects, builds with
+# Installs what is missing, checks the commit subjects and the code's
+# format (.clang-format), builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer, parses every file with
 # clang too, runs the large-block tests in a small build without the
 # sanitizer, and runs every test (the window tests under a virtual display).
@@ -8,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/check-commit-subjects.sh
+# A file not formatted as .clang-format says fails here, with its lines:
+# bash scripts/format.sh formats it.
+bash scripts/format.sh --check
 build=${BUILD_DIR:-build/test}
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
