@@ -601,7 +601,9 @@ Bytes tgaOf(const std::vector<TgaPixel>& picture, int width, int height, const T
     file[14] = static_cast<unsigned char>(height);
     file[16] = layout.depth;
     file[17] = layout.descriptor;
-    file.insert(file.end(), layout.id.begin(), layout.id.end());
+    // A byte at a time: GCC 12's optimiser wrongly warns that a range
+    // insert of the text overruns the header.
+    for (const char c : layout.id) file.push_back(static_cast<unsigned char>(c));
     // Entries of a byte that no pixel of the pictures below uses.
     file.insert(file.end(), static_cast<std::size_t>(layout.mapEntries * ((layout.mapEntryBits + 7) / 8)), 0xEE);
     for (std::size_t i = 0; i < stored.size();) {
