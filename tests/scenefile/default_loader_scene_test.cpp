@@ -166,11 +166,7 @@ TEST_F(DefaultLoaderSceneTest, AFilesTextIsDrawnAheadByAReadWithoutItsPictures) 
     EXPECT_EQ(textures->getMainThreadDecodes(), decodesBefore);
     EXPECT_EQ(textures->getTextureForKey("Images/red.png"), nullptr);
     ASSERT_EQ(keys.size(), 1u) << "the system-font label's text, not the bitmap-font one's";
-    for (int frame = 0; frame < 3000 && textures->getPendingRequestCount() > 0; ++frame) {
-        stepper.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(textures->getPendingRequestCount(), 0);
+    ASSERT_TRUE(stepper.stepUntilTexturesAnswered());
 
     const int textsBefore = textures->getMainThreadTexts();
     Node* tree = read("scene");

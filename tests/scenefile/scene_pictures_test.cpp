@@ -121,8 +121,7 @@ TEST_F(ScenePicturesTest, DecodesAheadOnTheLoaderAndLaterFramesUploadEach) {
     // The cached one is not asked for again.
     EXPECT_EQ(decodePicturesAhead({"Room"}), 1);
     EXPECT_EQ(textures->getTextureForKey(full("Pics/sheet.png")), nullptr) << "uploaded in the same frame";
-    for (int frame = 0; frame < 600 && textures->getPendingRequestCount() > 0; ++frame) stepper.step();
-    EXPECT_EQ(textures->getPendingRequestCount(), 0);
+    EXPECT_TRUE(stepper.stepUntilTexturesAnswered());
     ASSERT_NE(textures->getTextureForKey(full("Pics/sheet.png")), nullptr);
     EXPECT_EQ(textures->getLoaderStats().imagesDecoded, 1);
     EXPECT_EQ(decodePicturesAhead({"Room"}), 0);
@@ -145,7 +144,7 @@ TEST_F(ScenePicturesTest, AFrameCutAheadIsTakenWithoutLoadingItsSheet) {
     engine::TextureCache* textures = director->getTextureCache();
     auto* frames = engine::SpriteFrameCache::getInstance();
     frames->addSpriteFramesCutAsync("Pics/titles.plist", {"a.png"});
-    for (int frame = 0; frame < 600 && textures->getPendingRequestCount() > 0; ++frame) stepper.step();
+    ASSERT_TRUE(stepper.stepUntilTexturesAnswered());
     ASSERT_TRUE(frames->hasCutSpriteFrame("a.png"));
 
     engine::Node* box = read("Box");
