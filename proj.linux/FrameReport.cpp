@@ -142,6 +142,18 @@ void FrameReport::print(std::FILE* out) const {
                [](const Frame& f) { return f.sample.work.decodes > 0; });
     std::fprintf(out, "frames that drew their picture: %zu of %zu (%zu kept the picture on screen)\n", drawn,
                  _frames.size(), _frames.size() - drawn);
+    // The hitches of our own making: late by two refreshes with the main
+    // thread's own work over one. Those that kept the picture showed no
+    // hitch (nothing moved), but they delayed whatever came after them.
+    std::size_t ownDrawn = 0;
+    std::size_t ownKept = 0;
+    for (const Frame& frame : _frames) {
+        if (frame.sample.ms <= kTwoRefreshesMs || frame.sample.work.cpuMs <= kOneRefreshMs) continue;
+        ++(frame.sample.drawn ? ownDrawn : ownKept);
+    }
+    std::fprintf(out,
+                 "frames over 33.3 ms whose main thread ran over 16.7 ms: %zu that drew, %zu that kept the picture\n",
+                 ownDrawn, ownKept);
 
     const std::vector<Visit> stretches = visits();
     if (stretches.empty()) return;

@@ -217,6 +217,30 @@ TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
     EXPECT_NE(decoding.find("       2 "), std::string::npos) << printed;
     EXPECT_NE(decoding.find("       3      5.00      4.50    1    1  Play\n"), std::string::npos) << printed;
     EXPECT_EQ(decoding.find("       1 "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("frames over 33.3 ms whose main thread ran over 16.7 ms: 0 that drew, 0 that kept"),
+              std::string::npos)
+        << printed;
+}
+
+// The frames that are late by two refreshes through the main thread's own
+// work are counted apart by whether they showed a new picture.
+TEST(FrameReport, CountsOwnHitchesByWhetherTheyDrew) {
+    FrameReport report;
+    FrameReport::Sample warming;
+    warming.ms = 45.0;
+    warming.work = {44.0, 0};
+    warming.drawn = false;
+    report.add(warming, "Splash");
+    FrameReport::Sample storing = warming;
+    storing.drawn = true;
+    report.add(storing, "Loading");
+    FrameReport::Sample busyMachine = storing;
+    busyMachine.work = {3.0, 0};
+    report.add(busyMachine, "Loading");
+    const std::string printed = textOf(report, &FrameReport::print);
+    EXPECT_NE(printed.find("frames over 33.3 ms whose main thread ran over 16.7 ms: 1 that drew, 1 that kept"),
+              std::string::npos)
+        << printed;
 }
 
 }  // namespace
