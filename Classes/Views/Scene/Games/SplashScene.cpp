@@ -36,7 +36,16 @@ bool SplashScene::init() {
     _textWarmup = std::make_unique<engine::TextWarmup>();
     // And its tip, drawn by the loader rather than in that frame.
     Loading::LoadingScene::prepareTipAhead();
-    common::runAfter(this, kShowSeconds, [this] { sceneChange(); });
+    common::runAfter(this, kShowSeconds, [this] {
+        // The shown time is a minimum: a variant left to its first draw
+        // would be built in a frame of the fade, which shows, while one
+        // more frame of the splash shows nothing new.
+        if (_warmup) {
+            _changeWhenWarm = true;
+            return;
+        }
+        sceneChange();
+    });
     return true;
 }
 
@@ -55,7 +64,10 @@ void SplashScene::update(float delta) {
         _firstFrameShown = true;
         return;
     }
-    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) endWarmup();
+    if (_warmup && _warmup->step(kWarmupSecondsPerFrame)) {
+        endWarmup();
+        if (_changeWhenWarm) sceneChange();
+    }
 }
 
 void SplashScene::onExitTransitionDidStart() {

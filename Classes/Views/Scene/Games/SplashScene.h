@@ -5,8 +5,9 @@
 // it records that the game has been launched before. While it shows nothing
 // but the clear colour, it has the GL driver build the shader variants the
 // game draws with, a few each frame, so that the fade and the scenes after
-// it do not stall building them on their first draw. The driver builds
-// them from nothing on a worker thread where the platform offers one.
+// it do not stall building them on their first draw. Its frames show
+// nothing new, so a long one is not seen; the 3.0 s are a minimum, and the
+// fade waits for the last variant on a driver that builds slowly.
 
 #include <memory>
 
@@ -47,6 +48,8 @@ private:
     std::unique_ptr<engine::ShaderWarmup> _warmup;
     std::unique_ptr<engine::TextWarmup> _textWarmup;
     bool _firstFrameShown = false;
+    // The shown time passed while the warm-up was still building.
+    bool _changeWhenWarm = false;
 
     void endWarmup();
 };
