@@ -203,13 +203,14 @@ TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
         way.end();
         ASSERT_TRUE(driver->stepUntil([&] { return destination() == way.scene; }, 3 * 60));
         EXPECT_NE(textures->getTextureForKey("ends-stage-only.png"), nullptr) << "let go before the fade ended";
-        // The sweep takes a few textures a frame, in no set order.
+        // The sweep takes what 2 ms a frame allow, in no set order: on a
+        // busy machine that can be one texture a frame.
         ASSERT_TRUE(driver->stepUntil(
             [&] {
                 return textures->getTextureForKey(closeUp) == nullptr &&
                        textures->getTextureForKey("ends-stage-only.png") == nullptr;
             },
-            60))
+            10 * 60))
             << closeUp;
         EXPECT_EQ(textures->getTextureForKey("ends-held.png"), held);
         held->release();
