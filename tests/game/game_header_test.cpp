@@ -204,14 +204,14 @@ TEST_F(GameHeaderTest, AddFillsTheFirstEmptyColumnAndRemoveEmptiesOne) {
 
 // An item the bar shows may be tapped open, its larger picture with it: the
 // loader decodes that picture as the item comes into the bar, so that the
-// close-up finds it cached. Item 20 shows item 16's picture.
+// close-up finds it cached.
 TEST_F(GameHeaderTest, AnItemShownHasItsCloseUpPictureDecodedOnTheLoader) {
     auto* textures = driver->director()->getTextureCache();
     const int loadedBefore = textures->getLoaderStats().imagesDecoded;
     ASSERT_NE(addHeader({2, kEmpty, kEmpty, kEmpty, kEmpty}), nullptr);
     header->addKeyItem(20);
     driver->stepUntilLoaderIdle();
-    for (const char* picture : {"Image/Games/ThumbnailDetail/item01.png", "Image/Games/ThumbnailDetail/item15.png"}) {
+    for (const char* picture : {"Image/Games/ThumbnailDetail/item01.png", "Image/Games/ThumbnailDetail/item19.png"}) {
         EXPECT_NE(textures->getTextureForKey(picture), nullptr) << picture;
     }
     EXPECT_GE(textures->getLoaderStats().imagesDecoded, loadedBefore + 2);

@@ -54,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(ItemCloseUp, EachItemHasItsPictureAndItem20SharesItem16s) {
+TEST_F(ItemCloseUp, EachItemHasAPictureOfItsOwnTheClosetKeyToo) {
     struct Case {
         int item;
         const char* file;
@@ -64,7 +64,7 @@ TEST_F(ItemCloseUp, EachItemHasItsPictureAndItem20SharesItem16s) {
                           {16, "Image/Games/ThumbnailDetail/item15.png"},
                           {17, "Image/Games/ThumbnailDetail/item16.png"},
                           {19, "Image/Games/ThumbnailDetail/item18.png"},
-                          {20, "Image/Games/ThumbnailDetail/item15.png"},
+                          {20, "Image/Games/ThumbnailDetail/item19.png"},
                           {0, ""},
                           {21, ""},
                           {-5, ""}};
@@ -72,14 +72,15 @@ TEST_F(ItemCloseUp, EachItemHasItsPictureAndItem20SharesItem16s) {
         EXPECT_EQ(ThumbnailLayer::__getItemThumbnailName(one.item), one.file) << "item " << one.item;
     }
 
-    ThumbnailLayer* key = add(ThumbnailLayer::create(16));
-    ThumbnailLayer* copy = add(ThumbnailLayer::create(20));
-    ASSERT_NE(key, nullptr);
-    ASSERT_NE(copy, nullptr);
-    ASSERT_NE(picture(key), nullptr);
-    ASSERT_NE(picture(copy), nullptr);
-    EXPECT_EQ(picture(copy)->getTexture(), picture(key)->getTexture());
-    EXPECT_TRUE(picture(copy)->isVisible());
+    // The two keys look different in the bar, so their close-ups do too.
+    ThumbnailLayer* padlockKey = add(ThumbnailLayer::create(16));
+    ThumbnailLayer* closetKey = add(ThumbnailLayer::create(20));
+    ASSERT_NE(padlockKey, nullptr);
+    ASSERT_NE(closetKey, nullptr);
+    ASSERT_NE(picture(padlockKey), nullptr);
+    ASSERT_NE(picture(closetKey), nullptr);
+    EXPECT_NE(picture(closetKey)->getTexture(), picture(padlockKey)->getTexture());
+    EXPECT_TRUE(picture(closetKey)->isVisible());
 }
 
 TEST_F(ItemCloseUp, ThePictureCountsOnlyOnceTheBoxIsOpenAndTypesTheCurrentItem) {

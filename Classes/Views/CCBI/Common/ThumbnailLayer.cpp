@@ -22,9 +22,6 @@ constexpr int kItemPriority = -152;
 constexpr int kNezumiPriority = -400;
 constexpr int kTextBoxZOrder = 260;
 constexpr const char* kItemTextFile = "Common/KeyItemText.plist";
-// Item 20 is a second copy of item 16 and shows its picture.
-constexpr int kItemSharingPicture = 20;
-constexpr int kItemWithSharedPicture = 16;
 
 // Makes the close-up with create's step; null when it fails.
 template <class Popup, class Step>
@@ -58,9 +55,10 @@ bool ThumbnailLayer::init() {
 
 std::string ThumbnailLayer::pictureOfItem(int itemTag) {
     if (itemTag < kFirstItem || itemTag > kLastItem) return "";
-    const int picture = itemTag == kItemSharingPicture ? kItemWithSharedPicture : itemTag;
+    // Every item has a picture of its own, the closet key (20) too: it is
+    // gold with a wardrobe on its bow, not the padlock key's iron one.
     char file[64];
-    std::snprintf(file, sizeof file, "Image/Games/ThumbnailDetail/item%02d.png", picture - 1);
+    std::snprintf(file, sizeof file, "Image/Games/ThumbnailDetail/item%02d.png", itemTag - 1);
     return file;
 }
 
