@@ -109,9 +109,10 @@ TEST_F(CharacterPictures, NamePlatesShowTheirCharactersNameOrAQuestionMark) {
 }
 
 // While a talk shows a character, the room's own figure of that character
-// is hidden (a sprite, or an item with its picture), and shown again when
-// the talk's picture goes; other figures, and one the room had hidden
-// itself, are left as they were.
+// is not drawn (a sprite, or an item's picture), and drawn again when the
+// talk's picture goes; other figures are left as they were. What the room
+// shows or hides meanwhile is its own: a figure it hides while the portrait
+// is on stays hidden after it, and one it shows is not drawn beside it.
 TEST_F(CharacterPictures, ThePortraitHidesTheRoomsFigureOfItsCharacterWhileItIsOn) {
     const std::string ziruInStall = "Image/Generated/Games/Location/Barn/sub001Stage01/ziru.png";
     const std::string ziruInForest = "Image/Generated/Games/Location/PhantomForest/mainStage03/ziru.png";
@@ -127,19 +128,30 @@ TEST_F(CharacterPictures, ThePortraitHidesTheRoomsFigureOfItsCharacterWhileItIsO
                                static_cast<engine::Node*>(other), static_cast<engine::Node*>(item)})
         room->addChild(node);
     scene->addChild(room);
+    engine::Node* itemPicture = item->getNormalImage();
+    ASSERT_NE(itemPicture, nullptr);
 
     Character* ziru = Character::create(GameSetting::ziruTag);
     ASSERT_NE(ziru, nullptr);
     scene->addChild(ziru);
-    EXPECT_FALSE(figure->isVisible());
-    EXPECT_FALSE(item->isVisible());
-    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(figure->getOpacity(), 0);
+    EXPECT_EQ(itemPicture->getOpacity(), 0);
+    EXPECT_EQ(other->getOpacity(), 255);
+
+    // The room changes its figures while the talk is on, as a timeline
+    // started by the talk's tap does.
+    item->setVisible(false);
+    hiddenByRoom->setVisible(true);
+    EXPECT_EQ(hiddenByRoom->getOpacity(), 0);
 
     ziru->removeFromParent();
+    EXPECT_EQ(figure->getOpacity(), 255);
     EXPECT_TRUE(figure->isVisible());
-    EXPECT_TRUE(item->isVisible());
-    EXPECT_FALSE(hiddenByRoom->isVisible());
-    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_EQ(itemPicture->getOpacity(), 255);
+    EXPECT_TRUE(hiddenByRoom->isVisible());
+    EXPECT_EQ(hiddenByRoom->getOpacity(), 255);
+    EXPECT_EQ(other->getOpacity(), 255);
 }
 
 }  // namespace

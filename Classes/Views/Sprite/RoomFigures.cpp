@@ -7,7 +7,6 @@
 #include "engine/core/Node.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
-#include "engine/widgets/MenuItem.h"
 
 namespace common {
 
@@ -29,16 +28,18 @@ std::set<const engine::Texture2D*> texturesOf(const std::string& who) {
     return textures;
 }
 
+// Figures are made clear rather than hidden, shown or not: the room keeps
+// its own say over what is shown, so a figure a timeline hides or shows
+// while the portrait is on is not drawn beside it, and is as the timeline
+// left it once the portrait goes.
 void collect(engine::Node* node, const std::set<const engine::Texture2D*>& textures,
-             std::vector<engine::RefPtr<engine::Node>>* out) {
+             std::vector<RoomFigures::Cleared>* out) {
     for (engine::Node* child : node->getChildren()) {
         auto* sprite = dynamic_cast<engine::Sprite*>(child);
         if (sprite != nullptr && textures.count(sprite->getTexture())) {
-            // An item's picture goes with its item, pressed picture and all.
-            engine::Node* figure = dynamic_cast<engine::MenuItem*>(node) != nullptr ? node : child;
-            if (figure->isVisible()) {
-                figure->setVisible(false);
-                out->push_back(engine::RefPtr<engine::Node>(figure));
+            if (sprite->getOpacity() > 0) {
+                out->push_back({engine::RefPtr<engine::Node>(sprite), sprite->getOpacity()});
+                sprite->setOpacity(0);
             }
             continue;
         }
@@ -52,13 +53,13 @@ RoomFigures RoomFigures::hide(engine::Node* root, const std::string& who) {
     RoomFigures hidden;
     if (root == nullptr || who.empty()) return hidden;
     const std::set<const engine::Texture2D*> textures = texturesOf(who);
-    if (!textures.empty()) collect(root, textures, &hidden._hidden);
+    if (!textures.empty()) collect(root, textures, &hidden._cleared);
     return hidden;
 }
 
 void RoomFigures::showAgain() {
-    for (const engine::RefPtr<engine::Node>& figure : _hidden) figure->setVisible(true);
-    _hidden.clear();
+    for (const Cleared& figure : _cleared) figure.picture->setOpacity(figure.opacity);
+    _cleared.clear();
 }
 
 }  // namespace common

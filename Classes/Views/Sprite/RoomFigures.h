@@ -1,15 +1,17 @@
 #pragma once
 
 // The figures a room draws of a character. While a talk shows a
-// character's portrait the room's own figure of that character is hidden,
-// so that nobody is on screen twice, and shown again when the portrait
-// goes. The pack lists, by figure name, the pictures of the rooms that show
-// each character (Common/FigurePictures.plist); a sprite showing one of
-// them is that character's figure, and a menu item is hidden with its
-// picture.
+// character's portrait the room's own figure of that character is made
+// clear, so that nobody is on screen twice, and drawn again when the
+// portrait goes. The pack lists, by figure name, the pictures of the rooms
+// that show each character (Common/FigurePictures.plist); a sprite showing
+// one of them (a menu item's picture too) is that character's figure. What
+// the room shows or hides meanwhile is its own: a figure it hides while the
+// portrait is on stays hidden afterwards.
 //
 // Main thread only.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,22 @@ namespace common {
 
 class RoomFigures {
 public:
-    // Hides every visible figure of `who` below `root`; what it hid.
+    // A figure made clear, and the opacity it had.
+    struct Cleared {
+        engine::RefPtr<engine::Node> picture;
+        std::uint8_t opacity = 255;
+    };
+
+    // Makes every figure of `who` below `root` clear, shown or not; what it
+    // cleared.
     static RoomFigures hide(engine::Node* root, const std::string& who);
 
-    // Shows again what was hidden, unless something has shown it already.
+    // Gives what was cleared its opacity back.
     void showAgain();
-    bool empty() const { return _hidden.empty(); }
+    bool empty() const { return _cleared.empty(); }
 
 private:
-    std::vector<engine::RefPtr<engine::Node>> _hidden;
+    std::vector<Cleared> _cleared;
 };
 
 }  // namespace common
