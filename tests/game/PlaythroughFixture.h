@@ -123,7 +123,7 @@ protected:
     }
 
     // A finger on a picture the player sees (a sprite drawn from that image
-    // of the pack, visible, the first found), at its centre, whatever takes
+    // of the pack, visible and not clear, the first found), at its centre, whatever takes
     // the tap there; false (and no tap) when no such picture shows.
     bool tapPicture(const std::string& image) {
         engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->getTextureForKey(image);
@@ -135,6 +135,13 @@ protected:
         driver->tapAt(at.x, at.y);
         driver->step(2);
         return true;
+    }
+
+    // Whether a picture of the pack shows: a sprite drawn from that image,
+    // visible with its parents and not made clear.
+    bool showsPicture(const std::string& image) const {
+        engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->getTextureForKey(image);
+        return texture != nullptr && visiblePictureUnder(driver->runningScene(), texture) != nullptr;
     }
 
     // An object of a location layer (the child of the stage with the
@@ -182,8 +189,9 @@ private:
     static const engine::Sprite* visiblePictureUnder(const engine::Node* node, const engine::Texture2D* texture) {
         if (node == nullptr || !node->isVisible()) return nullptr;
         for (engine::Node* child : node->getChildren()) {
-            if (auto* sprite = dynamic_cast<engine::Sprite*>(child);
-                sprite != nullptr && sprite->isVisible() && sprite->getTexture() == texture) {
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite != nullptr && sprite->isVisible() &&
+                                                                     sprite->getOpacity() > 0 &&
+                                                                     sprite->getTexture() == texture) {
                 return sprite;
             }
             if (const engine::Sprite* found = visiblePictureUnder(child, texture)) return found;

@@ -254,6 +254,37 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     expectNoErrorLogged();
 }
 
+// The pawn is bareheaded from telling of the cat's theft until he has the
+// helmet back, in the throne room and in his talks' picture; with it back
+// he leaves the village, whatever the talk's picture did to his figure.
+TEST_F(StageThree, ThePawnIsBareheadedWhileTheCatHasHisHelmet) {
+    const std::string bareAtHome = "Image/Generated/Games/Location/CastleOfKing/sub001Stage03/pawnBare.png";
+    const std::string helmetedAtHome = "Image/Generated/Games/Location/CastleOfKing/sub001Stage03/pawn.png";
+    const std::string bareInVillage = "Image/Generated/Games/Location/FrogVillage/mainStage03/pawn.png";
+    startInTheThroneRoom();
+    EXPECT_TRUE(showsPicture(helmetedAtHome));
+    EXPECT_FALSE(showsPicture(bareAtHome));
+    sentToTheCat();
+    EXPECT_TRUE(driver->log().contains("Character::setAnime[Anime002]")) << "t004's picture wears the helmet";
+
+    open(kCastle, Tag::CastleThroneRoom);
+    EXPECT_TRUE(showsPicture(bareAtHome));
+    EXPECT_FALSE(showsPicture(helmetedAtHome));
+    driver->log().clear();
+    tapObject(0, Tag::CastlePawn);
+    EXPECT_GT(finishTalk([&] { EXPECT_FALSE(showsPicture(bareAtHome)) << "two pawns at once"; }),
+              0);  // "CastleOfKingPawn02"
+    EXPECT_TRUE(driver->log().contains("Character::setAnime[Anime002]"));
+    EXPECT_TRUE(showsPicture(bareAtHome));
+    tapBack();
+
+    catTakesTheToy();
+    EXPECT_TRUE(showsPicture(bareInVillage));
+    pawnGetsTheHelmet();
+    driver->stepSeconds(0.5);
+    EXPECT_FALSE(showsPicture(bareInVillage)) << "the pawn stays after the helmet is back";
+}
+
 // Entered again with the save as it was left, the places show the mice
 // already found as gone, and only stage 3's places replay.
 TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {

@@ -64,6 +64,7 @@ private:
     void tapForestTree();
     void openThroneRoom();
     void tapPawnInCastle();
+    bool pawnBareheaded() const;
     void tapMouseInCastle();
     void tapCatInVillage();
     void tapMouseInVillage();

@@ -1,6 +1,7 @@
 // Stage 3's taps in each of its four places: the Barn's box and cupboard,
 // the forest's tree and stumps, the throne room, and the frog village with
 // its bakery.
+#include "Classes/Common/ChildOfClass.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
@@ -151,6 +152,12 @@ void GamePlayStage03Layer::openThroneRoom() {
         } else {
             room->__callNonePawnTimeline();
         }
+    } else if (pawnBareheaded()) {
+        if (_nezumi6Known) {
+            room->__callBarePawnAfterTimeline();
+        } else {
+            room->__callBarePawnTimeline();
+        }
     } else if (_nezumi6Known) {
         room->__callAfterTimeline();
     } else {
@@ -159,12 +166,26 @@ void GamePlayStage03Layer::openThroneRoom() {
     room->show();
 }
 
+// Between telling of the cat's theft and the helmet's return the pawn
+// stands in the throne room bareheaded.
+bool GamePlayStage03Layer::pawnBareheaded() const {
+    return step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy;
+}
+
 void GamePlayStage03Layer::tapPawnInCastle() {
     if (step() == Stage03Step::BakerSentToPawn) {
         talkOn(Stage03Step::PawnSentToCat, "t004");
         _catShown = true;
         _pawnShown = false;
         post(_nezumi3Known ? "S03FVCatAfterTimeline" : "S03FVCatTimeline");
+        if (auto* room = common::childOfClass<CastleOfKing::CastleOfKingSub01Layer>(
+                this, kSubRoomTag, "GamePlayStage03Layer::tapPawnInCastle")) {
+            if (_nezumi6Known) {
+                room->__callBarePawnAfterTimeline();
+            } else {
+                room->__callBarePawnTimeline();
+            }
+        }
     } else if (step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy) {
         loadStageText("CastleOfKingPawn02");
     } else if (step() < Stage03Step::BakerSentToPawn || step() >= Stage03Step::BreadTaken) {
@@ -179,7 +200,11 @@ void GamePlayStage03Layer::tapMouseInCastle() {
     const bool pawnHome = step() <= Stage03Step::BakerSentToPawn ||
                           (step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy) ||
                           step() >= Stage03Step::BreadTaken;
-    post(pawnHome ? "S03COKAfterTimeline" : "S03COKNonePawnAfterTimeline");
+    if (!pawnHome) {
+        post("S03COKNonePawnAfterTimeline");
+    } else {
+        post(pawnBareheaded() ? "S03COKBarePawnAfterTimeline" : "S03COKAfterTimeline");
+    }
 }
 
 // The frog village: the bakery with the baker, and by the pond the pawn,

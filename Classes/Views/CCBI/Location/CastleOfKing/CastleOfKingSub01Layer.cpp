@@ -10,6 +10,8 @@ const common::StageObserver kObservers[] = {
     {3, "S03COKAfterTimeline", engine::notificationSelector(&CastleOfKingSub01Layer::__callAfterTimeline)},
     {3, "S03COKNonePawnAfterTimeline",
      engine::notificationSelector(&CastleOfKingSub01Layer::__callNonePawnAfterTimeline)},
+    {3, "S03COKBarePawnAfterTimeline",
+     engine::notificationSelector(&CastleOfKingSub01Layer::__callBarePawnAfterTimeline)},
 };
 
 }  // namespace
@@ -26,5 +28,7 @@ void CastleOfKingSub01Layer::__callAfterTimeline(engine::Ref*) { runTimeline("Af
 void CastleOfKingSub01Layer::__callDefaultTimeline() { runTimeline("Default Timeline"); }
 void CastleOfKingSub01Layer::__callNonePawnTimeline() { runTimeline("NonePawnTimeline"); }
 void CastleOfKingSub01Layer::__callNonePawnAfterTimeline(engine::Ref*) { runTimeline("NonePawnAfterTimeline"); }
+void CastleOfKingSub01Layer::__callBarePawnTimeline() { runTimeline("BarePawnTimeline"); }
+void CastleOfKingSub01Layer::__callBarePawnAfterTimeline(engine::Ref*) { runTimeline("BarePawnAfterTimeline"); }
 
 }  // namespace CastleOfKing

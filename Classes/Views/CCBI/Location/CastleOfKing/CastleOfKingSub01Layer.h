@@ -18,6 +18,9 @@ public:
     void __callDefaultTimeline();
     void __callNonePawnTimeline();
     void __callNonePawnAfterTimeline(engine::Ref* sender = nullptr);
+    // The pawn at home without the helmet the cat took.
+    void __callBarePawnTimeline();
+    void __callBarePawnAfterTimeline(engine::Ref* sender = nullptr);
 
 protected:
     CastleOfKingSub01Layer();
