@@ -274,6 +274,29 @@ TEST_F(StageFour, ThePuzzleBoxReopensAsTheScriptLeftIt) {
     EXPECT_EQ(driver->findMenuItem(BarnSubPopup03Layer::kPhotoTag), nullptr);
 }
 
+// Solved, the puzzle box stands open on the cupboard's shelf: behind the
+// puzzle at once, and each time the cupboard is opened again.
+TEST_F(StageFour, TheSolvedPuzzleBoxStandsOpenInTheCupboard) {
+    const std::string openBox = "Image/Generated/Games/Location/Barn/sub001Stage04Popup02/puzzleBoxOpen.png";
+    firstTalk();
+    ASSERT_TRUE(moveTo(kBarn));
+    open(kBarn, Tag::BarnStall);
+    ASSERT_NE(openPuzzleBox(), nullptr);
+    EXPECT_FALSE(showsPicture(openBox));
+    EXPECT_EQ(solvePuzzle(), 32);
+    tapBack();  // the puzzle box
+    driver->stepSeconds(0.5);
+    EXPECT_TRUE(showsPicture(openBox));
+
+    tapBack();  // the cupboard
+    driver->stepSeconds(0.5);
+    open(0, Tag::BarnCupboard);
+    EXPECT_TRUE(showsPicture(openBox));
+    // The box still answers taps under its open look.
+    open(0, Tag::BarnPuzzleBox);
+    EXPECT_NE(puzzle(), nullptr);
+}
+
 // Only the third burnt paper's report moves the stage on; reports before
 // it, or from elsewhere, leave it at step 9. The papers missing when the
 // third report comes are logged, and the talk still comes.

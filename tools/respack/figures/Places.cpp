@@ -389,6 +389,27 @@ void puzzleBox(cairo_t* cr) {
     }
 }
 
+// The puzzle box once solved: the lid stands up behind it, every piece the
+// right way up so the rows run straight, and the box gapes dark. It fills
+// the shut box's outline exactly, so it can be laid over it.
+void puzzleBoxOpen(cairo_t* cr) {
+    roundBox(cr, 6, 14, 88, 30, 4);
+    paint(cr, hex(0xc98a4b));
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            roundBox(cr, 14 + c * 19, 18 + r * 12, 16, 9, 2);
+            paint(cr, r == 0 ? hex(0xe0b070) : hex(0xb07a3a), 1.2);
+        }
+    }
+    roundBox(cr, 6, 40, 88, 46, 4);
+    paint(cr, hex(0xc98a4b));
+    roundBox(cr, 12, 44, 76, 20, 3);
+    flat(cr, hex(0x2a1a10));
+    cairo_move_to(cr, 8, 72);
+    cairo_line_to(cr, 92, 72);
+    line(cr, hex(0x7a5232), 1.2);
+}
+
 void ladderSpot(cairo_t* cr) {
     const double dash[] = {6, 5};
     cairo_set_dash(cr, dash, 2, 0);
@@ -526,6 +547,7 @@ void addPlaces(Library& library) {
     library["place.paintings"] = drawing(100, 64, false, paintings);
     library["place.picture"] = drawing(100, 78, false, frame);
     library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);
+    library["place.puzzleBoxOpen"] = drawing(100, 90, false, puzzleBoxOpen);
     library["place.barn"] = drawing(100, 100, true, barn);
     library["place.castle"] =
         drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0xc9c3b5), hex(0x3a6ea5), false); });

@@ -22,6 +22,8 @@ constexpr int kCloseUpPriority = -132;
 constexpr int kCloseUpZAndTag = 11;
 constexpr int kPuzzleZAndTag = 12;
 constexpr const char* kCupboardFile = "CCB/Games/Location/Barn/sub001Stage04Popup02.ccbi";
+// The cupboard's look once the puzzle box on its shelf is solved.
+constexpr const char* kCupboardBoxOpen = "OpenBoxAfter";
 
 void post(const char* name) { common::GameEvents::postNotification(name); }
 }  // namespace
@@ -94,6 +96,7 @@ void GamePlayStage04Layer::__barnItemEvents(int itemTag) {
         case Stage04Tag::BarnCupboard:
             if (auto* cupboard = addScriptLayer(Barn::BarnSubPopup02Layer::create(kCupboardFile, kCloseUpPriority),
                                                 kCloseUpZAndTag)) {
+                if (_boxOpened) cupboard->runTimeline(kCupboardBoxOpen);
                 cupboard->show();
             }
             break;
@@ -186,7 +189,15 @@ void GamePlayStage04Layer::__callBackMatch() {
     addKeyItemWithText(kMatch, getStageTextFileName(), "BarnGetItem02");
 }
 
-void GamePlayStage04Layer::__callBackGimmick() { _boxOpened = true; }
+// The puzzle is solved over the cupboard's close-up, which shows the box
+// open behind it from now on.
+void GamePlayStage04Layer::__callBackGimmick() {
+    _boxOpened = true;
+    if (auto* cupboard = common::childOfClass<Barn::BarnSubPopup02Layer>(this, kCloseUpZAndTag,
+                                                                         "GamePlayStage04Layer::__callBackGimmick")) {
+        cupboard->runTimeline(kCupboardBoxOpen);
+    }
+}
 
 void GamePlayStage04Layer::tapPapers() {
     if (step() != Stage04Step::EdySawPhoto || !isKeyItemToggled(kMatch)) {
