@@ -163,6 +163,16 @@ protected:
 
     // The padlock dialled, its key taken, and the chest opened with it.
     void openTheBox() {
+        takeThePadlockKey();
+        driver->log().clear();
+        ASSERT_TRUE(selectItem(GamePlayStage07Layer::kPadlockKey));
+        ASSERT_TRUE(tapIn(kBarn, Tag::BarnChest));  // locked
+        EXPECT_TRUE(posted("S07BarnAfterTimeline"));
+    }
+
+    // The padlock dialled open (then `onLockOpen`), its key taken, the key's
+    // talk, and out of the stall at step 9.
+    void takeThePadlockKey(const std::function<void()>& onLockOpen = {}) {
         tapObject(kSubRoom, Tag::BarnPadlockedBox);
         driver->stepSeconds(0.8);
         auto* padlock = findNode<Barn::BarnKeyBox>(driver->runningScene());
@@ -174,6 +184,7 @@ protected:
             }
         }
         driver->stepSeconds(1.0);
+        if (onLockOpen) onLockOpen();
         tapObject(kCloseUp, Barn::BarnKeyBox::kKeyTag);
         EXPECT_GT(finishTalk(), 0);  // the key's line
         EXPECT_EQ(step(), 7) << "the step waits for the key's close-up to close";
@@ -183,10 +194,6 @@ protected:
         tapBack();  // out of the stall
         driver->stepSeconds(0.5);
         EXPECT_FALSE(stage->getFooter()->isVisible()) << "the chest is the way on";
-        driver->log().clear();
-        ASSERT_TRUE(selectItem(GamePlayStage07Layer::kPadlockKey));
-        ASSERT_TRUE(tapIn(kBarn, Tag::BarnChest));  // locked
-        EXPECT_TRUE(posted("S07BarnAfterTimeline"));
     }
 
     // Everything up to the chest, with those finds; then the story's talks,
@@ -367,6 +374,31 @@ TEST_F(StageSeven, EnteredAgainPartWayTheMiceStayGoneAndTheFindsComeBack) {
     EXPECT_EQ(driver->findMenuItem(42), nullptr) << "mouse 9 is there again";
     EXPECT_NE(driver->findMenuItem(41), nullptr) << "the perfume is not offered again";
     testing_support::captureScreen(*driver, "stage7-entered-again-right-room");
+}
+
+// The padlocked box in the stall shows its padlock open from the moment
+// it opens: behind its close-up, with Ziru still there, and on every visit
+// after the key's talk, Ziru gone as that talk left the stall.
+TEST_F(StageSeven, TheStallsPadlockShowsOpenOnceOpened) {
+    const std::string openBox = "Image/Generated/Games/Location/Barn/sub001Stage07/lockedBoxOpen.png";
+    const std::string ziru = "Image/Generated/Games/Location/Barn/sub001Stage07/ziru.png";
+    startInTheHall();
+    tapBack();  // the hall
+    visitMayorAndEdy();
+    EXPECT_FALSE(showsPicture(openBox));
+    takeThePadlockKey([&] {
+        EXPECT_TRUE(showsPicture(openBox));
+        EXPECT_TRUE(showsPicture(ziru));
+    });
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_TRUE(tapIn(kBarn, Tag::BarnStall));
+        driver->stepSeconds(0.8);
+        EXPECT_TRUE(showsPicture(openBox));
+        EXPECT_FALSE(showsPicture(ziru));
+        tapBack();
+        driver->stepSeconds(0.5);
+    }
 }
 
 // Branch 2 (every find but no mayor) never reaches the end in play: the

@@ -17,6 +17,8 @@ namespace {
 constexpr int kStage = 7;
 // The mayor's news and the walk to the Barn take a slower black.
 constexpr float kSlowFade = 2.0f;
+// The stall with Ziru in it and the padlocked box's padlock open.
+constexpr const char* kStallPadlockOpen = "PadlockOpenTimeline";
 }  // namespace
 
 bool GamePlayStage07Layer::init() {
@@ -173,7 +175,15 @@ void GamePlayStage07Layer::callBackLayerItems(int locationTag, int itemTag) {
     }
 }
 
-void GamePlayStage07Layer::__callBackLockOpened() { _lockOpened = true; }
+// The padlock opens in its close-up over the stall, whose box shows the
+// open padlock from now on; Ziru is still there, the player kept in.
+void GamePlayStage07Layer::__callBackLockOpened() {
+    _lockOpened = true;
+    if (auto* stall = common::childOfClass<Barn::BarnSub01Layer>(this, kSubRoomTag,
+                                                                 "GamePlayStage07Layer::__callBackLockOpened")) {
+        stall->runTimeline(kStallPadlockOpen);
+    }
+}
 
 void GamePlayStage07Layer::__callBackKey() {
     _keyTaken = true;

@@ -52,7 +52,12 @@ void GamePlayStage07Layer::__barnItemEvents(int itemTag) {
             removeKeyItem(kPadlockKey);
             break;
         case Stage07Tag::BarnStall:
-            if (auto* stall = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) stall->show();
+            if (auto* stall = addScriptLayer(Barn::BarnSub01Layer::create(), kSubRoomTag)) {
+                // Once the key is out, the padlocked box stands open and Ziru
+                // has gone, as the talk about the key left the stall.
+                if (step() >= Stage07Step::PadlockKeyOut) stall->__callDefaultTimeline();
+                stall->show();
+            }
             break;
         case Stage07Tag::BarnPadlockedBox:
             if (step() == Stage07Step::EdyAskedForKey) openPadlock();
