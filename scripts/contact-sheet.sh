@@ -7,7 +7,8 @@
 #   BUILD_DIR/contact-sheet/<script>/sheet-NN.png  (and kept.txt, the list)
 # The frames themselves stay in BUILD_DIR/contact-sheet/<script>/shots.
 # BUILD_DIR is an optimised build folder (build/playthrough by default),
-# built here for the program and its resource pack.
+# built here for the program and its resource pack with JOBS compile jobs
+# (all cores by default).
 #   bash scripts/contact-sheet.sh [SCRIPT.input]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ name=$(basename "$script" .input)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF
 fi
-cmake --build "$build" -j "$(nproc)" --target escape game-resources
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target escape game-resources
 program=$build/proj.linux/escape
 
 work=$build/contact-sheet/$name
