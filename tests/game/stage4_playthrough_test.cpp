@@ -297,6 +297,26 @@ TEST_F(StageFour, TheSolvedPuzzleBoxStandsOpenInTheCupboard) {
     EXPECT_NE(puzzle(), nullptr);
 }
 
+// The stall's box starts the stage shut, as the story has it each stage;
+// once its lid is opened up close, the stall shows it open, on every visit.
+TEST_F(StageFour, TheStallsBoxLooksOpenOnceItsLidIs) {
+    const std::string openBox = "Image/Generated/Games/Location/Barn/sub001Stage04/boxOpen.png";
+    firstTalk();
+    ASSERT_TRUE(moveTo(kBarn));
+    open(kBarn, Tag::BarnStall);
+    EXPECT_FALSE(showsPicture(openBox));
+    open(0, Tag::BarnBoxCloseUp);
+    tapObject(0, Tag::BarnBox);
+    EXPECT_TRUE(posted("S04BarnTapFuta"));
+    tapBack();  // the box
+    driver->stepSeconds(0.5);
+    EXPECT_TRUE(showsPicture(openBox));
+    tapBack();  // the stall
+    driver->stepSeconds(0.5);
+    open(kBarn, Tag::BarnStall);
+    EXPECT_TRUE(showsPicture(openBox));
+}
+
 // Only the third burnt paper's report moves the stage on; reports before
 // it, or from elsewhere, leave it at step 9. The papers missing when the
 // third report comes are logged, and the talk still comes.

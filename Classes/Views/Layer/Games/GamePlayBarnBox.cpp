@@ -1,6 +1,8 @@
 // The Barn's lidded box, which every stage but the sixth has in its stall:
-// the close-up that comes back as the player left it, and its lid.
+// the close-up that comes back as the player left it, its lid, and the
+// stall's look of it.
 #include "Classes/Common/GameEvents.h"
+#include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "engine/core/StringFormat.h"
@@ -10,6 +12,18 @@ namespace GamePlay {
 namespace {
 constexpr int kBoxZAndTag = 11;
 constexpr int kBoxPriority = -132;
+// The open look laid over the stall's box from stage 2 on. The script
+// shows it, not a timeline: the stall's timelines tell what else happens
+// there, and none of them touches it.
+constexpr int kStallBoxOpenTag = 222;
+
+engine::Node* findTagged(engine::Node* node, int tag) {
+    for (engine::Node* child : node->getChildren()) {
+        if (child->getTag() == tag) return child;
+        if (engine::Node* found = findTagged(child, tag)) return found;
+    }
+    return nullptr;
+}
 }  // namespace
 
 void GamePlayLayerCommon::openBarnBoxCloseUp(const char* lidOpenTimeline) {
@@ -29,7 +43,13 @@ bool GamePlayLayerCommon::openBarnBoxLid() {
     if (_barnBoxLidOpen) return false;
     _barnBoxLidOpen = true;
     common::GameEvents::postNotification(engine::formatString("S%02dBarnTapFuta", _stageTag));
+    for (engine::Node* child : getChildren()) showBarnBoxLid(child);
     return true;
+}
+
+void GamePlayLayerCommon::showBarnBoxLid(engine::Node* room) const {
+    if (!_barnBoxLidOpen || dynamic_cast<Barn::BarnSub01Layer*>(room) == nullptr) return;
+    if (engine::Node* open = findTagged(room, kStallBoxOpenTag)) open->setVisible(true);
 }
 
 }  // namespace GamePlay

@@ -172,6 +172,7 @@ protected:
     Room* addScriptLayer(Room* room, int zAndTag) {
         if (!giveScriptHandlers(room, zAndTag)) return nullptr;
         addChild(room, zAndTag, zAndTag);
+        showBarnBoxLid(room);
         return room;
     }
     // The same as a plain child: no tag, drawn above what was added before
@@ -180,6 +181,7 @@ protected:
     Room* addPlainScriptLayer(Room* room) {
         if (!giveScriptHandlers(room, kNoTag)) return nullptr;
         addChild(room);
+        showBarnBoxLid(room);
         return room;
     }
     static void logMissingLayer(int tag);
@@ -221,8 +223,13 @@ protected:
     // gone) in place of the open lid's, where the stage's box held one.
     void openBarnBoxCloseUp(const char* lidOpenTimeline = nullptr);
     // The box's lid tapped: it opens once, the close-up hearing the stage's
-    // "S0NBarnTapFuta". True when it opened now.
+    // "S0NBarnTapFuta", the stall under it showing the box open. True when
+    // it opened now.
     bool openBarnBoxLid();
+    // In the stages after the first, the stall shows its box open once the
+    // lid is: given a room, a Barn stall gets that look when the lid is
+    // open; any other room is left alone.
+    void showBarnBoxLid(engine::Node* room) const;
     // A stump of the phantom forest up close (number 1 to 4), only to be
     // looked at: its thing cannot be taken (z and tag 12 unless given).
     void openStumpCloseUp(int number, int zAndTag = 12);
