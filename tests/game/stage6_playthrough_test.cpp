@@ -24,6 +24,7 @@ using GamePlay::GamePlayStage06Layer;
 using testing_support::findNode;
 
 constexpr int kHall = GamePlay::kSubRoomTag;
+constexpr int kServant = static_cast<int>(GamePlay::Stage06Tag::HallServant);
 using testing_support::kLeftRoom;
 using testing_support::kRightRoom;
 constexpr const char* kMissSound = "Sounds/SE/se_hazure.mp3";
@@ -95,6 +96,32 @@ protected:
         ASSERT_NE(dynamic_cast<CastleOfWitch::QuizHeader*>(stage->getChildByTag(GamePlayStage06Layer::kQuizHeaderTag)),
                   nullptr);
         driver->stepSeconds(0.3);
+    }
+
+    // Whether a finger resting on the servant changes how she looks (a
+    // pressed object darkens). The finger is then cancelled: nothing is
+    // tapped.
+    bool servantShowsAPress() {
+        const engine::MenuItem* servant = itemUnder(stage->getChildByTag(kHall), kServant);
+        if (servant == nullptr) {
+            ADD_FAILURE() << "no servant in the hall";
+            return false;
+        }
+        const engine::Vec2 at = driver->framePointOf(servant);
+        const engine::Size size = servant->getContentSize();
+        const testing_support::Pixels before = driver->readScreen();
+        testing_support::Pixels pressed;
+        driver->holdAndCancel(at.x, at.y, 2, [&] { pressed = driver->readScreen(); });
+        driver->step(2);
+        int changed = 0, seen = 0;
+        for (float dy = -size.height / 3; dy <= size.height / 3; dy += 6) {
+            for (float dx = -size.width / 3; dx <= size.width / 3; dx += 6) {
+                const int x = static_cast<int>(at.x + dx), y = static_cast<int>(at.y + dy);
+                ++seen;
+                if (before.at(x, y) != pressed.at(x, y)) ++changed;
+            }
+        }
+        return changed > seen / 4;
     }
 
     // A right answer: its object, the servant's talk, the next step.
@@ -185,6 +212,19 @@ TEST_F(StageSix, QuizWonWithMissesAndBothMice) {
     ASSERT_TRUE(driver->stepUntil([&] { return saved("GameStage7OpenKey"); }, 10 * kSeconds));
     EXPECT_EQ(common::DataManager::getInstance()->getGamePlayStage(), 7);
     expectNoErrorLogged();
+}
+
+// The servant answers a tap only until the quiz starts (her talk and its
+// offer); while it runs a tap on her neither asks nor counts as a miss, so
+// she must not darken under a finger as if the tap had been taken: a player
+// would read the silence that follows as a tap the game dropped.
+TEST_F(StageSix, TheServantLooksPressableOnlyWhileATapOnHerAnswers) {
+    startInTheHall();
+    EXPECT_TRUE(servantShowsAPress()) << "before the quiz";
+    acceptTheQuiz();
+    EXPECT_FALSE(servantShowsAPress()) << "during the quiz";
+    tapObject(kHall, kServant);
+    EXPECT_EQ(misses(), 0);
 }
 
 // Five misses, wherever they fall, lose the stage: no mouse 12.

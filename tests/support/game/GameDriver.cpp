@@ -253,6 +253,16 @@ void GameDriver::tapAt(float x, float y, int holdFrames) {
     _view->handleTouchesEnd(1, id, xs, ys);
 }
 
+void GameDriver::holdAndCancel(float x, float y, int holdFrames, const std::function<void()>& whileHeld) {
+    std::intptr_t id[] = {_nextTouchId++};
+    float xs[] = {x};
+    float ys[] = {y};
+    _view->handleTouchesBegin(1, id, xs, ys);
+    step(holdFrames);
+    if (whileHeld) whileHeld();
+    _view->handleTouchesCancel(1, id, xs, ys);
+}
+
 bool GameDriver::tapThroughTalk(const std::function<bool()>& over, int maxTaps, int framesBetween) {
     for (int taps = 0; taps < maxTaps; ++taps) {
         if (over()) return true;

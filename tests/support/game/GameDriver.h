@@ -110,6 +110,10 @@ public:
     bool tapTag(int tag, int holdFrames = 0);
     // Frame pixels, origin at the top left.
     void tapAt(float x, float y, int holdFrames = 0);
+    // A finger that rests there for holdFrames frames, whileHeld runs, and
+    // the finger is cancelled (as when the window loses it): nothing is
+    // tapped, and what a finger on a thing shows can be read meanwhile.
+    void holdAndCancel(float x, float y, int holdFrames, const std::function<void()>& whileHeld);
     // Taps the centre of the screen, framesBetween frames apart, until
     // over() holds (checked before each tap) or maxTaps taps were made;
     // returns whether it held.

@@ -13,6 +13,7 @@
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/widgets/MenuItem.h"
 
 namespace GamePlay {
 
@@ -26,6 +27,17 @@ constexpr const char* kRightSound = "Sounds/SE/se_seikai.mp3";
 constexpr const char* kMissSound = "Sounds/SE/se_hazure.mp3";
 
 void post(const char* name) { common::GameEvents::postNotification(name); }
+
+engine::MenuItemSprite* menuItemUnder(engine::Node* node, int tag) {
+    if (node == nullptr) return nullptr;
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child); item != nullptr && item->getTag() == tag) {
+            return item;
+        }
+        if (engine::MenuItemSprite* found = menuItemUnder(child, tag)) return found;
+    }
+    return nullptr;
+}
 }  // namespace
 
 bool GamePlayStage06Layer::init() {
@@ -123,6 +135,7 @@ void GamePlayStage06Layer::callBackFadeInLayer() {
 void GamePlayStage06Layer::__setQuiz() {
     Sounds::playBgmLocationCastleOfWitch02();
     post(_nezumi8Known ? "S06COWS01AfterTimelineNotNezumi" : "S06COWS01AfterTimeline");
+    stillServant();
     auto* header = CastleOfWitch::QuizHeader::create();
     if (header == nullptr) {
         logMissingLayer(kQuizHeaderTag);
@@ -130,6 +143,21 @@ void GamePlayStage06Layer::__setQuiz() {
     }
     header->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height - kQuizHeaderDrop));
     addChild(header, kQuizHeaderTag, kQuizHeaderTag);
+}
+
+// From here on a tap on the servant does nothing: she neither asks again
+// nor counts a miss. Darkening under the finger as every object that
+// answers does, she would promise an answer, and the silence after it reads
+// as a tap the game dropped. She keeps taking the touch, so that a tap on
+// her stays no miss.
+void GamePlayStage06Layer::stillServant() {
+    auto* hall = getChildByTag(kSubRoomTag);
+    engine::MenuItemSprite* servant = menuItemUnder(hall, static_cast<int>(Stage06Tag::HallServant));
+    if (servant == nullptr) {
+        engine::log("GamePlayStage06Layer::stillServant: the hall shows no servant");
+        return;
+    }
+    servant->setSelectedImage(nullptr);
 }
 
 void GamePlayStage06Layer::callBackFadeOutLayer() {

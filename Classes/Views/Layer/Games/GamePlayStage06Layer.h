@@ -77,6 +77,8 @@ private:
     void openLeftRoom();
     void openRightRoom();
     void offerQuiz();
+    // The servant as the quiz leaves her: no longer pressed-looking.
+    void stillServant();
     // A question's object tapped: right when the quiz stands at `askedAt`
     // (the script goes on to `nextStep` with that talk), a miss otherwise.
     bool answer(Stage06Step askedAt, Stage06Step nextStep, const char* talk);
