@@ -1,7 +1,6 @@
 #include "engine/scenefile/LabelBMFontLoader.h"
 
 #include "engine/scenefile/CCBReader.h"
-#include "engine/text/Label.h"
 
 namespace engine::scenefile {
 
@@ -12,33 +11,6 @@ LabelBMFontLoader* LabelBMFontLoader::create() {
 }
 
 Node* LabelBMFontLoader::newNode(Node* parent, CCBReader* reader) { return Label::create(); }
-
-void LabelBMFontLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName,
-                                           const Color3B& color, CCBReader* reader) {
-    if (propertyName == "color") {
-        node->setColor(color);
-    } else {
-        NodeLoader::applyPropertyColor(node, parent, propertyName, color, reader);
-    }
-}
-
-void LabelBMFontLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                          unsigned char value, CCBReader* reader) {
-    if (propertyName == "opacity") {
-        node->setOpacity(value);
-    } else {
-        NodeLoader::applyPropertyByte(node, parent, propertyName, value, reader);
-    }
-}
-
-void LabelBMFontLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                               const BlendFactors& blendFunc, CCBReader* reader) {
-    if (propertyName == "blendFunc") {
-        static_cast<Label*>(node)->setBlendFunc(blendFunc);
-    } else {
-        NodeLoader::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
-    }
-}
 
 void LabelBMFontLoader::applyPropertyFontFile(Node* node, Node* parent, const std::string& propertyName,
                                               const std::string& fontFile, CCBReader* reader) {

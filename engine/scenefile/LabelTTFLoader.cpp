@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/text/Label.h"
 
 namespace engine::scenefile {
 
@@ -33,33 +32,6 @@ LabelTTFLoader* LabelTTFLoader::create() {
 }
 
 Node* LabelTTFLoader::newNode(Node* parent, CCBReader* reader) { return Label::create(); }
-
-void LabelTTFLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
-                                        CCBReader* reader) {
-    if (propertyName == "color") {
-        node->setColor(color);
-    } else {
-        NodeLoader::applyPropertyColor(node, parent, propertyName, color, reader);
-    }
-}
-
-void LabelTTFLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
-                                       CCBReader* reader) {
-    if (propertyName == "opacity") {
-        node->setOpacity(value);
-    } else {
-        NodeLoader::applyPropertyByte(node, parent, propertyName, value, reader);
-    }
-}
-
-void LabelTTFLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                            const BlendFactors& blendFunc, CCBReader* reader) {
-    if (propertyName == "blendFunc") {
-        static_cast<Label*>(node)->setBlendFunc(blendFunc);
-    } else {
-        NodeLoader::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
-    }
-}
 
 void LabelTTFLoader::applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName,
                                            const std::string& fontName, CCBReader* reader) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/TintedNodeLoader.h"
+#include "engine/text/Label.h"
 
 namespace engine::scenefile {
 
@@ -11,18 +12,12 @@ namespace engine::scenefile {
 bool isUsableFontSize(const std::string& propertyName, float size);
 
 // Labels drawn with a system font.
-class LabelTTFLoader : public NodeLoader {
+class LabelTTFLoader : public TintedNodeLoader<NodeLoader, Label> {
 public:
     static LabelTTFLoader* create();
 
 protected:
     Node* newNode(Node* parent, CCBReader* reader) override;
-    void applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
-                            CCBReader* reader) override;
-    void applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
-                           CCBReader* reader) override;
-    void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                const BlendFactors& blendFunc, CCBReader* reader) override;
     void applyPropertyFontName(Node* node, Node* parent, const std::string& propertyName, const std::string& fontName,
                                CCBReader* reader) override;
     void applyPropertyText(Node* node, Node* parent, const std::string& propertyName, const std::string& text,

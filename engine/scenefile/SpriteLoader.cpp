@@ -1,7 +1,5 @@
 #include "engine/scenefile/SpriteLoader.h"
 
-#include "engine/sprites/Sprite.h"
-
 namespace engine::scenefile {
 
 SpriteLoader* SpriteLoader::create() {
@@ -29,33 +27,6 @@ void SpriteLoader::applyPropertyFlip(Node* node, Node* parent, const std::string
         static_cast<Sprite*>(node)->setFlippedY(flipY);
     } else {
         NodeLoader::applyPropertyFlip(node, parent, propertyName, flipX, flipY, reader);
-    }
-}
-
-void SpriteLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
-                                      CCBReader* reader) {
-    if (propertyName == "color") {
-        node->setColor(color);
-    } else {
-        NodeLoader::applyPropertyColor(node, parent, propertyName, color, reader);
-    }
-}
-
-void SpriteLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
-                                     CCBReader* reader) {
-    if (propertyName == "opacity") {
-        node->setOpacity(value);
-    } else {
-        NodeLoader::applyPropertyByte(node, parent, propertyName, value, reader);
-    }
-}
-
-void SpriteLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                          const BlendFactors& blendFunc, CCBReader* reader) {
-    if (propertyName == "blendFunc") {
-        static_cast<Sprite*>(node)->setBlendFunc(blendFunc);
-    } else {
-        NodeLoader::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/TintedNodeLoader.h"
+#include "engine/sprites/Sprite.h"
 
 namespace engine::scenefile {
 
 // Sprites: the frame shown, flips, colour, opacity and blending.
-class SpriteLoader : public NodeLoader {
+class SpriteLoader : public TintedNodeLoader<NodeLoader, Sprite> {
 public:
     static SpriteLoader* create();
 
@@ -15,12 +16,6 @@ protected:
                                   CCBReader* reader) override;
     void applyPropertyFlip(Node* node, Node* parent, const std::string& propertyName, bool flipX, bool flipY,
                            CCBReader* reader) override;
-    void applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
-                            CCBReader* reader) override;
-    void applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
-                           CCBReader* reader) override;
-    void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                const BlendFactors& blendFunc, CCBReader* reader) override;
 };
 
 }  // namespace engine::scenefile

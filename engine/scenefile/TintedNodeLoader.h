@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/scenefile/NodeLoader.h"
+
+namespace engine::scenefile {
+
+// A loader of nodes that take the common "color", "opacity" and "blendFunc"
+// properties; Blended is the node class that owns the blend function. Every
+// other property goes on to Base.
+template <class Base, class Blended>
+class TintedNodeLoader : public Base {
+protected:
+    void applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
+                            CCBReader* reader) override {
+        if (propertyName == "color") {
+            node->setColor(color);
+        } else {
+            Base::applyPropertyColor(node, parent, propertyName, color, reader);
+        }
+    }
+    void applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
+                           CCBReader* reader) override {
+        if (propertyName == "opacity") {
+            node->setOpacity(value);
+        } else {
+            Base::applyPropertyByte(node, parent, propertyName, value, reader);
+        }
+    }
+    void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
+                                const BlendFactors& blendFunc, CCBReader* reader) override {
+        if (propertyName == "blendFunc") {
+            static_cast<Blended*>(node)->setBlendFunc(blendFunc);
+        } else {
+            Base::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
+        }
+    }
+};
+
+}  // namespace engine::scenefile
