@@ -143,97 +143,55 @@ bool NodeLoader::readAndApplyProperty(std::uint32_t type, Node* node, Node* targ
                                       const std::string& name, bool isApplied, CCBReader* reader) {
     // Values are applied only when the whole value was read.
     auto apply = [&]() { return isApplied && !reader->hasFailed(); };
+    auto applyWhenRead = [&](const auto& value, auto applyProperty) {
+        if (apply()) (this->*applyProperty)(target, parent, name, value, reader);
+        return true;
+    };
     switch (static_cast<PropertyType>(type)) {
-        case PropertyType::Position: {
-            const Vec2 value = readPropertyPosition(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertyPosition(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Size: {
-            const Size value = readPropertySize(node, parent, reader);
-            if (apply()) applyPropertySize(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Point: {
-            const Vec2 value = readPropertyPoint(node, parent, reader);
-            if (apply()) applyPropertyPoint(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::PlainPoint: {
-            const Vec2 value = readPropertyPlainPoint(node, parent, reader);
-            if (apply()) applyPropertyPlainPoint(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Scale: {
-            const Vec2 value = readPropertyScale(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertyScale(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Degrees: {
-            const float value = readPropertyDegrees(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertyDegrees(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::ScaledFloat: {
-            const float value = readPropertyScaledFloat(node, parent, reader);
-            if (apply()) applyPropertyScaledFloat(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Float: {
-            const float value = readPropertyFloat(node, parent, reader);
-            if (apply()) applyPropertyFloat(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Integer: {
-            const int value = readPropertyInteger(node, parent, reader);
-            if (apply()) applyPropertyInteger(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Choice: {
-            const int value = readPropertyChoice(node, parent, reader);
-            if (apply()) applyPropertyChoice(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::FloatVariance: {
-            const Vec2 value = readPropertyFloatVariance(node, parent, reader);
-            if (apply()) applyPropertyFloatVariance(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::FloatPair: {
-            const Vec2 value = readPropertyFloatPair(node, parent, reader);
-            if (apply()) applyPropertyFloatPair(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Bool: {
-            const bool value = readPropertyBool(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertyBool(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::SpriteFrame: {
-            SpriteFrame* value = readPropertySpriteFrame(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertySpriteFrame(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Animation: {
-            Animation* value = readPropertyAnimation(node, parent, reader);
-            if (apply()) applyPropertyAnimation(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Texture: {
-            Texture2D* value = readPropertyTexture(node, parent, reader);
-            if (apply()) applyPropertyTexture(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Byte: {
-            const unsigned char value = readPropertyByte(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertyByte(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Color: {
-            const Color3B value = readPropertyColor(node, parent, name, reader, isApplied);
-            if (apply()) applyPropertyColor(target, parent, name, value, reader);
-            return true;
-        }
+        case PropertyType::Position:
+            return applyWhenRead(readPropertyPosition(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertyPosition);
+        case PropertyType::Size:
+            return applyWhenRead(readPropertySize(node, parent, reader), &NodeLoader::applyPropertySize);
+        case PropertyType::Point:
+            return applyWhenRead(readPropertyPoint(node, parent, reader), &NodeLoader::applyPropertyPoint);
+        case PropertyType::PlainPoint:
+            return applyWhenRead(readPropertyPlainPoint(node, parent, reader), &NodeLoader::applyPropertyPlainPoint);
+        case PropertyType::Scale:
+            return applyWhenRead(readPropertyScale(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertyScale);
+        case PropertyType::Degrees:
+            return applyWhenRead(readPropertyDegrees(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertyDegrees);
+        case PropertyType::ScaledFloat:
+            return applyWhenRead(readPropertyScaledFloat(node, parent, reader), &NodeLoader::applyPropertyScaledFloat);
+        case PropertyType::Float:
+            return applyWhenRead(readPropertyFloat(node, parent, reader), &NodeLoader::applyPropertyFloat);
+        case PropertyType::Integer:
+            return applyWhenRead(readPropertyInteger(node, parent, reader), &NodeLoader::applyPropertyInteger);
+        case PropertyType::Choice:
+            return applyWhenRead(readPropertyChoice(node, parent, reader), &NodeLoader::applyPropertyChoice);
+        case PropertyType::FloatVariance:
+            return applyWhenRead(readPropertyFloatVariance(node, parent, reader),
+                                 &NodeLoader::applyPropertyFloatVariance);
+        case PropertyType::FloatPair:
+            return applyWhenRead(readPropertyFloatPair(node, parent, reader), &NodeLoader::applyPropertyFloatPair);
+        case PropertyType::Bool:
+            return applyWhenRead(readPropertyBool(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertyBool);
+        case PropertyType::SpriteFrame:
+            return applyWhenRead(readPropertySpriteFrame(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertySpriteFrame);
+        case PropertyType::Animation:
+            return applyWhenRead(readPropertyAnimation(node, parent, reader), &NodeLoader::applyPropertyAnimation);
+        case PropertyType::Texture:
+            return applyWhenRead(readPropertyTexture(node, parent, reader), &NodeLoader::applyPropertyTexture);
+        case PropertyType::Byte:
+            return applyWhenRead(readPropertyByte(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertyByte);
+        case PropertyType::Color:
+            return applyWhenRead(readPropertyColor(node, parent, name, reader, isApplied),
+                                 &NodeLoader::applyPropertyColor);
         case PropertyType::ColorVariance: {
             const auto value = readPropertyColorVariance(node, parent, reader);
             if (apply()) applyPropertyColorVariance(target, parent, name, value.first, value.second, reader);
@@ -244,46 +202,25 @@ bool NodeLoader::readAndApplyProperty(std::uint32_t type, Node* node, Node* targ
             if (apply()) applyPropertyFlip(target, parent, name, value.first, value.second, reader);
             return true;
         }
-        case PropertyType::BlendFunc: {
-            const BlendFactors value = readPropertyBlendFunc(node, parent, reader);
-            if (apply()) applyPropertyBlendFunc(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::FontFile: {
-            const std::string value = reader->getCCBRootPath() + readPropertyFontFile(node, parent, reader);
-            if (apply()) applyPropertyFontFile(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::String: {
-            const std::string value = readPropertyString(node, parent, reader);
-            if (apply()) applyPropertyString(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::Text: {
-            const std::string value = readPropertyText(node, parent, reader);
-            if (apply()) applyPropertyText(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::FontName: {
-            const std::string value = readPropertyFontName(node, parent, reader);
-            if (apply()) applyPropertyFontName(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::MenuCallback: {
-            const MenuCallback value = readPropertyMenuCallback(node, parent, reader);
-            if (apply()) applyPropertyMenuCallback(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::ControlCallback: {
-            const ControlCallback value = readPropertyControlCallback(node, parent, reader);
-            if (apply()) applyPropertyControlCallback(target, parent, name, value, reader);
-            return true;
-        }
-        case PropertyType::SubFile: {
-            Node* value = readPropertySubFile(node, parent, reader);
-            if (apply()) applyPropertySubFile(target, parent, name, value, reader);
-            return true;
-        }
+        case PropertyType::BlendFunc:
+            return applyWhenRead(readPropertyBlendFunc(node, parent, reader), &NodeLoader::applyPropertyBlendFunc);
+        case PropertyType::FontFile:
+            return applyWhenRead(reader->getCCBRootPath() + readPropertyFontFile(node, parent, reader),
+                                 &NodeLoader::applyPropertyFontFile);
+        case PropertyType::String:
+            return applyWhenRead(readPropertyString(node, parent, reader), &NodeLoader::applyPropertyString);
+        case PropertyType::Text:
+            return applyWhenRead(readPropertyText(node, parent, reader), &NodeLoader::applyPropertyText);
+        case PropertyType::FontName:
+            return applyWhenRead(readPropertyFontName(node, parent, reader), &NodeLoader::applyPropertyFontName);
+        case PropertyType::MenuCallback:
+            return applyWhenRead(readPropertyMenuCallback(node, parent, reader),
+                                 &NodeLoader::applyPropertyMenuCallback);
+        case PropertyType::ControlCallback:
+            return applyWhenRead(readPropertyControlCallback(node, parent, reader),
+                                 &NodeLoader::applyPropertyControlCallback);
+        case PropertyType::SubFile:
+            return applyWhenRead(readPropertySubFile(node, parent, reader), &NodeLoader::applyPropertySubFile);
     }
     return false;
 }
