@@ -34,7 +34,6 @@ public:
     bool initWithAction(ActionInterval* action, float rate);
 
     float getRate() const { return _rate; }
-    void setRate(float rate) { _rate = rate; }
 
 protected:
     EaseRateAction() = default;
@@ -87,7 +86,6 @@ public:
     bool initWithAction(ActionInterval* action, float period);
 
     float getPeriod() const { return _period; }
-    void setPeriod(float period) { _period = period; }
 
 protected:
     EaseElastic() = default;

@@ -58,7 +58,6 @@ public:
     // The lines kept for clients, handed over and forgotten.
     std::vector<std::string> takePendingLines();
     const std::string& getWritablePath() const { return _writablePath; }
-    std::intptr_t getTouchId() const { return _touchId; }
     const std::vector<int>& getClients() const { return _clients; }
     void addClient(int fd);
 

@@ -84,7 +84,6 @@ public:
     // set; off, every frame is drawn and presented (to check the marks, or
     // to debug a picture that seems stale).
     void setSkipsUnchangedFrames(bool skips) { _skipsUnchangedFrames = skips; }
-    bool skipsUnchangedFrames() const { return _skipsUnchangedFrames; }
     // Draws the running scene once more as it stands: no time passes, no
     // input is read, no scene change happens and nothing is presented. For
     // reading back a frame that was first drawn where nobody sees it (an
@@ -92,7 +91,6 @@ public:
     void redrawScene();
     float getDeltaTime() const { return _deltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
-    float getSecondsPerFrame() const { return _secondsPerFrame; }
 
     // GL view, window and projection
     GLViewProtocol* getOpenGLView() const { return _openGLView.get(); }

@@ -56,10 +56,8 @@ public:
 
     constexpr float getMinX() const { return origin.x; }
     constexpr float getMaxX() const { return origin.x + size.width; }
-    constexpr float getMidX() const { return origin.x + size.width / 2.0f; }
     constexpr float getMinY() const { return origin.y; }
     constexpr float getMaxY() const { return origin.y + size.height; }
-    constexpr float getMidY() const { return origin.y + size.height / 2.0f; }
 
     // Origins equal by Vec2::equals, both size components within FLT_EPSILON.
     bool equals(const Rect& other) const;

@@ -15,7 +15,6 @@ namespace engine {
 class PictureChange {
 public:
     static void mark() { s_changed.store(true, std::memory_order_relaxed); }
-    static bool isMarked() { return s_changed.load(std::memory_order_relaxed); }
     // Whether it was marked, clearing the mark.
     static bool take() { return s_changed.exchange(false, std::memory_order_relaxed); }
 

@@ -52,11 +52,6 @@ public:
     float getInterval() const { return _interval; }
     void setInterval(float interval) { _interval = interval; }
     float getElapsed() const { return _elapsed; }
-    float getDelay() const { return _delay; }
-    std::uint32_t getRepeat() const { return _repeat; }
-    std::uint32_t getTimesExecuted() const { return _timesExecuted; }
-    bool isRunForever() const { return _runForever; }
-    bool isUsingDelay() const { return _useDelay; }
 
 protected:
     Timer() = default;

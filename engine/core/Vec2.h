@@ -43,8 +43,6 @@ public:
 
     // sqrt(x·x + y·y).
     float length() const;
-    // x·x + y·y.
-    constexpr float lengthSquared() const { return x * x + y * y; }
     // A normalised copy; a zero vector (or one of length below 2.0e-37) and
     // one whose squared length is exactly 1 come back unchanged.
     Vec2 getNormalized() const;

@@ -108,7 +108,6 @@ public:
     // later opaque draws hide in part draws only what they leave in view
     // (the default), or draws whole: the same pixels either way.
     void setDrawsInParts(bool inParts) { _drawsInParts = inParts; }
-    bool drawsInParts() const { return _drawsInParts; }
 
     // Whether a rectangle of the size, placed by the transform, overlaps the
     // director's window.
@@ -116,7 +115,6 @@ public:
 
     std::size_t getRenderQueueCount() const { return _renderGroups.size(); }
     const RenderQueue& getRenderQueue(int renderQueueId) const { return _renderGroups[renderQueueId]; }
-    bool isGLViewAssigned() const { return _glViewAssigned; }
     bool usesVAO() const { return _useVAO; }
 
 protected:

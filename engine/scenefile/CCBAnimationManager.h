@@ -55,7 +55,6 @@ public:
     // In file order; the list retains them.
     Vector<CCBSequence*>& getSequences() { return _sequences; }
     const Vector<CCBSequence*>& getSequences() const { return _sequences; }
-    void setSequences(const Vector<CCBSequence*>& sequences) { _sequences = sequences; }
 
     // -1 for none; 0 until set.
     int getAutoPlaySequenceId() const { return _autoPlaySequenceId; }
@@ -66,7 +65,6 @@ public:
     Node* getRootNode() const { return _rootNode; }
     void setRootNode(Node* root);
 
-    const Size& getRootContainerSize() const { return _rootContainerSize; }
     void setRootContainerSize(const Size& size) { _rootContainerSize = size; }
     // The node's content size; for a null node the root container size.
     const Size& getContainerSize(Node* node) const;
@@ -136,7 +134,6 @@ public:
     // Actions a script host supplies for callback keyframes, by the key
     // above; retained.
     void setCallFunc(CallFunc* callFunc, const std::string& key);
-    const Map<std::string, CallFunc*>& getScriptCallbacks() const { return _scriptCallbacks; }
 
     const std::string& getDocumentControllerName() const { return _documentControllerName; }
     void setDocumentControllerName(const std::string& name) { _documentControllerName = name; }

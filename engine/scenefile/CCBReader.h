@@ -109,9 +109,6 @@ public:
     void fail(const std::string& reason);
     const std::string& getFailReason() const { return _failReason; }
     std::size_t getFailOffset() const { return static_cast<std::size_t>(_failOffset); }
-    // The name used in the log line for this document.
-    const std::string& getFileName() const { return _fileName; }
-    std::size_t getBytePosition() const { return static_cast<std::size_t>(_currentByte); }
     std::size_t getBytesLeft() const;
 
     // --- state the node loaders consult ------------------------------------
@@ -125,12 +122,8 @@ public:
     void setPicturesLeftOut(bool leftOut) { _picturesLeftOut = leftOut; }
     bool arePicturesLeftOut() const { return _picturesLeftOut; }
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
-    void setCCBRootPath(const std::string& path) { _ccbRootPath = path; }
     bool isScriptControlled() const { return _scriptControlled; }
-    CCBMemberVariableAssigner* getMemberAssigner() const { return _memberAssigner; }
     CCBSelectorResolver* getSelectorResolver() const { return _selectorResolver; }
-    NodeLoaderListener* getNodeLoaderListener() const { return _listener; }
-    NodeLoaderLibrary* getNodeLoaderLibrary() const { return _library.get(); }
 
     // The container a node's relative values are measured in: its parent's
     // content size, or the document's root container size.
@@ -148,7 +141,6 @@ public:
     // Script-controlled documents: names and nodes bound to the owner, for a
     // script host.
     std::vector<std::string>& getOwnerOutletNames() { return _ownerOutletNames; }
-    Vector<Node*>& getOwnerOutletNodes() { return _ownerOutletNodes; }
     std::vector<std::string>& getOwnerCallbackNames() { return _ownerCallbackNames; }
     Vector<Node*>& getOwnerCallbackNodes() { return _ownerCallbackNodes; }
     ValueVector& getOwnerCallbackControlEvents() { return _ownerCallbackControlEvents; }

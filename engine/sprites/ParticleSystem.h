@@ -136,7 +136,6 @@ public:
     void setEmitterMode(Mode mode) { _emitterMode = mode; }
     const Vec2& getPosVar() const { return _posVar; }
     void setPosVar(const Vec2& posVar) { _posVar = posVar; }
-    const Vec2& getSourcePosition() const { return _sourcePosition; }
     void setSourcePosition(const Vec2& position) { _sourcePosition = position; }
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
@@ -174,7 +173,6 @@ public:
     void setEndColor(const Color4F& color) { _endColor = color; }
     const Color4F& getEndColorVar() const { return _endColorVar; }
     void setEndColorVar(const Color4F& color) { _endColorVar = color; }
-    PositionType getPositionType() const { return _positionType; }
     void setPositionType(PositionType type) { _positionType = type; }
 
     int getParticleCount() const { return _particleCount; }
@@ -182,7 +180,6 @@ public:
     float getElapsed() const { return _elapsed; }
     float getEmitCounter() const { return _emitCounter; }
     // The live particles, entries 0 to getParticleCount() - 1.
-    const Particle* getParticles() const { return _particles; }
     bool isTransformSystemDirty() const { return _transformSystemDirty; }
 
 protected:

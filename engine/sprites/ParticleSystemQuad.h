@@ -65,8 +65,6 @@ public:
     const Quad* getQuads() const { return _quads; }
     const GLushort* getIndices() const { return _indices; }
     GLuint getVertexBuffer() const { return _buffersVBO[0]; }
-    GLuint getIndexBuffer() const { return _buffersVBO[1]; }
-    const QuadCommand& getQuadCommand() const { return _quadCommand; }
 
     // The most quads whose 16-bit indices stay in range.
     static constexpr int MAX_PARTICLES = 65536 / 4;

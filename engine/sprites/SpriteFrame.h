@@ -54,7 +54,6 @@ public:
     const Vec2& getOffsetInPixels() const { return _offsetInPixels; }
     const Size& getOriginalSize() const { return _originalSize; }
     const Size& getOriginalSizeInPixels() const { return _originalSizeInPixels; }
-    const std::string& getTextureFilename() const { return _textureFilename; }
 
 private:
     void storePixelValues(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,

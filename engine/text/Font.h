@@ -40,8 +40,6 @@ public:
     // NEHE and ASCII keep no custom text; the other two keep a copy of
     // customText when one is given.
     void setGlyphSet(GlyphSet glyphSet, const char* customText = nullptr);
-    GlyphSet getGlyphSet() const { return _glyphSet; }
-    const char* getCustomText() const { return _customText; }
 
 protected:
     Font() = default;

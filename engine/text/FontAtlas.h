@@ -55,7 +55,6 @@ public:
     void setPageTexture(Texture2D* texture, int pageIndex);
     Texture2D* getPageTexture(int pageIndex) const;
     int getPageCount() const { return static_cast<int>(_pageTextures.size()); }
-    const std::unordered_map<int, Texture2D*>& getPageTextures() const { return _pageTextures; }
     const std::unordered_map<char16_t, LetterDefinition>& getLetterDefinitions() const { return _letterTable; }
 
     float getLineHeight() const { return _lineHeight; }
@@ -65,7 +64,6 @@ public:
     // Filtering of the pages created while packing, and of those that exist.
     void setAliasTexParameters();
     void setAntiAliasTexParameters();
-    bool isLinearFiltering() const { return _linearFiltering; }
 
 private:
     bool addPage();

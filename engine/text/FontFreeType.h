@@ -81,7 +81,6 @@ public:
     float getOutlineWidth() const { return _outlineWidth; }
     // The stroker's radius in 26.6 fixed point, 0 without an outline.
     long getStrokerRadius() const;
-    const std::string& getFontFileName() const { return _fontFileName; }
 
 protected:
     FontFreeType(bool distanceField, int outline);

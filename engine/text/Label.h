@@ -140,30 +140,22 @@ public:
     const Size& getDimensions() const { return _dimensions; }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     void setAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
-    void setHorizontalAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
-    void setVerticalAlignment(TextVAlignment vAlignment) { setAlignment(_hAlignment, vAlignment); }
     TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
     TextVAlignment getVerticalAlignment() const { return _vAlignment; }
     // Lines longer than this many points break (0: only at line feeds).
     void setMaxLineWidth(unsigned int maxLineWidth);
-    unsigned int getMaxLineWidth() const { return _maxLineWidth; }
-    void setWidth(unsigned int width) { setDimensions(width, _boxHeight); }
-    void setHeight(unsigned int height) { setDimensions(_boxWidth, height); }
 
     int getStringLength() const { return static_cast<int>(_utf16Text.size()); }
     int getStringNumLines() const;
     LabelKind getLabelKind() const { return _kind; }
     TextEffect getLabelEffectType() const { return _effect; }
-    const Color4B& getTextColor() const { return _textColor; }
     const Color4B& getEffectColor() const { return _effectColor; }
     const std::string& getBMFontFilePath() const { return _bmFontFile; }
     FontAtlas* getFontAtlas() const { return _atlas; }
     float getFontScale() const { return _fontScale; }
     bool isShadowEnabled() const { return _shadowEnabled; }
-    int getOutlineSize() const { return _outlineSize; }
 
     // Read by the layout and by tests.
-    const std::u16string& getUTF16Text() const { return _utf16Text; }
     const std::vector<LetterPlacement>& getPlacements() const { return _placements; }
     int getLetterCount() const { return _letterCount; }
     float getLineHeight() const { return _lineHeight; }

@@ -70,10 +70,8 @@ public:
     void setBackGroundColorOpacity(std::uint8_t opacity);
     void setBackGroundColorVector(const Vec2& vector);
     void setBackGroundGradientColors(const Color3B& start, const Color3B& end);
-    Node* getBackGroundImage() const { return _backgroundImage; }
     LayerColor* getColorLayer() const { return _colorLayer; }
     LayerGradient* getGradientLayer() const { return _gradientLayer; }
-    const Size& getBackGroundImageTextureSize() const { return _backgroundImageTextureSize; }
 
     const Rect& computeClippingRect();
     Layout* getClippingParent() const { return _clippingParent; }
@@ -83,8 +81,6 @@ public:
     // Focus between children.
     void setLoopFocus(bool loop) { _loopFocus = loop; }
     bool isLoopFocus() const { return _loopFocus; }
-    void setPassFocusToChild(bool pass) { _passFocusToChildren = pass; }
-    bool isPassFocusToChild() const { return _passFocusToChildren; }
     std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
 
     // The stencil layer of the layout being drawn now; -1 outside.

@@ -88,8 +88,6 @@ public:
     enum Slice { TOP_LEFT, TOP, TOP_RIGHT, LEFT, CENTRE, RIGHT, BOTTOM_LEFT, BOTTOM, BOTTOM_RIGHT, SLICE_COUNT };
     Sprite* getSlice(Slice slice) const { return _slices[slice].get(); }
     SpriteBatchNode* getBatchNode() const { return _batchNode.get(); }
-    // The rectangle of the image in its texture, in points.
-    const Rect& getSpriteRect() const { return _spriteRect; }
 
 protected:
     Scale9Sprite() = default;

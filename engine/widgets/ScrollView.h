@@ -118,7 +118,6 @@ public:
 
     bool isDragging() const { return _dragging; }
     bool isTouchMoved() const { return _touchMoved; }
-    const Vec2& getScrollDistance() const { return _scrollDistance; }
     std::size_t getTouchCount() const { return _touches.size(); }
 
     // A finger travel of less than this is not yet a drag.

@@ -93,22 +93,14 @@ public:
     bool isHighlighted() const { return _highlighted; }
     void setHighlighted(bool highlighted);
     bool isAffectedByClipping() const { return _affectedByClipping; }
-    bool isFollowRendererSize() const { return _followRendererSize; }
 
     void setSizeType(SizeType type) { _sizeType = type; }
-    SizeType getSizeType() const { return _sizeType; }
     void setPositionType(PositionType type) { _positionType = type; }
-    PositionType getPositionType() const { return _positionType; }
     void setPositionPercent(const Vec2& percent) { _positionPercent = percent; }
     const Vec2& getPositionPercent() const { return _positionPercent; }
     const Vec2& getSizePercent() const { return _sizePercent; }
-    const Size& getCustomSize() const { return _customSize; }
     void setActionTag(int tag) { _actionTag = tag; }
     int getActionTag() const { return _actionTag; }
-
-    const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
-    const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
-    const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
 
     void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
     void addTouchEventListener(Ref* target, SEL_TouchEvent selector);
@@ -130,7 +122,6 @@ public:
     bool isFocused() const { return _focused; }
     void setFocused(bool focused) { _focused = focused; }
     bool isFocusEnabled() const { return _focusEnabled; }
-    void setFocusEnabled(bool enabled) { _focusEnabled = enabled; }
     ccWidgetFocusChangedCallback onFocusChanged;
     ccWidgetNextFocusCallback onNextFocusedWidget;
 

@@ -144,8 +144,6 @@ public:
     void setTilt(double x, double y);
     // A whole sample in g, held until the next one.
     void setSample(double x, double y, double z);
-    double getX() const { return _x; }
-    double getY() const { return _y; }
     double getZ() const { return _z; }
 
     // Time in seconds on any steady scale. Dispatches one acceleration event
