@@ -81,9 +81,4 @@ void ReleasePoolStack::pop() {
     }
 }
 
-bool ReleasePoolStack::isObjectInPools(const Ref* object) const {
-    return std::any_of(_releasePoolStack.begin(), _releasePoolStack.end(),
-                       [object](const ReleasePool* pool) { return pool->contains(object); });
-}
-
 }  // namespace engine

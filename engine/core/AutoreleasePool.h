@@ -37,7 +37,6 @@ public:
     ReleasePool* getCurrentPool() const;
     void push(ReleasePool* pool);
     void pop();
-    bool isObjectInPools(const Ref* object) const;
 
 private:
     ReleasePoolStack();

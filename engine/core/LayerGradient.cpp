@@ -117,6 +117,4 @@ void LayerGradient::setCompressedInterpolation(bool compress) {
     updateColor();
 }
 
-bool LayerGradient::isCompressedInterpolation() const { return _compressedInterpolation; }
-
 }  // namespace engine

@@ -41,7 +41,6 @@ public:
     // On: diagonal directions are stretched so that the corners reach the
     // full start and end colours.
     void setCompressedInterpolation(bool compress);
-    bool isCompressedInterpolation() const;
 
 protected:
     LayerGradient() = default;

@@ -114,7 +114,6 @@ std::optional<LogLevel> logLevelFromName(const std::string& name) {
 void log(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Info); }
 void logError(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Error); }
 void logWarning(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Warning); }
-void logInfo(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Info); }
 void logTrace(const char* format, ...) { ENGINE_LOG_AT(LogLevel::Trace); }
 void logAt(LogLevel level, const char* format, ...) { ENGINE_LOG_AT(level); }
 

@@ -22,7 +22,6 @@ enum class LogLevel { Error = 0, Warning = 1, Info = 2, Trace = 3 };
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));  // info
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

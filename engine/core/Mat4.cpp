@@ -26,8 +26,6 @@ void Mat4::set(float m11, float m12, float m13, float m14, float m21, float m22,
 
 void Mat4::set(const float* columnMajor) { std::memcpy(m, columnMajor, sizeof(m)); }
 
-void Mat4::setIdentity() { *this = IDENTITY; }
-
 void Mat4::setZero() { std::memset(m, 0, sizeof(m)); }
 
 bool Mat4::isIdentity() const { return *this == IDENTITY; }
@@ -112,12 +110,6 @@ void Mat4::createOrthographicOffCenter(float left, float right, float bottom, fl
     dst->m[13] = (bottom + top) / (bottom - top);
     dst->m[14] = (zNearPlane + zFarPlane) / (zNearPlane - zFarPlane);
     dst->m[15] = 1.0f;
-}
-
-void Mat4::createOrthographic(float width, float height, float zNearPlane, float zFarPlane, Mat4* dst) {
-    const float halfWidth = width / 2.0f;
-    const float halfHeight = height / 2.0f;
-    createOrthographicOffCenter(-halfWidth, halfWidth, -halfHeight, halfHeight, zNearPlane, zFarPlane, dst);
 }
 
 void Mat4::createRotationX(float angle, Mat4* dst) {
@@ -243,12 +235,6 @@ void Mat4::transpose() {
     }
 }
 
-Mat4 Mat4::getTransposed() const {
-    Mat4 t(*this);
-    t.transpose();
-    return t;
-}
-
 // ---------------------------------------------------------------------------
 // Products
 
@@ -304,24 +290,6 @@ void Mat4::scale(float x, float y, float z) {
 }
 
 void Mat4::scale(float s) { scale(s, s, s); }
-
-void Mat4::rotateX(float angle) {
-    Mat4 r;
-    createRotationX(angle, &r);
-    multiply(r);
-}
-
-void Mat4::rotateY(float angle) {
-    Mat4 r;
-    createRotationY(angle, &r);
-    multiply(r);
-}
-
-void Mat4::rotateZ(float angle) {
-    Mat4 r;
-    createRotationZ(angle, &r);
-    multiply(r);
-}
 
 // ---------------------------------------------------------------------------
 // Transforms

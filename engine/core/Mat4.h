@@ -35,7 +35,6 @@ public:
              float m32, float m33, float m34, float m41, float m42, float m43, float m44);
     // Sixteen values in storage (column-major) order.
     void set(const float* columnMajor);
-    void setIdentity();
     void setZero();
     bool isIdentity() const;
 
@@ -50,8 +49,6 @@ public:
     static void createPerspective(float fieldOfView, float aspectRatio, float zNearPlane, float zFarPlane, Mat4* dst);
     static void createOrthographicOffCenter(float left, float right, float bottom, float top, float zNearPlane,
                                             float zFarPlane, Mat4* dst);
-    // Centred on the origin: createOrthographicOffCenter(−w/2, w/2, −h/2, h/2, n, f).
-    static void createOrthographic(float width, float height, float zNearPlane, float zFarPlane, Mat4* dst);
     // Rotations about an axis; angles in radians, cos and sin in double
     // precision converted to float.
     static void createRotationX(float angle, Mat4* dst);
@@ -75,7 +72,6 @@ public:
     Mat4 getInversed() const;
 
     void transpose();
-    Mat4 getTransposed() const;
 
     // --- Products ---
 
@@ -96,10 +92,6 @@ public:
     // this = this × S(x, y, z).
     void scale(float x, float y, float z);
     void scale(float s);
-    // this = this × R(angle) about that axis (radians).
-    void rotateX(float angle);
-    void rotateY(float angle);
-    void rotateZ(float angle);
 
     // --- Transforms (no division by w) ---
 
@@ -114,9 +106,6 @@ public:
     // All four rows.
     void transformVector(Vec4* vector) const;
     void transformVector(const Vec4& vector, Vec4* dst) const;
-
-    // Translation part (m[12], m[13], m[14]).
-    Vec3 getTranslation() const { return Vec3(m[12], m[13], m[14]); }
 
     Mat4 operator*(const Mat4& other) const {
         Mat4 r;

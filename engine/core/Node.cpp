@@ -1222,10 +1222,6 @@ void Node::stopAction(Action* action) {
     if (_actionManager) _actionManager->removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) {
-    if (_actionManager) _actionManager->removeActionByTag(tag, this);
-}
-
 Action* Node::getActionByTag(int tag) { return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr; }
 
 std::size_t Node::getNumberOfRunningActions() const {
@@ -1262,10 +1258,6 @@ void Node::unschedule(SEL_SCHEDULE selector) {
 
 bool Node::isScheduled(SEL_SCHEDULE selector) const {
     return _scheduler && _scheduler->isScheduled(selector, const_cast<Node*>(this));
-}
-
-void Node::unscheduleAllCallbacks() {
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
 }
 
 // --- program state ---

@@ -333,7 +333,6 @@ public:
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
-    void stopActionByTag(int tag);
     Action* getActionByTag(int tag);
     std::size_t getNumberOfRunningActions() const;
 
@@ -346,8 +345,6 @@ public:
     void schedule(SEL_SCHEDULE selector, float interval);
     void unschedule(SEL_SCHEDULE selector);
     bool isScheduled(SEL_SCHEDULE selector) const;
-    // Removes this node's timers and per-frame update.
-    void unscheduleAllCallbacks();
 
     Component* getComponent(const std::string& name) const;
 
@@ -363,9 +360,7 @@ public:
 
     // Each lifecycle operation first calls its callback when one is set.
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
     void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
         _onEnterTransitionDidFinishCallback = callback;
     }

@@ -88,11 +88,6 @@ public:
 
     // Detach first, release after: the release may run a destructor that
     // looks at this vector again.
-    void popBack() {
-        T last = _data.back();
-        _data.pop_back();
-        last->release();
-    }
     void erase(std::size_t index) {
         T object = _data[index];
         _data.erase(_data.begin() + static_cast<std::ptrdiff_t>(index));

@@ -62,32 +62,11 @@ void UniformValue::setFloat(float value) {
     PictureChange::mark();
 }
 
-void UniformValue::setVec2(const Vec2& value) {
-    _value.v2Value[0] = value.x;
-    _value.v2Value[1] = value.y;
-    _useCallback = false;
-    PictureChange::mark();
-}
-
-void UniformValue::setVec3(const Vec3& value) {
-    _value.v3Value[0] = value.x;
-    _value.v3Value[1] = value.y;
-    _value.v3Value[2] = value.z;
-    _useCallback = false;
-    PictureChange::mark();
-}
-
 void UniformValue::setVec4(const Vec4& value) {
     _value.v4Value[0] = value.x;
     _value.v4Value[1] = value.y;
     _value.v4Value[2] = value.z;
     _value.v4Value[3] = value.w;
-    _useCallback = false;
-    PictureChange::mark();
-}
-
-void UniformValue::setMat4(const Mat4& value) {
-    std::memcpy(_value.matrixValue, value.m, sizeof(_value.matrixValue));
     _useCallback = false;
     PictureChange::mark();
 }
@@ -108,12 +87,7 @@ void UniformValue::setCallback(const Callback& callback) {
 // ----------------------------------------------------- VertexAttribValue
 
 void VertexAttribValue::apply() {
-    if (!_enabled) return;
-    if (_useCallback) {
-        if (_callback) _callback(_attribute);
-        return;
-    }
-    if (_attribute == nullptr) return;
+    if (!_enabled || _attribute == nullptr) return;
     glVertexAttribPointer(_attribute->index, _pointer.size, _pointer.type, _pointer.normalized, _pointer.stride,
                           _pointer.pointer);
 }
@@ -125,14 +99,6 @@ void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized
     _pointer.normalized = normalized;
     _pointer.stride = stride;
     _pointer.pointer = pointer;
-    _useCallback = false;
-    PictureChange::mark();
-    _enabled = true;
-}
-
-void VertexAttribValue::setCallback(const Callback& callback) {
-    _callback = callback;
-    _useCallback = true;
     PictureChange::mark();
     _enabled = true;
 }
@@ -235,20 +201,8 @@ void GLProgramState::setUniformFloat(const std::string& name, float value) {
     if (UniformValue* v = getUniformValue(name)) v->setFloat(value);
 }
 
-void GLProgramState::setUniformVec2(const std::string& name, const Vec2& value) {
-    if (UniformValue* v = getUniformValue(name)) v->setVec2(value);
-}
-
-void GLProgramState::setUniformVec3(const std::string& name, const Vec3& value) {
-    if (UniformValue* v = getUniformValue(name)) v->setVec3(value);
-}
-
 void GLProgramState::setUniformVec4(const std::string& name, const Vec4& value) {
     if (UniformValue* v = getUniformValue(name)) v->setVec4(value);
-}
-
-void GLProgramState::setUniformMat4(const std::string& name, const Mat4& value) {
-    if (UniformValue* v = getUniformValue(name)) v->setMat4(value);
 }
 
 void GLProgramState::setUniformTexture(const std::string& name, GLuint textureUnit, GLuint textureName) {
@@ -269,13 +223,6 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size,
     if (VertexAttribValue* v = getVertexAttribValue(name)) {
         v->setPointer(size, type, normalized, stride, pointer);
         // The enabled-attribute flags are recomputed before the next use.
-        _uniformAttributeValueDirty = true;
-    }
-}
-
-void GLProgramState::setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback) {
-    if (VertexAttribValue* v = getVertexAttribValue(name)) {
-        v->setCallback(callback);
         _uniformAttributeValueDirty = true;
     }
 }

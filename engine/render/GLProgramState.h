@@ -31,16 +31,12 @@ public:
 
     void setInt(int value);
     void setFloat(float value);
-    void setVec2(const Vec2& value);
-    void setVec3(const Vec3& value);
     void setVec4(const Vec4& value);
-    void setMat4(const Mat4& value);
     // A sampler: the unit it reads and the texture bound there.
     void setTexture(GLuint textureUnit, GLuint textureName);
     void setCallback(const Callback& callback);
 
     Uniform* getUniform() const { return _uniform; }
-    bool isCallback() const { return _useCallback; }
 
 private:
     friend class GLProgramState;
@@ -63,19 +59,16 @@ private:
     Callback _callback;
 };
 
-// The value a program state holds for one vertex attribute: a pointer set-up
-// or a callback, applied only when enabled.
+// The value a program state holds for one vertex attribute: a pointer set-up,
+// applied only when enabled.
 class VertexAttribValue {
 public:
-    using Callback = std::function<void(VertexAttrib*)>;
-
     VertexAttribValue() = default;
     explicit VertexAttribValue(VertexAttrib* attribute) : _attribute(attribute) {}
 
     void apply();
 
     void setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride, const GLvoid* pointer);
-    void setCallback(const Callback& callback);
 
     VertexAttrib* getVertexAttrib() const { return _attribute; }
     bool isEnabled() const { return _enabled; }
@@ -84,7 +77,6 @@ private:
     friend class GLProgramState;
 
     VertexAttrib* _attribute = nullptr;
-    bool _useCallback = false;
     bool _enabled = false;
     struct {
         GLint size = 0;
@@ -93,7 +85,6 @@ private:
         GLsizei stride = 0;
         const GLvoid* pointer = nullptr;
     } _pointer;
-    Callback _callback;
 };
 
 // A program with the values of its user uniforms and vertex attributes,
@@ -129,10 +120,7 @@ public:
     // Each does nothing for a name that is not a user uniform.
     void setUniformInt(const std::string& name, int value);
     void setUniformFloat(const std::string& name, float value);
-    void setUniformVec2(const std::string& name, const Vec2& value);
-    void setUniformVec3(const std::string& name, const Vec3& value);
     void setUniformVec4(const std::string& name, const Vec4& value);
-    void setUniformMat4(const std::string& name, const Mat4& value);
     void setUniformTexture(const std::string& name, GLuint textureUnit, GLuint textureName);
     void setUniformCallback(const std::string& name, const UniformValue::Callback& callback);
 
@@ -140,7 +128,6 @@ public:
     // a name that is not an active attribute.
     void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                                 const GLvoid* pointer);
-    void setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback);
     VertexAttribValue* getVertexAttribValue(const std::string& name);
 
     // Bit i set when the attribute with index i is enabled.
@@ -148,7 +135,6 @@ public:
         updateUniformsAndAttributes();
         return _vertexAttribsFlags;
     }
-    std::size_t getVertexAttribCount() const { return _attributes.size(); }
 
     GLProgram* getGLProgram() const { return _glprogram.get(); }
 

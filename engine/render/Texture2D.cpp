@@ -190,7 +190,6 @@ PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultAlphaPixel
 void Texture2D::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
     g_pvrHavePremultipliedAlpha = haveAlphaPremultiplied;
 }
-bool Texture2D::getPVRImagesHavePremultipliedAlpha() { return g_pvrHavePremultipliedAlpha; }
 
 int Texture2D::getBitsPerPixelForFormat(PixelFormat format) {
     if (format == PixelFormat::NONE) return 0;

@@ -87,7 +87,6 @@ public:
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
-    static bool getPVRImagesHavePremultipliedAlpha();
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
     // What an upload of one uncompressed level makes of it, from any thread:
     // whether every pixel holds full alpha (or the format has none), and
@@ -104,8 +103,6 @@ public:
     unsigned getName() const { return _name; }
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
-    void setMaxS(float maxS) { _maxS = maxS; }
-    void setMaxT(float maxT) { _maxT = maxT; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     // Every texel was uploaded with full alpha (or the format has none), so
     // whatever part of the texture a quad samples covers what lies beneath.
@@ -120,7 +117,6 @@ public:
     // picture's); an update makes it whole again first.
     bool isStoredAsOneTexel() const { return _storedAsOneTexel; }
     bool hasMipmaps() const { return _hasMipmaps; }
-    bool isAntiAlias() const { return _antialiasEnabled; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
     // The pixel size divided by the director's content scale factor.
     Size getContentSize() const;

@@ -58,11 +58,6 @@ void MusicDecodeQueue::request(const std::string& path) {
     _wake.notify_one();
 }
 
-bool MusicDecodeQueue::isRequested(const std::string& path) {
-    std::lock_guard lock(_mutex);
-    return isKnown(path);
-}
-
 MusicDecodeQueue::Track MusicDecodeQueue::take(const std::string& path) {
     {
         std::unique_lock lock(_mutex);
@@ -73,7 +68,6 @@ MusicDecodeQueue::Track MusicDecodeQueue::take(const std::string& path) {
             return track;
         }
         _waiting.erase(std::remove(_waiting.begin(), _waiting.end(), path), _waiting.end());
-        ++_callerDecodes;
     }
     return decode(path);
 }

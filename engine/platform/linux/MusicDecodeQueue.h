@@ -47,8 +47,6 @@ public:
     // Has the track decoded ahead; nothing when it is asked for already and
     // not taken yet.
     void request(const std::string& path);
-    // Whether the track was asked for and not taken yet.
-    bool isRequested(const std::string& path);
     // The track, handed over (asked again, it is decoded again): at once when
     // it is decoded, after the decoding thread is done with it when it is
     // being decoded, and decoded on the calling thread when it was never
@@ -56,8 +54,6 @@ public:
     // decode on the caller).
     Track take(const std::string& path);
 
-    // Tracks that take decoded on the calling thread.
-    int getCallerDecodes() const { return _callerDecodes; }
     // Waits until every request is decoded. For tests.
     void waitUntilIdle();
     // Waits for the track being decoded, drops those waiting their turn and
@@ -81,7 +77,6 @@ private:
     bool _stopping = false;
     Finisher _finisher;
     std::thread _thread;  // started by the first request
-    int _callerDecodes = 0;
 };
 
 }  // namespace engine

@@ -34,9 +34,4 @@ void installQuitSignalHandlers() {
 
 int quitSignal() { return g_quitSignal; }
 
-void resetQuitSignals() {
-    setAction(SIG_DFL, 0);
-    g_quitSignal = 0;
-}
-
 }  // namespace engine::platform

@@ -14,7 +14,5 @@ namespace engine::platform {
 void installQuitSignalHandlers();
 // The signal that asked the program to end, or 0.
 int quitSignal();
-// Forgets a signal received and puts the default actions back. For tests.
-void resetQuitSignals();
 
 }  // namespace engine::platform
