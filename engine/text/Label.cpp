@@ -169,14 +169,9 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
     // text, which the caller's pointer may not outlive.
     TTFConfig config = ttfConfig;
     std::string customText = config.customText != nullptr ? config.customText : "";
-    FontAtlas* atlas = FontAtlasCache::acquireTrueType(config);
-    if (atlas == nullptr) {
-        reset();
+    if (!takeFontAtlas(FontAtlasCache::acquireTrueType(config), LabelKind::TRUE_TYPE, config.distanceField, true)) {
         return false;
     }
-    _systemFontDirty = false;
-    _kind = LabelKind::TRUE_TYPE;
-    setFontAtlas(atlas, config.distanceField, true);
     _ttfCustomText = customText;
     _ttfConfig = config;
     _ttfConfig.customText = config.customText != nullptr ? _ttfCustomText.c_str() : nullptr;
@@ -198,51 +193,35 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
 }
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
-    FontAtlas* atlas = FontAtlasCache::acquireBitmapFont(bmfontFilePath, imageOffset);
-    if (atlas == nullptr) {
-        reset();
+    if (!takeFontAtlas(FontAtlasCache::acquireBitmapFont(bmfontFilePath, imageOffset), LabelKind::BITMAP_FONT)) {
         return false;
     }
-    _systemFontDirty = false;
     _bmFontFile = bmfontFilePath;
-    _kind = LabelKind::BITMAP_FONT;
-    setFontAtlas(atlas, false, false);
     return true;
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::acquireCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _systemFontDirty = false;
-    _kind = LabelKind::CHAR_MAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return takeFontAtlas(FontAtlasCache::acquireCharMap(charMapFile, itemWidth, itemHeight, startCharMap),
+                         LabelKind::CHAR_MAP);
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::acquireCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _systemFontDirty = false;
-    _kind = LabelKind::CHAR_MAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return takeFontAtlas(FontAtlasCache::acquireCharMap(texture, itemWidth, itemHeight, startCharMap),
+                         LabelKind::CHAR_MAP);
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    FontAtlas* atlas = FontAtlasCache::acquireCharMap(plistFile);
+    return takeFontAtlas(FontAtlasCache::acquireCharMap(plistFile), LabelKind::CHAR_MAP);
+}
+
+bool Label::takeFontAtlas(FontAtlas* atlas, LabelKind kind, bool distanceFieldEnabled, bool useA8Shader) {
     if (atlas == nullptr) {
         reset();
         return false;
     }
     _systemFontDirty = false;
-    _kind = LabelKind::CHAR_MAP;
-    setFontAtlas(atlas, false, false);
+    _kind = kind;
+    setFontAtlas(atlas, distanceFieldEnabled, useA8Shader);
     return true;
 }
 

@@ -192,6 +192,9 @@ protected:
     void makeSystemFontContent();
     void visitSystemFontSprites(Renderer* renderer, std::uint32_t flags);
     void releaseFontAtlas();
+    // A font's atlas as it came from the atlas cache: the label's from now
+    // on, of that kind; none (the font could not be made) resets the label.
+    bool takeFontAtlas(FontAtlas* atlas, LabelKind kind, bool distanceFieldEnabled = false, bool useA8Shader = false);
     void onAtlasPurged(FontAtlas* atlas);
 
     std::string _bmFontFile;
