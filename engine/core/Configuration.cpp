@@ -75,29 +75,24 @@ void Configuration::applyGPUInfo(const GPUInfo& info) {
     _hasGLExtensions = info.extensions != nullptr;
     _glExtensions = _hasGLExtensions ? info.extensions : "";
 
-    _maxTextureSize = info.maxTextureSize;
-    _valueDict["gl.max_texture_size"] = Value(_maxTextureSize);
-    _maxTextureUnits = info.maxTextureUnits;
-    _valueDict["gl.max_texture_units"] = Value(_maxTextureUnits);
-    _maxSamplesAllowed = info.maxSamplesAllowed;
-    _valueDict["gl.max_samples_allowed"] = Value(_maxSamplesAllowed);
+    // Each capability goes into its field and, under its key, into the map.
+    auto record = [this](auto& field, const char* key, auto value) {
+        field = value;
+        _valueDict[key] = Value(field);
+    };
+    record(_maxTextureSize, "gl.max_texture_size", info.maxTextureSize);
+    record(_maxTextureUnits, "gl.max_texture_units", info.maxTextureUnits);
+    record(_maxSamplesAllowed, "gl.max_samples_allowed", info.maxSamplesAllowed);
 
-    _supportsETC1 = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    _valueDict["gl.supports_ETC1"] = Value(_supportsETC1);
-    _supportsS3TC = checkForGLExtension("GL_EXT_texture_compression_s3tc");
-    _valueDict["gl.supports_S3TC"] = Value(_supportsS3TC);
-    _supportsATITC = checkForGLExtension("GL_AMD_compressed_ATC_texture");
-    _valueDict["gl.supports_ATITC"] = Value(_supportsATITC);
-    _supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-    _valueDict["gl.supports_PVRTC"] = Value(_supportsPVRTC);
-    _supportsNPOT = true;
-    _valueDict["gl.supports_NPOT"] = Value(_supportsNPOT);
-    _supportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
-    _valueDict["gl.supports_BGRA8888"] = Value(_supportsBGRA8888);
-    _supportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
-    _valueDict["gl.supports_discard_framebuffer"] = Value(_supportsDiscardFramebuffer);
-    _supportsShareableVAO = checkForGLExtension("vertex_array_object");
-    _valueDict["gl.supports_vertex_array_object"] = Value(_supportsShareableVAO);
+    record(_supportsETC1, "gl.supports_ETC1", checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture"));
+    record(_supportsS3TC, "gl.supports_S3TC", checkForGLExtension("GL_EXT_texture_compression_s3tc"));
+    record(_supportsATITC, "gl.supports_ATITC", checkForGLExtension("GL_AMD_compressed_ATC_texture"));
+    record(_supportsPVRTC, "gl.supports_PVRTC", checkForGLExtension("GL_IMG_texture_compression_pvrtc"));
+    record(_supportsNPOT, "gl.supports_NPOT", true);
+    record(_supportsBGRA8888, "gl.supports_BGRA8888", checkForGLExtension("GL_IMG_texture_format_BGRA888"));
+    record(_supportsDiscardFramebuffer, "gl.supports_discard_framebuffer",
+           checkForGLExtension("GL_EXT_discard_framebuffer"));
+    record(_supportsShareableVAO, "gl.supports_vertex_array_object", checkForGLExtension("vertex_array_object"));
 }
 
 const Value& Configuration::getValue(const std::string& key, const Value& defaultValue) const {

@@ -26,8 +26,6 @@ public:
     std::string getInfo() const;
 
     int getMaxTextureSize() const { return _maxTextureSize; }
-    int getMaxTextureUnits() const { return _maxTextureUnits; }
-    int getMaxSamplesAllowed() const { return _maxSamplesAllowed; }
     bool supportsNPOT() const { return _supportsNPOT; }
     bool supportsPVRTC() const { return _supportsPVRTC; }
     // The ETC1 field is recorded but never used for uploads on this platform.
@@ -35,7 +33,6 @@ public:
     bool supportsS3TC() const { return _supportsS3TC; }
     bool supportsATITC() const { return _supportsATITC; }
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
-    bool supportsDiscardFramebuffer() const { return _supportsDiscardFramebuffer; }
     bool supportsShareableVAO() const { return _supportsShareableVAO && !s_shareableVAOHidden; }
     // While set, supportsShareableVAO() answers false whatever the GPU
     // offers, so that tests can run the drawing paths of GPUs without
