@@ -155,22 +155,12 @@ PangoFontMap* fontMapFor(const std::string& fontKey) {
     return state.fontMap;
 }
 
+// Whether a font of the family is installed; with no family, whether any
+// font is.
 bool familyInstalled(const std::string& family) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    const bool found = fonts != nullptr && fonts->nfont > 0;
-    if (fonts != nullptr) FcFontSetDestroy(fonts);
-    if (objects != nullptr) FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    return found;
-}
-
-bool anyFontInstalled() {
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
+    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
     const bool found = fonts != nullptr && fonts->nfont > 0;
@@ -209,7 +199,7 @@ bool resolveFont(const std::string& requested, ResolvedFont& out) {
 
     if (!familyInstalled(family)) {
         family = familyInstalled(kSansFamily) ? kSansFamily : "sans-serif";
-        if (!anyFontInstalled()) return false;
+        if (!familyInstalled("")) return false;
     }
     out.families = family;
     if (lowered(family) != lowered(kJapaneseFallback)) out.families += std::string(",") + kJapaneseFallback;
