@@ -13,12 +13,21 @@ T* createAutoreleased() {
     return manager;
 }
 
-LinearLayoutParameter* linearParameter(Widget* widget) {
-    return dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
-}
-
 RelativeLayoutParameter* relativeParameter(Widget* widget) {
     return dynamic_cast<RelativeLayoutParameter*>(widget->getLayoutParameter());
+}
+
+// Calls fn with each child of the layout that is a widget with a layout
+// parameter of that kind, in child order. It walks a copy of the children,
+// which keeps them alive while they are placed.
+template <typename Parameter, typename Fn>
+void forEachWidgetWith(LayoutProtocol* layout, Fn fn) {
+    const Vector<Node*> children = layout->getLayoutChildren();
+    for (Node* child : children) {
+        auto* widget = dynamic_cast<Widget*>(child);
+        auto* parameter = widget != nullptr ? dynamic_cast<Parameter*>(widget->getLayoutParameter()) : nullptr;
+        if (parameter != nullptr) fn(widget, parameter);
+    }
 }
 }  // namespace
 
@@ -28,17 +37,8 @@ LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
 
 void LinearVerticalLayoutManager::applyLayout(LayoutProtocol* layout) {
     const Size area = layout->getLayoutAreaSize();
-    const Vector<Node*> children = layout->getLayoutChildren();
     float topBoundary = area.height;
-    for (Node* child : children) {
-        auto* widget = dynamic_cast<Widget*>(child);
-        if (widget == nullptr) {
-            continue;
-        }
-        LinearLayoutParameter* parameter = linearParameter(widget);
-        if (parameter == nullptr) {
-            continue;
-        }
+    forEachWidgetWith<LinearLayoutParameter>(layout, [&](Widget* widget, LinearLayoutParameter* parameter) {
         const Vec2 anchor = widget->getAnchorPoint();
         const Size size = widget->getContentSize();
         float x;
@@ -55,7 +55,7 @@ void LinearVerticalLayoutManager::applyLayout(LayoutProtocol* layout) {
         y -= margin.top;
         widget->setPosition(Vec2(x, y));
         topBoundary = widget->getBottomEdge() - margin.bottom;
-    }
+    });
 }
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
@@ -64,17 +64,8 @@ LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
 
 void LinearHorizontalLayoutManager::applyLayout(LayoutProtocol* layout) {
     const Size area = layout->getLayoutAreaSize();
-    const Vector<Node*> children = layout->getLayoutChildren();
     float leftBoundary = 0.0f;
-    for (Node* child : children) {
-        auto* widget = dynamic_cast<Widget*>(child);
-        if (widget == nullptr) {
-            continue;
-        }
-        LinearLayoutParameter* parameter = linearParameter(widget);
-        if (parameter == nullptr) {
-            continue;
-        }
+    forEachWidgetWith<LinearLayoutParameter>(layout, [&](Widget* widget, LinearLayoutParameter* parameter) {
         const Vec2 anchor = widget->getAnchorPoint();
         const Size size = widget->getContentSize();
         float x = leftBoundary + anchor.x * size.width;
@@ -91,30 +82,21 @@ void LinearHorizontalLayoutManager::applyLayout(LayoutProtocol* layout) {
         y -= margin.top;
         widget->setPosition(Vec2(x, y));
         leftBoundary = widget->getRightEdge() + margin.right;
-    }
+    });
 }
 
 RelativeLayoutManager* RelativeLayoutManager::create() { return createAutoreleased<RelativeLayoutManager>(); }
 
 void RelativeLayoutManager::applyLayout(LayoutProtocol* layout) {
     const Size area = layout->getLayoutAreaSize();
-    const Vector<Node*> children = layout->getLayoutChildren();
     _widgets.clear();
     _unplacedCount = 0;
-    for (Node* child : children) {
-        auto* widget = dynamic_cast<Widget*>(child);
-        if (widget == nullptr) {
-            continue;
-        }
-        // A widget without a relative parameter has nothing to be placed by.
-        RelativeLayoutParameter* parameter = relativeParameter(widget);
-        if (parameter == nullptr) {
-            continue;
-        }
+    // A widget without a relative parameter has nothing to be placed by.
+    forEachWidgetWith<RelativeLayoutParameter>(layout, [this](Widget* widget, RelativeLayoutParameter* parameter) {
         parameter->setPlaced(false);
         _widgets.pushBack(widget);
         ++_unplacedCount;
-    }
+    });
 
     const std::size_t passes = _widgets.size();
     for (std::size_t pass = 0; pass < passes && _unplacedCount > 0; ++pass) {
