@@ -34,6 +34,13 @@ enum class SizeType : std::uint32_t {
 
 bool isAnimated(CCBReader* reader, const std::string& name) { return reader->getAnimatedProperties().count(name) != 0; }
 
+// Two floats in file order: the coding of points, pairs and variances.
+Vec2 readTwoFloats(CCBReader* reader) {
+    const float x = reader->readFloat();
+    const float y = reader->readFloat();
+    return Vec2(x, y);
+}
+
 // The part after the last "/".
 std::string lastComponent(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -245,17 +252,9 @@ Vec2 NodeLoader::readPropertyPosition(Node* node, Node* parent, const std::strin
     return position;
 }
 
-Vec2 NodeLoader::readPropertyPoint(Node* node, Node* parent, CCBReader* reader) {
-    const float x = reader->readFloat();
-    const float y = reader->readFloat();
-    return Vec2(x, y);
-}
+Vec2 NodeLoader::readPropertyPoint(Node* node, Node* parent, CCBReader* reader) { return readTwoFloats(reader); }
 
-Vec2 NodeLoader::readPropertyPlainPoint(Node* node, Node* parent, CCBReader* reader) {
-    const float x = reader->readFloat();
-    const float y = reader->readFloat();
-    return Vec2(x, y);
-}
+Vec2 NodeLoader::readPropertyPlainPoint(Node* node, Node* parent, CCBReader* reader) { return readTwoFloats(reader); }
 
 Size NodeLoader::readPropertySize(Node* node, Node* parent, CCBReader* reader) {
     float width = reader->readFloat();
@@ -327,9 +326,7 @@ int NodeLoader::readPropertyInteger(Node* node, Node* parent, CCBReader* reader)
 int NodeLoader::readPropertyChoice(Node* node, Node* parent, CCBReader* reader) { return reader->readInt(true); }
 
 Vec2 NodeLoader::readPropertyFloatVariance(Node* node, Node* parent, CCBReader* reader) {
-    const float value = reader->readFloat();
-    const float variance = reader->readFloat();
-    return Vec2(value, variance);
+    return readTwoFloats(reader);
 }
 
 bool NodeLoader::readPropertyBool(Node* node, Node* parent, const std::string& propertyName, CCBReader* reader,
@@ -494,11 +491,7 @@ Node* NodeLoader::readPropertySubFile(Node* node, Node* parent, CCBReader* reade
     return reader->readEmbeddedFile(file, parent);
 }
 
-Vec2 NodeLoader::readPropertyFloatPair(Node* node, Node* parent, CCBReader* reader) {
-    const float x = reader->readFloat();
-    const float y = reader->readFloat();
-    return Vec2(x, y);
-}
+Vec2 NodeLoader::readPropertyFloatPair(Node* node, Node* parent, CCBReader* reader) { return readTwoFloats(reader); }
 
 // --- apply operations ---------------------------------------------------------
 
