@@ -6,7 +6,7 @@
 namespace engine::scenefile {
 
 // Labels drawn with a bitmap font.
-class LabelBMFontLoader : public TintedNodeLoader<NodeLoader, Label> {
+class LabelBMFontLoader : public TintedNodeLoader<BlendedNodeLoader<NodeLoader, Label>> {
 public:
     static LabelBMFontLoader* create();
 

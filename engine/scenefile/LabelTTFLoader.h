@@ -12,7 +12,7 @@ namespace engine::scenefile {
 bool isUsableFontSize(const std::string& propertyName, float size);
 
 // Labels drawn with a system font.
-class LabelTTFLoader : public TintedNodeLoader<NodeLoader, Label> {
+class LabelTTFLoader : public TintedNodeLoader<BlendedNodeLoader<NodeLoader, Label>> {
 public:
     static LabelTTFLoader* create();
 

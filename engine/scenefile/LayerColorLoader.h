@@ -7,7 +7,7 @@
 namespace engine::scenefile {
 
 // Layers filled with one colour.
-class LayerColorLoader : public TintedNodeLoader<LayerLoader, LayerColor> {
+class LayerColorLoader : public TintedNodeLoader<BlendedNodeLoader<LayerLoader, LayerColor>> {
 public:
     static LayerColorLoader* create();
 

@@ -1,7 +1,5 @@
 #include "engine/scenefile/LayerGradientLoader.h"
 
-#include "engine/core/LayerGradient.h"
-
 namespace engine::scenefile {
 
 LayerGradientLoader* LayerGradientLoader::create() {
@@ -33,15 +31,6 @@ void LayerGradientLoader::applyPropertyByte(Node* node, Node* parent, const std:
         layer->setEndOpacity(value);
     } else {
         LayerLoader::applyPropertyByte(node, parent, propertyName, value, reader);
-    }
-}
-
-void LayerGradientLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                                 const BlendFactors& blendFunc, CCBReader* reader) {
-    if (propertyName == "blendFunc") {
-        static_cast<LayerGradient*>(node)->setBlendFunc(blendFunc);
-    } else {
-        LayerLoader::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/core/LayerGradient.h"
 #include "engine/scenefile/LayerLoader.h"
+#include "engine/scenefile/TintedNodeLoader.h"
 
 namespace engine::scenefile {
 
 // Layers filled with a two-colour gradient.
-class LayerGradientLoader : public LayerLoader {
+class LayerGradientLoader : public BlendedNodeLoader<LayerLoader, LayerGradient> {
 public:
     static LayerGradientLoader* create();
 
@@ -15,8 +17,6 @@ protected:
                             CCBReader* reader) override;
     void applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
                            CCBReader* reader) override;
-    void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                const BlendFactors& blendFunc, CCBReader* reader) override;
     void applyPropertyPoint(Node* node, Node* parent, const std::string& propertyName, const Vec2& point,
                             CCBReader* reader) override;
 };

@@ -115,15 +115,6 @@ void ParticleSystemQuadLoader::applyPropertyColorVariance(Node* node, Node* pare
     }
 }
 
-void ParticleSystemQuadLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                                      const BlendFactors& blendFunc, CCBReader* reader) {
-    if (propertyName == "blendFunc") {
-        static_cast<ParticleSystem*>(node)->setBlendFunc(blendFunc);
-    } else {
-        NodeLoader::applyPropertyBlendFunc(node, parent, propertyName, blendFunc, reader);
-    }
-}
-
 void ParticleSystemQuadLoader::applyPropertyTexture(Node* node, Node* parent, const std::string& propertyName,
                                                     Texture2D* texture, CCBReader* reader) {
     if (propertyName == "texture") {

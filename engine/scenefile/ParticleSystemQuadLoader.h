@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/TintedNodeLoader.h"
+#include "engine/sprites/ParticleSystem.h"
 
 namespace engine::scenefile {
 
 // Particle emitters drawn as quads, with every emitter setting a file holds.
-class ParticleSystemQuadLoader : public NodeLoader {
+class ParticleSystemQuadLoader : public BlendedNodeLoader<NodeLoader, ParticleSystem> {
 public:
     static ParticleSystemQuadLoader* create();
 
@@ -23,8 +24,6 @@ protected:
                                     const Vec2& valueAndVariance, CCBReader* reader) override;
     void applyPropertyColorVariance(Node* node, Node* parent, const std::string& propertyName, const Color4F& color,
                                     const Color4F& variance, CCBReader* reader) override;
-    void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
-                                const BlendFactors& blendFunc, CCBReader* reader) override;
     void applyPropertyTexture(Node* node, Node* parent, const std::string& propertyName, Texture2D* texture,
                               CCBReader* reader) override;
 };

@@ -28,24 +28,6 @@ void Scale9SpriteLoader::applyPropertySpriteFrame(Node* node, Node* parent, cons
     }
 }
 
-void Scale9SpriteLoader::applyPropertyColor(Node* node, Node* parent, const std::string& propertyName,
-                                            const Color3B& color, CCBReader* reader) {
-    if (propertyName == "color") {
-        static_cast<Scale9Sprite*>(node)->setColor(color);
-    } else {
-        NodeLoader::applyPropertyColor(node, parent, propertyName, color, reader);
-    }
-}
-
-void Scale9SpriteLoader::applyPropertyByte(Node* node, Node* parent, const std::string& propertyName,
-                                           unsigned char value, CCBReader* reader) {
-    if (propertyName == "opacity") {
-        static_cast<Scale9Sprite*>(node)->setOpacity(value);
-    } else {
-        NodeLoader::applyPropertyByte(node, parent, propertyName, value, reader);
-    }
-}
-
 void Scale9SpriteLoader::applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
                                                 const BlendFactors& blendFunc, CCBReader* reader) {
     // The slices keep their own blending.

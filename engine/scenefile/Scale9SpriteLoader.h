@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/scenefile/NodeLoader.h"
+#include "engine/scenefile/TintedNodeLoader.h"
 
 namespace engine::scenefile {
 
 // Nine-slice sprites. Their size comes from "preferedSize" (the editor's
 // spelling); the plain content size and the blend function are not theirs
 // to take.
-class Scale9SpriteLoader : public NodeLoader {
+class Scale9SpriteLoader : public TintedNodeLoader<NodeLoader> {
 public:
     static Scale9SpriteLoader* create();
 
@@ -15,10 +15,6 @@ protected:
     Node* newNode(Node* parent, CCBReader* reader) override;
     void applyPropertySpriteFrame(Node* node, Node* parent, const std::string& propertyName, SpriteFrame* frame,
                                   CCBReader* reader) override;
-    void applyPropertyColor(Node* node, Node* parent, const std::string& propertyName, const Color3B& color,
-                            CCBReader* reader) override;
-    void applyPropertyByte(Node* node, Node* parent, const std::string& propertyName, unsigned char value,
-                           CCBReader* reader) override;
     void applyPropertyBlendFunc(Node* node, Node* parent, const std::string& propertyName,
                                 const BlendFactors& blendFunc, CCBReader* reader) override;
     void applyPropertySize(Node* node, Node* parent, const std::string& propertyName, const Size& size,

@@ -6,7 +6,7 @@
 namespace engine::scenefile {
 
 // Sprites: the frame shown, flips, colour, opacity and blending.
-class SpriteLoader : public TintedNodeLoader<NodeLoader, Sprite> {
+class SpriteLoader : public TintedNodeLoader<BlendedNodeLoader<NodeLoader, Sprite>> {
 public:
     static SpriteLoader* create();
 
