@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,15 +23,21 @@
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/SoundDecoder.h"
 #include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/TextureStore.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/LayerLoader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
+#include "support/HeadlessGL.h"
 #include "tools/respack/Pack.h"
 #include "tools/respack/Picture.h"
+#include "tools/respack/Sheet.h"
 
 namespace {
 
@@ -200,6 +209,81 @@ TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
     }
 }
 
+// A sheet whose sides are no power of two (three frames of odd sizes in a
+// row of 99 x 23), its texture made now or loaded ahead and put up in bands
+// of two rows: each frame draws, scaled up with linear filtering, in its own
+// colour whole, and nothing of its neighbours two texels away reaches it.
+TEST_F(RespackRead, AnOddSizedSheetDrawsEachFrameAlone) {
+    write("odd.json", R"({"sheets": [{"file": "Plists/odd.plist", "frames": [
+        {"name": "red.png", "w": 37, "h": 23, "shape": "rect", "fill": "#ff0000", "ink": "#ff0000", "label": ""},
+        {"name": "green.png", "w": 37, "h": 23, "shape": "rect", "fill": "#00ff00", "ink": "#00ff00", "label": ""},
+        {"name": "blue.png", "w": 21, "h": 23, "shape": "rect", "fill": "#0000ff", "ink": "#0000ff", "label": ""}]}]})");
+    ASSERT_NO_THROW(pack());
+    struct Frame {
+        const char* name;
+        std::uint32_t colour;  // 0xRRGGBBAA
+    };
+    const Frame frames[] = {{"red.png", 0xFF0000FF}, {"green.png", 0x00FF00FF}, {"blue.png", 0x0000FFFF}};
+    constexpr int kScale = 4;
+    engine::TextureCache* textures = director->getTextureCache();
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "loaded ahead in bands" : "loaded now");
+        auto* sheets = engine::SpriteFrameCache::getInstance();
+        if (ahead) {
+            ASSERT_TRUE(textures->setStoreBandBytes(99 * 4 * 2));
+            textures->addImageAsync("Plists/odd.png", nullptr);
+            ASSERT_TRUE(stepper.stepUntilTexturesAnswered());
+        }
+        sheets->addSpriteFramesWithFile("Plists/odd.plist");
+        engine::Texture2D* texture = textures->getTextureForKey("Plists/odd.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), 99);
+        EXPECT_EQ(texture->getPixelsHigh(), 23);
+
+        engine::Node* layer = engine::Node::create();
+        int left = 10;
+        for (const Frame& f : frames) {
+            engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(f.name);
+            ASSERT_NE(sprite, nullptr) << f.name;
+            sprite->setAnchorPoint(engine::Vec2(0, 0));
+            sprite->setScale(kScale);
+            sprite->setPosition(static_cast<float>(left), 10);
+            layer->addChild(sprite);
+            left += static_cast<int>(sprite->getContentSize().width) * kScale + 20;
+        }
+        scene->addChild(layer);
+        stepper.step(2);
+        left = 10;
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(f.name);
+            const engine::Size size = sheets->getSpriteFrameByName(f.name)->getRect().size;
+            const int w = static_cast<int>(size.width) * kScale, h = static_cast<int>(size.height) * kScale;
+            const testing_support::Pixels drawn = testing_support::readPixels(left, 10, w, h);
+            int whole = 0, foreign = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t pixel = drawn.at(x, y);
+                    // The outer texel blends with the clear gap, never with
+                    // another frame's colour.
+                    for (int shift = 8; shift < 32; shift += 8) {
+                        if ((f.colour >> shift & 0xFF) == 0 && (pixel >> shift & 0xFF) > 2) ++foreign;
+                    }
+                    const bool inner = x >= kScale && y >= kScale && x < w - kScale && y < h - kScale;
+                    if (inner && pixel == f.colour) ++whole;
+                }
+            }
+            EXPECT_EQ(foreign, 0);
+            EXPECT_EQ(whole, (w - 2 * kScale) * (h - 2 * kScale));
+            left += w + 20;
+        }
+        scene->removeChild(layer, true);
+        stepper.step(1);
+        sheets->removeUnusedSpriteFrames();
+        textures->removeTextureForKey("Plists/odd.png");
+    }
+    textures->setStoreBandBytes(engine::TextureUpload::kBandBytes);
+}
+
 TEST_F(Respack, AnswersReachTheDescriptionsAndTheHeader) {
     write("answers.d/a.json", R"({"answers": {"padlock": [3, 0, 7, 1], "forest": 5}})");
     write(
@@ -319,6 +403,71 @@ TEST_F(Respack, FaultsAreRefusedWithWhereAndWhy) {
         EXPECT_NE(fault.find(c.expected), std::string::npos) << c.description << "\n  gave: " << fault;
         EXPECT_NE(fault.find("case.json"), std::string::npos) << fault;
     }
+}
+
+std::vector<respack::FrameSize> sizesOf(int count, int width, int height) {
+    return std::vector<respack::FrameSize>(static_cast<std::size_t>(count), respack::FrameSize{width, height});
+}
+
+// Sheets the size of the game's: the texture holds no more texels than the
+// frames' grid needs (a square one where the frames make one), no side
+// over 2048 unless a frame is wider, and every frame lies inside it with
+// two texels to any other.
+TEST(RespackSheet, FramesTakeAFewTexelsMoreThanTheirOwnAndKeepTheirGap) {
+    auto concat = [](std::vector<std::vector<respack::FrameSize>> parts) {
+        std::vector<respack::FrameSize> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::vector<respack::FrameSize> sizes;
+        long long texels;  // at most
+        int longerSide;    // at most
+    };
+    const Case cases[] = {
+        // Six across would be fewer texels, but 2410 wide.
+        {"twelve of 400 x 400", sizesOf(12, 400, 400), 1204LL * 1606, 2048},
+        // One column is a few texels fewer, and 1774 long.
+        {"eight of 560 x 220", sizesOf(8, 560, 220), 1122LL * 886, 1122},
+        {"sixty-four of 130 x 130", sizesOf(64, 130, 130), 1054LL * 1054, 1054},
+        // The frames' texels with a gap each way, and a tenth.
+        {"three sizes", concat({sizesOf(16, 260, 110), sizesOf(8, 480, 96), sizesOf(1, 560, 90)}),
+         (16LL * 262 * 112 + 8 * 482 * 98 + 562 * 92) * 11 / 10, 2048},
+        {"one frame", sizesOf(1, 37, 23), 37 * 23, 37},
+        {"a frame wider than 2048", concat({sizesOf(1, 3000, 10), sizesOf(1, 20, 20)}), 3022 * 20, 3022},
+        {"none", {}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const respack::SheetLayout layout = respack::layoutSheet(c.sizes);
+        EXPECT_LE(static_cast<long long>(layout.width) * layout.height, c.texels);
+        EXPECT_LE(std::max(layout.width, layout.height), c.longerSide);
+        ASSERT_EQ(layout.places.size(), c.sizes.size());
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const respack::SheetLayout::Place& a = layout.places[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + c.sizes[i].width <= layout.width &&
+                        a.y + c.sizes[i].height <= layout.height)
+                << "frame " << i;
+            for (std::size_t j = i + 1; j < c.sizes.size(); ++j) {
+                const respack::SheetLayout::Place& b = layout.places[j];
+                const bool apart = a.x + c.sizes[i].width + respack::kSheetGap <= b.x ||
+                                   b.x + c.sizes[j].width + respack::kSheetGap <= a.x ||
+                                   a.y + c.sizes[i].height + respack::kSheetGap <= b.y ||
+                                   b.y + c.sizes[j].height + respack::kSheetGap <= a.y;
+                EXPECT_TRUE(apart) << "frames " << i << " and " << j;
+            }
+        }
+    }
+}
+
+TEST(RespackSheet, FramesThatDoNotFitAreRefused) {
+    const std::vector<respack::FrameSize> cases[] = {sizesOf(1, 4097, 10), sizesOf(1, 10, 4097), sizesOf(120, 400, 400),
+                                                     sizesOf(1, 0, 10)};
+    for (const auto& sizes : cases) EXPECT_THROW(respack::layoutSheet(sizes), std::runtime_error);
+    respack::Picture picture;
+    picture.width = picture.height = 8;
+    EXPECT_THROW(respack::packSheet({{"a.png", picture}, {"a.png", picture}}, "s.png"), std::runtime_error);
 }
 
 // A label with a text box of its own is written there and nowhere else,

@@ -13,12 +13,36 @@ namespace respack {
 
 namespace {
 
+// Drivers must take textures of 2048 x 2048; most take 4096.
+constexpr int kPortableSide = 2048;
 constexpr int kMaxSide = 4096;
-constexpr int kGap = 2;  // keeps linear filtering from bleeding between frames
 
-struct Placement {
-    int x = 0, y = 0;
-};
+// First fit on shelves, tallest first: each frame goes on the first shelf
+// with room left across, else on a new shelf below the others.
+SheetLayout onShelves(const std::vector<FrameSize>& sizes, const std::vector<std::size_t>& order, int across) {
+    struct Shelf {
+        int y = 0, x = 0;  // x: where the next frame would go
+    };
+    std::vector<Shelf> shelves;
+    SheetLayout layout;
+    layout.places.resize(sizes.size());
+    int nextShelf = 0;
+    for (std::size_t i : order) {
+        const FrameSize& size = sizes[i];
+        auto shelf =
+            std::find_if(shelves.begin(), shelves.end(), [&](const Shelf& s) { return s.x + size.width <= across; });
+        if (shelf == shelves.end()) {
+            shelves.push_back(Shelf{nextShelf, 0});
+            shelf = shelves.end() - 1;
+            nextShelf += size.height + kSheetGap;
+        }
+        layout.places[i] = SheetLayout::Place{shelf->x, shelf->y};
+        layout.width = std::max(layout.width, shelf->x + size.width);
+        layout.height = std::max(layout.height, shelf->y + size.height);
+        shelf->x += size.width + kSheetGap;
+    }
+    return layout;
+}
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
@@ -33,43 +57,64 @@ std::string rectText(int x, int y, int w, int h) {
 
 }  // namespace
 
+SheetLayout layoutSheet(const std::vector<FrameSize>& sizes) {
+    if (sizes.empty()) return SheetLayout{1, 1, {}};
+    std::vector<std::size_t> order(sizes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&sizes](std::size_t a, std::size_t b) {
+        return sizes[a].height != sizes[b].height ? sizes[a].height > sizes[b].height : sizes[a].width > sizes[b].width;
+    });
+    int widest = 1;
+    long long oneShelf = -kSheetGap;
+    for (const FrameSize& size : sizes) {
+        if (size.width < 1 || size.height < 1) throw std::runtime_error("a frame has no pixels");
+        widest = std::max(widest, size.width);
+        oneShelf += size.width + kSheetGap;
+    }
+    // Of the layouts of every width a shelf can have, the squarest of those
+    // within 1 % of the fewest texels: the driver clears a new store byte
+    // by byte, so its cost and the memory it holds follow the texels, and
+    // a long thin sheet saves only the gaps between a few frames.
+    for (const int limit : {kPortableSide, kMaxSide}) {
+        struct Candidate {
+            int across = 0;
+            long long area = 0;
+            int longerSide = 0;
+        };
+        std::vector<Candidate> candidates;
+        long long fewest = 0;
+        const int widestShelf = static_cast<int>(std::min<long long>(limit, oneShelf));
+        for (int across = widest; across <= widestShelf; ++across) {
+            const SheetLayout layout = onShelves(sizes, order, across);
+            if (layout.height > limit) continue;
+            const long long area = static_cast<long long>(layout.width) * layout.height;
+            candidates.push_back(Candidate{across, area, std::max(layout.width, layout.height)});
+            if (fewest == 0 || area < fewest) fewest = area;
+        }
+        const Candidate* best = nullptr;
+        for (const Candidate& c : candidates) {
+            if (c.area * 100 > fewest * 101) continue;
+            if (best == nullptr || c.longerSide < best->longerSide ||
+                (c.longerSide == best->longerSide && c.area < best->area)) {
+                best = &c;
+            }
+        }
+        if (best != nullptr) return onShelves(sizes, order, best->across);
+    }
+    throw std::runtime_error("the frames do not fit a texture of 4096 x 4096");
+}
+
 PackedSheet packSheet(const std::vector<SheetFrame>& frames, const std::string& textureName) {
     std::set<std::string> names;
-    int widest = 1;
-    long area = 0;
+    std::vector<FrameSize> sizes;
     for (const SheetFrame& frame : frames) {
         if (!names.insert(frame.name).second) throw std::runtime_error("frame '" + frame.name + "' is listed twice");
-        widest = std::max(widest, frame.picture.width + kGap);
-        area += static_cast<long>(frame.picture.width + kGap) * (frame.picture.height + kGap);
+        sizes.push_back(FrameSize{frame.picture.width, frame.picture.height});
     }
-    int side = 64;
-    while (side < widest || static_cast<long>(side) * side < area * 5 / 4) side *= 2;
-    if (side > kMaxSide) throw std::runtime_error("the frames do not fit a texture of 4096 x 4096");
+    const SheetLayout layout = layoutSheet(sizes);
+    const std::vector<SheetLayout::Place>& places = layout.places;
 
-    // Tallest first on shelves as wide as the texture.
-    std::vector<std::size_t> order(frames.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&frames](std::size_t a, std::size_t b) {
-        return frames[a].picture.height > frames[b].picture.height;
-    });
-    std::vector<Placement> places(frames.size());
-    int x = 0, y = 0, shelf = 0;
-    for (std::size_t i : order) {
-        const Picture& p = frames[i].picture;
-        if (x + p.width > side) {
-            x = 0;
-            y += shelf + kGap;
-            shelf = 0;
-        }
-        places[i] = Placement{x, y};
-        x += p.width + kGap;
-        shelf = std::max(shelf, p.height);
-    }
-    int height = 1;
-    while (height < y + shelf) height *= 2;
-    if (height > kMaxSide) throw std::runtime_error("the frames do not fit a texture of 4096 x 4096");
-
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
     cairo_t* cr = cairo_create(surface);
     engine::ValueMap frameMap;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -97,7 +142,7 @@ PackedSheet packSheet(const std::vector<SheetFrame>& frames, const std::string& 
     engine::ValueMap metadata;
     metadata["format"] = engine::Value(2);
     metadata["textureFileName"] = engine::Value(textureName);
-    metadata["size"] = engine::Value("{" + std::to_string(side) + "," + std::to_string(height) + "}");
+    metadata["size"] = engine::Value("{" + std::to_string(layout.width) + "," + std::to_string(layout.height) + "}");
     engine::ValueMap root;
     root["frames"] = engine::Value(std::move(frameMap));
     root["metadata"] = engine::Value(std::move(metadata));
