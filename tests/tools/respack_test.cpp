@@ -210,7 +210,7 @@ TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {
 }
 
 // A sheet whose sides are no power of two (three frames of odd sizes in a
-// row of 99 x 23), its texture made now or loaded ahead and put up in bands
+// row of 101 x 25 with the gaps), its texture made now or loaded ahead and put up in bands
 // of two rows: each frame draws, scaled up with linear filtering, in its own
 // colour whole, and nothing of its neighbours two texels away reaches it.
 TEST_F(RespackRead, AnOddSizedSheetDrawsEachFrameAlone) {
@@ -230,15 +230,15 @@ TEST_F(RespackRead, AnOddSizedSheetDrawsEachFrameAlone) {
         SCOPED_TRACE(ahead ? "loaded ahead in bands" : "loaded now");
         auto* sheets = engine::SpriteFrameCache::getInstance();
         if (ahead) {
-            ASSERT_TRUE(textures->setStoreBandBytes(99 * 4 * 2));
+            ASSERT_TRUE(textures->setStoreBandBytes(101 * 4 * 2));
             textures->addImageAsync("Plists/odd.png", nullptr);
             ASSERT_TRUE(stepper.stepUntilTexturesAnswered());
         }
         sheets->addSpriteFramesWithFile("Plists/odd.plist");
         engine::Texture2D* texture = textures->getTextureForKey("Plists/odd.png");
         ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->getPixelsWide(), 99);
-        EXPECT_EQ(texture->getPixelsHigh(), 23);
+        EXPECT_EQ(texture->getPixelsWide(), 101);
+        EXPECT_EQ(texture->getPixelsHigh(), 25);
 
         engine::Node* layer = engine::Node::create();
         int left = 10;
@@ -412,7 +412,7 @@ std::vector<respack::FrameSize> sizesOf(int count, int width, int height) {
 // Sheets the size of the game's: the texture holds no more texels than the
 // frames' grid needs (a square one where the frames make one), no side
 // over 2048 unless a frame is wider, and every frame lies inside it with
-// two texels to any other.
+// two texels to any other and to the right and bottom edges.
 TEST(RespackSheet, FramesTakeAFewTexelsMoreThanTheirOwnAndKeepTheirGap) {
     auto concat = [](std::vector<std::vector<respack::FrameSize>> parts) {
         std::vector<respack::FrameSize> all;
@@ -426,16 +426,16 @@ TEST(RespackSheet, FramesTakeAFewTexelsMoreThanTheirOwnAndKeepTheirGap) {
         int longerSide;    // at most
     };
     const Case cases[] = {
-        // Six across would be fewer texels, but 2410 wide.
-        {"twelve of 400 x 400", sizesOf(12, 400, 400), 1204LL * 1606, 2048},
-        // One column is a few texels fewer, and 1774 long.
-        {"eight of 560 x 220", sizesOf(8, 560, 220), 1122LL * 886, 1122},
-        {"sixty-four of 130 x 130", sizesOf(64, 130, 130), 1054LL * 1054, 1054},
-        // The frames' texels with a gap each way, and a tenth.
+        // Six across would be fewer texels, but 2412 wide.
+        {"twelve of 400 x 400", sizesOf(12, 400, 400), 1206LL * 1608, 2048},
+        // One column is a few texels fewer, and 1776 long.
+        {"eight of 560 x 220", sizesOf(8, 560, 220), 1124LL * 888, 1124},
+        {"sixty-four of 130 x 130", sizesOf(64, 130, 130), 1056LL * 1056, 1056},
+        // The frames' texels with their gaps, and a tenth.
         {"three sizes", concat({sizesOf(16, 260, 110), sizesOf(8, 480, 96), sizesOf(1, 560, 90)}),
          (16LL * 262 * 112 + 8 * 482 * 98 + 562 * 92) * 11 / 10, 2048},
-        {"one frame", sizesOf(1, 37, 23), 37 * 23, 37},
-        {"a frame wider than 2048", concat({sizesOf(1, 3000, 10), sizesOf(1, 20, 20)}), 3022 * 20, 3022},
+        {"one frame", sizesOf(1, 37, 23), 39 * 25, 39},
+        {"a frame wider than 2048", concat({sizesOf(1, 3000, 10), sizesOf(1, 20, 20)}), 3024 * 22, 3024},
         {"none", {}, 1, 1},
     };
     for (const Case& c : cases) {
@@ -446,8 +446,8 @@ TEST(RespackSheet, FramesTakeAFewTexelsMoreThanTheirOwnAndKeepTheirGap) {
         ASSERT_EQ(layout.places.size(), c.sizes.size());
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
             const respack::SheetLayout::Place& a = layout.places[i];
-            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + c.sizes[i].width <= layout.width &&
-                        a.y + c.sizes[i].height <= layout.height)
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + c.sizes[i].width + respack::kSheetGap <= layout.width &&
+                        a.y + c.sizes[i].height + respack::kSheetGap <= layout.height)
                 << "frame " << i;
             for (std::size_t j = i + 1; j < c.sizes.size(); ++j) {
                 const respack::SheetLayout::Place& b = layout.places[j];

@@ -18,7 +18,9 @@ constexpr int kPortableSide = 2048;
 constexpr int kMaxSide = 4096;
 
 // First fit on shelves, tallest first: each frame goes on the first shelf
-// with room left across, else on a new shelf below the others.
+// with room left across, else on a new shelf below the others. The gap
+// follows the last frame across and down too, so that frames on the right
+// and bottom edges blend into clear texels as the others do.
 SheetLayout onShelves(const std::vector<FrameSize>& sizes, const std::vector<std::size_t>& order, int across) {
     struct Shelf {
         int y = 0, x = 0;  // x: where the next frame would go
@@ -37,8 +39,8 @@ SheetLayout onShelves(const std::vector<FrameSize>& sizes, const std::vector<std
             nextShelf += size.height + kSheetGap;
         }
         layout.places[i] = SheetLayout::Place{shelf->x, shelf->y};
-        layout.width = std::max(layout.width, shelf->x + size.width);
-        layout.height = std::max(layout.height, shelf->y + size.height);
+        layout.width = std::max(layout.width, shelf->x + size.width + kSheetGap);
+        layout.height = std::max(layout.height, shelf->y + size.height + kSheetGap);
         shelf->x += size.width + kSheetGap;
     }
     return layout;
