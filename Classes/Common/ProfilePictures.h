@@ -1,6 +1,6 @@
 #pragma once
 
-// The mice's profile pictures: one large sheet (2048 x 2048, 16 MB once
+// The mice's profile pictures: one large sheet (1206 x 1608, 7.4 MB once
 // uploaded) of which the profile of a mouse just found shows one picture,
 // and a stage can find at most a few mice. Decoding the sheet takes several
 // frames' time, too long for the frame in which a mouse is found, so while
