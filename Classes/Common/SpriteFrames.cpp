@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -103,6 +105,47 @@ void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
         engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFramesOf(texture);
         textures->removeTextureIfUnused(picture);
     }
+}
+
+namespace {
+
+struct PicturesToDrop {
+    std::vector<std::string> pictures;
+    std::chrono::microseconds budget{};
+    bool waitAFrame = false;
+};
+PicturesToDrop& picturesToDrop() {
+    static PicturesToDrop drop;
+    return drop;
+}
+
+void dropSomePictures() {
+    PicturesToDrop& drop = picturesToDrop();
+    if (drop.waitAFrame) {
+        drop.waitAFrame = false;
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (!drop.pictures.empty()) {
+        dropPicturesIfUnused({drop.pictures.back()});
+        drop.pictures.pop_back();
+        if (std::chrono::steady_clock::now() - start >= drop.budget) break;
+    }
+    if (!drop.pictures.empty()) return;
+    engine::Director::getInstance()->getScheduler()->unscheduleUpdate(&drop);
+    if (engine::TextureCache* textures = textureCache()) textures->runOnLoader(&engine::Device::releaseFreedMemory);
+}
+
+}  // namespace
+
+void dropPicturesOverFrames(std::vector<std::string> pictures, std::chrono::microseconds budget) {
+    if (textureCache() == nullptr) return;
+    PicturesToDrop& drop = picturesToDrop();
+    drop.pictures = std::move(pictures);
+    drop.budget = budget;
+    drop.waitAFrame = true;
+    engine::Director::getInstance()->getScheduler()->schedulePerFrame([](float) { dropSomePictures(); }, &drop, 0,
+                                                                      false);
 }
 
 int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> pictures) {

@@ -59,6 +59,12 @@ void liftPictureMarks(std::vector<std::string>& marked);
 // pictures of what a scene showed for a while and is done with (the stage's
 // title), while what the scene decoded ahead for later stays.
 void dropPicturesIfUnused(const std::vector<std::string>& pictures);
+// The same over frames, from the next one on, each spending at most the
+// budget (one picture at least), then has the texture loader give the
+// memory freed back to the system. For a scene left without a loading trip
+// after it, whose pictures no sweep would find. A call while an earlier
+// drop is under way takes its place.
+void dropPicturesOverFrames(std::vector<std::string> pictures, std::chrono::microseconds budget);
 
 // Keeps these pictures (full paths) from the sweeps, having the loader
 // decode those not loaded yet, and lifts the keep on what `kept` held and

@@ -380,6 +380,12 @@ TEST_F(StoryScenes, QuickTapsTellTheFirstPrologueOnceIntoOnePlayScene) {
     for (const auto& change : driver->sceneChanges()) fades += change.sceneClass == "engine::TransitionFade";
     EXPECT_EQ(fades, 1);
     EXPECT_EQ(driver->currentSceneContent(), "GamePlay::GamePlayScene");
+    // No loading trip follows the first prologue: its pages go all the
+    // same, rather than stay through the first stage.
+    auto* textures = driver->director()->getTextureCache();
+    for (const std::string& picture : engine::scenefile::picturesNamedIn({Prologue::PrologueScene::kStoryFile})) {
+        EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture;
+    }
 }
 
 // Each ending from the status the last stage chose: the seen-mark, its
@@ -531,6 +537,8 @@ TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
         // The loader works in real time, the frames in game time.
         driver->stepUntilLoaderIdle();
         ASSERT_EQ(textures->getPendingRequestCount(), 0);
+        // The last stage's closing black sweeps what it kept meanwhile.
+        common::dropUnusedPictures();
         const std::vector<std::string> secretPictures =
             engine::scenefile::picturesNamedIn({"CCB/Games/Scenario/SecretEnd.ccbi"});
         ASSERT_FALSE(secretPictures.empty());
@@ -541,6 +549,13 @@ TEST_F(StoryScenes, AnEndingDecodedAheadIsBuiltWithoutDecodingOnTheMainThread) {
         EndingScene* ending = showEnding(status);
         ASSERT_NE(ending, nullptr);
         EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+        // Built, the scene holds them: they are no longer kept for it.
+        const std::vector<std::string> story = Scenario::StoryScene::picturesOf(
+            {status == EndingScene::StatusBad     ? "CCB/Games/Scenario/BadEnd.ccbi"
+             : status == EndingScene::StatusBad02 ? "CCB/Games/Scenario/BadEnd02.ccbi"
+                                                  : "CCB/Games/Scenario/GoodEnd.ccbi"});
+        ASSERT_FALSE(story.empty());
+        EXPECT_FALSE(textures->isTextureKept(story.front()));
         if (status != EndingScene::StatusSecret) continue;
         driver->stepUntilLoaderIdle();
         ASSERT_EQ(textures->getPendingRequestCount(), 0);

@@ -54,6 +54,14 @@ const Telling& tellingOf(int kind) {
     }
 }
 
+// What decodePicturesAhead keeps until the scene has read its files: the
+// last stage lets what it kept go during its closing black, and the
+// ending's pictures, decoded before it, must not go with it.
+std::vector<std::string>& keptAhead() {
+    static std::vector<std::string> kept;
+    return kept;
+}
+
 constexpr Scenario::StoryScene::Wording kWording = {"EndingScene", "__showEnding", "__hideEnding", true, true, false};
 
 }  // namespace
@@ -69,13 +77,25 @@ engine::Scene* EndingScene::createScene(int status) {
 }
 
 int EndingScene::decodePicturesAhead(int status) {
+    std::vector<std::string> pictures;
     switch (status) {
         case StatusSecret:
-        case StatusGood: return StoryScene::decodePicturesAhead({kGoodStoryFile});
+        case StatusGood: pictures = StoryScene::picturesOf({kGoodStoryFile}); break;
         case StatusBad:
-        case StatusBad02: return StoryScene::decodePicturesAhead({kBadStoryFiles[status]});
+        case StatusBad02: pictures = StoryScene::picturesOf({kBadStoryFiles[status]}); break;
         default: return 0;
     }
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    if (textures == nullptr) return 0;
+    // A picture kept by another holder stays theirs to let go.
+    for (std::string& picture : common::keepPicturesForNow(pictures)) keptAhead().push_back(std::move(picture));
+    int queued = 0;
+    for (const std::string& picture : pictures) {
+        if (textures->getTextureForKey(picture) != nullptr) continue;
+        textures->addImageAsync(picture, nullptr);
+        ++queued;
+    }
+    return queued;
 }
 
 EndingScene* EndingScene::create(int status) {
@@ -93,6 +113,13 @@ bool EndingScene::init(int status) {
     engine::log("EndingScene::init!!");
     if (!engine::Layer::init()) return false;
     listenForTaps();
+    const bool built = build(status);
+    // Built or not, the pictures are the scene's to hold now.
+    common::liftPictureMarks(keptAhead());
+    return built;
+}
+
+bool EndingScene::build(int status) {
     switch (status) {
         case StatusSecret:
             engine::log("%s", kSecret.statusText);

@@ -61,6 +61,7 @@ protected:
     void lineRead() override;
 
 private:
+    bool build(int status);
     bool buildBadEnding(int status);
     bool buildGoodEnding();
     void buildSecretEnding();

@@ -5,6 +5,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
@@ -73,6 +74,12 @@ void PrologueScene::onEnterTransitionDidFinish() {
 void PrologueScene::onExit() {
     engine::Layer::onExit();
     engine::log("PrologueScene::onExit!!");
+    // On a first play the story leads straight into the first stage, with
+    // no loading trip to sweep its pages away: held to the stage's end,
+    // they were a sixth of its pictures. The screens go now, off screen
+    // since the fade ended, and their pictures over the next frames.
+    takeScreensDown();
+    common::dropPicturesOverFrames(picturesOf({kStoryFile}), Loading::kSweepBudget);
 }
 
 int PrologueScene::linesOnPage(int page) const { return page >= 1 && page <= kPageCount ? kLinesPerPage[page] : 0; }

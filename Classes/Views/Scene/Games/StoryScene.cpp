@@ -35,9 +35,21 @@ int StoryScene::decodePicturesAhead(std::vector<std::string> storyFiles) {
     return engine::scenefile::decodePicturesAhead(storyFiles);
 }
 
+std::vector<std::string> StoryScene::picturesOf(std::vector<std::string> storyFiles) {
+    storyFiles.push_back(kTextFile);
+    storyFiles.push_back(kArrowFile);
+    return engine::scenefile::picturesNamedIn(storyFiles);
+}
+
 StoryScene::~StoryScene() {
     engine::log("%s::~%s", _wording.scene, _wording.scene);
     common::dropUnusedPictures();
+}
+
+void StoryScene::takeScreensDown() {
+    removeAllChildren();
+    _storyNode = nullptr;
+    _textNode = nullptr;
 }
 
 void StoryScene::listenForTaps() {

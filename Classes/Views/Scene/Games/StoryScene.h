@@ -49,6 +49,8 @@ public:
     // finds them cached; returns how many it queued. Nothing without a
     // director.
     static int decodePicturesAhead(std::vector<std::string> storyFiles);
+    // The pictures (full paths) of the story screens the story files make.
+    static std::vector<std::string> picturesOf(std::vector<std::string> storyFiles);
 
     // How a scene words its log lines; the texts are the scene's own.
     struct Wording {
@@ -78,6 +80,9 @@ protected:
     void readScenarioText(const std::string& textFile);
     // Page 1, line 1, the text shown, the page started.
     void startFirstPage();
+    // Takes the story screens down, for a scene off the screen for good:
+    // nothing of the scene's holds their pictures after it.
+    void takeScreensDown();
 
     // Lines of a page, by the scene's table; 0 for a page outside it.
     virtual int linesOnPage(int page) const = 0;
