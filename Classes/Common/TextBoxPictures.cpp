@@ -22,6 +22,23 @@ std::vector<std::string>& keptPictures() {
     return kept;
 }
 
+// How many of them, from the first, are the boxes' and the thumbnails'
+// rather than the talkers'.
+std::size_t& keptBoxPictures() {
+    static std::size_t count = 0;
+    return count;
+}
+
+// Adds the picture a sprite sheet's frames cut, when it is not there yet.
+void addSheetPicture(std::vector<std::string>& pictures, const std::string& sheet) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const engine::ValueMap frames = files->getValueMapFromFile(files->fullPathForFilename(sheet));
+    if (frames.count("frames") == 0) return;
+    const std::string picture = files->fullPathForFilename(engine::SpriteFrameCache::texturePathOfSheet(frames, sheet));
+    if (picture.empty() || std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) return;
+    pictures.push_back(picture);
+}
+
 // The character types the talks of the file give pictures, each once.
 std::set<int> charactersTalkingIn(const std::string& file) {
     std::set<int> types;
@@ -35,36 +52,54 @@ std::set<int> charactersTalkingIn(const std::string& file) {
     return types;
 }
 
+// The boxes' pictures and the thumbnails' sheet, which every stage opens.
+std::vector<std::string> boxPictures() {
+    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({kTextBoxFile, kItemPopupFile});
+    addSheetPicture(pictures, kThumbnailSheet);
+    return pictures;
+}
+
+// Adds the name plates' sheet and the sheets of the characters the stage's
+// talks show.
+void addTalkerPictures(std::vector<std::string>& pictures, int stage) {
+    const std::string talkFile = engine::formatString(kStageTextFileFormat, stage);
+    if (engine::FileUtils::getInstance()->fullPathForFilename(talkFile).empty()) return;
+    const std::set<int> talkers = charactersTalkingIn(talkFile);
+    if (!talkers.empty()) addSheetPicture(pictures, Character::kNameSheet);
+    for (int type : talkers) {
+        if (const char* sheet = Character::sheetOf(type)) addSheetPicture(pictures, sheet);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> textBoxPicturesFor(int stage) {
-    std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({kTextBoxFile, kItemPopupFile});
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    auto addSheet = [&](const std::string& sheet) {
-        const engine::ValueMap frames = files->getValueMapFromFile(files->fullPathForFilename(sheet));
-        if (frames.count("frames") == 0) return;
-        const std::string picture =
-            files->fullPathForFilename(engine::SpriteFrameCache::texturePathOfSheet(frames, sheet));
-        if (picture.empty() || std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) return;
-        pictures.push_back(picture);
-    };
-    addSheet(kThumbnailSheet);
-
-    const std::string talkFile = engine::formatString(kStageTextFileFormat, stage);
-    if (files->fullPathForFilename(talkFile).empty()) return pictures;
-    const std::set<int> talkers = charactersTalkingIn(talkFile);
-    if (!talkers.empty()) addSheet(Character::kNameSheet);
-    for (int type : talkers) {
-        if (const char* sheet = Character::sheetOf(type)) addSheet(sheet);
-    }
+    std::vector<std::string> pictures = boxPictures();
+    addTalkerPictures(pictures, stage);
     return pictures;
 }
 
 int prepareTextBoxPictures(int stage) {
     if (textureCache() == nullptr) return 0;
-    return keepPicturesAhead(keptPictures(), textBoxPicturesFor(stage));
+    std::vector<std::string> pictures = boxPictures();
+    const std::size_t boxes = pictures.size();
+    addTalkerPictures(pictures, stage);
+    const int queued = keepPicturesAhead(keptPictures(), std::move(pictures));
+    keptBoxPictures() = boxes;
+    return queued;
 }
 
-void letTextBoxPicturesGo() { letKeptPicturesGo(keptPictures()); }
+void letTextBoxPicturesGo() {
+    letKeptPicturesGo(keptPictures());
+    keptBoxPictures() = 0;
+}
+
+void letTalkersGo() {
+    std::vector<std::string>& kept = keptPictures();
+    const std::size_t boxes = std::min(keptBoxPictures(), kept.size());
+    std::vector<std::string> talkers(kept.begin() + static_cast<std::ptrdiff_t>(boxes), kept.end());
+    kept.resize(boxes);
+    letKeptPicturesGo(talkers);
+}
 
 }  // namespace common

@@ -10,7 +10,7 @@
 // play scene started some other way opens), and they are kept through the
 // sweeps of unused pictures that come before a talk holds them: the boxes
 // through every stage, a stage's character sheets until another stage asks
-// for its own. Main thread only.
+// for its own or its talks are over. Main thread only.
 
 #include <string>
 #include <vector>
@@ -37,5 +37,9 @@ int prepareTextBoxPictures(int stage);
 // Lifts every mark: the next sweep drops the pictures unless a talk still
 // shows them. For the way out of the stages.
 void letTextBoxPicturesGo();
+// Lifts the marks of the stage's character sheets and name plates alone:
+// the boxes, which every stage opens, stay. For a stage whose talks are
+// over.
+void letTalkersGo();
 
 }  // namespace common

@@ -2,11 +2,14 @@
 // and what it saves, the game over, and home through the back-to-title box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
@@ -214,6 +217,58 @@ TEST_F(StageEnds, TheResultSceneLetsGoOfWhatOnlyTheStageShowed) {
             << closeUp;
         EXPECT_EQ(textures->getTextureForKey("ends-held.png"), held);
         held->release();
+    }
+}
+
+// Once the closing black has begun no room, item or talk opens: what the
+// stage kept for them goes during the black, a few a frame, rather than
+// stand beside the result scene's pictures; the later stages kept several
+// times the first's. The hint, which opens whatever the screen does, the
+// boxes every stage opens, and the result scene's pictures stay.
+TEST_F(StageEnds, TheClosingBlackLetsGoOfTheRoomsAndTalkersButNotTheHintOrTheBoxes) {
+    auto* textures = driver->director()->getTextureCache();
+    common::prepareTextBoxPictures(1);
+    GamePlay::prepareCloseUpPictures(1);
+    ASSERT_TRUE(driver->stepUntilLoaderIdle());
+    const std::vector<std::string> talks = common::textBoxPicturesFor(1);
+    std::vector<std::string> talkers;
+    for (const std::string& picture : talks) {
+        const engine::Texture2D* texture = textures->getTextureForKey(picture);
+        if (picture.find("/Character/") == std::string::npos || texture == nullptr) continue;
+        if (texture->getReferenceCount() == 1) talkers.push_back(picture);
+    }
+    ASSERT_FALSE(talkers.empty()) << "stage 1 talks with nobody";
+    std::vector<std::string> closeUps;
+    for (const std::string& picture : engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(1))) {
+        if (std::find(talks.begin(), talks.end(), picture) != talks.end()) continue;
+        // Those kept for a tap, not those the stage shows.
+        const engine::Texture2D* texture = textures->getTextureForKey(picture);
+        if (textures->isTextureKept(picture) && texture != nullptr && texture->getReferenceCount() == 1) {
+            closeUps.push_back(picture);
+        }
+    }
+    ASSERT_FALSE(closeUps.empty()) << "no close-up of stage 1 kept";
+    const std::string box = "Image/Generated/Common/TextBox/tapArea.png";
+    ASSERT_TRUE(textures->isTextureKept(box));
+    ASSERT_TRUE(Hint::sHintLayer::isStageHintHeld());
+
+    stage->fadeToTheEnd();
+    auto gone = [&](const std::vector<std::string>& pictures) {
+        return std::none_of(pictures.begin(), pictures.end(),
+                            [&](const std::string& picture) { return textures->getTextureForKey(picture); });
+    };
+    driver->stepUntil([&] { return gone(closeUps) && gone(talkers); }, 60);
+    for (const auto* pictures : {&closeUps, &talkers}) {
+        for (const std::string& picture : *pictures) {
+            EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture << " outlived the black's first second";
+        }
+    }
+    EXPECT_FALSE(stage->heard("callBackFadeInLayer"));
+    EXPECT_NE(textures->getTextureForKey(box), nullptr);
+    EXPECT_TRUE(textures->isTextureKept(box));
+    EXPECT_TRUE(Hint::sHintLayer::isStageHintHeld());
+    for (const std::string& picture : engine::scenefile::picturesNamedIn({"CCB/Options/StageClear.ccbi"})) {
+        EXPECT_TRUE(textures->isTextureKept(picture)) << picture;
     }
 }
 

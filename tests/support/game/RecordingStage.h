@@ -37,6 +37,11 @@ public:
 
     // Opens a sub-room or close-up the way the scripts do.
     using GamePlay::GamePlayLayerCommon::addScriptLayer;
+    // The fade to black that ends a stage, as the scripts start it.
+    void fadeToTheEnd() {
+        _stageEnd = true;
+        fadeInLayer();
+    }
 
 private:
     RecordingStage() = default;

@@ -205,7 +205,10 @@ void GamePlayLayerCommon::fadeOutLayerWithTime(float seconds) {
 void GamePlayLayerCommon::fadeInLayerWithColor(const engine::Color3B& color, float seconds) {
     // Every stage ends at the end of a fade to black: the scene after it is
     // built in that frame.
-    if (_stageEnd) prepareStageEnd();
+    if (_stageEnd) {
+        letTheStageGo();
+        prepareStageEnd();
+    }
     fadeCover(color, engine::Sequence::create(engine::FadeIn::create(seconds),
                                               engine::CallFunc::create([this] { __callBackFadeIn(); })));
 }

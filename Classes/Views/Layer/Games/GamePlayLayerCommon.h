@@ -128,6 +128,11 @@ public:
     // decodes during the fade; a stage whose end leads elsewhere says so.
     virtual void prepareStageEnd();
     static void trackStageEnd(int stage);
+    // The same fade: no room, item or talk opens any more, so what the
+    // stage kept for them is let go, a few pictures a frame, and the memory
+    // freed goes back to the system on the texture loader's thread. Once.
+    void letTheStageGo();
+    void dropWhatTheStageKept(float dt);
 
     // The handlers the layer gives its children (and the scripts give their
     // sub-rooms).
@@ -289,6 +294,7 @@ private:
     // Mice found whose profile waits for the end of their line.
     std::set<int> _mouseProfilesDue;
     bool _barnBoxLidOpen = false;
+    bool _stageLetGo = false;
 };
 
 }  // namespace GamePlay

@@ -6,16 +6,21 @@
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Common/SpriteFrames.h"
+#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Names.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/TextureCache.h"
 #include "proj.linux/services/Analytics.h"
 
 namespace GamePlay {
@@ -82,6 +87,31 @@ void GamePlayLayerCommon::prepareEnding(int branchStatus) {
 }
 
 void GamePlayLayerCommon::prepareStageEnd() { NextStage::NextStageScene::decodePicturesAhead(); }
+
+void GamePlayLayerCommon::letTheStageGo() {
+    // Kept to the result scene, the rooms, close-ups and talkers of the
+    // stage stood beside the next scene's pictures through the black: the
+    // later stages keep several times the first's. The hint stays, since
+    // it opens whatever the screen does, and the boxes, which every stage
+    // opens; what the black leads to is kept by its own decoding ahead.
+    if (_stageLetGo) return;
+    _stageLetGo = true;
+    letPlacePicturesGo();
+    common::letTalkersGo();
+    common::dropProfilePictures();
+    schedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropWhatTheStageKept));
+}
+
+void GamePlayLayerCommon::dropWhatTheStageKept(float) {
+    if (common::dropUnusedPicturesFor(Loading::kSweepBudget)) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropWhatTheStageKept));
+    // The small pictures' stores and the stage's other small blocks stay
+    // in the heap's free lists until trimmed; the loader does it, after
+    // what it has to decode for the next scene.
+    if (engine::TextureCache* textures = common::textureCache()) {
+        textures->runOnLoader(&engine::Device::releaseFreedMemory);
+    }
+}
 
 void GamePlayLayerCommon::callStageGameOver() {
     engine::logTrace("GatewayScene::callStageGameOver");

@@ -166,8 +166,12 @@ bool prepareCloseUpPicturesFor(int stage, std::chrono::microseconds budget) { re
 bool closeUpPicturesPreparedFor(int stage) { return stage == preparedStage(); }
 
 void letCloseUpPicturesGo() {
-    reading() = {};
+    letPlacePicturesGo();
     Hint::sHintLayer::letStageHintGo();
+}
+
+void letPlacePicturesGo() {
+    reading() = {};
     common::letKeptPicturesGo(keptPictures());
     preparedStage() = 0;
 }

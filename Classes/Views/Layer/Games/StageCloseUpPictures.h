@@ -11,8 +11,8 @@
 // decodes them during the stage's loading wait, after the pictures the stage
 // opens with, and they are kept through the sweep of unused pictures that
 // follows the play scene's set-up, until another stage asks for its own,
-// the stage ends (its result scene) or the player leaves the stages. Main
-// thread only.
+// the stage ends (its closing black; the hint, its result scene) or the
+// player leaves the stages. Main thread only.
 
 #include <chrono>
 #include <string>
@@ -43,5 +43,10 @@ bool closeUpPicturesPreparedFor(int stage);
 // Lifts every mark: the next sweep drops the pictures unless a room shows
 // them. For the ways out of a stage.
 void letCloseUpPicturesGo();
+// The same but for the stage's hint, which opens whatever the screen does:
+// for a stage's closing black, when no tap opens a room, an item or the
+// Home box any more, while the hint still may. The hint goes with
+// letCloseUpPicturesGo.
+void letPlacePicturesGo();
 
 }  // namespace GamePlay
