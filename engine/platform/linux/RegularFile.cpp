@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/platform/linux/PosixFiles.h"
+
 namespace engine::platform {
 
 namespace {
@@ -19,7 +21,7 @@ bool report(std::string* error, const std::string& message) {
 }
 
 bool reportErrno(std::string* error, const std::string& path) {
-    return report(error, path + ": " + std::strerror(errno));
+    return report(error, path + ": " + files::errorText(errno));
 }
 
 std::string notRegular(const std::string& path) { return path + " is not a regular file"; }

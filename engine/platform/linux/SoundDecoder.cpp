@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/platform/linux/PosixFiles.h"
+
 namespace engine {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr sf_count_t kReserveFrames = sf_count_t{1} << 20;
 int openRegularFile(const std::string& path, std::string* error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        *error = std::strerror(errno);
+        *error = platform::files::errorText(errno);
         return -1;
     }
     struct stat info {};
