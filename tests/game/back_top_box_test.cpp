@@ -1,6 +1,6 @@
 // The back-to-title box, driven by real taps: yes hands the box to its
-// owner (whatever the owner then does with it), no closes it, and while it
-// is shown nothing beneath it hears a touch.
+// owner (whatever the owner then does with it), no or the back key closes
+// it, and while it is shown nothing beneath it hears a touch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "GameTestNames.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
@@ -146,6 +147,35 @@ TEST_F(BackTopBoxTest, NoClosesTheBoxAndWhatLiesBelowHearsTouchesAgain) {
 
     ASSERT_TRUE(driver->tapTag(kBelowTag));
     EXPECT_EQ(trace, std::vector<std::string>{"button below"});
+}
+
+// The back key is "no": the box closes, once, whichever of the two keys and
+// however often it comes, and other keys leave the box up.
+TEST_F(BackTopBoxTest, TheBackKeyClosesTheBoxAsNoDoes) {
+    using Key = engine::EventKeyboard::KeyCode;
+    const struct {
+        const char* what;
+        void (GameDriver::*press)();
+    } cases[] = {
+        {"back", &GameDriver::pressBack},
+        {"escape", &GameDriver::pressEscape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(openBox(), nullptr);
+        driver->pressKey(Key::KEY_SPACE);
+        driver->step();
+        ASSERT_NE(owner->getChildByTag(BackTopBox::kTag), nullptr) << "another key closed the box";
+        (driver.get()->*c.press)();
+        (driver.get()->*c.press)();  // a second press finds no box
+        driver->step();
+        EXPECT_EQ(owner->getChildByTag(BackTopBox::kTag), nullptr);
+        EXPECT_EQ(buttonSounds(), 1);
+        EXPECT_TRUE(owner->calls.empty());
+        ASSERT_TRUE(driver->tapTag(kBelowTag));
+        EXPECT_EQ(trace, std::vector<std::string>{"button below"});
+        trace.clear();
+    }
 }
 
 TEST_F(BackTopBoxTest, WhileShownNothingBelowHearsATouch) {

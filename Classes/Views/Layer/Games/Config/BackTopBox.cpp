@@ -3,12 +3,11 @@
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 
 namespace GamePlay {
-
-namespace {}  // namespace
 
 CCBBackTopPopup::CCBBackTopPopup() : SceneFileRoot("CCBBackTopPopup") {
     bindMenuSelector();
@@ -28,6 +27,7 @@ bool BackTopBox::init() {
     // stays unset and the callback only logs.
     _box->setMenuSelector(this, &BackTopBox::__itemEvents);
     addBoxOnGreyVeil(_box);
+    setKeypadEnabled(true);
     return true;
 }
 
@@ -47,8 +47,22 @@ void BackTopBox::__itemEvents(engine::Ref* sender) {
         __menuSelector();
         return;
     }
+    close();
+}
+
+void BackTopBox::close() {
+    const engine::RefPtr keep(this);
     Sounds::playSEButton();
     hide();
+}
+
+void BackTopBox::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) {
+    using Key = engine::EventKeyboard::KeyCode;
+    if (keyCode != Key::KEY_BACK && keyCode != Key::KEY_ESCAPE) return;
+    engine::log("BackTopBox: back key");
+    // The stage under the box would take the same key as a wish to open it.
+    if (event != nullptr) event->stopPropagation();
+    close();
 }
 
 void BackTopBox::__menuSelector() {

@@ -2,8 +2,8 @@
 
 // The box the header's home button opens over a stage: a grey veil and the
 // question whether to go back to the title. Yes hands the box to the
-// owner's handler (the stage layer leaves for the title); any other button
-// closes the box and the stage goes on. While it is shown it swallows every
+// owner's handler (the stage layer leaves for the title); any other button,
+// or the back key, closes the box and the stage goes on. While it is shown it swallows every
 // touch that nothing drawn above it claims.
 //
 // Its content, buttons and opening animation come from
@@ -12,6 +12,7 @@
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFileRoot.h"
 #include "Classes/Views/CCBI/Common/PopupBase.h"
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/Macros.h"
 #include "engine/core/Node.h"
 
@@ -62,10 +63,16 @@ public:
         _yes = common::NodeHandler(target, handler);
     }
 
+    // The platform's back key (escape on a keyboard) answers as "no" does:
+    // the box closes and the stage goes on. The key goes no further.
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
+
     // A tap on one of the box's buttons.
     void __itemEvents(engine::Ref* sender);
     // Yes: the button sound, then the owner's handler.
     void __menuSelector();
+    // No: the button sound, and the box closes.
+    void close();
 
     CCBBackTopPopup* getBox() const { return _box; }
 
