@@ -239,13 +239,21 @@ TEST_F(StageFour, EnteredAgainPartWayTheBakeryMouseStaysGone) {
 }
 
 // The puzzle box keeps nothing when closed: opened again it shows what the
-// script recorded, whatever was taken.
+// script recorded, whatever was taken, and in every state after the puzzle
+// the box itself stands open, its lid up, emptied or not.
 TEST_F(StageFour, ThePuzzleBoxReopensAsTheScriptLeftIt) {
+    const std::string folder = "Image/Generated/Games/Location/Barn/sub001Stage04Popup03/";
+    const std::string shutBox = folder + "boxBody.png";
+    const std::string openBox = folder + "boxOpen.png";
     firstTalk();
     ASSERT_TRUE(moveTo(kBarn));
     open(kBarn, Tag::BarnStall);
     ASSERT_NE(openPuzzleBox(), nullptr);
+    EXPECT_TRUE(showsPicture(shutBox));
+    EXPECT_FALSE(showsPicture(openBox));
     EXPECT_EQ(solvePuzzle(), 32);
+    EXPECT_TRUE(showsPicture(openBox));
+    EXPECT_FALSE(showsPicture(shutBox));
 
     struct Reopen {
         int take;  // 0: nothing more
@@ -269,6 +277,8 @@ TEST_F(StageFour, ThePuzzleBoxReopensAsTheScriptLeftIt) {
         open(0, Tag::BarnPuzzleBox);
         ASSERT_NE(puzzle(), nullptr);
         EXPECT_EQ(ranOn(puzzle()->getPuzzle()), std::vector<std::string>{reopen.state});
+        EXPECT_TRUE(showsPicture(openBox));
+        EXPECT_FALSE(showsPicture(shutBox));
     }
     EXPECT_EQ(driver->findMenuItem(BarnSubPopup03Layer::kMatchTag), nullptr);
     EXPECT_EQ(driver->findMenuItem(BarnSubPopup03Layer::kPhotoTag), nullptr);

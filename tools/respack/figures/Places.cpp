@@ -410,6 +410,31 @@ void puzzleBoxOpen(cairo_t* cr) {
     line(cr, hex(0x7a5232), 1.2);
 }
 
+// The puzzle box's close-up once solved, seen from above: the lid stands
+// up at the back with its sixteen pieces in straight rows, every arrow up,
+// and the box gapes dark below it, room enough for what lies inside. It
+// fills the shut box's square, so the close-up can show it in its place.
+void puzzleBoxOpenFromAbove(cairo_t* cr) {
+    roundBox(cr, 4, 2, 92, 24, 3);
+    paint(cr, hex(0xc98a4b));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const double x = 9 + c * 21;
+            const double y = 4 + r * 5.3;
+            roundBox(cr, x, y, 19, 4.4, 1);
+            paint(cr, hex(0xf7eed9), 0.6);
+            polygon(cr, {x + 9.5, y + 0.7, x + 12.5, y + 3.7, x + 6.5, y + 3.7});
+            flat(cr, hex(0x3f7d3a));
+        }
+    }
+    roundBox(cr, 2, 26, 96, 72, 4);
+    paint(cr, hex(0xc98a4b), 1.2);
+    roundBox(cr, 7, 30, 86, 63, 3);
+    flat(cr, hex(0x2a1a10));
+    cairo_rectangle(cr, 7, 30, 86, 6);
+    flat(cr, hex(0x4a3222));
+}
+
 void ladderSpot(cairo_t* cr) {
     const double dash[] = {6, 5};
     cairo_set_dash(cr, dash, 2, 0);
@@ -548,6 +573,7 @@ void addPlaces(Library& library) {
     library["place.picture"] = drawing(100, 78, false, frame);
     library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);
     library["place.puzzleBoxOpen"] = drawing(100, 90, false, puzzleBoxOpen);
+    library["place.puzzleBoxOpenFromAbove"] = drawing(100, 100, false, puzzleBoxOpenFromAbove);
     library["place.barn"] = drawing(100, 100, true, barn);
     library["place.castle"] =
         drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0xc9c3b5), hex(0x3a6ea5), false); });
