@@ -256,7 +256,8 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
 
 // The pawn is bareheaded from telling of the cat's theft until he has the
 // helmet back, in the throne room and in his talks' picture; with it back
-// he leaves the village, whatever the talk's picture did to his figure.
+// he leaves the village, whatever the talk's picture did to his figure, and
+// stays out of the throne room too.
 TEST_F(StageThree, ThePawnIsBareheadedWhileTheCatHasHisHelmet) {
     const std::string bareAtHome = "Image/Generated/Games/Location/CastleOfKing/sub001Stage03/pawnBare.png";
     const std::string helmetedAtHome = "Image/Generated/Games/Location/CastleOfKing/sub001Stage03/pawn.png";
@@ -283,6 +284,13 @@ TEST_F(StageThree, ThePawnIsBareheadedWhileTheCatHasHisHelmet) {
     pawnGetsTheHelmet();
     driver->stepSeconds(0.5);
     EXPECT_FALSE(showsPicture(bareInVillage)) << "the pawn stays after the helmet is back";
+
+    // Off with the wheat, he is not home until the bread is given away: the
+    // throne room must not show a pawn who answers no tap.
+    ASSERT_TRUE(moveTo(kCastle));
+    open(kCastle, Tag::CastleThroneRoom);
+    EXPECT_FALSE(showsPicture(helmetedAtHome)) << "the pawn home at step 16";
+    EXPECT_FALSE(showsPicture(bareAtHome));
 }
 
 // Entered again with the save as it was left, the places show the mice

@@ -64,6 +64,7 @@ private:
     void tapForestTree();
     void openThroneRoom();
     void tapPawnInCastle();
+    bool pawnAway() const;
     bool pawnBareheaded() const;
     void tapMouseInCastle();
     void tapCatInVillage();

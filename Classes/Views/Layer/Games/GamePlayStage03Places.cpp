@@ -144,9 +144,7 @@ void GamePlayStage03Layer::__castleOfKingItemEvents(int itemTag) {
 void GamePlayStage03Layer::openThroneRoom() {
     auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag);
     if (room == nullptr) return;
-    // The pawn is out from sending the player to the cat until he has his
-    // helmet back.
-    if (step() >= Stage03Step::CatGaveHelmet && step() <= Stage03Step::PawnGaveWheat) {
+    if (pawnAway()) {
         if (_nezumi6Known) {
             room->__callNonePawnAfterTimeline();
         } else {
@@ -164,6 +162,14 @@ void GamePlayStage03Layer::openThroneRoom() {
         room->__callDefaultTimeline();
     }
     room->show();
+}
+
+// From the cat giving up the helmet until the bread is given away the pawn
+// is out on his errands: first waiting in the village for his helmet, then
+// with the wheat he was to bring the baker. The throne room shows him gone,
+// and he neither answers a tap there nor comes back when its mouse is found.
+bool GamePlayStage03Layer::pawnAway() const {
+    return step() >= Stage03Step::CatGaveHelmet && step() < Stage03Step::BreadTaken;
 }
 
 // Between telling of the cat's theft and the helmet's return the pawn
@@ -195,12 +201,7 @@ void GamePlayStage03Layer::tapPawnInCastle() {
 
 void GamePlayStage03Layer::tapMouseInCastle() {
     if (!findMouse(kCastleMouse, _nezumi6Known)) return;
-    // The pawn counts as away from his errand for the cat until the bread
-    // is given away, whatever the room showed on opening.
-    const bool pawnHome = step() <= Stage03Step::BakerSentToPawn ||
-                          (step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy) ||
-                          step() >= Stage03Step::BreadTaken;
-    if (!pawnHome) {
+    if (pawnAway()) {
         post("S03COKNonePawnAfterTimeline");
     } else {
         post(pawnBareheaded() ? "S03COKBarePawnAfterTimeline" : "S03COKAfterTimeline");
