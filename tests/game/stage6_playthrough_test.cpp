@@ -13,6 +13,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CastleOfWitchRooms.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizHeader.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizPlayConfPopup.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage06Layer.h"
 #include "GameTestNames.h"
 #include "game/PlaythroughFixture.h"
@@ -333,6 +334,42 @@ TEST_F(StageSix, AfterAnItemsCloseUpThePlayerStaysInTheHall) {
     EXPECT_EQ(step(), 2);
     driver->stepSeconds(0.5);
     EXPECT_NE(findNode<CastleOfWitch::QuizPlayConfPopup>(driver->runningScene()), nullptr) << "no quiz offered";
+}
+
+// The back key as a player presses it: out of a side room, as its back
+// button does; in the hall, which has no way out, the back-to-title box as
+// Home opens it, and the key again closes it as "no" does; over the quiz's
+// question box, nothing.
+TEST_F(StageSix, TheBackKeyLeavesARoomAndInTheHallAsksAboutTheTitle) {
+    const auto box = [&] { return findNode<GamePlay::BackTopBox>(driver->runningScene()); };
+    startInTheHall();
+    openRoom(static_cast<int>(GamePlay::Stage06Tag::HallLeftDoor));
+    ASSERT_NE(stage->getChildByTag(kLeftRoom), nullptr);
+    driver->pressBack();
+    driver->stepSeconds(0.3);
+    EXPECT_EQ(stage->getChildByTag(kLeftRoom), nullptr) << "the left room stays open";
+    EXPECT_EQ(box(), nullptr);
+    ASSERT_NE(stage->getChildByTag(kHall), nullptr);
+
+    driver->pressBack();
+    driver->stepSeconds(0.3);
+    ASSERT_NE(box(), nullptr) << "Back in the hall does nothing";
+    EXPECT_NE(stage->getChildByTag(kHall), nullptr) << "Back took the hall away";
+    driver->pressEscape();
+    driver->stepSeconds(0.3);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_NE(stage->getChildByTag(kHall), nullptr);
+    EXPECT_EQ(driver->currentSceneContent(), "GamePlay::GamePlayScene");
+
+    tapObject(kHall, kServant);
+    EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchOga01"
+    driver->stepSeconds(0.5);
+    ASSERT_NE(findNode<CastleOfWitch::QuizPlayConfPopup>(driver->runningScene()), nullptr);
+    driver->pressBack();
+    driver->stepSeconds(0.3);
+    EXPECT_NE(findNode<CastleOfWitch::QuizPlayConfPopup>(driver->runningScene()), nullptr);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(step(), 2);
 }
 
 }  // namespace

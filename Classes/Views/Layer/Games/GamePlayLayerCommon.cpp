@@ -53,6 +53,7 @@ bool GamePlayLayerCommon::init(int stageTag) {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     dispatcher->setPriority(_touchListener, kListenerPriority);
+    setKeypadEnabled(true);
 
     const engine::Size size = getContentSize();
     auto* cover = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), size.width, size.height);

@@ -149,6 +149,13 @@ public:
     void showStageHint(int stage);
     void __itemTouchHome(engine::Node* header);
     void __callBackBackTop(engine::Node* box);
+    // The platform's back key (escape on a keyboard), while the stage takes
+    // taps: the back button of the sub-room or close-up on top when it shows
+    // one; in a place or a room that shows none (a floor the stage keeps the
+    // player on among them), the header's Home. Over anything else (a
+    // close-up busy with a talk, a question box) it does nothing. The
+    // back-to-title box answers the key itself.
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
     void __textLoadStart(engine::Node* box);
     void __textLoadEnd(engine::Node* box);
     void __textAllLoadEnd(engine::Node* box);

@@ -1,6 +1,8 @@
 // The ways out of a stage: cleared (the next-stage scene), the endings, the
 // game over, home to the title through the back-to-title box, and the
 // stage's hint.
+#include <vector>
+
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/ProfilePictures.h"
@@ -9,6 +11,9 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
+#include "Classes/Views/CCBI/Common/GameHeader.h"
+#include "Classes/Views/CCBI/Common/SubLayer.h"
+#include "Classes/Views/CCBI/Common/SubLayerBase.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/GamePlayStage07Names.h"
@@ -19,8 +24,11 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
+#include "engine/widgets/Menu.h"
+#include "engine/widgets/MenuItem.h"
 #include "proj.linux/services/Analytics.h"
 
 namespace GamePlay {
@@ -126,6 +134,58 @@ void GamePlayLayerCommon::__itemTouchHome(engine::Node*) {
     box->setCallBack(this, &GamePlayLayerCommon::__callBackBackTop);
     addChild(box, BackTopBox::kZOrder, BackTopBox::kTag);
     box->show();
+}
+
+namespace {
+
+// The pop-ups shown under node, in the order they are drawn: the last one
+// is on top.
+void collectShownPopups(engine::Node* node, std::vector<common::PopupBase*>& out) {
+    if (!node->isVisible()) return;
+    if (auto* popup = dynamic_cast<common::PopupBase*>(node)) out.push_back(popup);
+    node->sortAllChildren();
+    for (engine::Node* child : node->getChildren()) collectShownPopups(child, out);
+}
+
+bool shownInScene(const engine::Node* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void GamePlayLayerCommon::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
+    using Key = engine::EventKeyboard::KeyCode;
+    if (keyCode != Key::KEY_BACK && keyCode != Key::KEY_ESCAPE) return;
+    if (!_touchFlag) return;
+    std::vector<common::PopupBase*> shown;
+    collectShownPopups(this, shown);
+    // The box answers the key itself; the fade's cover shares its tag.
+    for (const common::PopupBase* popup : shown) {
+        if (dynamic_cast<const BackTopBox*>(popup) != nullptr) return;
+    }
+    common::PopupBase* top = shown.empty() ? nullptr : shown.back();
+    if (top != nullptr) {
+        auto* withBack = dynamic_cast<common::subLayer*>(top);
+        if (withBack == nullptr) return;
+        engine::Menu* back = withBack->getBackButtonMenu();
+        if (back != nullptr && back->getParent() == withBack && back->isEnabled() && shownInScene(back)) {
+            engine::log("GamePlayLayerCommon: back key closes the pop-up on top");
+            const engine::RefPtr keep(withBack);
+            withBack->hide();
+            return;
+        }
+        // A room the stage keeps the player in lies under the header, whose
+        // Home still takes taps; a close-up covers it.
+        if (dynamic_cast<common::subLayerBase*>(top) == nullptr) return;
+    }
+    common::GameHeader* header = getHeader();
+    common::CCBGameHeader* root = header != nullptr ? header->getRoot() : nullptr;
+    if (root == nullptr || root->item009 == nullptr || !shownInScene(root->item009)) return;
+    engine::log("GamePlayLayerCommon: back key opens the back-to-title box");
+    header->__itemEvents(root->item009);
 }
 
 void GamePlayLayerCommon::__callBackBackTop(engine::Node*) { Loading::LoadingScene::enter(Loading::backTitleTag); }
