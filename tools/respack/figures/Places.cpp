@@ -381,9 +381,10 @@ void frame(cairo_t* cr) {
 void puzzleBox(cairo_t* cr) {
     roundBox(cr, 6, 14, 88, 72, 4);
     paint(cr, hex(0xc98a4b));
-    for (int r = 0; r < 3; ++r) {
+    // Four rows of four, as the puzzle inside has sixteen pieces.
+    for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            roundBox(cr, 14 + c * 19, 22 + r * 20, 16, 17, 2);
+            roundBox(cr, 14 + c * 19, 20 + r * 16, 16, 13, 2);
             paint(cr, (r + c) % 2 ? hex(0xe0b070) : hex(0xb07a3a), 1.2);
         }
     }
