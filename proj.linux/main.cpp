@@ -35,7 +35,6 @@
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
-#include "engine/platform/linux/Settings.h"
 #include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
@@ -276,19 +275,13 @@ void endDirector(engine::Director* director, engine::GLView* view) {
 }
 
 // Mesa 22's software rasteriser (llvmpipe) frees a frame's fence while its
-// last rasteriser thread may still be unlocking it: about one off-screen run
-// in 400 crashed in malloc on the heap that unlock wrote into, and
-// ThreadSanitizer shows the race in every off-screen run of a stage. Off
-// screen, where nobody watches the fill, the rasteriser then draws on the
-// calling thread unless LP_NUM_THREADS, that driver's own setting, says
-// otherwise; other drivers never read it. Windows are left as they are: no
-// window run showed the race. Set before any thread starts, as setenv is
-// not safe beside another thread's getenv.
-void avoidRasteriserFenceRace(const ProgramOptions& options) {
-    const bool offScreen =
-        options.headless || engine::platform::headlessRequested() || !engine::platform::isDisplayAvailable();
-    if (offScreen) setenv("LP_NUM_THREADS", "0", /*overwrite=*/0);
-}
+// last rasteriser thread may still be unlocking it: about one run of a
+// stage in 400 crashed in malloc on the heap that unlock wrote into, and
+// ThreadSanitizer shows the race off screen and in a window alike. Unless
+// LP_NUM_THREADS, that driver's own setting, says otherwise, the rasteriser
+// draws on the calling thread; other drivers never read it. Set before any
+// thread starts, as setenv is not safe beside another thread's getenv.
+void avoidRasteriserFenceRace() { setenv("LP_NUM_THREADS", "0", /*overwrite=*/0); }
 
 }  // namespace
 
@@ -296,7 +289,7 @@ int main(int argc, char** argv) {
     Request request;
     monkey::Monkey monkey;
     if (const std::optional<int> status = readCommandLine(argc, argv, &request, &monkey)) return *status;
-    avoidRasteriserFenceRace(request.options);
+    avoidRasteriserFenceRace();
 
     // Before the first picture: a scene's pictures go back to the system
     // as soon as they are freed, not at the next loading trip.
