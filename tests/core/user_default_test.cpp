@@ -89,6 +89,20 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
+// The save file and its synced copy, as a finished write leaves them.
+const std::vector<std::string> kBothFiles = {
+    UserDefaultStoreLinux::kFileName,
+    std::string(UserDefaultStoreLinux::kFileName) + UserDefaultStoreLinux::kSyncedCopySuffix};
+
+// The names set aside as unreadable.
+std::vector<std::string> setAside(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : filesIn(folder)) {
+        if (name.find(".unreadable-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
 // The save file parsed on its own, as the next run of the program would.
 ValueMap savedValues(const std::string& path) {
     const std::string bytes = readFile(path);
@@ -213,7 +227,8 @@ TEST_F(UserDefaultTest, FlushWritesAPropertyListThatTheNextRunReads) {
 
     const ValueMap saved = savedValues(saveFile());
     EXPECT_EQ(saved.size(), keys.size() + 1);
-    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+    EXPECT_EQ(filesIn(saves()), kBothFiles);
+    EXPECT_EQ(readFile(saveFile() + UserDefaultStoreLinux::kSyncedCopySuffix), readFile(saveFile()));
 
     store = reopen();
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -267,7 +282,7 @@ TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     EXPECT_EQ(store->getIntegerForKey("wide", 0), 1215752191);  // its low 32 bits
     EXPECT_TRUE(logs.contains("outside the 32-bit range")) << logs.text;
     EXPECT_FALSE(logs.contains("moved aside")) << logs.text;
-    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+    EXPECT_TRUE(setAside(saves()).empty());
 }
 
 // ------------------------------------------------------ the file on disk --
@@ -294,10 +309,10 @@ TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten
         ASSERT_TRUE(store->flush());
 
         std::vector<std::string> names = filesIn(saves());
-        ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(names[0], UserDefaultStoreLinux::kFileName);
-        EXPECT_EQ(names[1].rfind(std::string(UserDefaultStoreLinux::kFileName) + ".unreadable-", 0), 0u);
-        EXPECT_EQ(readFile(saves() + names[1]), bytes);
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), kBothFiles);
+        EXPECT_EQ(names[2].rfind(std::string(UserDefaultStoreLinux::kFileName) + ".unreadable-", 0), 0u);
+        EXPECT_EQ(readFile(saves() + names[2]), bytes);
         EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 2);
     }
 }
@@ -338,6 +353,65 @@ TEST_F(UserDefaultTest, OnlyOurTemporaryFilesThatNoWriterHoldsAreRemovedWhenTheS
     EXPECT_EQ(filesIn(saves()), kept);
 }
 
+// A power cut can leave the file's new name on bytes that never reached the
+// disk; the copy, replaced only by synced files, then holds the last save.
+TEST_F(UserDefaultTest, ASaveFileLostToAPowerCutIsReadFromItsSyncedCopy) {
+    const std::string copyFile = saveFile() + UserDefaultStoreLinux::kSyncedCopySuffix;
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [&] { writeFile(saveFile(), ""); }},
+        {"zeros", [&] { writeFile(saveFile(), std::string(300, '\0')); }},
+        {"cut short", [&] { writeFile(saveFile(), readFile(saveFile()).substr(0, 100)); }},
+        {"missing", [&] { fs::remove(saveFile()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves());
+        {
+            UserDefaultStoreLinux store(saves());
+            store.set("GameStageKey", Value(3));
+            ASSERT_TRUE(store.flush());
+        }
+        c.damage();
+        LogCapture logs;
+        {
+            UserDefaultStoreLinux store(saves());
+            ASSERT_NE(store.find("GameStageKey"), nullptr);
+            EXPECT_EQ(store.find("GameStageKey")->asInt(), 3);
+            EXPECT_TRUE(logs.contains("read from its synced copy")) << logs.text;
+            store.set("GameStageKey", Value(4));
+            ASSERT_TRUE(store.flush());
+        }
+        EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 4);
+        EXPECT_EQ(savedValues(copyFile).at("GameStageKey").asInt(), 4);
+        // The damaged file is kept for a person to look at.
+        EXPECT_EQ(setAside(saves()).size(), std::string(c.name) == "missing" ? 0u : 1u);
+    }
+}
+
+// A save that an older program wrote, or that the last run wrote and died
+// before syncing, has no copy yet: it may be the only save on the disk, so
+// the first write after it waits until it is copied.
+TEST_F(UserDefaultTest, ASaveWithoutItsCopyIsCopiedBeforeAnythingReplacesIt) {
+    const std::string copyFile = saveFile() + UserDefaultStoreLinux::kSyncedCopySuffix;
+    for (const bool staleCopy : {false, true}) {
+        SCOPED_TRACE(staleCopy ? "an older copy" : "no copy");
+        fs::remove_all(saves());
+        fs::create_directories(saves());
+        writeFile(saveFile(), "<plist><dict><key>GameStageKey</key><integer>5</integer></dict></plist>");
+        if (staleCopy) writeFile(copyFile, "<plist><dict><key>GameStageKey</key><integer>4</integer></dict></plist>");
+        UserDefaultStoreLinux store(saves());
+        EXPECT_EQ(store.find("GameStageKey")->asInt(), 5);
+        store.set("GameStageKey", Value(6));
+        ASSERT_TRUE(store.commit());
+        // The copy holds the save that was read, or already the new one.
+        EXPECT_GE(savedValues(copyFile).at("GameStageKey").asInt(), 5);
+    }
+}
+
 // A file the next start would refuse would set all progress aside.
 TEST_F(UserDefaultTest, SaveTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays) {
     UserDefaultStoreLinux store(saves());
@@ -350,7 +424,7 @@ TEST_F(UserDefaultTest, SaveTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays) 
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(logs.contains("bytes is over the 64 MiB that is read back; the old file stays")) << logs.text;
     EXPECT_EQ(readFile(saveFile()), before);
-    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+    EXPECT_EQ(filesIn(saves()), kBothFiles);
 
     UserDefaultStoreLinux next(saves());
     ASSERT_NE(next.find("GameStageKey"), nullptr);
@@ -372,14 +446,14 @@ TEST_F(UserDefaultTest, CommittedValuesAreInTheFileWhenCommitReturns) {
             const ValueMap saved = savedValues(saveFile());
             ASSERT_EQ(saved.size(), static_cast<std::size_t>(stage + 1));
             EXPECT_EQ(saved.at("GameStageKey").asInt(), stage);
-            EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
         }
         ASSERT_TRUE(store.flush());
         store.set("GameStageKey", Value(21));
         ASSERT_TRUE(store.commit());
     }
     EXPECT_EQ(savedValues(saveFile()).at("GameStageKey").asInt(), 21);
-    EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+    EXPECT_EQ(filesIn(saves()), kBothFiles);
+    EXPECT_EQ(readFile(saveFile() + UserDefaultStoreLinux::kSyncedCopySuffix), readFile(saveFile()));
 }
 
 // A write that fails names the file and the real cause, once however often
@@ -872,12 +946,15 @@ TEST_F(UserDefaultTest, SavesSurviveTheProcessBeingKilledAtAnyMoment) {
         // the temporary files that the kills left.
         const std::string folder = base + "lane" + std::to_string(lane) + "/";
         LogCapture logs;
-        UserDefaultStoreLinux store(folder);
-        // Every write sets "odd"; which numbered keys were reached depends on
-        // how fast the writers ran before their kills.
-        EXPECT_NE(store.find("odd"), nullptr);
+        {
+            UserDefaultStoreLinux store(folder);
+            // Every write sets "odd"; which numbered keys were reached depends
+            // on how fast the writers ran before their kills.
+            EXPECT_NE(store.find("odd"), nullptr);
+        }
         EXPECT_FALSE(logs.contains("unreadable")) << logs.text;
-        EXPECT_EQ(filesIn(folder), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+        // What the last writer had not synced is copied once read.
+        EXPECT_EQ(filesIn(folder), kBothFiles);
     }
     EXPECT_GE(acknowledgements, kLanes * kKillsPerLane / 2);
     std::error_code ignored;

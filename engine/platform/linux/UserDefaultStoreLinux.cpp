@@ -81,7 +81,9 @@ std::unique_ptr<UserDefaultStore> UserDefaultStore::createPlatformStore() {
 }
 
 UserDefaultStoreLinux::UserDefaultStoreLinux(const std::string& folder)
-    : _folder(folder.empty() ? saveDirectory() : absoluteFolder(folder)), _path(_folder + kFileName) {}
+    : _folder(folder.empty() ? saveDirectory() : absoluteFolder(folder)),
+      _path(_folder + kFileName),
+      _copyPath(_path + kSyncedCopySuffix) {}
 
 UserDefaultStoreLinux::~UserDefaultStoreLinux() {
     {
@@ -113,23 +115,29 @@ void UserDefaultStoreLinux::set(const std::string& key, Value value) {
     _dirty = true;
 }
 
+const ValueMap& UserDefaultStoreLinux::values() {
+    load();
+    return _values;
+}
+
 bool UserDefaultStoreLinux::flush() {
-    // Syncs handed over earlier finish first: whether they failed is part
-    // of the answer.
+    if (!commit()) return false;
     waitForSyncer();
-    if (!hasUnwrittenValues()) return true;
-    std::string bytes;
-    if (!serialize(&bytes) || !writeFile(bytes, true)) return false;
-    _dirty = false;
     std::lock_guard<std::mutex> lock(_syncMutex);
-    _syncFailed = false;
-    return true;
+    return !_syncFailed;
 }
 
 bool UserDefaultStoreLinux::commit() {
     if (!hasUnwrittenValues()) return true;
     std::string bytes;
-    if (!serialize(&bytes) || !writeFile(bytes, false)) return false;
+    if (!serialize(&bytes)) return false;
+    // The file read at start may be the only one on the disk: it is replaced
+    // only once its copy is.
+    if (_copyOfReadPending) {
+        waitForSyncer();
+        _copyOfReadPending = false;
+    }
+    if (!writeFile(bytes)) return false;
     _dirty = false;
     return true;
 }
@@ -166,36 +174,35 @@ bool UserDefaultStoreLinux::serialize(std::string* bytes) {
     return true;
 }
 
-bool UserDefaultStoreLinux::writeFile(const std::string& bytes, bool durable) {
+bool UserDefaultStoreLinux::writeFile(const std::string& bytes) {
     std::string error;
-    // Made durable by the syncer when it is not synced here: the folder
-    // may be new, and its entry is then synced with the file.
-    if (!createFolders(_folder, durable, &error)) {
+    // The syncer makes the folder's entry durable with the copy: the folder
+    // may be new.
+    if (!createFolders(_folder, false, &error)) {
         reportFailure(error);
         return false;
     }
-    if (durable) {
-        if (!writeFileAtomically(_path, bytes, &error)) {
-            reportFailure(error);
-            return false;
-        }
-    } else {
-        const int fd = replaceFileUnsynced(_path, bytes, &error);
-        if (fd < 0) {
-            reportFailure(error);
-            return false;
-        }
-        {
-            std::lock_guard<std::mutex> lock(_syncMutex);
-            if (_toSync >= 0) close(_toSync);
-            _toSync = fd;
-            if (!_syncer.joinable()) _syncer = std::thread([this] { runSyncer(); });
-        }
-        _syncWoken.notify_all();
+    const int fd = replaceFileUnsynced(_path, bytes, &error);
+    if (fd < 0) {
+        reportFailure(error);
+        return false;
     }
+    handToSyncer(fd, bytes);
     if (!_failure.empty()) log("save file %s written again", _path.c_str());
     _failure.clear();
     return true;
+}
+
+void UserDefaultStoreLinux::handToSyncer(int fd, std::string bytes) {
+    {
+        std::lock_guard<std::mutex> lock(_syncMutex);
+        if (_toSync >= 0) close(_toSync);
+        _toSync = fd;
+        _toCopy = std::move(bytes);
+        _toSyncPending = true;
+        if (!_syncer.joinable()) _syncer = std::thread([this] { runSyncer(); });
+    }
+    _syncWoken.notify_all();
 }
 
 void UserDefaultStoreLinux::reportFailure(const std::string& why) {
@@ -206,24 +213,39 @@ void UserDefaultStoreLinux::reportFailure(const std::string& why) {
 
 void UserDefaultStoreLinux::waitForSyncer() {
     std::unique_lock<std::mutex> lock(_syncMutex);
-    _syncWoken.wait(lock, [this] { return _toSync < 0 && !_syncing; });
+    _syncWoken.wait(lock, [this] { return !_toSyncPending && !_syncing; });
 }
 
 void UserDefaultStoreLinux::runSyncer() {
     std::unique_lock<std::mutex> lock(_syncMutex);
     for (;;) {
-        _syncWoken.wait(lock, [this] { return _toSync >= 0 || _stopping; });
+        _syncWoken.wait(lock, [this] { return _toSyncPending || _stopping; });
         // Stopping, what was handed over is still synced.
-        if (_toSync < 0) return;
+        if (!_toSyncPending) return;
         const int fd = _toSync;
+        const std::string bytes = std::move(_toCopy);
         _toSync = -1;
+        _toSyncPending = false;
         _syncing = true;
         const bool parentToo = !_parentSynced;
         lock.unlock();
-        bool synced = fsync(fd) == 0 && syncFolder(_folder);
-        if (synced && parentToo) synced = syncFolder(parentOf(_folder));
-        const int syncErrno = errno;
-        close(fd);
+        // The file first, so that after a power cut it is usually whole
+        // itself; then the copy, written whole and synced before it is
+        // renamed, so that what it replaces was on the disk and what replaces
+        // it is too. The copy's folder sync makes the file's rename durable
+        // as well.
+        std::string why;
+        bool synced = true;
+        if (fd >= 0 && fsync(fd) != 0) {
+            synced = false;
+            why = errorText(errno);
+        }
+        if (synced && !writeFileAtomically(_copyPath, bytes, &why)) synced = false;
+        if (synced && parentToo && !syncFolder(parentOf(_folder))) {
+            synced = false;
+            why = errorText(errno);
+        }
+        if (fd >= 0) close(fd);
         lock.lock();
         _syncing = false;
         if (synced) _parentSynced = true;
@@ -232,7 +254,7 @@ void UserDefaultStoreLinux::runSyncer() {
         _syncFailed = !synced;
         if (!synced) {
             logError("save file %s could not be synced to the disk (%s); it is written again at the next save",
-                     _path.c_str(), errorText(syncErrno).c_str());
+                     _path.c_str(), why.c_str());
         }
         _syncWoken.notify_all();
     }
@@ -243,52 +265,80 @@ void UserDefaultStoreLinux::load() {
     _loaded = true;
     // The folder is made by the first write: made here, on a first start,
     // its sync would wait for the disk in whatever frame first reads a value.
-    // A write cut short leaves its temporary file behind; the save file
-    // itself is whole either way.
+    // A write cut short leaves its temporary file behind; the files
+    // themselves are whole either way.
     removeAbandonedTemporaries(_path);
+    removeAbandonedTemporaries(_copyPath);
 
     std::string bytes;
+    switch (loadFile(_path, &bytes)) {
+        case Loaded::UNREADABLE: return;
+        case Loaded::VALUES: {
+            // What the file holds may never have reached the disk (the last
+            // run died before its sync) or have no copy yet (an older program
+            // wrote it): copied now, before anything replaces the file.
+            std::string copy;
+            std::string why;
+            if (readFile(_copyPath, &copy, &why) != ReadResult::READ || copy != bytes) {
+                _copyOfReadPending = true;
+                handToSyncer(-1, std::move(bytes));
+            }
+            return;
+        }
+        case Loaded::MISSING:
+        case Loaded::SET_ASIDE: break;
+    }
+    // No file, or a damaged one (a power cut before its sync leaves it empty):
+    // the last save that reached the disk.
+    std::string copy;
+    if (loadFile(_copyPath, &copy) == Loaded::VALUES) {
+        log("save file %s read from its synced copy %s", _path.c_str(), _copyPath.c_str());
+    }
+}
+
+UserDefaultStoreLinux::Loaded UserDefaultStoreLinux::loadFile(const std::string& path, std::string* bytes) {
     std::string why;
-    switch (readFile(_path, &bytes, &why)) {
-        case ReadResult::MISSING: return;
+    switch (readFile(path, bytes, &why)) {
+        case ReadResult::MISSING: return Loaded::MISSING;
         case ReadResult::FAILED:
             // Perhaps passing (a permission, a full file table): keep the
             // file as it is and keep the values in memory only.
-            log("save file %s cannot be read (%s); it is left in place and not written over", _path.c_str(),
+            log("save file %s cannot be read (%s); it is left in place and not written over", path.c_str(),
                 why.c_str());
             _readOnly = true;
-            return;
+            return Loaded::UNREADABLE;
         case ReadResult::READ: break;
     }
     Value root;
-    if (!PropertyList::parse(bytes.data(), bytes.size(), &root, &why)) {
-        if (!moveAside(why)) _readOnly = true;
-        return;
+    if (PropertyList::parse(bytes->data(), bytes->size(), &root, &why)) {
+        if (root.getType() == Value::Type::MAP) {
+            _values = std::move(root.asValueMap());
+            return Loaded::VALUES;
+        }
+        why = "no dictionary at its root";
     }
-    if (root.getType() != Value::Type::MAP) {
-        if (!moveAside("no dictionary at its root")) _readOnly = true;
-        return;
-    }
-    _values = std::move(root.asValueMap());
+    if (moveAside(path, why)) return Loaded::SET_ASIDE;
+    _readOnly = true;
+    return Loaded::UNREADABLE;
 }
 
 // Keeps a damaged file for a person to look at, under a name that no later
 // write replaces.
-bool UserDefaultStoreLinux::moveAside(const std::string& reason) {
+bool UserDefaultStoreLinux::moveAside(const std::string& path, const std::string& reason) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::string target = _path + ".unreadable-" + stamp;
-    for (int n = 2; pathExists(target); ++n) target = _path + ".unreadable-" + stamp + "-" + std::to_string(n);
-    if (std::rename(_path.c_str(), target.c_str()) != 0) {
-        log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over", _path.c_str(),
+    std::string target = path + ".unreadable-" + stamp;
+    for (int n = 2; pathExists(target); ++n) target = path + ".unreadable-" + stamp + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over", path.c_str(),
             reason.c_str(), errorText(errno).c_str());
         return false;
     }
-    syncFolder(parentOf(_path));
-    log("save file %s is unreadable (%s); moved aside to %s", _path.c_str(), reason.c_str(), target.c_str());
+    syncFolder(parentOf(path));
+    log("save file %s is unreadable (%s); moved aside to %s", path.c_str(), reason.c_str(), target.c_str());
     return true;
 }
 

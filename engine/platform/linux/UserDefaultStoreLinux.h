@@ -12,22 +12,28 @@
 namespace engine {
 
 // The user defaults on Linux: one property-list file, "UserDefault.plist",
-// in the save folder. The folder is the one given to setSaveDirectory, else
-// ENGINE_SAVE_DIR, else $XDG_DATA_HOME/escape/ (~/.local/share/escape/).
+// in the save folder, and beside it "UserDefault.plist.synced", the last
+// save known to be on the disk. The folder is the one given to
+// setSaveDirectory, else ENGINE_SAVE_DIR, else $XDG_DATA_HOME/escape/
+// (~/.local/share/escape/).
 //
 // The file is read on first use. A file that cannot be parsed is renamed
-// aside (to "UserDefault.plist.unreadable-<time>") with a log line and the
-// store starts empty; a file that exists but cannot be read at all is left
-// alone and never written over.
+// aside (to "UserDefault.plist.unreadable-<time>") with a log line, and the
+// synced copy is read in its place; a file that exists but cannot be read at
+// all is left alone and never written over.
 //
-// Every write replaces the file atomically: the bytes go to a temporary
-// file beside it, which is renamed over the old one, so that a reader (the
-// next start) sees either the old file or the complete new one. flush
-// waits for the disk (the file synced before the rename, the folder after).
-// commit writes and renames at once, so that a process that dies a moment
-// later loses nothing, and hands the two syncs, which only a power loss
-// needs, to a thread of the store's own; a later flush and the store's end
-// wait for them, and a sync that failed makes the next write a durable one.
+// commit replaces the file at once, through a temporary file renamed over it,
+// so that a process that dies a moment later loses nothing: the next start
+// reads the new file whole. Its bytes reach the disk later, on a thread of
+// the store's own, which then writes the same bytes durably to the synced
+// copy. So the file itself may be lost to a power cut (a new name on bytes
+// that never reached the disk), but never the copy, which is only ever
+// replaced by a file already synced: the next start reads the copy when the
+// file is missing or damaged. A save read at start whose copy differs (an
+// older program wrote it, or the last run died before its sync) is copied
+// first, and the first commit waits for that copy. flush commits and waits
+// for the disk; the store's end waits too.
+//
 // The folder is made at the first write, not when the file is read. A save
 // larger than kMaxFileSize is refused both ways: it is not written (the
 // write fails and the old file stays), and a file that large is not read.
@@ -37,6 +43,8 @@ namespace engine {
 class UserDefaultStoreLinux : public UserDefaultStore {
 public:
     static constexpr const char* kFileName = "UserDefault.plist";
+    // Beside the file: the last save whose bytes are on the disk.
+    static constexpr const char* kSyncedCopySuffix = ".synced";
     static constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
 
     // The folder is fixed here: empty means the one saveDirectory() names.
@@ -52,6 +60,8 @@ public:
 
     // The full path of the save file.
     const std::string& filePath() const { return _path; }
+    // Every value, as loaded and set since.
+    const ValueMap& values();
 
     // Overrides the save folder for stores made later; empty restores the
     // environment and the default.
@@ -60,17 +70,25 @@ public:
     static std::string saveDirectory();
 
 private:
+    enum class Loaded { MISSING, VALUES, SET_ASIDE, UNREADABLE };
+
     void load();
-    bool moveAside(const std::string& reason);
+    // Reads one of the two files into the values; a damaged one is moved
+    // aside.
+    Loaded loadFile(const std::string& path, std::string* bytes);
+    bool moveAside(const std::string& path, const std::string& reason);
     // Whether there is anything to write: values set since the last write,
     // or a write whose sync failed.
     bool hasUnwrittenValues();
     // The values as the file's bytes; false, with the reason logged, when
     // they cannot be written.
     bool serialize(std::string* bytes);
-    // Makes the folder and replaces the file with the bytes, durably or
-    // leaving the syncs to the syncer. Logs a failure.
-    bool writeFile(const std::string& bytes, bool durable);
+    // Makes the folder and replaces the file with the bytes, leaving the
+    // syncs and the copy to the syncer. Logs a failure.
+    bool writeFile(const std::string& bytes);
+    // Hands the syncer the file just written (its descriptor, or -1 for a
+    // file already in place) and its bytes for the copy.
+    void handToSyncer(int fd, std::string bytes);
     void reportFailure(const std::string& why);
     // Until what was handed to the syncer is synced.
     void waitForSyncer();
@@ -78,21 +96,28 @@ private:
 
     std::string _folder;
     std::string _path;
+    std::string _copyPath;
     ValueMap _values;
     bool _loaded = false;
     // Values set since the last successful write.
     bool _dirty = false;
     // The file exists but could not be read: writing would destroy it.
     bool _readOnly = false;
+    // The save read at start is being copied: until it is, replacing the
+    // file could leave a power cut nothing.
+    bool _copyOfReadPending = false;
     // The cause of the last failed write, logged once; empty after a success.
     std::string _failure;
 
     // The syncer: the members below are shared with it under the mutex.
     std::mutex _syncMutex;
     std::condition_variable _syncWoken;
-    // The newest file written and not yet synced; an older one is closed
-    // unsynced, since the newer replaced it.
+    // The newest file written and not yet synced (its descriptor, -1 when
+    // there is none to sync) and its bytes; an older one is closed unsynced,
+    // since the newer replaced it.
+    bool _toSyncPending = false;
     int _toSync = -1;
+    std::string _toCopy;
     bool _syncing = false;
     bool _stopping = false;
     // The folder's own entry in its parent is synced once: it may be new.
