@@ -9,6 +9,7 @@ packages=(
   clang-format  # scripts/format.sh
   xvfb  # the window tests' virtual display (tests/platform/with_display.sh)
   python3  # the play-through scripts are checked and written by small Python tools
+  strace  # the save's crash states are read from the file operations of a real run
   libgtest-dev
   nlohmann-json3-dev
   libcurl4-openssl-dev  # the JSON-RPC client's HTTP transport
