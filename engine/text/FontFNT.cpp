@@ -90,6 +90,22 @@ bool readKey(const std::string& line, const char* key, T& out) {
 
 bool startsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+// Labels address text by UTF-16 unit: a code above that range (or a
+// negative one) could never be drawn or kerned, and cut to 16 bits it would
+// take the place of another character.
+bool addressable(long long code) { return code >= 0 && code <= 0xffff; }
+
+// A line of a known kind whose first field ends at a tab: the descriptor
+// separates its fields with tabs, which no line reader here takes.
+bool startsWithTabbedKeyword(const std::string& line) {
+    static const char* const kinds[] = {"info", "common", "page", "chars", "char", "kernings", "kerning"};
+    for (const char* kind : kinds) {
+        const std::size_t length = std::strlen(kind);
+        if (line.size() > length && line.compare(0, length, kind) == 0 && line[length] == '\t') return true;
+    }
+    return false;
+}
+
 // A label draws page n from its n-th batch: the ids must be 0, 1, 2, ...
 bool pagesRunFromZero(const std::map<int, std::string>& pages) {
     return !pages.empty() && pages.begin()->first == 0 && pages.rbegin()->first == static_cast<int>(pages.size()) - 1;
@@ -202,6 +218,10 @@ void BMFontConfiguration::clearKerning() {
 // A repeated id or pair replaces the earlier values in place: one entry per
 // key, at the position of its first appearance.
 void BMFontConfiguration::addCharacter(const BMFontCharacter& character, std::set<std::uint32_t>& ids) {
+    if (!addressable(character.id)) {
+        ++_unaddressableCharacters;
+        return;
+    }
     CharacterEntry* entry = nullptr;
     HASH_FIND_INT(_characterTable, &character.id, entry);
     if (!entry) {
@@ -213,7 +233,12 @@ void BMFontConfiguration::addCharacter(const BMFontCharacter& character, std::se
     ids.insert(character.id);
 }
 
-void BMFontConfiguration::addKerning(std::uint32_t key, int amount) {
+void BMFontConfiguration::addKerning(long long first, long long second, int amount) {
+    if (!addressable(first) || !addressable(second)) {
+        ++_unaddressablePairs;
+        return;
+    }
+    const auto key = static_cast<std::uint32_t>(first << 16 | second);
     KerningEntry* entry = nullptr;
     HASH_FIND_INT(_kerningTable, &key, entry);
     if (!entry) {
@@ -240,7 +265,21 @@ std::set<std::uint32_t>* BMFontConfiguration::parseData(const unsigned char* byt
                                                         const std::string& fntFile) {
     _descriptorFile = fntFile;
     if (!bytes || size == 0) return nullptr;
-    if (size >= 3 && std::memcmp(bytes, "BMF", 3) == 0) return parseBinary(bytes, size, fntFile);
+    _unaddressableCharacters = 0;
+    _unaddressablePairs = 0;
+    std::set<std::uint32_t>* ids = size >= 3 && std::memcmp(bytes, "BMF", 3) == 0 ? parseBinary(bytes, size, fntFile)
+                                                                                  : parseText(bytes, size, fntFile);
+    if (ids && (_unaddressableCharacters > 0 || _unaddressablePairs > 0)) {
+        logWarning(
+            "BMFont: %s: %zu characters and %zu kerning pairs outside U+0000 to U+FFFF skipped: labels "
+            "address UTF-16 units and could never draw them",
+            fntFile.c_str(), _unaddressableCharacters, _unaddressablePairs);
+    }
+    return ids;
+}
+
+std::set<std::uint32_t>* BMFontConfiguration::parseText(const unsigned char* bytes, std::size_t size,
+                                                        const std::string& fntFile) {
     // The XML form would read as text without a single known line: an
     // empty font, refused later without a word. Say what it is instead.
     auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -260,6 +299,15 @@ std::set<std::uint32_t>* BMFontConfiguration::parseData(const unsigned char* byt
         const std::string line = text.substr(start, end - start);
         start = end + 1;
 
+        // Fields separated by tabs would leave every line unread and the
+        // font without a page, refused later for that: say what it is.
+        if (startsWithTabbedKeyword(line)) {
+            logError(
+                "BMFont: %s: a text descriptor whose fields are separated by tabs; only the form with spaces "
+                "and the binary form are read",
+                fntFile.c_str());
+            return nullptr;
+        }
         if (startsWith(line, "info face")) {
             parseInfoLine(line);
         } else if (startsWith(line, "common lineHeight")) {
@@ -331,8 +379,9 @@ void BMFontConfiguration::parsePageLine(const std::string& line, const std::stri
 
 bool BMFontConfiguration::parseCharLine(const std::string& line, BMFontCharacter& outCharacter) {
     BMFontCharacter character;
+    long long id = 0;
     float x = 0, y = 0, width = 0, height = 0;
-    const bool complete = readKey(line, "id=", character.id) && readKey(line, "x=", x) && readKey(line, "y=", y) &&
+    const bool complete = readKey(line, "id=", id) && readKey(line, "x=", x) && readKey(line, "y=", y) &&
                           readKey(line, "width=", width) && readKey(line, "height=", height) &&
                           readKey(line, "xoffset=", character.xOffset) &&
                           readKey(line, "yoffset=", character.yOffset) &&
@@ -343,18 +392,24 @@ bool BMFontConfiguration::parseCharLine(const std::string& line, BMFontCharacter
         log("BMFont: ignoring a char line with a missing or bad value");
         return false;
     }
+    if (!addressable(id)) {
+        ++_unaddressableCharacters;
+        return false;
+    }
+    character.id = static_cast<std::uint32_t>(id);
     character.rect = Rect(x, y, width, height);
     outCharacter = character;
     return true;
 }
 
 void BMFontConfiguration::parseKerningLine(const std::string& line) {
-    int first = 0, second = 0, amount = 0;
+    long long first = 0, second = 0;
+    int amount = 0;
     if (!readKey(line, "first=", first) || !readKey(line, "second=", second) || !readKey(line, "amount=", amount)) {
         log("BMFont: ignoring a kerning line with a missing or bad value");
         return;
     }
-    addKerning((static_cast<std::uint32_t>(first) << 16) | (static_cast<std::uint32_t>(second) & 0xffffu), amount);
+    addKerning(first, second, amount);
 }
 
 std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* bytes, std::size_t size,
@@ -430,9 +485,7 @@ std::set<std::uint32_t>* BMFontConfiguration::parseBinary(const unsigned char* b
             case 5:  // kerning pairs
                 for (std::size_t i = 0; i + kKerningRecordSize <= blockSize; i += kKerningRecordSize) {
                     const unsigned char* record = block + i;
-                    const std::uint32_t first = readU32(record);
-                    const std::uint32_t second = readU32(record + 4) & 0xffffu;
-                    addKerning((first << 16) | second, readS16(record + 8));
+                    addKerning(readU32(record), readU32(record + 4), readS16(record + 8));
                 }
                 break;
             default: break;
@@ -502,7 +555,7 @@ FontAtlas* FontFNT::makeAtlas() {
             continue;
         }
         LetterDefinition definition;
-        definition.character = static_cast<char16_t>(character.id & 0xffffu);
+        definition.character = static_cast<char16_t>(character.id);  // addressable: at most U+FFFF
         definition.u = character.rect.origin.x / scale + _imageOffset.x;
         definition.v = character.rect.origin.y / scale + _imageOffset.y;
         definition.width = character.rect.size.width / scale;

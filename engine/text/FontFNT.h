@@ -35,7 +35,9 @@ struct BMFontPadding {
 
 // A parsed bitmap-font descriptor (text or binary form): character
 // rectangles and their pages, kerning amounts, line height and the page
-// image paths. The XML form is refused with a log line.
+// image paths. The XML form and text with tab-separated fields are refused
+// with a log line; characters and kerning pairs above U+FFFF are skipped
+// with one warning a descriptor.
 // Parsed configurations are cached per descriptor path until
 // FontFNT::purgeCachedData.
 class BMFontConfiguration : public Ref {
@@ -83,6 +85,7 @@ protected:
     // A new id set, or null when nothing could be read.
     std::set<std::uint32_t>* parseFile(const std::string& fntFile);
     std::set<std::uint32_t>* parseData(const unsigned char* bytes, std::size_t size, const std::string& fntFile);
+    std::set<std::uint32_t>* parseText(const unsigned char* bytes, std::size_t size, const std::string& fntFile);
     std::set<std::uint32_t>* parseBinary(const unsigned char* bytes, std::size_t size, const std::string& fntFile);
     void parseInfoLine(const std::string& line);
     void parseCommonLine(const std::string& line);
@@ -94,8 +97,10 @@ private:
     struct CharacterEntry;
     struct KerningEntry;
 
+    // Both skip (and count) codes a label cannot address: above U+FFFF, or
+    // negative.
     void addCharacter(const BMFontCharacter& character, std::set<std::uint32_t>& ids);
-    void addKerning(std::uint32_t key, int amount);
+    void addKerning(long long first, long long second, int amount);
 
     CharacterEntry* _characterTable = nullptr;  // uthash, insertion order
     int _lineHeight = 0;
@@ -104,6 +109,8 @@ private:
     std::string _descriptorFile;
     KerningEntry* _kerningTable = nullptr;  // uthash
     std::unique_ptr<std::set<std::uint32_t>> _characterIds;
+    std::size_t _unaddressableCharacters = 0;
+    std::size_t _unaddressablePairs = 0;
 };
 
 // A font over a bitmap-font descriptor: its atlas has the descriptor's page

@@ -200,23 +200,89 @@ TEST_F(FontFNTTest, PagesThatDoNotAddUpAreRefusedOrLeftOutWithALine) {
     atlas->release();
 }
 
-// Only the text and binary forms are read: an XML descriptor is refused
-// with one line that names the file and says why.
-TEST_F(FontFNTTest, XmlDescriptorIsRefusedWithOneLine) {
+// Only the text form with spaces and the binary form are read: an XML
+// descriptor, or one whose fields are separated by tabs, is refused with one
+// line that names the file and says what it is.
+TEST_F(FontFNTTest, OtherDescriptorFormsAreRefusedWithOneLine) {
     writePage();
-    const std::string xml = writeFile("xml.fnt", std::string("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<font>\n"
-                                                             "  <info face=\"Sample\" size=\"16\"/>\n"
-                                                             "  <common lineHeight=\"16\" pages=\"1\"/>\n"
-                                                             "  <pages><page id=\"0\" file=\"page.png\"/></pages>\n"
-                                                             "  <chars count=\"1\"><char id=\"65\" x=\"0\" y=\"0\" "
-                                                             "width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
-                                                             "xadvance=\"5\" page=\"0\" chnl=\"15\"/></chars>\n"
-                                                             "</font>\n"));
-    render_test::LogRecorder logs;
-    EXPECT_EQ(Label::createWithBMFont(xml, "A"), nullptr);
-    ASSERT_EQ(logs.lines.size(), 1u);
-    EXPECT_NE(logs.lines[0].find(xml), std::string::npos) << logs.lines[0];
-    EXPECT_NE(logs.lines[0].find("XML"), std::string::npos) << logs.lines[0];
+    std::string tabbed = font_test::textDescriptor(font_test::sampleFont());
+    for (char& c : tabbed) {
+        if (c == ' ') c = '\t';
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"xml.fnt",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<font>\n"
+         "  <info face=\"Sample\" size=\"16\"/>\n"
+         "  <common lineHeight=\"16\" pages=\"1\"/>\n"
+         "  <pages><page id=\"0\" file=\"page.png\"/></pages>\n"
+         "  <chars count=\"1\"><char id=\"65\" x=\"0\" y=\"0\" "
+         "width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
+         "xadvance=\"5\" page=\"0\" chnl=\"15\"/></chars>\n"
+         "</font>\n",
+         "XML"},
+        {"tabs.fnt", tabbed, "separated by tabs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFile(c.name, c.text);
+        render_test::LogRecorder logs;
+        EXPECT_EQ(Label::createWithBMFont(path, "A"), nullptr);
+        ASSERT_EQ(logs.lines.size(), 1u);
+        EXPECT_NE(logs.lines[0].find(path), std::string::npos) << logs.lines[0];
+        EXPECT_NE(logs.lines[0].find(c.says), std::string::npos) << logs.lines[0];
+    }
+}
+
+// Labels address text by UTF-16 unit, so a character above U+FFFF can never
+// be drawn; cut to 16 bits, U+10041 would take the place of 'A' and its pair
+// with U+10056 that of 'A'-'V'. Each is skipped, with one warning.
+TEST_F(FontFNTTest, CharactersAboveU16AreSkippedAndReplaceNothing) {
+    writePage();
+    const FntFont plain = font_test::sampleFont();
+    FntFont wide = plain;
+    wide.chars.push_back({0x10041, 20, 20, 4, 4, 0, 0, 3});
+    wide.kernings.push_back({0x10041, 0x10056, -7});
+    wide.kernings.push_back({65, 0x10056, -5});
+    const std::string plainPath = writeFile("plain.fnt", font_test::textDescriptor(plain));
+    Label* reference = Label::createWithBMFont(plainPath, "AV");
+    ASSERT_NE(reference, nullptr);
+
+    const struct {
+        const char* name;
+        std::string path;
+        std::size_t characters;
+    } forms[] = {
+        // Only the text form holds an id past 32 bits, which must not wrap
+        // to 'A' either.
+        {"text",
+         writeFile("wide.fnt", font_test::textDescriptor(wide) +
+                                   "char id=4294967361 x=20 y=20 width=4 height=4 xoffset=0 yoffset=0 xadvance=4\n"),
+         2},
+        {"binary", writeFile("wide-binary.fnt", font_test::binaryDescriptor(wide)), 1}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        render_test::LogRecorder logs;
+        BMFontConfiguration* config = BMFontConfiguration::getCached(form.path);
+        ASSERT_NE(config, nullptr);
+        ASSERT_EQ(logs.lines.size(), 1u);
+        EXPECT_NE(logs.lines[0].find(form.path), std::string::npos) << logs.lines[0];
+        EXPECT_NE(logs.lines[0].find(std::to_string(form.characters) + " characters and 2 kerning pairs"),
+                  std::string::npos)
+            << logs.lines[0];
+        EXPECT_EQ(*config->getCharacterIds(), (std::set<std::uint32_t>{32, 65, 86}));
+        ASSERT_NE(config->findCharacter(65), nullptr);
+        EXPECT_EQ(config->findCharacter(65)->xAdvance, 9);
+        const std::vector<std::pair<std::uint32_t, int>> kerning = {{(65u << 16) | 86u, -2}, {(86u << 16) | 65u, -1}};
+        EXPECT_EQ(config->getKerningPairs(), kerning);
+
+        Label* label = Label::createWithBMFont(form.path, "AV");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getContentSize(), reference->getContentSize());
+    }
 }
 
 TEST_F(FontFNTTest, BinaryRecordsAreCountedByWholeRecords) {
