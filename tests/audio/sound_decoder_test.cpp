@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SoundFixtures.h"
 #include "engine/platform/linux/SoundDecoder.h"
@@ -63,6 +65,62 @@ TEST(SoundDecoder, ReadsTheFormatsAndKeepsAtMostTwoChannels) {
         EXPECT_NEAR(static_cast<double>(sound.frames()), frames, c.lossy ? frames * 0.1 : 0.5);
         for (int channel = 0; channel < c.channels; ++channel)
             EXPECT_NEAR(peak(sound, channel), 32767 * c.amplitudes[channel], c.lossy ? 1600 : 40);
+    }
+}
+
+void appendLE(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A mono PCM WAV file laid out by hand: the fmt chunk, then the samples as
+// given, each `bits` wide.
+std::string pcmWav(int bits, const std::vector<std::int32_t>& samples) {
+    const int bytes = bits / 8;
+    std::string data;
+    for (std::int32_t sample : samples) appendLE(data, static_cast<std::uint32_t>(sample), bytes);
+    std::string out = "RIFF";
+    appendLE(out, static_cast<std::uint32_t>(36 + data.size()), 4);
+    out += "WAVEfmt ";
+    appendLE(out, 16, 4);
+    appendLE(out, 1, 2);  // integer PCM
+    appendLE(out, 1, 2);  // one channel
+    appendLE(out, 8000, 4);
+    appendLE(out, static_cast<std::uint32_t>(8000 * bytes), 4);
+    appendLE(out, static_cast<std::uint32_t>(bytes), 2);
+    appendLE(out, static_cast<std::uint32_t>(bits), 2);
+    out += "data";
+    appendLE(out, static_cast<std::uint32_t>(data.size()), 4);
+    return out + data;
+}
+
+// Integer samples come through as integers: 16-bit ones exactly, narrower
+// ones widened and wider ones cut to their top 16 bits.
+TEST(SoundDecoder, IntegerSamplesAreReadExactly) {
+    TempFolder folder;
+    std::vector<std::int32_t> values16;
+    for (std::int32_t v = -32768; v <= 32767; v += 257) values16.push_back(v);
+    values16.insert(values16.end(), {-32768, -32767, -2, -1, 0, 1, 2, 12345, 32766, 32767});
+    const std::vector<std::int32_t> values8 = {0, 1, 127, 128, 129, 255};  // unsigned, 128 is silence
+    const std::vector<std::int32_t> values24 = {-8388608, -65536, -257, -256, -1, 0, 255, 256, 8388607};
+    const struct Case {
+        const char* name;
+        int bits;
+        std::vector<std::int32_t> stored;
+        std::vector<std::int16_t> expected;
+    } cases[] = {
+        {"16-bit", 16, values16, std::vector<std::int16_t>(values16.begin(), values16.end())},
+        {"8-bit", 8, values8, {-32768, -32512, -256, 0, 256, 32512}},
+        {"24-bit", 24, values24, {-32768, -256, -2, -1, -1, 0, 0, 1, 32767}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path() + "pcm.wav";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << pcmWav(c.bits, c.stored);
+        DecodedSound sound;
+        std::string error;
+        ASSERT_TRUE(SoundDecoder::decode(path, &sound, &error)) << error;
+        EXPECT_EQ(sound.channels, 1);
+        EXPECT_EQ(sound.samples, c.expected);
     }
 }
 

@@ -45,6 +45,46 @@ std::int16_t toSample(float value) {
     return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
 }
 
+std::int16_t toSample(short value) { return value; }
+
+// Samples that the file (or its decoder) holds as floating point. Every
+// other kind holds integers, which the library turns into 16-bit ones
+// exactly (wider ones cut to their top 16 bits); through floats they would
+// come back scaled by 32767 and rounded, one off on most samples.
+bool holdsFloats(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III: return true;
+        default: return false;
+    }
+}
+
+sf_count_t readFrames(SNDFILE* file, float* chunk, sf_count_t frames) { return sf_readf_float(file, chunk, frames); }
+sf_count_t readFrames(SNDFILE* file, short* chunk, sf_count_t frames) { return sf_readf_short(file, chunk, frames); }
+
+// Reads up to maxFrames frames, keeping the first `kept` channels of each.
+template <class Sample>
+sf_count_t readAll(SNDFILE* file, int channels, int kept, sf_count_t maxFrames, std::vector<std::int16_t>* out) {
+    std::vector<Sample> chunk(static_cast<std::size_t>(kChunkFrames * channels));
+    sf_count_t total = 0;
+    while (total < maxFrames) {
+        const sf_count_t want = std::min(kChunkFrames, maxFrames - total);
+        const sf_count_t got = readFrames(file, chunk.data(), want);
+        if (got <= 0) break;
+        for (sf_count_t frame = 0; frame < got; ++frame) {
+            const Sample* in = &chunk[static_cast<std::size_t>(frame * channels)];
+            for (int channel = 0; channel < kept; ++channel) out->push_back(toSample(in[channel]));
+        }
+        total += got;
+    }
+    return total;
+}
+
 }  // namespace
 
 bool SoundDecoder::decode(const std::string& path, DecodedSound* out, std::string* error) {
@@ -80,20 +120,11 @@ bool SoundDecoder::decode(const std::string& path, DecodedSound* out, std::strin
     // anything.
     if (info.frames > 0) out->samples.reserve(static_cast<std::size_t>(std::min(info.frames, kReserveFrames) * kept));
 
-    // Read as floats, which the library scales to -1..1 for every format;
-    // reading floating-point files as integers would not be scaled.
-    std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames * info.channels));
-    sf_count_t total = 0;
-    while (total < maxFrames) {
-        const sf_count_t want = std::min(kChunkFrames, maxFrames - total);
-        const sf_count_t got = sf_readf_float(file, chunk.data(), want);
-        if (got <= 0) break;
-        for (sf_count_t frame = 0; frame < got; ++frame) {
-            const float* in = &chunk[static_cast<std::size_t>(frame * info.channels)];
-            for (int channel = 0; channel < kept; ++channel) out->samples.push_back(toSample(in[channel]));
-        }
-        total += got;
-    }
+    // Floating-point samples are read as floats, which the library scales
+    // to -1..1 (read as integers they would not be scaled).
+    const sf_count_t total = holdsFloats(info.format)
+                                 ? readAll<float>(file, info.channels, kept, maxFrames, &out->samples)
+                                 : readAll<short>(file, info.channels, kept, maxFrames, &out->samples);
     const int status = sf_error(file);
     if (status != SF_ERR_NO_ERROR && total == 0) *error = sf_error_number(status);
     sf_close(file);
