@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -138,6 +141,89 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     return buffer;
 }
 
+namespace {
+
+// The zip library looks up entry names shorter than this only.
+constexpr std::size_t kMaxZipLookupName = 256;
+
+// The compression methods the zip library reads: stored and deflated.
+constexpr uLong kMethodStored = 0;
+constexpr uLong kMethodDeflated = 8;
+
+std::string zipMethodName(uLong method) {
+    switch (method) {
+        case 12: return "bzip2";
+        case 14: return "LZMA";
+        case 93: return "Zstandard";
+        case 95: return "XZ";
+        case 98: return "PPMd";
+        default: return "method " + std::to_string(method);
+    }
+}
+
+// Reads the current entry whole; false, with the reason, on any fault.
+bool readZipEntry(unzFile zip, const unz_file_info& info, unsigned char** out, std::string* why) {
+    // Checked before opening: the library would only say "bad zip file".
+    if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated) {
+        *why = "compressed with " + zipMethodName(info.compression_method) +
+               ", which is not read (only stored and deflated entries are)";
+        return false;
+    }
+    if (info.flag & 1u) {
+        *why = "encrypted, which is not read";
+        return false;
+    }
+    // The header's size decides the allocation; refuse what a caller could
+    // not hold rather than trusting a hostile archive with it.
+    if (info.uncompressed_size > static_cast<uLong>(kMaxReadSize)) {
+        *why = "of " + std::to_string(info.uncompressed_size) + " bytes, more than a file read here may hold";
+        return false;
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        *why = "damaged: its header cannot be read";
+        return false;
+    }
+    const auto expected = static_cast<std::size_t>(info.uncompressed_size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
+    if (buffer == nullptr) {
+        unzCloseCurrentFile(zip);
+        *why = "too large for the memory free";
+        return false;
+    }
+    // The inflater hands out at most what it has decoded so far; loop until
+    // the entry is complete or ends early.
+    std::size_t got = 0;
+    while (got < expected) {
+        const std::size_t want = expected - got;
+        const unsigned chunk = want > (1u << 30) ? (1u << 30) : static_cast<unsigned>(want);
+        const int n = unzReadCurrentFile(zip, buffer + got, chunk);
+        if (n <= 0) {
+            *why = n == 0 ? "damaged: its data ends after " + std::to_string(got) + " of " + std::to_string(expected) +
+                                " bytes"
+                          : "damaged: its data cannot be unpacked";
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    // Nothing may follow the declared size.
+    unsigned char extra = 0;
+    if (why->empty() && unzReadCurrentFile(zip, &extra, 1) != 0) {
+        *why = "damaged: its data runs past its declared " + std::to_string(expected) + " bytes";
+    }
+    // Closing checks the CRC once the whole entry has been read.
+    const int closed = unzCloseCurrentFile(zip);
+    if (why->empty() && closed == UNZ_CRCERROR) *why = "damaged: its data fails its CRC check";
+    if (why->empty() && closed != UNZ_OK) *why = "damaged: it cannot be closed";
+    if (!why->empty()) {
+        std::free(buffer);
+        return false;
+    }
+    *out = buffer;
+    return true;
+}
+
+}  // namespace
+
 unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
                                              ssize_t* size) {
     ssize_t ignored = 0;
@@ -146,59 +232,29 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     if (zipFilePath.empty()) return nullptr;
 
     unzFile zip = unzOpen(zipFilePath.c_str());
-    if (zip == nullptr) return nullptr;
-
-    unsigned char* buffer = nullptr;
-    bool entryOpen = false;
-    bool ok = false;
-    do {
-        // Case-sensitive name match.
-        if (unzLocateFile(zip, filename.c_str(), 1) != UNZ_OK) break;
-        char entryName[260];
-        unz_file_info info{};
-        if (unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK) break;
-        if (unzOpenCurrentFile(zip) != UNZ_OK) break;
-        entryOpen = true;
-
-        // The header's size decides the allocation; refuse what a caller
-        // could not hold rather than trusting a hostile archive with it.
-        if (info.uncompressed_size > static_cast<uLong>(kMaxReadSize)) break;
-        const auto expected = static_cast<std::size_t>(info.uncompressed_size);
-        buffer = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
-        if (buffer == nullptr) break;
-
-        // The inflater hands out at most what it has decoded so far; loop
-        // until the entry is complete or ends early.
-        std::size_t got = 0;
-        bool failed = false;
-        while (got < expected) {
-            const std::size_t want = expected - got;
-            const unsigned chunk = want > (1u << 30) ? (1u << 30) : static_cast<unsigned>(want);
-            const int n = unzReadCurrentFile(zip, buffer + got, chunk);
-            if (n <= 0) {
-                failed = true;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        if (failed) break;
-        // Nothing may follow the declared size.
-        unsigned char extra = 0;
-        if (unzReadCurrentFile(zip, &extra, 1) != 0) break;
-        // Closing checks the CRC once the whole entry has been read.
-        entryOpen = false;
-        if (unzCloseCurrentFile(zip) != UNZ_OK) break;
-        *size = static_cast<ssize_t>(expected);
-        ok = true;
-    } while (false);
-
-    if (entryOpen) unzCloseCurrentFile(zip);
-    unzClose(zip);
-    if (!ok) {
-        std::free(buffer);
-        *size = 0;
+    if (zip == nullptr) {
+        logError("FileUtils: %s: no zip archive there, or it cannot be read", zipFilePath.c_str());
         return nullptr;
     }
+    unsigned char* buffer = nullptr;
+    unz_file_info info{};
+    std::string why;
+    if (filename.size() >= kMaxZipLookupName) {
+        why = "a name of " + std::to_string(filename.size()) + " bytes, longer than the zip library looks up (" +
+              std::to_string(kMaxZipLookupName - 1) + ")";
+    } else if (unzLocateFile(zip, filename.c_str(), 1) != UNZ_OK) {  // case-sensitive
+        why = "no such entry";
+    } else if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        why = "damaged: its directory entry cannot be read";
+    } else {
+        readZipEntry(zip, info, &buffer, &why);
+    }
+    unzClose(zip);
+    if (buffer == nullptr) {
+        logError("FileUtils: %s: entry %s: %s", zipFilePath.c_str(), filename.c_str(), why.c_str());
+        return nullptr;
+    }
+    *size = static_cast<ssize_t>(info.uncompressed_size);
     return buffer;
 }
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
@@ -28,6 +29,7 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
 #include "support/FrameStepper.h"
+#include "support/LogRecorder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -373,14 +375,41 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
+// Rewrites the compression method of the named entry in its local header
+// (method at byte 8, name at 30) and its central directory entry (method
+// at 10, name at 46).
+void setZipMethod(const std::string& path, const std::string& name, std::uint16_t method) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    int patched = 0;
+    for (const auto& [signature, methodAt, nameAt] :
+         {std::tuple{std::string("PK\x03\x04"), 8, 30}, std::tuple{std::string("PK\x01\x02"), 10, 46}}) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+            if (at + nameAt + name.size() > bytes.size() || bytes.compare(at + nameAt, name.size(), name) != 0)
+                continue;
+            bytes[at + methodAt] = static_cast<char>(method & 0xff);
+            bytes[at + methodAt + 1] = static_cast<char>(method >> 8);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2) << name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 uLong crcOf(const std::string& bytes) {
     return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
+// Each entry that cannot be read gives null and one line that names the
+// archive and the entry and says why.
 TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked) {
     const std::string text = "hello, zip";
     std::string big(200000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+    const std::string longName = std::string(300, 'n') + ".txt";
     const std::string zipPath = under("pack.zip");
     writeZip(zipPath, {
                           {"stored.txt", text, 0},
@@ -389,28 +418,51 @@ TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked) {
                           {"short.txt", text, 0, true, text.size() + 5, crcOf(text)},
                           {"badcrc.txt", text, 0, true, text.size(), crcOf(text) ^ 1},
                           {"huge.txt", text, 0, true, 3000000000UL, crcOf(text)},
+                          {"bzip2.txt", text, 0},
+                          {"lzma.txt", text, 0},
+                          {longName, text, 0},
                       });
+    // The writer makes stored and deflated entries only: the others are
+    // stored ones that say they are not.
+    setZipMethod(zipPath, "bzip2.txt", 12);
+    setZipMethod(zipPath, "lzma.txt", 14);
 
     struct Case {
-        const char* entry;
+        std::string entry;
         const std::string* expected;  // null: the read fails
+        const char* why;              // what the failure's line says
     };
     const std::string none;
     const Case cases[] = {
-        {"stored.txt", &text},    {"dir/deflated.bin", &big}, {"empty.txt", &none},    {"STORED.TXT", nullptr},
-        {"missing.txt", nullptr}, {"short.txt", nullptr},     {"badcrc.txt", nullptr}, {"huge.txt", nullptr},
+        {"stored.txt", &text, nullptr},
+        {"dir/deflated.bin", &big, nullptr},
+        {"empty.txt", &none, nullptr},
+        {"STORED.TXT", nullptr, "no such entry"},
+        {"missing.txt", nullptr, "no such entry"},
+        {"short.txt", nullptr, "its data ends after 10 of 15 bytes"},
+        {"badcrc.txt", nullptr, "fails its CRC check"},
+        {"huge.txt", nullptr, "of 3000000000 bytes"},
+        {"bzip2.txt", nullptr, "compressed with bzip2, which is not read"},
+        {"lzma.txt", nullptr, "compressed with LZMA, which is not read"},
+        {longName, nullptr, "a name of 304 bytes, longer than the zip library looks up"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(c.entry.substr(0, 20));
+        testing_support::LogRecorder log;
         ssize_t size = -1;
         Buffer bytes(utils->getFileDataFromZip(zipPath, c.entry, &size));
         if (c.expected == nullptr) {
             EXPECT_EQ(bytes, nullptr);
             EXPECT_EQ(size, 0);
+            const std::vector<std::string> lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(zipPath + ": entry " + c.entry + ": "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
         } else {
             ASSERT_NE(bytes, nullptr);
             ASSERT_EQ(size, static_cast<ssize_t>(c.expected->size()));
             EXPECT_EQ(std::memcmp(bytes.get(), c.expected->data(), c.expected->size()), 0);
+            EXPECT_TRUE(log.lines().empty());
         }
     }
 }
