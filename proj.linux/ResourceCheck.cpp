@@ -32,13 +32,9 @@ bool readManifest(const std::string& folder, std::vector<engine::ManifestEntry>*
     // manifest is read as every other file from outside is.
     std::string text;
     std::string error;
-    if (!engine::platform::readRegularFile(path, ResourceCheck::kMaxManifestBytes + 1, &text, &error)) {
+    if (!engine::platform::readRegularFile(path, ResourceCheck::kMaxManifestBytes, &text, &error)) {
+        // A manifest that is too large is refused from its size, unread.
         engine::logError("%s: the resource files are not checked", error.c_str());
-        return false;
-    }
-    if (text.size() > ResourceCheck::kMaxManifestBytes) {
-        engine::logError("%s is larger than %zu bytes: the resource files are not checked", path.c_str(),
-                         ResourceCheck::kMaxManifestBytes);
         return false;
     }
     std::vector<std::string> refused;

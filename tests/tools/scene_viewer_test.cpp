@@ -173,6 +173,10 @@ TEST(SceneViewerTest, RefusesWhatItCannotShowAndSaysWhy) {
     std::ofstream(badScript) << "0.1 wave 3\n";
     std::ofstream(notAScene) << "just some notes";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A gigabyte that takes no room on the disk, refused from its size.
+    const std::string huge = dir / "huge.ccbi";
+    std::ofstream(huge).put('x');
+    ASSERT_EQ(truncate(huge.c_str(), std::int64_t{1} << 30), 0);
     auto cut = scenewriter::serialise(gameFile());
     cut.resize(cut.size() - 10);
     program_run::writeFile(dir / "truncated.ccbi", cut);
@@ -192,6 +196,7 @@ TEST(SceneViewerTest, RefusesWhatItCannotShowAndSaysWhy) {
         {quote(dir / "missing.ccbi") + " --headless --frames 1", 1, "missing.ccbi: No such file or directory"},
         {quote(dir.path()) + " --headless --frames 1", 1, "is not a regular file"},
         {quote(fifo) + " --headless --frames 1", 1, "fifo.ccbi is not a regular file"},
+        {quote(huge) + " --headless --frames 1", 1, "huge.ccbi is larger than any scene file (268435456 bytes)"},
         {quote(notAScene) + " --headless --frames 1", 1, "notes.ccbi: not a version-5 scene file"},
         {quote(broken) + " --headless --frames 1", 1, "broken.ccbi: not a version-5 scene file"},
         {truncated + " --headless --frames 1", 1, "truncated.ccbi: unreadable at byte"},

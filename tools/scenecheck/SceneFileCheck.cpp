@@ -11,9 +11,11 @@ namespace scenecheck {
 bool beginSceneFile(const std::string& path, engine::scenefile::CCBReader* reader, engine::Data* data,
                     std::string* error) {
     std::string bytes;
-    if (!engine::platform::readRegularFile(path, kMaxSceneFileBytes + 1, &bytes, error)) return false;
-    if (bytes.size() > kMaxSceneFileBytes) {
-        *error = path + " is larger than any scene file (" + std::to_string(kMaxSceneFileBytes) + " bytes)";
+    bool tooLarge = false;
+    if (!engine::platform::readRegularFile(path, kMaxSceneFileBytes, &bytes, error, &tooLarge)) {
+        if (tooLarge) {
+            *error = path + " is larger than any scene file (" + std::to_string(kMaxSceneFileBytes) + " bytes)";
+        }
         return false;
     }
     data->copy(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));

@@ -311,9 +311,10 @@ bool InputScript::parse(const char* data, std::size_t size, InputScript* out, st
 }
 
 bool InputScript::load(const std::string& path, InputScript* out, std::string* error) {
-    // One byte past the limit, so that a file that is too long shows.
     std::string data;
-    if (!readRegularFile(path, kMaxBytes + 1, &data, error)) {
+    bool tooLarge = false;
+    if (!readRegularFile(path, kMaxBytes, &data, error, &tooLarge)) {
+        if (tooLarge && error != nullptr) *error = "the script is larger than " + std::to_string(kMaxBytes) + " bytes";
         if (out != nullptr) out->_actions.clear();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/platform/linux/PosixFiles.h"
 
@@ -28,8 +29,14 @@ std::string notRegular(const std::string& path) { return path + " is not a regul
 
 }  // namespace
 
-bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error) {
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error,
+                     bool* tooLarge) {
     out->clear();
+    if (tooLarge != nullptr) *tooLarge = false;
+    auto refuseAsTooLarge = [&] {
+        if (tooLarge != nullptr) *tooLarge = true;
+        return report(error, path + " is larger than " + std::to_string(maxBytes) + " bytes");
+    };
     // Opening a FIFO for reading would wait for a writer; without blocking
     // it opens at once and fstat tells what it is.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -39,11 +46,18 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string*
         ::close(fd);
         return report(error, notRegular(path));
     }
-    std::string data(std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(info.st_size) + 1), '\0');
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+    if (size > maxBytes) {
+        ::close(fd);
+        return refuseAsTooLarge();
+    }
+    // One byte past the limit (or past the size, for a file that has grown
+    // since fstat) tells a file that is longer than it said.
+    const std::size_t readLimit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    std::string data(std::min<std::uint64_t>(readLimit, size + 1), '\0');
     std::size_t filled = 0;
-    while (filled < maxBytes) {
-        // The file may have grown since fstat.
-        if (filled == data.size()) data.resize(std::min(maxBytes, data.size() * 2 + 1));
+    while (filled < readLimit) {
+        if (filled == data.size()) data.resize(std::min(readLimit, data.size() * 2 + 1));
         const ssize_t count = ::read(fd, data.data() + filled, data.size() - filled);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
@@ -55,6 +69,7 @@ bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string*
         filled += static_cast<std::size_t>(count);
     }
     ::close(fd);
+    if (filled > maxBytes) return refuseAsTooLarge();
     data.resize(filled);
     *out = std::move(data);
     return true;

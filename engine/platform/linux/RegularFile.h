@@ -8,12 +8,16 @@
 // take plain files only, and find out without waiting.
 namespace engine::platform {
 
-// Reads a regular file, at most its first `maxBytes` bytes (ask for one
-// byte past a limit to tell a file that is too long), into *out. False, with
-// the reason in *error ("cannot open PATH: No such file or directory", "PATH
-// is not a regular file", "cannot read PATH: ..."), otherwise; a FIFO or a
-// device is refused without being waited on.
-bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error);
+// Reads a regular file of at most `maxBytes` bytes whole into *out. False,
+// with the reason in *error ("cannot open PATH: No such file or directory",
+// "PATH is not a regular file", "cannot read PATH: ...", "PATH is larger
+// than N bytes"), otherwise; a FIFO or a device is refused without being
+// waited on. A longer file is refused from its size before anything is read
+// (so a huge one costs nothing), and *tooLarge, when given, tells that case
+// from the others; only a file that gives no size (those the kernel makes
+// up as they are read) is read up to one byte past the limit to tell.
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error,
+                     bool* tooLarge = nullptr);
 
 // Whether a file can be written at the path without waiting: false, with the
 // reason, when something that is not a regular file (a FIFO, a device, a
