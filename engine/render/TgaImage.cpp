@@ -16,10 +16,19 @@ constexpr unsigned char kTypeTrueColor = 2;
 constexpr unsigned char kTypeGrey = 3;
 constexpr unsigned char kTypeRunLength = 10;
 
+constexpr ssize_t kFooterSize = 26;
+constexpr ssize_t kExtensionAreaSize = 495;
+constexpr std::size_t kAttributesTypeAt = 494;
+
+// The attributes types that say the alpha bits hold no alpha: none at all,
+// and undefined data to be kept.
+bool attributesAreNotAlpha(int type) { return type == 0 || type == 2; }
+
 // Files store B, G, R (, A) and 16-bit pixels as little-endian words
 // A RRRRR GGGGG BBBBB; images hand out R, G, B (, A) and, for RGB5A1, the
 // native-order words RRRRR GGGGG BBBBB A that GL takes. Without alpha bits
-// in the descriptor the top bit of a 16-bit pixel is no alpha: opaque.
+// in the descriptor, or with an extension area that says they are no
+// alpha, the top bit of a 16-bit pixel is no alpha: opaque.
 void toImageOrder(TgaImage* info, std::int64_t pixels, int bytesPerPixel) {
     unsigned char* pixel = info->imageData;
     if (bytesPerPixel >= 3) {
@@ -27,9 +36,10 @@ void toImageOrder(TgaImage* info, std::int64_t pixels, int bytesPerPixel) {
         return;
     }
     if (bytesPerPixel != 2 || info->type == kTypeGrey) return;
+    const bool topBitIsAlpha = info->alphaBits > 0 && !attributesAreNotAlpha(info->attributesType);
     for (std::int64_t i = 0; i < pixels; ++i, pixel += 2) {
         const unsigned stored = image_detail::readLE16(pixel);
-        const unsigned alpha = info->alphaBits > 0 ? stored >> 15 : 1u;
+        const unsigned alpha = topBitIsAlpha ? stored >> 15 : 1u;
         const auto word = static_cast<std::uint16_t>(((stored >> 10) & 0x1F) << 11 | ((stored >> 5) & 0x1F) << 6 |
                                                      (stored & 0x1F) << 1 | alpha);
         std::memcpy(pixel, &word, 2);
@@ -85,8 +95,21 @@ bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info) {
     return true;
 }
 
+int readTgaAttributesType(const unsigned char* buffer, ssize_t len) {
+    if (!buffer || len < kHeaderSize + kFooterSize) return -1;
+    const unsigned char* footer = buffer + len - kFooterSize;
+    if (std::memcmp(footer + 8, "TRUEVISION-XFILE.", 18) != 0) return -1;
+    // The area lies between the header and the footer, and says its own
+    // size first.
+    const std::int64_t offset = image_detail::readLE32(footer);
+    if (offset < kHeaderSize || offset > len - kFooterSize - kExtensionAreaSize) return -1;
+    if (image_detail::readLE16(buffer + offset) < kExtensionAreaSize) return -1;
+    return buffer[offset + kAttributesTypeAt];
+}
+
 bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info) {
     if (!info) return false;
+    info->attributesType = readTgaAttributesType(buffer, len);
     std::free(info->imageData);
     info->imageData = nullptr;
     const int bytesPerPixel = info->pixelDepth / 8;
@@ -165,6 +188,7 @@ TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len) {
     if (!buffer) return nullptr;
     auto* info = static_cast<TgaImage*>(std::calloc(1, sizeof(TgaImage)));
     if (!info) return nullptr;
+    info->attributesType = -1;
     if (!loadTgaHeader(buffer, len, info)) {
         info->status = TGA_BAD_HEADER_OR_MEMORY;
         return info;

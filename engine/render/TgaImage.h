@@ -35,6 +35,7 @@ struct TgaImage {
     int mirrored;              // rows still to be reversed left to right: stored right to left
     unsigned char alphaBits;   // alpha bits of a pixel, from the descriptor
     std::int64_t dataOffset;   // where the pixel data starts
+    int attributesType;        // the extension area's attributes type; -1 without one
 };
 
 // Reads header and pixels. Null only for null bytes; otherwise a record whose
@@ -47,11 +48,19 @@ TgaImage* loadTgaFromBuffer(const unsigned char* buffer, ssize_t len);
 // when fewer than 18 bytes are given.
 bool loadTgaHeader(const unsigned char* buffer, ssize_t len, TgaImage* info);
 
+// The attributes type of a version-2 file's extension area (the footer's
+// signature "TRUEVISION-XFILE." and its offset at the file's end, the type
+// at byte 494 of the area), or -1 when the file has no whole one.
+int readTgaAttributesType(const unsigned char* buffer, ssize_t len);
+
 // Allocates the pixel buffer and reads the pixels for the header's type
 // (plain or run-length), turning B, G, R into R, G, B for depths of 24 bits
 // and more, and 16-bit A1 R5 G5 B5 words into the native-order R5 G5 B5 A1
-// words of the RGB5A1 format. False, with the status set, when the size is
-// unusable, memory is short or the data ends early.
+// words of the RGB5A1 format: the top bit is alpha when the descriptor
+// counts an alpha bit and no extension area says the bits are no alpha
+// (attributes type 0 or 2), else the pixel is opaque. False, with the
+// status set, when the size is unusable, memory is short or the data ends
+// early.
 bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info);
 
 // Reverses the row order and clears the flip flag; the status becomes

@@ -699,6 +699,63 @@ TEST(ImageTga, FilesFromOtherToolsGiveTheirPicture) {
     }
 }
 
+// A version-2 file ends in a footer: the extension area's offset, the
+// developer area's, and "TRUEVISION-XFILE." with its terminator. The area
+// starts with its size (495) and holds the attributes type at byte 494.
+Bytes withFooter(Bytes file, std::uint32_t extensionOffset) {
+    fixtures::appendLE32(file, extensionOffset);
+    fixtures::appendLE32(file, 0);
+    const char signature[] = "TRUEVISION-XFILE.";
+    file.insert(file.end(), signature, signature + sizeof(signature));
+    return file;
+}
+
+Bytes withExtensionArea(Bytes file, int attributesType, std::uint16_t areaSize = 495) {
+    const auto offset = static_cast<std::uint32_t>(file.size());
+    Bytes area(495, 0);
+    fixtures::putLE16(area, 0, areaSize);
+    area[494] = static_cast<unsigned char>(attributesType);
+    return withFooter(fixtures::concat(file, area), offset);
+}
+
+// The descriptor counts an alpha bit in 16-bit pixels; an extension area
+// may say those bits hold no alpha (attributes type 0, or 2: undefined data
+// to keep), and then every pixel is opaque. Without a whole area the
+// descriptor alone decides.
+TEST(ImageTga, TheExtensionAreaSaysWhetherTheTopBitIsAlpha) {
+    // Alpha bit clear on every pixel but one: as alpha, a nearly invisible
+    // picture.
+    std::vector<TgaPixel> picture = {{31, 0, 0, 0}, {0, 31, 0, 0}, {0, 0, 31, 1}, {7, 9, 11, 0}};
+    const TgaLayout layout{2, 16, 0x21};
+    const Bytes plain = tgaOf(picture, 2, 2, layout);
+    const struct Case {
+        const char* name;
+        Bytes file;
+        bool opaque;
+    } cases[] = {
+        {"no alpha data (0)", withExtensionArea(plain, 0), true},
+        {"undefined data to keep (2)", withExtensionArea(plain, 2), true},
+        {"useful alpha (3)", withExtensionArea(plain, 3), false},
+        {"premultiplied alpha (4)", withExtensionArea(plain, 4), false},
+        {"run-length, no alpha data", withExtensionArea(tgaOf(picture, 2, 2, {10, 16, 0x21}), 0), true},
+        {"no footer", plain, false},
+        {"footer without an area", withFooter(plain, 0), false},
+        {"area past the end", withFooter(plain, static_cast<std::uint32_t>(plain.size())), false},
+        {"area offset inside the header", withFooter(fixtures::concat(plain, Bytes(495, 0)), 4), false},
+        {"area shorter than its fields", withExtensionArea(plain, 0, 494), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded decoded(c.file);
+        ASSERT_TRUE(decoded.ok);
+        std::vector<TgaPixel> expected = picture;
+        for (TgaPixel& p : expected) {
+            if (c.opaque) p.a = 1;
+        }
+        EXPECT_EQ(pictureOf(decoded.image), expected);
+    }
+}
+
 TEST(ImageTga, FieldsRunningPastTheFileAreShortData) {
     const std::vector<TgaPixel> picture(4, TgaPixel{1, 2, 3, 4});
     Bytes idCut = tgaOf(picture, 2, 2, {2, 24, 0x20, std::string(40, 'i')});
