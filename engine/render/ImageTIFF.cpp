@@ -66,6 +66,22 @@ int countErrors(TIFF*, void* errors, const char*, const char*, va_list) {
 }
 int ignoreWarnings(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Whether the library hands out the file's own alpha unchanged where it
+// is unassociated: it premultiplies colour by unassociated alpha, but
+// contiguous grey with alpha passes through as stored. (Grey of other
+// depths comes out opaque, where the flag makes no difference.)
+bool deliversStraightAlpha(TIFF* tif) {
+    std::uint16_t photometric = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    return grey && planar == PLANARCONFIG_CONTIG && extraCount >= 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+}
+
 }  // namespace
 
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
@@ -92,6 +108,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     // in one it can is not.
     char why[1024];
     ok = ok && TIFFRGBAImageOK(tif, why) == 1;
+    const bool straight = ok && deliversStraightAlpha(tif);
     const std::int64_t length = ok ? image_detail::pixelBytes(width, height, 4) : -1;
     unsigned char* pixels = nullptr;
     // Zero-filled: what damaged data leaves unwritten stays transparent.
@@ -126,9 +143,10 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _renderFormat = PixelFormat::RGBA8888;
-    // The library's RGBA interface delivers associated (premultiplied) alpha;
-    // what it did not write is transparent black either way.
-    _preMulti = true;
+    // The library's RGBA interface delivers associated (premultiplied) alpha
+    // but for grey with unassociated alpha; what it did not write is
+    // transparent black either way.
+    _preMulti = !straight;
     _data = pixels;
     _dataLen = static_cast<ssize_t>(length);
     return true;

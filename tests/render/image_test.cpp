@@ -2,6 +2,7 @@
 // raw pixels, premultiplication, and unpacking of gzip and CCZ files.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -325,6 +326,47 @@ TEST(ImageTiff, DecodesToPremultipliedRgba) {
     EXPECT_NEAR(pixels[10], 25, 1);
     EXPECT_EQ(pixels[11], 128);
     EXPECT_EQ(Bytes(pixels.begin() + 12, pixels.end()), (Bytes{0, 0, 0, 0}));
+}
+
+// The library premultiplies colour by unassociated alpha, but hands out
+// contiguous grey with unassociated alpha as stored: the flag follows what
+// the pixels are, so that nothing is premultiplied twice or never.
+TEST(ImageTiff, AlphaIsFlaggedAsTheLibraryDeliversIt) {
+    const Bytes greyAlpha = {200, 100, 50, 255, 255, 0, 30, 1};
+    const Bytes rgbAlpha = {200, 160, 120, 100, 50, 60, 70, 255, 255, 255, 255, 0, 90, 90, 90, 1};
+    const struct Case {
+        const char* name;
+        fixtures::TiffSpec spec;
+        bool premultiplied;
+        Bytes pixels;  // as premultiplied or straight as the flag says
+    } cases[] = {
+        {"grey, unassociated alpha",
+         {2, 2, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, greyAlpha},
+         false,
+         {200, 200, 200, 100, 50, 50, 50, 255, 255, 255, 255, 0, 30, 30, 30, 1}},
+        {"white-is-zero grey, unassociated alpha",
+         {2, 2, 2, 8, PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, greyAlpha},
+         false,
+         {55, 55, 55, 100, 205, 205, 205, 255, 0, 0, 0, 0, 225, 225, 225, 1}},
+        {"grey, associated alpha",
+         {2, 2, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, SAMPLEFORMAT_UINT, greyAlpha},
+         true,
+         {200, 200, 200, 100, 50, 50, 50, 255, 255, 255, 255, 0, 30, 30, 30, 1}},
+        {"colour, unassociated alpha",
+         {2, 2, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, rgbAlpha},
+         true,
+         {78, 63, 47, 100, 50, 60, 70, 255, 0, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded d(fixtures::encodeTiffSamples(c.spec));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.image->isPremultipliedAlpha(), c.premultiplied);
+        const Bytes pixels = d.pixels();
+        ASSERT_EQ(pixels.size(), c.pixels.size());
+        // The library's own rounding of a premultiplied channel.
+        for (std::size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(pixels[i], c.pixels[i], 1) << i;
+    }
 }
 
 TEST(ImageTiff, ByteOrdersAndCompressions) {

@@ -174,6 +174,33 @@ Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian, int c
     return file.bytes;
 }
 
+Bytes encodeTiffSamples(const TiffSpec& spec) {
+    MemoryFile file;
+    TIFF* tif =
+        TIFFClientOpen("fixture.tif", "wl", &file, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(spec.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(spec.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samplesPerPixel);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, spec.sampleFormat);
+    if (spec.extraSample >= 0) {
+        const std::uint16_t extra[] = {static_cast<std::uint16_t>(spec.extraSample)};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(spec.height));
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.samplesPerPixel * spec.bitsPerSample) / 8;
+    for (int y = 0; y < spec.height; ++y) {
+        TIFFWriteScanline(tif, const_cast<unsigned char*>(spec.samples.data()) + y * rowBytes,
+                          static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFClose(tif);
+    return file.bytes;
+}
+
 Bytes handTiff(std::uint32_t width, std::uint32_t height, std::uint32_t stripBytes) {
     // Header, then one directory of 9 entries (12 bytes each), its count and
     // next-directory link, then the strip.

@@ -48,6 +48,19 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int
 // RGBA TIFF (unassociated alpha) through libtiff, one strip, in either byte
 // order, with a libtiff compression code (1 none, 5 LZW, 8 deflate).
 Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian = false, int compression = 1);
+// Any contiguous, uncompressed layout through libtiff: samples hold the
+// rows as the layout packs them (16- and 32-bit samples little-endian).
+struct TiffSpec {
+    int width = 1;
+    int height = 1;
+    int samplesPerPixel = 1;
+    int bitsPerSample = 8;
+    int photometric = 1;   // PHOTOMETRIC_MINISBLACK
+    int extraSample = -1;  // EXTRASAMPLE_*, or none
+    int sampleFormat = 1;  // SAMPLEFORMAT_UINT
+    Bytes samples;
+};
+Bytes encodeTiffSamples(const TiffSpec& spec);
 // A TIFF laid out by hand: 8-bit grey, one strip of stripBytes bytes after
 // the directory, whatever the sizes claim.
 Bytes handTiff(std::uint32_t width, std::uint32_t height, std::uint32_t stripBytes);
