@@ -139,7 +139,10 @@ bool loadNamingFailures(Image& image, const std::string& shownName, const Data& 
     }
     if (image.initWithImageData(data.getBytes(), data.getSize())) return true;
     const Image::Format format = image.getFileType();
-    if (format == Image::Format::UNKNOWN) {
+    if (!image.getRefusal().empty()) {
+        logError("Image: %s: %s (%lld bytes)", shownName.c_str(), image.getRefusal().c_str(),
+                 static_cast<long long>(data.getSize()));
+    } else if (format == Image::Format::UNKNOWN) {
         // Anything without a known signature was tried as TGA: a TGA header
         // says which kind of TGA was refused.
         const std::string tga = explainTgaRefusal(data.getBytes(), data.getSize());
@@ -176,6 +179,8 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath) {
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     releaseData();
+    _refusal.clear();
+    _fileType = Format::UNKNOWN;
     if (!data || dataLen < 1) return false;
 
     const unsigned char* bytes = data;
@@ -188,6 +193,11 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
     if (ccz || gzip) {
         if (!unpacked || length <= 0) {
             std::free(unpacked);
+            if (ccz && std::memcmp(data, "CCZp", 4) == 0 && !ZipUtils::hasCCZKey()) {
+                _refusal = "masked CCZ data, and the program has set no key to unmask it";
+            } else {
+                _refusal = ccz ? "damaged or unsupported CCZ data" : "damaged gzip data";
+            }
             return false;
         }
         bytes = unpacked;

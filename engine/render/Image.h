@@ -67,7 +67,8 @@ public:
 //
 // Decoders treat their input as hostile: sizes are checked in 64-bit
 // arithmetic, every read stays within the given bytes, and any fault is a
-// false result with nothing logged.
+// false result with nothing logged (getRefusal says why, where it can); the
+// file entry points log that one line.
 //
 // One thread uses an image at a time; the texture loader thread decodes with
 // initWithImageFileThreadSafe and hands the image over whole.
@@ -120,6 +121,11 @@ public:
     // follows its process-wide setting for PVR images.
     bool isPremultipliedAlphaKnown() const { return _hasPremultipliedAlpha; }
     const std::string& getFilePath() const { return _filePath; }
+    // Why the last decode failed when a decoder could say more than
+    // "damaged": what the file is and why it is not read ("TIFF of 32-bit
+    // floating-point samples, which this engine does not read"). Empty
+    // after a success or when nothing more is known.
+    const std::string& getRefusal() const { return _refusal; }
 
     // The compressed flag of the render format in the texture's table.
     bool isCompressed() const;
@@ -173,6 +179,7 @@ protected:
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlpha = true;
     std::string _filePath;
+    std::string _refusal;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
@@ -31,6 +32,7 @@ struct JpegDecode {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::NONE;
+    std::string refusal;
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -57,6 +59,12 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(dataLen));
     if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK) return false;
     if (!image_detail::withinSizeCap("JPEG", d->cinfo.image_width, d->cinfo.image_height)) return false;
+    const J_COLOR_SPACE space = d->cinfo.jpeg_color_space;
+    if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_YCbCr && space != JCS_CMYK && space != JCS_YCCK) {
+        d->refusal = "JPEG of " + std::to_string(d->cinfo.num_components) +
+                     " components in no colour space the library knows, which this engine does not read";
+        return false;
+    }
     const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
     if (grey) {
         d->format = PixelFormat::I8;
@@ -96,6 +104,7 @@ bool Image::initWithJpegData(const unsigned char* data, ssize_t dataLen) {
     if (d.created) jpeg_destroy_decompress(&d.cinfo);
     if (!ok) {
         std::free(d.pixels);
+        _refusal = d.refusal;
         return false;
     }
     if (d.error.dataEndedEarly) {

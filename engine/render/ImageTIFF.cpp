@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
@@ -66,6 +67,29 @@ int countErrors(TIFF*, void* errors, const char*, const char*, va_list) {
 }
 int ignoreWarnings(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// What a layout the library cannot turn into RGBA is, in words for the
+// log line.
+std::string describeUnreadLayout(TIFF* tif) {
+    std::uint16_t bits = 1;
+    std::uint16_t samples = 1;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
+    std::string what = "TIFF of " + std::to_string(bits) + "-bit ";
+    if (format == SAMPLEFORMAT_IEEEFP) {
+        what += "floating-point samples";
+    } else {
+        what += format == SAMPLEFORMAT_INT ? "signed samples" : "samples";
+        what += ", " + std::to_string(samples) + " a pixel";
+        what += hasPhotometric ? ", photometric interpretation " + std::to_string(photometric)
+                               : ", without a photometric interpretation";
+    }
+    return what + ", which this engine does not read";
+}
+
 // Whether the library hands out the file's own alpha unchanged where it
 // is unassociated: it premultiplies colour by unassociated alpha, but
 // contiguous grey with alpha passes through as stored. (Grey of other
@@ -107,7 +131,10 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen) {
     // A layout the library cannot turn into RGBA is refused; damaged data
     // in one it can is not.
     char why[1024];
-    ok = ok && TIFFRGBAImageOK(tif, why) == 1;
+    if (ok && TIFFRGBAImageOK(tif, why) != 1) {
+        _refusal = describeUnreadLayout(tif);
+        ok = false;
+    }
     const bool straight = ok && deliversStraightAlpha(tif);
     const std::int64_t length = ok ? image_detail::pixelBytes(width, height, 4) : -1;
     unsigned char* pixels = nullptr;

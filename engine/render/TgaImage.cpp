@@ -214,7 +214,8 @@ std::string explainTgaRefusal(const unsigned char* buffer, ssize_t len) {
     // Only a header that a TGA writer could have made is named as one.
     const int depth = header.pixelDepth;
     const bool plausible = buffer[1] <= 1 && header.width > 0 && header.height > 0 &&
-                           (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32);
+                           (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 15 || depth == 16 ||
+                            depth == 24 || depth == 32);
     if (!plausible) return std::string();
     std::string kind;
     switch (header.type) {

@@ -232,4 +232,10 @@ void ZipUtils::clearCCZKey() {
     state.stream.reset();
 }
 
+bool ZipUtils::hasCCZKey() {
+    KeyState& state = keyState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.hasKey;
+}
+
 }  // namespace engine

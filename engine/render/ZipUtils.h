@@ -39,6 +39,8 @@ public:
     static void setCCZKey(std::uint32_t k0, std::uint32_t k1, std::uint32_t k2, std::uint32_t k3);
     // Forgets the key: masked files fail again.
     static void clearCCZKey();
+    // Whether a key is set, so that a masked file that fails can say why.
+    static bool hasCCZKey();
 };
 
 }  // namespace engine

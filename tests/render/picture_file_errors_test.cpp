@@ -53,6 +53,8 @@ protected:
         return path;
     }
 
+    static constexpr std::uint32_t kKey[4] = {1, 2, 3, 4};
+
     static Bytes png() {
         const Bytes rgba(8 * 8 * 4, 200);
         return fixtures::encodePng(fixtures::pngSpec(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
@@ -83,6 +85,24 @@ protected:
             {write("fifteen.tga", fixtures::tga(2, 2, 2, 15, 0, Bytes(8, 0))),
              "true-colour TGA of 15-bit pixels, which this engine does not read"},
             {write("cut.tga", fixtures::tga(2, 2, 2, 24, 0, Bytes(11, 0))), "damaged TGA data"},
+            {write("one-bit.tga", fixtures::tga(3, 8, 1, 1, 0, Bytes(1, 0xAA))),
+             "grey TGA of 1-bit pixels, which this engine does not read"},
+            {write("float.tif", fixtures::encodeTiffSamples({.width = 2,
+                                                             .height = 2,
+                                                             .bitsPerSample = 32,
+                                                             .sampleFormat = 3,  // IEEE floating point
+                                                             .samples = Bytes(16, 0)})),
+             "TIFF of 32-bit floating-point samples, which this engine does not read"},
+            // No key is set: the program never gave one.
+            {write("masked.png.ccz", fixtures::maskCcz(fixtures::ccz(whole), kKey)),
+             "masked CCZ data, and the program has set no key to unmask it"},
+            {write("cut.png.ccz",
+                   [&] {
+                       Bytes b = fixtures::ccz(whole);
+                       b.resize(b.size() - 8);
+                       return b;
+                   }()),
+             "damaged or unsupported CCZ data"},
             {write("empty.png", Bytes{}), "empty or unreadable"},
             {dir + "/missing.png", "no such file"},
         };
