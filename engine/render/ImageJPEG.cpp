@@ -32,8 +32,21 @@ struct JpegDecode {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::NONE;
+    unsigned char* cmykRow = nullptr;  // one row as the library gives CMYK
     std::string refusal;
 };
+
+// CMYK in JPEG files is stored inverted (0 is full ink), as the files
+// that carry it are written: a channel's light is its value times the
+// black channel's.
+void cmykToRgb(const unsigned char* cmyk, unsigned char* rgb, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = cmyk[3];
+        rgb[0] = static_cast<unsigned char>(cmyk[0] * k / 255);
+        rgb[1] = static_cast<unsigned char>(cmyk[1] * k / 255);
+        rgb[2] = static_cast<unsigned char>(cmyk[2] * k / 255);
+    }
+}
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
@@ -66,10 +79,13 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     const bool grey = d->cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    // The library turns YCCK into CMYK but neither into RGB: that last step
+    // is done here, a row at a time.
+    const bool cmyk = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
     if (grey) {
         d->format = PixelFormat::I8;
     } else {
-        d->cinfo.out_color_space = JCS_RGB;
+        d->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         d->format = PixelFormat::RGB888;
     }
     // Refuse oversized pictures before the library sets up its own buffers,
@@ -79,14 +95,21 @@ bool decode(JpegDecode* d, const unsigned char* data, ssize_t dataLen) {
     d->cinfo.mem->max_memory_to_use = static_cast<long>(2 * image_detail::kMaxDataLength + (16 << 20));
     jpeg_start_decompress(&d->cinfo);
 
-    const std::int64_t rowBytes = image_detail::pixelBytes(d->cinfo.output_width, 1, d->cinfo.output_components);
-    d->length = image_detail::pixelBytes(d->cinfo.output_width, d->cinfo.output_height, d->cinfo.output_components);
-    if (rowBytes < 0 || d->length < 0) return false;
+    const int components = grey ? 1 : 3;
+    const std::int64_t rowBytes = image_detail::pixelBytes(d->cinfo.output_width, 1, components);
+    d->length = image_detail::pixelBytes(d->cinfo.output_width, d->cinfo.output_height, components);
+    if (rowBytes < 0 || d->length < 0 || d->cinfo.output_components != (cmyk ? 4 : components)) return false;
     d->pixels = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(d->length)));
     if (!d->pixels) return false;
+    if (cmyk) {
+        d->cmykRow = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(d->cinfo.output_width) * 4));
+        if (!d->cmykRow) return false;
+    }
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
-        JSAMPROW row = d->pixels + static_cast<std::int64_t>(d->cinfo.output_scanline) * rowBytes;
+        unsigned char* out = d->pixels + static_cast<std::int64_t>(d->cinfo.output_scanline) * rowBytes;
+        JSAMPROW row = cmyk ? d->cmykRow : out;
         if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) return false;
+        if (cmyk) cmykToRgb(d->cmykRow, out, d->cinfo.output_width);
     }
     // No finishing step: whatever follows the last scanline (the end
     // marker, or nothing) does not change the picture.
@@ -102,6 +125,7 @@ bool Image::initWithJpegData(const unsigned char* data, ssize_t dataLen) {
     JpegDecode d;
     const bool ok = decode(&d, data, dataLen);
     if (d.created) jpeg_destroy_decompress(&d.cinfo);
+    std::free(d.cmykRow);
     if (!ok) {
         std::free(d.pixels);
         _refusal = d.refusal;

@@ -396,6 +396,31 @@ TEST(ImageTiff, AnUnreadableFirstStripLeavesTheImageTransparent) {
     EXPECT_TRUE(logs.contains("TIFF of 4 x 4 pixels has damaged data"));
 }
 
+// The library gives CMYK and no RGB: the pixels come out as the inverted
+// CMYK these files hold reads, each channel times black.
+TEST(ImageJpeg, CmykIsReadAsRgb) {
+    const Bytes cmyk = {255, 255, 255, 255, 255, 0, 0, 255, 200, 100, 50, 128, 40, 80, 120, 0};
+    // One colour an 8 × 8 block, so that the blocks keep their colours.
+    constexpr int kSide = 16;
+    Bytes samples(kSide * kSide * 4);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int block = (y / 8) * 2 + x / 8;
+            std::memcpy(&samples[(y * kSide + x) * 4], &cmyk[block * 4], 4);
+        }
+    }
+    Decoded d(fixtures::encodeJpeg(kSide, kSide, 4, samples));
+    ASSERT_TRUE(d.ok) << d.image->getRefusal();
+    EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGB888);
+    ASSERT_EQ(d.image->getDataLen(), kSide * kSide * 3);
+    for (int block = 0; block < 4; ++block) {
+        SCOPED_TRACE(block);
+        const unsigned char* p = d.image->getData() + ((block / 2) * 8 * kSide + (block % 2) * 8 + 3) * 3;
+        const int k = cmyk[block * 4 + 3];
+        for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR(p[channel], cmyk[block * 4 + channel] * k / 255, 3);
+    }
+}
+
 TEST(ImageWebp, LosslessDecodesExactly) {
     const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
     Decoded d(fixtures::encodeWebp(2, 2, rgba));

@@ -40,8 +40,8 @@ Bytes encodePng(const PngSpec& spec);
 // Rewrites the width and height of a PNG's header chunk and its checksum.
 Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height);
 
-// JPEG through libjpeg, baseline or progressive: components 1 (grey) or 3
-// (RGB).
+// JPEG through libjpeg, baseline or progressive: components 1 (grey), 3
+// (RGB) or 4 (CMYK, stored as given, with the library's Adobe marker).
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 100,
                  bool progressive = false);
 
