@@ -144,6 +144,8 @@ protected:
     bool initWithJpegData(const unsigned char* data, ssize_t dataLen);
     bool initWithTiffData(const unsigned char* data, ssize_t dataLen);
     bool initWithWebpData(const unsigned char* data, ssize_t dataLen);
+    // length: the canvas's bytes as RGBA.
+    bool initWithFirstWebpFrame(const unsigned char* data, ssize_t dataLen, std::int64_t length);
     bool initWithPVRData(const unsigned char* data, ssize_t dataLen);
     bool initWithPVRv2Data(const unsigned char* data, ssize_t dataLen);
     bool initWithPVRv3Data(const unsigned char* data, ssize_t dataLen);

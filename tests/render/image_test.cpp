@@ -447,6 +447,24 @@ TEST(ImageWebp, LossyWithAndWithoutAlpha) {
     }
 }
 
+// An animation shows its first frame where it lies on the canvas; the rest
+// of the canvas is transparent.
+TEST(ImageWebp, AnimatedShowsItsFirstFrameOnTheCanvas) {
+    const Bytes red = fixtures::repeat({255, 0, 0, 255}, 4);
+    const Bytes green = fixtures::repeat({0, 255, 0, 255}, 16);
+    Decoded d(fixtures::animatedWebp(4, 4, {{2, 2, 2, 2, red}, {0, 0, 4, 4, green}}));
+    ASSERT_TRUE(d.ok) << d.image->getRefusal();
+    EXPECT_EQ(d.image->getFileType(), Image::Format::WEBP);
+    EXPECT_EQ(d.image->getWidth(), 4);
+    EXPECT_EQ(d.image->getHeight(), 4);
+    EXPECT_FALSE(d.image->isPremultipliedAlpha());
+    Bytes expected(4 * 4 * 4, 0);
+    for (int y = 2; y < 4; ++y) {
+        for (int x = 2; x < 4; ++x) std::memcpy(&expected[(y * 4 + x) * 4], red.data(), 4);
+    }
+    EXPECT_EQ(d.pixels(), expected);
+}
+
 // ---------------------------------------------------------------------------
 // Raw pixels and premultiplication
 

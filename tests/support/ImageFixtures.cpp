@@ -246,6 +246,49 @@ Bytes encodeWebp(int width, int height, const Bytes& rgba, bool lossless, float 
 
 namespace {
 
+void appendChunk(Bytes& out, const char* fourCC, const Bytes& payload) {
+    out.insert(out.end(), fourCC, fourCC + 4);
+    appendLE32(out, static_cast<std::uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    if (payload.size() % 2 != 0) out.push_back(0);
+}
+
+void appendLE24(Bytes& b, std::uint32_t v) {
+    for (int i = 0; i < 3; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+}  // namespace
+
+Bytes animatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpFrame>& frames) {
+    Bytes body = {'W', 'E', 'B', 'P'};
+    Bytes header;
+    header.push_back(0x02 | 0x10);  // animation, alpha
+    header.insert(header.end(), {0, 0, 0});
+    appendLE24(header, static_cast<std::uint32_t>(canvasWidth - 1));
+    appendLE24(header, static_cast<std::uint32_t>(canvasHeight - 1));
+    appendChunk(body, "VP8X", header);
+    appendChunk(body, "ANIM", Bytes{0, 0, 0, 0, 0, 0});  // transparent background, endless loop
+    for (const WebpFrame& frame : frames) {
+        // A still lossless file is "RIFF", its size, "WEBP", then one VP8L
+        // chunk: that chunk is the frame's picture.
+        const Bytes still = encodeWebp(frame.width, frame.height, frame.rgba);
+        Bytes payload;
+        appendLE24(payload, static_cast<std::uint32_t>(frame.x / 2));
+        appendLE24(payload, static_cast<std::uint32_t>(frame.y / 2));
+        appendLE24(payload, static_cast<std::uint32_t>(frame.width - 1));
+        appendLE24(payload, static_cast<std::uint32_t>(frame.height - 1));
+        appendLE24(payload, 100);  // milliseconds
+        payload.push_back(0x02);   // no blending, no disposal
+        payload.insert(payload.end(), still.begin() + 12, still.end());
+        appendChunk(body, "ANMF", payload);
+    }
+    Bytes out = {'R', 'I', 'F', 'F'};
+    appendLE32(out, static_cast<std::uint32_t>(body.size()));
+    return concat(out, body);
+}
+
+namespace {
+
 Bytes deflateWith(const Bytes& data, int windowBits) {
     z_stream s{};
     deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);

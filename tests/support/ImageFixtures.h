@@ -68,6 +68,18 @@ Bytes handTiff(std::uint32_t width, std::uint32_t height, std::uint32_t stripByt
 // WebP through libwebp: lossless, or lossy at the given quality.
 Bytes encodeWebp(int width, int height, const Bytes& rgba, bool lossless = true, float quality = 90);
 
+// An animated WebP laid out by hand (extended header, animation chunk,
+// one frame chunk each), every frame a lossless picture from libwebp at
+// its place on the canvas (x and y even).
+struct WebpFrame {
+    int x = 0;
+    int y = 0;
+    int width = 1;
+    int height = 1;
+    Bytes rgba;
+};
+Bytes animatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpFrame>& frames);
+
 // gzip and zlib streams through zlib.
 Bytes gzip(const Bytes& data);
 Bytes zlibStream(const Bytes& data);
