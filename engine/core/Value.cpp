@@ -262,6 +262,20 @@ Value::Value(ValueMapIntKey&& v) : Value() {
     _type = Type::INT_KEY_MAP;
 }
 
+Value Value::makeData(std::string bytes) {
+    Value value;
+    value._field.strVal = new std::string(std::move(bytes));
+    value._type = Type::DATA;
+    return value;
+}
+
+Value Value::makeDate(std::string text) {
+    Value value;
+    value._field.strVal = new std::string(std::move(text));
+    value._type = Type::DATE;
+    return value;
+}
+
 Value::Value(const Value& other) : Value() { *this = other; }
 
 Value::Value(Value&& other) noexcept : Value() { *this = std::move(other); }
@@ -312,6 +326,16 @@ Value& Value::operator=(const Value& other) {
                 assignMove(std::string());
             }
             break;
+        case Type::DATA:
+        case Type::DATE: {
+            // Copied first: the source may live inside this Value's payload.
+            const Type type = other._type;
+            std::string copy = other._field.strVal ? *other._field.strVal : std::string();
+            clear();
+            _field.strVal = new std::string(std::move(copy));
+            _type = type;
+            break;
+        }
         case Type::VECTOR:
             if (other._field.vectorVal) {
                 assignCopy(*other._field.vectorVal);
@@ -457,7 +481,9 @@ bool Value::operator==(const Value& other) const {
         case Type::FLOAT: return _field.floatVal == other._field.floatVal;
         case Type::DOUBLE: return _field.doubleVal == other._field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
-        case Type::STRING: {
+        case Type::STRING:
+        case Type::DATA:
+        case Type::DATE: {
             const std::string* a = _field.strVal;
             const std::string* b = other._field.strVal;
             if (a && b) return *a == *b;
@@ -540,7 +566,9 @@ bool Value::asBool() const {
 
 std::string Value::asString() const {
     switch (_type) {
-        case Type::STRING: return _field.strVal ? *_field.strVal : std::string();
+        case Type::STRING:
+        case Type::DATA:
+        case Type::DATE: return _field.strVal ? *_field.strVal : std::string();
         case Type::BYTE:
             // One raw character whose code is the byte.
             return std::string(1, static_cast<char>(_field.byteVal));
@@ -648,6 +676,10 @@ void appendDump(const Value& value, int depth, std::string& out) {
             out += "}\n";
             break;
         }
+        case Value::Type::DATA:
+            // Raw bytes would garble the dump.
+            out += "<" + std::to_string(value.asString().size()) + " bytes of data>\n";
+            break;
         default:
             out += value.asString();
             out += '\n';
@@ -677,7 +709,9 @@ void Value::clear() {
     std::memset(&_field, 0, sizeof(Field));
     _type = Type::NONE;
     switch (oldType) {
-        case Type::STRING: delete old.strVal; break;
+        case Type::STRING:
+        case Type::DATA:
+        case Type::DATE: delete old.strVal; break;
         case Type::VECTOR: delete old.vectorVal; break;
         case Type::MAP: delete old.mapVal; break;
         case Type::INT_KEY_MAP: delete old.intKeyMapVal; break;
@@ -689,7 +723,9 @@ void Value::reset(Type type) {
     if (_type == type) return;
     clear();
     switch (type) {
-        case Type::STRING: _field.strVal = new std::string(); break;
+        case Type::STRING:
+        case Type::DATA:
+        case Type::DATE: _field.strVal = new std::string(); break;
         case Type::VECTOR: _field.vectorVal = new ValueVector(); break;
         case Type::MAP: {
             auto* map = new ValueMap();
@@ -711,6 +747,8 @@ void Value::reset(Type type) {
 void Value::ensurePayload() {
     switch (_type) {
         case Type::STRING:
+        case Type::DATA:
+        case Type::DATE:
             if (!_field.strVal) _field.strVal = new std::string();
             break;
         case Type::VECTOR:

@@ -35,6 +35,12 @@ public:
         VECTOR = 7,
         MAP = 8,
         INT_KEY_MAP = 9,
+        // What a property list holds in <data> and <date>, kept so that a
+        // file written back holds what was read. No conversion reads them:
+        // they convert as the containers do, except asString, which gives
+        // the bytes or the text. Only makeData and makeDate make them.
+        DATA = 10,  // bytes
+        DATE = 11,  // the moment as text, "YYYY-MM-DDTHH:MM:SSZ"
     };
 
     // A Value of type NONE, built before main and destroyed at exit.
@@ -58,6 +64,9 @@ public:
     explicit Value(ValueMap&& v);
     explicit Value(const ValueMapIntKey& v);
     explicit Value(ValueMapIntKey&& v);
+    // A DATA value of the bytes; a DATE value of the text, taken as it is.
+    static Value makeData(std::string bytes);
+    static Value makeDate(std::string text);
 
     Value(const Value& other);
     Value(Value&& other) noexcept;
@@ -95,8 +104,8 @@ public:
     Value& operator=(ValueMapIntKey&& v);
 
     // Same type and equal contents. Numbers compare with == (so a NaN equals
-    // nothing, +0 equals -0); strings by text; vectors element by element in
-    // order; maps by their key sets and the values under each key. Values of
+    // nothing, +0 equals -0); strings, data and dates by their bytes; vectors
+    // element by element in order; maps by their key sets and the values under each key. Values of
     // different types are never equal (the integer 1 differs from the double
     // 1.0).
     bool operator==(const Value& other) const;
@@ -120,6 +129,7 @@ public:
     //   and then cut to 32 bits), asByte = its low 8 bits; asFloat/asDouble =
     //   parseDecimal (at most 7 decimals); asBool is false only for exactly
     //   "0" and exactly "false".
+    // - DATA, DATE: 0, 0.0, false; asString the bytes or the text.
     unsigned char asByte() const;
     int asInt() const;
     float asFloat() const;
@@ -174,7 +184,7 @@ private:
         float floatVal;
         double doubleVal;
         bool boolVal;
-        std::string* strVal;
+        std::string* strVal;  // STRING, DATA and DATE
         ValueVector* vectorVal;
         ValueMap* mapVal;
         ValueMapIntKey* intKeyMapVal;

@@ -169,6 +169,12 @@ std::vector<ConversionRow> conversionRows() {
              return Value(ValueMapIntKey{{1, Value(1)}});
          },
          Type::INT_KEY_MAP, 0, 0, 0.0f, 0.0, false, ""},
+
+        // Kept for property lists: no number in them, only their bytes.
+        {"data", [] { return Value::makeData("1\0\xFF"s); }, Type::DATA, 0, 0, 0.0f, 0.0, false, "1\0\xFF"s},
+        {"data_empty", [] { return Value::makeData(""); }, Type::DATA, 0, 0, 0.0f, 0.0, false, ""},
+        {"date", [] { return Value::makeDate("2024-01-02T03:04:05Z"); }, Type::DATE, 0, 0, 0.0f, 0.0, false,
+         "2024-01-02T03:04:05Z"},
     };
 }
 
@@ -532,6 +538,40 @@ TEST(ValueOwnership, AssigningAPartOfItselfIsSafe) {
     Value k(ValueMapIntKey{{1, Value(2.5)}});
     k = k.asIntKeyMap()[1];
     EXPECT_EQ(k.asDouble(), 2.5);
+
+    Value d(ValueVector{Value::makeData(std::string(100, 'd'))});
+    d = d.asValueVector()[0];
+    EXPECT_EQ(d.getType(), Type::DATA);
+    EXPECT_EQ(d.asString(), std::string(100, 'd'));
+}
+
+// Data and dates own their bytes as strings do, and never become strings.
+TEST(ValueOwnership, DataAndDatesCopyMoveAndChangeTypeLikeStrings) {
+    const Value data = Value::makeData(std::string(64, '\x01'));
+    Value copy(data);
+    EXPECT_EQ(copy, data);
+    EXPECT_EQ(copy.getType(), Type::DATA);
+    EXPECT_NE(ValueTestAccess::heapObject(copy), ValueTestAccess::heapObject(data));
+
+    Value moved(std::move(copy));
+    EXPECT_EQ(moved, data);
+    EXPECT_TRUE(copy.isNull());
+
+    // Over a string, a date and a container, and back to each.
+    Value target("text");
+    target = data;
+    EXPECT_EQ(target, data);
+    target = Value::makeDate("2024-01-02T03:04:05Z");
+    EXPECT_EQ(target.getType(), Type::DATE);
+    target = "text again";
+    EXPECT_EQ(target.getType(), Type::STRING);
+    target = Value::makeDate("2024-01-02T03:04:05Z");
+    target = ValueMap{{"k", data}};
+    EXPECT_EQ(target.asValueMap().at("k"), data);
+    target.asValueMap().at("k") = Value(1);
+    EXPECT_EQ(data.asString(), std::string(64, '\x01'));
+    target.clear();
+    EXPECT_TRUE(ValueTestAccess::payloadIsZero(target));
 }
 
 TEST(ValueOwnership, VectorsOfValuesSurviveGrowth) {
@@ -709,6 +749,18 @@ TEST(ValueEquality, Table) {
             {"int_key_map_same", Value(ValueMapIntKey{{1, Value("a")}}), Value(ValueMapIntKey{{1, Value("a")}}), true});
         r.push_back(
             {"int_key_map_vs_map", Value(ValueMapIntKey{{1, Value("a")}}), Value(ValueMap{{"1", Value("a")}}), false});
+        r.push_back(
+            {"data_same", Value::makeData(std::string("a\0b", 3)), Value::makeData(std::string("a\0b", 3)), true});
+        r.push_back({"data_after_nul", Value::makeData(std::string("a\0b", 3)), Value::makeData(std::string("a\0c", 3)),
+                     false});
+        r.push_back({"data_differs", Value::makeData("ab"), Value::makeData("ac"), false});
+        r.push_back({"data_vs_string", Value::makeData("ab"), Value("ab"), false});
+        r.push_back(
+            {"date_same", Value::makeDate("2024-01-02T03:04:05Z"), Value::makeDate("2024-01-02T03:04:05Z"), true});
+        r.push_back(
+            {"date_differs", Value::makeDate("2024-01-02T03:04:05Z"), Value::makeDate("2024-01-02T03:04:06Z"), false});
+        r.push_back({"date_vs_string", Value::makeDate("2024-01-02T03:04:05Z"), Value("2024-01-02T03:04:05Z"), false});
+        r.push_back({"date_vs_data", Value::makeDate("x"), Value::makeData("x"), false});
         return r;
     }();
     for (const Row& row : rows) {
@@ -735,6 +787,8 @@ TEST(ValueDescription, Table) {
     rows.push_back({"bool", Value(true), "\ntrue\n"});
     rows.push_back({"byte", Value((unsigned char)'A'), "\nA\n"});
     rows.push_back({"string", Value("text"), "\ntext\n"});
+    rows.push_back({"data", Value::makeData("\x01\x02\x03"), "\n<3 bytes of data>\n"});
+    rows.push_back({"date", Value::makeDate("2024-01-02T03:04:05Z"), "\n2024-01-02T03:04:05Z\n"});
     rows.push_back({"map_a_1", Value(ValueMap{{"a", Value(1)}}), "\n{\n\ta: 1\n}\n"});
     rows.push_back({"vector_1_then_vector_2", Value(ValueVector{Value(1), Value(ValueVector{Value(2)})}),
                     "\n[\n\t0: 1\n\t1: \n\t[\n\t\t0: 2\n\t]\n]\n"});
