@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Base64.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -26,6 +27,23 @@ std::string_view trim(std::string_view text) {
     while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
     return text;
+}
+
+// YYYY-MM-DDTHH:MM:SSZ
+bool isDate(std::string_view text) {
+    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+// Text taken from the file for a message, cut short when it is long.
+std::string shown(std::string_view text) {
+    constexpr std::size_t kLongest = 40;
+    if (text.size() <= kLongest) return std::string(text);
+    return std::string(text.substr(0, kLongest)) + "...";
 }
 
 // ---------------------------------------------------------------- reading --
@@ -100,6 +118,8 @@ bool protectBlankText(std::string_view text, std::string* out) {
 
 class Reader {
 public:
+    explicit Reader(PropertyList::Reading reading) : _reading(reading) {}
+
     bool fail(const XMLNode* node, const std::string& why) {
         _error = why;
         if (node != nullptr) _error += " (line " + std::to_string(node->GetLineNum()) + ")";
@@ -139,8 +159,8 @@ public:
         return true;
     }
 
-    // Converts one value element. *keep is false for elements that have no
-    // Value form (data, date): they are checked, then left out.
+    // Converts one value element. *keep is false for elements that the
+    // reading leaves out (data and date when FLAT): they are checked first.
     bool convert(const XMLElement* element, int depth, Value* out, bool* keep) {
         *keep = true;
         const std::string_view name = element->Name();
@@ -152,9 +172,13 @@ public:
             std::string text;
             if (!textOf(element, &text)) return false;
             if (!trim(text).empty()) return fail(element, "text inside <" + std::string(name) + ">");
-            // Booleans read as integers: callers test them with asBool or
-            // asInt alike.
-            *out = Value(name == "true" ? 1 : 0);
+            if (_reading == PropertyList::Reading::EXACT) {
+                *out = Value(name == "true");
+            } else {
+                // Callers of the flat reading test them with asBool or asInt
+                // alike.
+                *out = Value(name == "true" ? 1 : 0);
+            }
             return true;
         }
         std::string text;
@@ -184,12 +208,14 @@ public:
         }
         if (name == "data") {
             if (!isBase64(text)) return fail(element, "bad base64 in <data>");
-            *keep = false;
+            *keep = _reading == PropertyList::Reading::EXACT;
+            if (*keep) *out = Value::makeData(base64::decode(text).bytes);
             return true;
         }
         if (name == "date") {
             if (!isDate(trim(text))) return fail(element, "bad <date>");
-            *keep = false;
+            *keep = _reading == PropertyList::Reading::EXACT;
+            if (*keep) *out = Value::makeDate(std::string(trim(text)));
             return true;
         }
         return fail(element, "unknown element <" + std::string(name) + ">");
@@ -287,16 +313,7 @@ private:
         return padding <= 2 && count % 4 == 0;
     }
 
-    // YYYY-MM-DDTHH:MM:SSZ
-    static bool isDate(std::string_view text) {
-        static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
-        if (text.size() != shape.size()) return false;
-        for (std::size_t i = 0; i < shape.size(); ++i) {
-            if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
-        }
-        return true;
-    }
-
+    PropertyList::Reading _reading;
     std::string _error;
 };
 
@@ -353,6 +370,18 @@ public:
             case Value::Type::FLOAT: leaf(depth, "real", formatReal(value.asFloat())); return true;
             case Value::Type::DOUBLE: leaf(depth, "real", formatReal(value.asDouble())); return true;
             case Value::Type::BOOLEAN: line(depth, value.asBool() ? "<true/>" : "<false/>"); return true;
+            case Value::Type::DATA:
+                leaf(depth, "data", base64::encode(value.asString(), base64::Lines::UNBROKEN));
+                return true;
+            case Value::Type::DATE: {
+                const std::string text = value.asString();
+                if (!isDate(text)) {
+                    _error = "a date \"" + shown(text) + "\" that is not YYYY-MM-DDTHH:MM:SSZ";
+                    return false;
+                }
+                leaf(depth, "date", text);
+                return true;
+            }
             case Value::Type::MAP: return writeMap(value.asValueMap(), depth);
             case Value::Type::VECTOR: return writeVector(value.asValueVector(), depth);
             default: return true;  // no property-list form
@@ -425,7 +454,7 @@ private:
 
 }  // namespace
 
-bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::string* error) {
+bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::string* error, Reading reading) {
     std::string ignored;
     if (error == nullptr) error = &ignored;
     out->clear();
@@ -464,9 +493,14 @@ bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::s
         return false;
     }
 
-    Reader reader;
+    Reader reader(reading);
     const XMLElement* top = root;
     if (std::strcmp(root->Name(), "plist") == 0) {
+        const char* version = root->Attribute("version");
+        if (version != nullptr && std::strcmp(version, "1.0") != 0) {
+            *error = "property list version \"" + shown(version) + "\" is not read";
+            return false;
+        }
         const XMLElement* extra = nullptr;
         if (!reader.nextElement(root->FirstChild(), root, &top) ||
             (top != nullptr && !reader.nextElement(top->NextSibling(), root, &extra))) {

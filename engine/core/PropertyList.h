@@ -16,25 +16,41 @@ namespace engine {
 // fails as a whole with a reason, never with a partial result. An integer
 // outside the 32-bit range is kept as its low 32 bits, with a log line.
 // Binary property lists are refused as such ("binary property lists are not
-// read"). A <string> or <key> of white space alone keeps that white space,
-// whether it was written as it is or as character references.
+// read"), and so is a <plist> of another version than 1.0: it is not known
+// what such a file means, and it could not be written back as it came. A
+// <string> or <key> of white space alone keeps that white space, whether it
+// was written as it is or as character references.
 //
 // Element mapping when reading: <string> STRING; <integer> INTEGER; <real>
-// DOUBLE; <true/> and <false/> INTEGER 1 and 0; <dict> MAP; <array> VECTOR;
-// <data> and <date> are checked and then dropped (their key or array slot is
-// left out).
+// DOUBLE; <dict> MAP; <array> VECTOR; the rest as the Reading asks.
 //
-// Writing: STRING, INTEGER, FLOAT and DOUBLE (as <real>), BOOLEAN, MAP (keys
-// sorted, so equal maps give equal bytes) and VECTOR; NONE, BYTE and
-// integer-keyed maps are left out together with their key.
+// Writing: STRING, INTEGER, FLOAT and DOUBLE (as <real>), BOOLEAN, DATA (as
+// base64), DATE, MAP (keys sorted, so equal maps give equal bytes) and
+// VECTOR, with version 1.0; NONE, BYTE and integer-keyed maps are
+// left out together with their key. A DATE whose text is not a date is
+// refused, since the file would not read back.
 class PropertyList {
 public:
     // Containers nested deeper than this are refused both ways.
     static constexpr int kMaxDepth = 64;
 
+    // How the elements read that have more than one Value form.
+    enum class Reading {
+        // Each element keeps a type of its own: <true/> and <false/> BOOLEAN,
+        // <data> DATA (the decoded bytes), <date> DATE (its text). Written
+        // back, such a value gives the element it came from: the save store
+        // reads so.
+        EXACT,
+        // The file utilities' rules: <true/> and <false/> INTEGER 1 and 0;
+        // <data> and <date> are checked and then dropped (their key or array
+        // slot is left out).
+        FLAT,
+    };
+
     // Parses the bytes; on success *out holds the root value (any type) and
     // true is returned; on failure *error says why and *out is NONE.
-    static bool parse(const char* bytes, std::size_t size, Value* out, std::string* error);
+    static bool parse(const char* bytes, std::size_t size, Value* out, std::string* error,
+                      Reading reading = Reading::EXACT);
 
     // Serialises a MAP or VECTOR root; false (with *error) for another root
     // type or nesting deeper than kMaxDepth.

@@ -1,6 +1,7 @@
 // Property lists: what the reader makes of each element, round trips of
-// every Value type through the file utilities, the written form, and hostile
-// input (truncations, garbage, misplaced elements, deep nesting).
+// every Value type through the file utilities and of every element through
+// the exact reading, the written form, and
+// hostile input (truncations, garbage, misplaced elements, deep nesting).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -211,10 +212,23 @@ TEST_F(PlistTest, IntegersOutsideThe32BitRangeKeepTheirLow32BitsWithALogLine) {
 
 TEST_F(PlistTest, RootMayComeWithOrWithoutThePlistElementAndADoctype) {
     EXPECT_EQ(parsed("<dict><key>a</key><integer>1</integer></dict>"), Value(mapOf({{"a", Value(1)}})));
+    EXPECT_EQ(parsed("<plist><array/></plist>"), Value(ValueVector{})) << "version 1.0 when none is given";
     EXPECT_EQ(parsed("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"x.dtd\">\n"
                      "<!-- note --><plist version=\"1.0\"><array><string>x</string></array></plist>"),
               Value(ValueVector{Value("x")}));
     EXPECT_EQ(parsed(plist("<string>top</string>")), Value("top"));
+}
+
+// A version we do not know could mean anything, and would be written back
+// as 1.0: such a file is refused by name, as the binary form is.
+TEST_F(PlistTest, OtherVersionsThan1AreRefusedByName) {
+    for (const char* version : {"2.0", "1.1", "", "0.9"}) {
+        const std::string text = std::string("<plist version=\"") + version + "\"><dict/></plist>";
+        Value value;
+        std::string error;
+        EXPECT_FALSE(PropertyList::parse(text.data(), text.size(), &value, &error)) << version;
+        EXPECT_EQ(error, std::string("property list version \"") + version + "\" is not read");
+    }
 }
 
 TEST_F(PlistTest, MapAndVectorReadersWantTheirOwnRootAndStaySilentOnMissingFiles) {
@@ -296,6 +310,50 @@ TEST_F(PlistTest, EveryValueTypeRoundTripsByTheRules) {
     expected["vector with gaps"] = Value(ValueVector{Value(1)});
     EXPECT_EQ(back, expected);
     EXPECT_TRUE(sink.lines.empty());
+}
+
+// The exact reading, the save store's, keeps each element's own type, so
+// that what it read goes back as it came.
+TEST_F(PlistTest, ExactReadingGivesBackEveryElementAsItCame) {
+    const std::string text = plist(R"(<dict>
+        <key>yes</key><true/>
+        <key>no</key><false/>
+        <key>int</key><integer>-42</integer>
+        <key>real</key><real>0.25</real>
+        <key>text</key><string>a &amp; b</string>
+        <key>blob</key><data>AAEC
+            /w==</data>
+        <key>none</key><data></data>
+        <key>when</key><date> 2024-01-02T03:04:05Z </date>
+        <key>list</key><array><false/><data>YQ==</data><date>1999-12-31T23:59:59Z</date><dict/></array>
+    </dict>)");
+    const Value expected(mapOf({
+        {"yes", Value(true)},
+        {"no", Value(false)},
+        {"int", Value(-42)},
+        {"real", Value(0.25)},
+        {"text", Value("a & b")},
+        {"blob", Value::makeData(std::string("\x00\x01\x02\xFF", 4))},
+        {"none", Value::makeData("")},
+        {"when", Value::makeDate("2024-01-02T03:04:05Z")},
+        {"list", Value(ValueVector{Value(false), Value::makeData("a"), Value::makeDate("1999-12-31T23:59:59Z"),
+                                   Value(ValueMap())})},
+    }));
+    const Value first = parsed(text);
+    EXPECT_EQ(first, expected);
+
+    std::string written;
+    ASSERT_TRUE(PropertyList::serialize(first, &written, nullptr));
+    EXPECT_EQ(parsed(written), expected);
+    for (const char* element : {"<true/>", "<false/>", "<data>AAEC/w==</data>", "<data></data>", "<data>YQ==</data>",
+                                "<date>2024-01-02T03:04:05Z</date>", "<date>1999-12-31T23:59:59Z</date>"}) {
+        EXPECT_NE(written.find(element), std::string::npos) << element << " in\n" << written;
+    }
+
+    // A date that would not read back is refused, not written.
+    std::string error;
+    EXPECT_FALSE(PropertyList::serialize(mapOf({{"d", Value::makeDate("yesterday")}}), &written, &error));
+    EXPECT_NE(error.find("yesterday"), std::string::npos) << error;
 }
 
 TEST_F(PlistTest, NanSurvivesARoundTrip) {

@@ -271,6 +271,62 @@ TEST_F(UserDefaultTest, TextStoredByHandReadsAsThePlatformReadsText) {
     EXPECT_EQ(saved.at("list").getType(), Value::Type::VECTOR);
 }
 
+// Every value that a save holds goes back with its own type when the game
+// writes the save again, the types the game never reads among them, and
+// reads as before.
+TEST_F(UserDefaultTest, WritingASaveBackKeepsEveryValueWithItsType) {
+    fs::create_directories(saves());
+    writeFile(saveFile(), R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>Cleared</key><true/>
+	<key>Lost</key><false/>
+	<key>GameStageKey</key><integer>3</integer>
+	<key>Name</key><string>日本 &amp; é</string>
+	<key>Ratio</key><real>0.25</real>
+	<key>Blob</key><data>AAEC/w==</data>
+	<key>When</key><date>2024-01-02T03:04:05Z</date>
+	<key>Nested</key><dict><key>list</key><array><true/><data></data><date>1999-12-31T23:59:59Z</date></array></dict>
+	<key>Empty</key><array/>
+</dict>
+</plist>
+)");
+    ValueMap expected = {
+        {"Cleared", Value(true)},
+        {"Lost", Value(false)},
+        {"GameStageKey", Value(3)},
+        {"Name", Value("日本 & é")},
+        {"Ratio", Value(0.25)},
+        {"Blob", Value::makeData("\x00\x01\x02\xFF"s)},
+        {"When", Value::makeDate("2024-01-02T03:04:05Z")},
+        {"Nested", Value(ValueMap{{"list", Value(ValueVector{Value(true), Value::makeData(""),
+                                                             Value::makeDate("1999-12-31T23:59:59Z")})}})},
+        {"Empty", Value(ValueVector())},
+    };
+    LogCapture logs;
+    UserDefault* store = UserDefault::getInstance();
+    EXPECT_TRUE(store->getBoolForKey("Cleared"));
+    EXPECT_EQ(store->getIntegerForKey("Cleared", 0), 1);
+    EXPECT_EQ(store->getStringForKey("Cleared"), "1");
+    EXPECT_FALSE(store->getBoolForKey("Lost", true));
+    EXPECT_EQ(store->getIntegerForKey("Blob", 7), 7);
+    EXPECT_EQ(store->getStringForKey("When", "none"), "none");
+    EXPECT_TRUE(store->getBoolForKey("When", true));
+
+    store->setIntegerForKey("GameStageKey", 4);
+    ASSERT_TRUE(store->flush());
+    expected["GameStageKey"] = Value(4);
+    EXPECT_EQ(savedValues(saveFile()), expected);
+
+    // And again from what was written, as the next run does.
+    store = reopen();
+    store->setBoolForKey("Found", true);
+    ASSERT_TRUE(store->flush());
+    expected["Found"] = Value(true);
+    EXPECT_EQ(savedValues(saveFile()), expected);
+    EXPECT_TRUE(logs.text.empty()) << logs.text;
+}
+
 TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     fs::create_directories(saves());
     writeFile(saveFile(),
@@ -294,6 +350,8 @@ TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten
         "<plist><dict><key>GameStageKey</key><integer>3</integer>",  // cut short
         "<plist><array><integer>3</integer></array></plist>",        // no dictionary
         "<plist><dict><key>a</key><integer>1</integer>\0</dict></plist>"s,
+        // A version that could not be written back as it came.
+        "<plist version=\"2.0\"><dict><key>GameStageKey</key><integer>3</integer></dict></plist>",
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE("file: " + bytes);

@@ -132,8 +132,10 @@ bool readPropertyList(FileUtils* utils, const std::string& fullPath, Value::Type
     unsigned char* bytes = utils->getFileData(fullPath, "rb", &size);
     if (bytes == nullptr) return false;
     std::string error;
-    const bool parsed =
-        PropertyList::parse(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size), root, &error);
+    // Booleans as integers, <data> and <date> left out: what the callers
+    // of the file utilities are promised.
+    const bool parsed = PropertyList::parse(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size), root,
+                                            &error, PropertyList::Reading::FLAT);
     std::free(bytes);
     if (!parsed) {
         logError("property list %s unreadable: %s", fullPath.c_str(), error.c_str());
