@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 
 namespace engine {
 
@@ -44,6 +46,187 @@ std::string shown(std::string_view text) {
     constexpr std::size_t kLongest = 40;
     if (text.size() <= kLongest) return std::string(text);
     return std::string(text.substr(0, kLongest)) + "...";
+}
+
+// -------------------------------------------------------------- encodings --
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+bool isAnyOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::any_of(names.begin(), names.end(), [&](std::string_view known) { return sameName(name, known); });
+}
+
+// The names under which each encoding that is read goes.
+bool isUtf8(std::string_view name) { return isAnyOf(name, {"UTF-8", "UTF8"}); }
+bool isLatin1(std::string_view name) {
+    return isAnyOf(name, {"ISO-8859-1", "ISO_8859-1", "ISO8859-1", "ISO_8859-1:1987", "ISO-IR-100", "LATIN1", "LATIN-1",
+                          "L1", "CP819", "IBM819", "CSISOLATIN1"});
+}
+bool isAscii(std::string_view name) {
+    return isAnyOf(name, {"US-ASCII", "ASCII", "ANSI_X3.4-1968", "ISO646-US", "CSASCII"});
+}
+bool isUtf16(std::string_view name) { return isAnyOf(name, {"UTF-16", "UTF-16LE", "UTF-16BE", "UTF16"}); }
+
+// The encoding that the XML declaration at the start of the text names,
+// empty when there is no declaration or it names none. False when the
+// declaration is malformed: its encoding could not be told.
+bool declaredEncoding(std::string_view text, std::string_view* name) {
+    *name = {};
+    // Out of place after white space, but the XML reader takes it there.
+    while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+    if (text.size() < 6 || !text.starts_with("<?xml") || !isXmlSpace(text[5])) return true;
+    const std::size_t end = text.find("?>");
+    if (end == std::string_view::npos) return false;
+    std::string_view rest = text.substr(5, end - 5);
+    const auto skipSpace = [&rest] {
+        const std::size_t before = rest.size();
+        while (!rest.empty() && isXmlSpace(rest.front())) rest.remove_prefix(1);
+        return rest.size() != before;
+    };
+    // Pseudo-attributes, each after white space: name = "value" or 'value'.
+    while (skipSpace() && !rest.empty()) {
+        std::size_t length = 0;
+        while (length < rest.size() && ((rest[length] >= 'a' && rest[length] <= 'z'))) ++length;
+        if (length == 0) return false;
+        const std::string_view attribute = rest.substr(0, length);
+        rest.remove_prefix(length);
+        skipSpace();
+        if (rest.empty() || rest.front() != '=') return false;
+        rest.remove_prefix(1);
+        skipSpace();
+        if (rest.empty() || (rest.front() != '"' && rest.front() != '\'')) return false;
+        const std::size_t close = rest.find(rest.front(), 1);
+        if (close == std::string_view::npos) return false;
+        const std::string_view value = rest.substr(1, close - 1);
+        rest.remove_prefix(close + 1);
+        if (attribute != "encoding") continue;
+        // [A-Za-z] ([A-Za-z0-9._] | '-')*
+        const auto isNameChar = [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                   c == '-';
+        };
+        if (value.empty() || !std::all_of(value.begin(), value.end(), isNameChar)) return false;
+        *name = value;
+    }
+    return rest.empty();
+}
+
+// UTF-16 in the given byte order, a byte-order mark included, to UTF-8.
+bool utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string* out, std::string* error) {
+    if (bytes.size() % 2 != 0) {
+        *error = "UTF-16 text cut inside a character (an odd number of bytes)";
+        return false;
+    }
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    // The converter skips a leading mark, and a leading FFFE would make it
+    // swap: that is no XML either way, and the XML reader refuses it.
+    if (!StringUtils::UTF16ToUTF8(units, *out)) {
+        *error = "UTF-16 text with an unpaired surrogate";
+        return false;
+    }
+    return true;
+}
+
+// Each byte is the code point of its character.
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+int lineOf(std::string_view text, std::size_t offset) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+enum class Decoded { AS_IS, CONVERTED, REFUSED };
+
+// Brings the text to UTF-8 by its byte-order mark and declared encoding:
+// AS_IS when it is UTF-8 already, CONVERTED with the UTF-8 in *out, REFUSED
+// with *error.
+Decoded decodeText(std::string_view bytes, std::string* out, std::string* error) {
+    const auto startsWith = [&bytes](std::string_view prefix) { return bytes.starts_with(prefix); };
+    using namespace std::string_view_literals;
+    // Without a mark, the first character tells: a document starts with
+    // "<" or white space, and UTF-8 has no NUL bytes.
+    const auto startsXml = [](char c) { return c == '<' || isXmlSpace(c); };
+    const auto zeros = [&bytes](std::size_t from, std::size_t count) {
+        return bytes.size() >= from + count &&
+               bytes.substr(from, count).find_first_not_of('\0') == std::string_view::npos;
+    };
+    if (startsWith("\x00\x00\xFE\xFF"sv) || startsWith("\xFF\xFE\x00\x00"sv) ||
+        (zeros(0, 3) && bytes.size() >= 4 && startsXml(bytes[3])) ||
+        (!bytes.empty() && startsXml(bytes[0]) && zeros(1, 3))) {
+        *error = "encoding UTF-32 is not read";
+        return Decoded::REFUSED;
+    }
+    const bool bigEndian = startsWith("\xFE\xFF"sv) || (bytes.size() >= 2 && bytes[0] == '\0' && startsXml(bytes[1]));
+    const bool littleEndian =
+        startsWith("\xFF\xFE"sv) || (bytes.size() >= 2 && startsXml(bytes[0]) && bytes[1] == '\0');
+    std::string_view name;
+    if (bigEndian || littleEndian) {
+        if (!utf16ToUtf8(bytes, bigEndian, out, error)) return Decoded::REFUSED;
+        if (!declaredEncoding(*out, &name)) {
+            *error = "malformed XML declaration";
+            return Decoded::REFUSED;
+        }
+        // With or without the byte order in the name; the bytes tell it.
+        if (!name.empty() && !isUtf16(name)) {
+            *error = "UTF-16 text that declares encoding " + shown(name);
+            return Decoded::REFUSED;
+        }
+        return Decoded::CONVERTED;
+    }
+
+    const bool utf8Mark = startsWith("\xEF\xBB\xBF"sv);
+    const std::string_view text = utf8Mark ? bytes.substr(3) : bytes;
+    if (!declaredEncoding(text, &name)) {
+        *error = "malformed XML declaration";
+        return Decoded::REFUSED;
+    }
+    if (name.empty() || isUtf8(name)) return Decoded::AS_IS;
+    if (utf8Mark) {
+        *error = "UTF-8 byte-order mark on text that declares encoding " + shown(name);
+        return Decoded::REFUSED;
+    }
+    if (isLatin1(name)) {
+        *out = latin1ToUtf8(text);
+        return Decoded::CONVERTED;
+    }
+    if (isAscii(name)) {
+        const auto high = std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+        if (high == text.end()) return Decoded::AS_IS;
+        const auto offset = static_cast<std::size_t>(high - text.begin());
+        char byte[8];
+        std::snprintf(byte, sizeof(byte), "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(*high)));
+        *error = std::string("byte ") + byte + " in text that declares encoding " + std::string(name) + " (line " +
+                 std::to_string(lineOf(text, offset)) + ")";
+        return Decoded::REFUSED;
+    }
+    if (isUtf16(name)) {
+        *error = "text that declares encoding " + std::string(name) + " is not in UTF-16";
+        return Decoded::REFUSED;
+    }
+    *error = "encoding " + shown(name) + " is not read";
+    return Decoded::REFUSED;
 }
 
 // ---------------------------------------------------------------- reading --
@@ -467,6 +650,15 @@ bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::s
     if (size >= 6 && std::memcmp(bytes, "bplist", 6) == 0) {
         *error = "binary property lists are not read";
         return false;
+    }
+    std::string decoded;
+    switch (decodeText(std::string_view(bytes, size), &decoded, error)) {
+        case Decoded::AS_IS: break;
+        case Decoded::CONVERTED:
+            bytes = decoded.data();
+            size = decoded.size();
+            break;
+        case Decoded::REFUSED: return false;
     }
     if (std::memchr(bytes, '\0', size) != nullptr) {
         *error = "NUL byte in the text";

@@ -21,13 +21,22 @@ namespace engine {
 // <string> or <key> of white space alone keeps that white space, whether it
 // was written as it is or as character references.
 //
+// The text is read in the encoding that its byte-order mark or XML
+// declaration names: UTF-8 (also with no declaration), ISO-8859-1, US-ASCII
+// and UTF-16 in either byte order (with a byte-order mark, or without one
+// when the text starts with "<" or white space). Any other encoding, UTF-32
+// among them, is refused with its name; so are a mark and a declaration
+// that disagree, UTF-16 that does not convert, a byte above 127 in
+// US-ASCII and a malformed declaration. Values hold UTF-8 text whatever the
+// file's encoding was. UTF-8 itself is taken as it is, not checked.
+//
 // Element mapping when reading: <string> STRING; <integer> INTEGER; <real>
 // DOUBLE; <dict> MAP; <array> VECTOR; the rest as the Reading asks.
 //
 // Writing: STRING, INTEGER, FLOAT and DOUBLE (as <real>), BOOLEAN, DATA (as
 // base64), DATE, MAP (keys sorted, so equal maps give equal bytes) and
-// VECTOR, with version 1.0; NONE, BYTE and integer-keyed maps are
-// left out together with their key. A DATE whose text is not a date is
+// VECTOR, in UTF-8 with version 1.0; NONE, BYTE and integer-keyed maps
+// are left out together with their key. A DATE whose text is not a date is
 // refused, since the file would not read back.
 class PropertyList {
 public:

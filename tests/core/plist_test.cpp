@@ -1,6 +1,6 @@
 // Property lists: what the reader makes of each element, round trips of
 // every Value type through the file utilities and of every element through
-// the exact reading, the written form, and
+// the exact reading, the encodings a file may declare, the written form, and
 // hostile input (truncations, garbage, misplaced elements, deep nesting).
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/FileUtils.h"
@@ -180,6 +181,173 @@ TEST_F(PlistTest, BinaryPropertyListsAreRefusedByName) {
     EXPECT_NE(sink.lines[0].find(path), std::string::npos) << sink.lines[0];
     EXPECT_NE(sink.lines[0].find("binary property lists are not read"), std::string::npos) << sink.lines[0];
 }
+
+// ------------------------------------------------------------- encodings
+
+// Code points as each encoding writes them; the expected values are the
+// same code points in UTF-8.
+std::string utf8Of(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string latin1Of(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        EXPECT_LT(c, 0x100u);
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string utf16Of(std::u32string_view text, bool bigEndian) {
+    std::string out;
+    auto unit = [&](std::uint32_t u) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    for (char32_t c : text) {
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+std::string utf16le(std::u32string_view text) { return utf16Of(text, false); }
+std::string utf16be(std::u32string_view text) { return utf16Of(text, true); }
+
+// A document and the one entry it holds.
+struct Encoded {
+    const char* name;
+    std::string bytes;
+    std::u32string key;
+    std::u32string text;
+};
+void PrintTo(const Encoded& encoded, std::ostream* os) { *os << encoded.name; }
+
+const std::u32string kKey = U"caf\u00E9";
+const std::u32string kLatinText = U"\u00C0 la \u00FF & \u00A0!";
+const std::u32string kWideText = U"\u65E5\u672C \U0001F642 \u00E9";
+
+std::u32string document(std::u32string_view declaration, std::u32string_view text, std::u32string_view key = kKey) {
+    return std::u32string(declaration) + U"\n<plist version=\"1.0\">\n<dict>\n\t<key>" + std::u32string(key) +
+           U"</key>\n\t<string>" + std::u32string(text) + U"</string>\n</dict>\n</plist>\n";
+}
+
+std::u32string declaring(std::u32string_view encoding) {
+    return U"<?xml version=\"1.0\" encoding=\"" + std::u32string(encoding) + U"\"?>";
+}
+
+class DeclaredEncoding : public PlistTest, public ::testing::WithParamInterface<Encoded> {};
+
+TEST_P(DeclaredEncoding, ReadsAsTheSameTextInUtf8) {
+    const Encoded& encoded = GetParam();
+    Value value;
+    std::string error;
+    ASSERT_TRUE(PropertyList::parse(encoded.bytes.data(), encoded.bytes.size(), &value, &error)) << error;
+    EXPECT_EQ(value, Value(mapOf({{utf8Of(encoded.key), Value(utf8Of(encoded.text))}})));
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plist, DeclaredEncoding,
+    ::testing::Values(
+        Encoded{"utf8_declared", utf8Of(document(declaring(U"UTF-8"), kWideText)), kKey, kWideText},
+        Encoded{"utf8_undeclared", utf8Of(document(U"", kWideText)), kKey, kWideText},
+        Encoded{"utf8_with_mark", "\xEF\xBB\xBF" + utf8Of(document(declaring(U"utf-8"), kWideText)), kKey, kWideText},
+        Encoded{"latin1", latin1Of(document(declaring(U"ISO-8859-1"), kLatinText)), kKey, kLatinText},
+        Encoded{"latin1_after_white_space", latin1Of(U"\n " + document(declaring(U"iso-8859-1"), kLatinText)), kKey,
+                kLatinText},
+        Encoded{"latin1_by_another_name", latin1Of(document(U"<?xml version='1.0' encoding='latin1' ?>", kLatinText)),
+                kKey, kLatinText},
+        Encoded{"ascii", latin1Of(document(declaring(U"US-ASCII"), U"plain", U"cafe")), U"cafe", U"plain"},
+        Encoded{"utf16le_with_mark", "\xFF\xFE" + utf16le(document(declaring(U"UTF-16"), kWideText)), kKey, kWideText},
+        Encoded{"utf16be_with_mark", "\xFE\xFF" + utf16be(document(declaring(U"UTF-16"), kWideText)), kKey, kWideText},
+        Encoded{"utf16le_named", utf16le(document(declaring(U"UTF-16LE"), kWideText)), kKey, kWideText},
+        Encoded{"utf16be_undeclared", utf16be(document(U"", kWideText)), kKey, kWideText}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Refused {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+void PrintTo(const Refused& refused, std::ostream* os) { *os << refused.name; }
+
+class RefusedEncoding : public PlistTest, public ::testing::WithParamInterface<Refused> {};
+
+// What cannot be read as its encoding says is refused by name, never read
+// as UTF-8 text that it is not.
+TEST_P(RefusedEncoding, FailsNamingTheEncoding) {
+    const std::string& bytes = GetParam().bytes;
+    Value value(5);
+    std::string error;
+    EXPECT_FALSE(PropertyList::parse(bytes.data(), bytes.size(), &value, &error));
+    EXPECT_EQ(error, GetParam().reason);
+    EXPECT_TRUE(value.isNull());
+
+    // The file utilities log it with the file's name.
+    const std::string path = write("refused.plist", bytes);
+    EXPECT_TRUE(utils->getValueMapFromFile(path).empty());
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find(GetParam().reason), std::string::npos) << sink.lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plist, RefusedEncoding,
+    ::testing::Values(
+        Refused{"windows_1252", latin1Of(document(declaring(U"windows-1252"), kLatinText)),
+                "encoding windows-1252 is not read"},
+        Refused{"shift_jis", utf8Of(document(declaring(U"Shift_JIS"), U"x")), "encoding Shift_JIS is not read"},
+        Refused{"utf32_with_mark", std::string("\x00\x00\xFE\xFF\x00\x00\x00<", 8), "encoding UTF-32 is not read"},
+        Refused{"utf32le_unmarked", std::string("<\x00\x00\x00?\x00\x00\x00", 8), "encoding UTF-32 is not read"},
+        Refused{"utf32be_unmarked", std::string("\x00\x00\x00\n\x00\x00\x00<", 8), "encoding UTF-32 is not read"},
+        Refused{"utf16_cut_inside_a_character",
+                [] {
+                    const std::string whole = "\xFF\xFE" + utf16le(document(declaring(U"UTF-16"), kWideText));
+                    return whole.substr(0, whole.size() - 1);
+                }(),
+                "UTF-16 text cut inside a character (an odd number of bytes)"},
+        Refused{"utf16_unpaired_surrogate",
+                "\xFE\xFF" + utf16be(document(declaring(U"UTF-16"), U"x")).insert(90, std::string("\xD8\x00", 2)),
+                "UTF-16 text with an unpaired surrogate"},
+        Refused{"utf16_declaring_latin1", "\xFF\xFE" + utf16le(document(declaring(U"ISO-8859-1"), U"x")),
+                "UTF-16 text that declares encoding ISO-8859-1"},
+        Refused{"utf8_mark_declaring_latin1", "\xEF\xBB\xBF" + latin1Of(document(declaring(U"ISO-8859-1"), U"x")),
+                "UTF-8 byte-order mark on text that declares encoding ISO-8859-1"},
+        Refused{"utf16_declared_in_bytes", utf8Of(document(declaring(U"UTF-16"), U"x")),
+                "text that declares encoding UTF-16 is not in UTF-16"},
+        Refused{"ascii_with_a_high_byte", latin1Of(document(declaring(U"US-ASCII"), kLatinText)),
+                "byte 0xE9 in text that declares encoding US-ASCII (line 4)"},
+        Refused{"unquoted_encoding", "<?xml version=\"1.0\" encoding=ISO-8859-1?><plist><dict/></plist>",
+                "malformed XML declaration"},
+        Refused{"unclosed_declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"", "malformed XML declaration"},
+        Refused{"utf16_with_a_nul_character",
+                "\xFF\xFE" + utf16le(document(declaring(U"UTF-16"), std::u32string(U"a\0b", 3))),
+                "NUL byte in the text"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One number too wide for an int must not cost the file's other entries.
 TEST_F(PlistTest, IntegersOutsideThe32BitRangeKeepTheirLow32BitsWithALogLine) {
