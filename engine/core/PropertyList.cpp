@@ -548,7 +548,7 @@ public:
 
     bool write(const Value& value, int depth) {
         switch (value.getType()) {
-            case Value::Type::STRING: leaf(depth, "string", value.asString()); return true;
+            case Value::Type::STRING: return textLeaf(depth, "string", value.asString());
             case Value::Type::INTEGER: leaf(depth, "integer", std::to_string(value.asInt())); return true;
             case Value::Type::FLOAT: leaf(depth, "real", formatReal(value.asFloat())); return true;
             case Value::Type::DOUBLE: leaf(depth, "real", formatReal(value.asDouble())); return true;
@@ -587,7 +587,7 @@ public:
         std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
         line(depth, "<dict>");
         for (const auto* entry : entries) {
-            leaf(depth + 1, "key", entry->first);
+            if (!textLeaf(depth + 1, "key", entry->first)) return false;
             if (!write(entry->second, depth + 1)) return false;
         }
         line(depth, "</dict>");
@@ -609,6 +609,18 @@ public:
     }
 
 private:
+    // A <string> or <key>. XML has no form for a NUL, not even a character
+    // reference: written, it would make the whole file unreadable, so it is
+    // refused here instead.
+    bool textLeaf(int depth, const char* tag, std::string_view text) {
+        if (text.find('\0') != std::string_view::npos) {
+            _error = std::string("a <") + tag + "> with a NUL byte, which a property list cannot hold";
+            return false;
+        }
+        leaf(depth, tag, text);
+        return true;
+    }
+
     void leaf(int depth, const char* tag, std::string_view text) {
         _out->append(static_cast<std::size_t>(depth), '\t');
         *_out += '<';

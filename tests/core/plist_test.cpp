@@ -556,6 +556,15 @@ TEST_F(PlistTest, WrittenFormIsSortedIndentedAndStable) {
     std::string error;
     EXPECT_FALSE(PropertyList::serialize(Value(3), &text, &error));
     EXPECT_FALSE(error.empty());
+
+    // XML has no form for a NUL: written, it would make the file unreadable.
+    for (const ValueMap& map :
+         {mapOf({{"k", Value(std::string("a\0b", 3))}}), mapOf({{std::string("k\0", 2), Value("b")}}),
+          mapOf({{"v", Value(ValueVector{Value(std::string(1, '\0'))})}})}) {
+        error.clear();
+        EXPECT_FALSE(PropertyList::serialize(map, &text, &error));
+        EXPECT_NE(error.find("NUL byte"), std::string::npos) << error;
+    }
 }
 
 // A chain of nested arrays, depth containers deep.

@@ -327,6 +327,19 @@ TEST_F(UserDefaultTest, WritingASaveBackKeepsEveryValueWithItsType) {
     EXPECT_TRUE(logs.text.empty()) << logs.text;
 }
 
+// A text that no property list can hold is refused with a line; the save
+// on disk stays whole and readable.
+TEST_F(UserDefaultTest, TextWithANulByteIsNotWrittenAndTheSaveOnDiskStays) {
+    LogCapture logs;
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("GameStageKey", 3);
+    ASSERT_TRUE(store->flush());
+    store->setStringForKey("Name", "a\0b"s);
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(logs.contains("NUL byte")) << logs.text;
+    EXPECT_EQ(savedValues(saveFile()), (ValueMap{{"GameStageKey", Value(3)}}));
+}
+
 TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     fs::create_directories(saves());
     writeFile(saveFile(),
