@@ -9,6 +9,9 @@ namespace engine {
 
 // The persistent map behind UserDefault, kept by the platform layer: values
 // by text key, held in memory and written to storage only when flushed.
+// Every value read from storage goes back with its own type at the next
+// write, those that UserDefault never sets (reals, data, dates, containers)
+// among them; one that storage cannot hold fails the write, with a line.
 class UserDefaultStore {
 public:
     virtual ~UserDefaultStore() = default;
