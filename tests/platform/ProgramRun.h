@@ -63,15 +63,24 @@ struct Run {
     std::string err;
 };
 
+// The program's save and data folders in a fresh folder: one copy of the
+// game runs on a save folder at a time, and runs side by side (the test
+// shards) must neither meet there nor touch the user's own save. An
+// environment given after it names other folders.
+inline std::string freshSaveEnvironment(const TempFolder& folder) {
+    return "ENGINE_SAVE_DIR=" + quote(folder / "save/") + " ENGINE_WRITABLE_PATH=" + quote(folder / "save/") +
+           " XDG_DATA_HOME=" + quote(folder / "data");
+}
+
 // Runs "ENVIRONMENT PROGRAM ARGUMENTS" (arguments already quoted where they
 // need it) through the shell, with nothing on standard input, and keeps
 // standard output and standard error apart.
 inline Run run(const std::string& program, const std::string& arguments, const std::string& environment = "",
                int seconds = 60) {
     TempFolder folder;
-    const std::string command = "timeout -k 5 " + std::to_string(seconds) + " env " + environment + " " +
-                                quote(program) + " " + arguments + " </dev/null >" + quote(folder / "out") + " 2>" +
-                                quote(folder / "err");
+    const std::string command = "timeout -k 5 " + std::to_string(seconds) + " env " + freshSaveEnvironment(folder) +
+                                " " + environment + " " + quote(program) + " " + arguments + " </dev/null >" +
+                                quote(folder / "out") + " 2>" + quote(folder / "err");
     const int raw = std::system(command.c_str());
     Run result;
     if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
