@@ -29,12 +29,14 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserDefault.h"
+#include "engine/platform/linux/FolderLock.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
+#include "engine/platform/linux/UserDefaultStoreLinux.h"
 #include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
@@ -283,6 +285,29 @@ void endDirector(engine::Director* director, engine::GLView* view) {
 // thread starts, as setenv is not safe beside another thread's getenv.
 void avoidRasteriserFenceRace() { setenv("LP_NUM_THREADS", "0", /*overwrite=*/0); }
 
+// Two copies of the game on one save folder would each keep the progress
+// in memory and write it over the other's: one opens a stage, the other,
+// writing later, takes it away. The second stops here, before anything
+// reads or writes the save, naming the folder; the lock goes with the
+// process however it ends. A folder that cannot be made or locked is left
+// to the store, which names the cause at the first save it cannot write.
+bool lockSaveFolder(engine::platform::FolderLock* lock) {
+    using Outcome = engine::platform::FolderLock::Outcome;
+    const std::string folder = engine::UserDefaultStoreLinux::saveDirectory();
+    std::string error;
+    switch (lock->take(folder, &error)) {
+        case Outcome::Held: return true;
+        case Outcome::InUse:
+            engine::logError(
+                "the save folder %s is in use by another copy of the game; this one stops (end the other, or "
+                "set ENGINE_SAVE_DIR to another folder)",
+                folder.c_str());
+            return false;
+        case Outcome::Failed: engine::logWarning("save folder not locked: %s", error.c_str()); return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,6 +315,8 @@ int main(int argc, char** argv) {
     monkey::Monkey monkey;
     if (const std::optional<int> status = readCommandLine(argc, argv, &request, &monkey)) return *status;
     avoidRasteriserFenceRace();
+    engine::platform::FolderLock saveLock;
+    if (!lockSaveFolder(&saveLock)) return 1;
 
     // Before the first picture: a scene's pictures go back to the system
     // as soon as they are freed, not at the next loading trip.

@@ -1,0 +1,146 @@
+// The program's start and end as a process of its own: one copy on a save
+// folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ProgramRun.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_run::quote;
+using program_run::TempFolder;
+
+constexpr const char* kSmallFrame = "ENGINE_FRAME_SIZE=160x284";
+
+// The program started in the background with the variables given, its
+// output in files of `folder`; `blocked` signals are blocked in it from the
+// start, as a launcher may leave them.
+class Background {
+public:
+    Background(const TempFolder& folder, const std::vector<std::string>& environment,
+               const std::vector<std::string>& arguments, const std::vector<int>& blocked = {})
+        : _out(folder / "background.out"), _err(folder / "background.err") {
+        std::vector<std::string> words{"env"};
+        words.insert(words.end(), environment.begin(), environment.end());
+        words.emplace_back(ESCAPE_PATH);
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t mask;
+        sigemptyset(&mask);
+        for (const int number : blocked) sigaddset(&mask, number);
+        posix_spawnattr_setsigmask(&attributes, &mask);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        // env execs the program in its own process: the pid is the program's.
+        if (posix_spawn(&_pid, "/usr/bin/env", &actions, &attributes, argv.data(), environ) != 0) _pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Background() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            wait();
+        }
+    }
+    pid_t pid() const { return _pid; }
+    // The exit status, or 128 and the signal's number, as a shell gives it;
+    // -1 when it runs on past the limit.
+    int wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int raw = 0;
+        while (_pid > 0) {
+            const pid_t ended = waitpid(_pid, &raw, WNOHANG);
+            if (ended == _pid) {
+                _pid = -1;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            if (ended < 0 || std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string out() const { return program_run::readFile(_out); }
+    std::string err() const { return program_run::readFile(_err); }
+
+private:
+    std::string _out;
+    std::string _err;
+    pid_t _pid = -1;
+};
+
+// Whether the process holds a lock on the folder (the kernel's list of
+// locks: "N: FLOCK ADVISORY WRITE PID MAJOR:MINOR:INODE ...").
+bool holdsLockOn(pid_t pid, const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find(" " + std::to_string(pid) + " ") != std::string::npos &&
+            line.find(inode) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two copies on one save folder would write their progress over each
+// other's. The second stops before it reads or writes the save, with one
+// line naming the folder; the lock goes with the first however it ends.
+TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
+    TempFolder folder;
+    const std::string save = folder / "save/";
+    const std::vector<std::string> environment{kSmallFrame, "ENGINE_SAVE_DIR=" + save,
+                                               "ENGINE_WRITABLE_PATH=" + save, "XDG_DATA_HOME=" + (folder / "data")};
+    // In real time, so that it sleeps between its frames while it waits.
+    Background first(folder, environment, {"--headless", "--frames", "100000"});
+    ASSERT_GT(first.pid(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!holdsLockOn(first.pid(), save) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(holdsLockOn(first.pid(), save)) << first.err();
+
+    std::string variables;
+    for (const std::string& variable : environment) variables += quote(variable) + " ";
+    const auto second = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 4 --frames 30", variables);
+    EXPECT_FALSE(second.timedOut);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "engine: error: the save folder " + save +
+                              " is in use by another copy of the game; this one stops (end the other, or set "
+                              "ENGINE_SAVE_DIR to another folder)\n");
+    EXPECT_EQ(second.out, "");
+
+    // However the first ends, the next copy may play.
+    kill(first.pid(), SIGKILL);
+    EXPECT_EQ(first.wait(), 128 + SIGKILL);
+    const auto third = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 4 --frames 3", variables);
+    EXPECT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(program_run::readFile(save + "UserDefault.plist").find("GameStage4OpenKey"), std::string::npos);
+}
+
+}  // namespace
