@@ -22,6 +22,7 @@
 #include "engine/scenefile/NodeLoader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/scenefile/NodeLoaderListener.h"
+#include "engine/scenefile/UnreadableScenes.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
@@ -117,21 +118,30 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
     if (size > kMaxReadBytes) {
         logError("CCBReader: %s: %lld bytes, over the %lld MiB a scene file may have; not read", _fileName.c_str(),
                  static_cast<long long>(size), static_cast<long long>(kMaxReadBytes / (1024 * 1024)));
+        reportUnreadableScene(_fileName, "too large");
         return nullptr;
     }
     const Data data = files->getDataFromFile(path);
     if (data.isNull()) {
         const bool exists = !path.empty() && files->isFileExist(path);
-        logError("CCBReader: %s: %s", _fileName.c_str(), exists ? "empty or unreadable" : "no such file");
+        const char* why = exists ? "empty or unreadable" : "no such file";
+        logError("CCBReader: %s: %s", _fileName.c_str(), why);
+        reportUnreadableScene(_fileName, why);
         return nullptr;
     }
     Node* root = readFromData(data, owner, parentSize);
+    if (root != nullptr) return root;
     // A damaged read or another version has said why; a file that is no
     // scene file at all has not.
-    if (root == nullptr && !_failed && !hasSceneFileMagic(data)) {
+    if (_failed) {
+        reportUnreadableScene(_fileName, failureText());
+    } else if (!hasSceneFileMagic(data)) {
         logError("CCBReader: %s: not a scene file (no scene-file signature)", _fileName.c_str());
+        reportUnreadableScene(_fileName, "not a scene file");
+    } else {
+        reportUnreadableScene(_fileName, "not a scene file of this reader's version");
     }
-    return root;
+    return nullptr;
 }
 
 Node* CCBReader::readFromData(const Data& data, Ref* owner, const Size& parentSize) {
@@ -192,10 +202,12 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
     if (_embeddingChain.size() >= static_cast<std::size_t>(kMaxEmbeddingDepth)) {
         logError("CCBReader: %s: embedded files nested more than %d deep; %s not read", _fileName.c_str(),
                  kMaxEmbeddingDepth, path.c_str());
+        reportUnreadableScene(path, "embedded too deep");
         return nullptr;
     }
     if (isEmbedding(path)) {
         logError("CCBReader: %s: %s embeds itself; not read", _fileName.c_str(), path.c_str());
+        reportUnreadableScene(path, "embeds itself");
         return nullptr;
     }
 
@@ -240,8 +252,10 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
         }
         if (child->_failed) {
             child->logFailure();
+            reportUnreadableScene(path, child->failureText());
         } else {
             logError("CCBReader: %s: cannot read embedded file %s", _fileName.c_str(), path.c_str());
+            reportUnreadableScene(path, child->_data.isNull() ? "missing or empty" : "not a scene file");
         }
         return nullptr;
     }
@@ -304,10 +318,11 @@ void CCBReader::failOverBudget(const std::string& reason) {
     fail(reason);
 }
 
-void CCBReader::logFailure() const {
-    logError("CCBReader: %s: unreadable at byte %lld: %s", _fileName.c_str(), static_cast<long long>(_failOffset),
-             _failReason.c_str());
+std::string CCBReader::failureText() const {
+    return "unreadable at byte " + std::to_string(_failOffset) + ": " + _failReason;
 }
+
+void CCBReader::logFailure() const { logError("CCBReader: %s: %s", _fileName.c_str(), failureText().c_str()); }
 
 // --- decoding -----------------------------------------------------------------
 

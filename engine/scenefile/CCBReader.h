@@ -172,6 +172,8 @@ private:
     void bindMember(Node* node, std::uint32_t memberType, const std::string& memberName);
     void offerCustomProperties(Node* node, NodeLoader* loader);
     void cleanUpNodeGraph(Node* node);
+    // "unreadable at byte N: why".
+    std::string failureText() const;
     void logFailure() const;
     bool isEmbedding(const std::string& fullPath) const;
     bool hasBytes(std::size_t count) const;
