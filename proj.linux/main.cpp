@@ -3,6 +3,7 @@
 // the end it prints the engine configuration and the frame count (and, when
 // asked, a report of the frames' times).
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "engine/platform/linux/UserDefaultStoreLinux.h"
+#include "engine/scenefile/UnreadableScenes.h"
 #include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
 #include "tools/screenshot/FrameCapture.h"
@@ -308,6 +310,20 @@ bool lockSaveFolder(engine::platform::FolderLock* lock) {
     return true;
 }
 
+// The first scene file the game could not read or build. The install is
+// broken (a screen would stay black or without its controls for good): the
+// run stops at the next frame, as for a damaged file the hash check finds,
+// with status 1.
+std::atomic<bool> g_sceneUnreadable{false};
+
+void stopOnUnreadableScene(const std::string& file, const std::string& why) {
+    if (g_sceneUnreadable.exchange(true)) return;
+    engine::logError(
+        "scene file %s cannot be read (%s): the install is broken and the run stops (make the resource pack "
+        "again: target game-resources)",
+        file.c_str(), why.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +350,7 @@ int main(int argc, char** argv) {
     // A broken install stops here, before a player can get stuck in it.
     ResourceCheck resourceCheck(resources);
     if (!resourceCheck.start()) return 1;
+    engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
 
     // Before the window system starts, which then leaves them to us: a
     // signal ends the run as a closed window does, saves written.
@@ -347,10 +364,11 @@ int main(int argc, char** argv) {
     engine::GLView* view = launchGame(&request, &app, &controller);
     if (view == nullptr) return 1;
     auto* director = engine::Director::getInstance();
-    // Or at the first frame after the hash check finds a file damaged: the
-    // run then ends as any run does, the saves written.
+    // Or at the first frame after the hash check finds a file damaged, or
+    // the game a scene file it cannot read: the run then ends as any run
+    // does, the saves written.
     tick->setStep([step = tick->getStep(), tick, &resourceCheck] {
-        if (resourceCheck.broken()) tick->stopMainLoop();
+        if (resourceCheck.broken() || g_sceneUnreadable.load()) tick->stopMainLoop();
         else
             step();
     });
@@ -364,7 +382,7 @@ int main(int argc, char** argv) {
     monkey.detach(director);
     controller.applicationWillTerminate();
     int status = request.monkeyPlays ? monkey.finish() : 0;
-    if (!resourcesWhole) status = 1;
+    if (!resourcesWhole || g_sceneUnreadable.load()) status = 1;
     status = watchers.report(status);
     watchers.detach();
     endDirector(director, view);

@@ -1,5 +1,5 @@
 // The program's start and end as a process of its own: one copy on a save
-// folder.
+// folder, a scene file it cannot read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -100,8 +100,7 @@ bool holdsLockOn(pid_t pid, const std::string& folder) {
     const std::string inode = ":" + std::to_string(info.st_ino) + " ";
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
-        if (line.find(" " + std::to_string(pid) + " ") != std::string::npos &&
-            line.find(inode) != std::string::npos) {
+        if (line.find(" " + std::to_string(pid) + " ") != std::string::npos && line.find(inode) != std::string::npos) {
             return true;
         }
     }
@@ -114,8 +113,8 @@ bool holdsLockOn(pid_t pid, const std::string& folder) {
 TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     TempFolder folder;
     const std::string save = folder / "save/";
-    const std::vector<std::string> environment{kSmallFrame, "ENGINE_SAVE_DIR=" + save,
-                                               "ENGINE_WRITABLE_PATH=" + save, "XDG_DATA_HOME=" + (folder / "data")};
+    const std::vector<std::string> environment{kSmallFrame, "ENGINE_SAVE_DIR=" + save, "ENGINE_WRITABLE_PATH=" + save,
+                                               "XDG_DATA_HOME=" + (folder / "data")};
     // In real time, so that it sleeps between its frames while it waits.
     Background first(folder, environment, {"--headless", "--frames", "100000"});
     ASSERT_GT(first.pid(), 0);
@@ -141,6 +140,31 @@ TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     const auto third = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 4 --frames 3", variables);
     EXPECT_EQ(third.status, 0) << third.err;
     EXPECT_NE(program_run::readFile(save + "UserDefault.plist").find("GameStage4OpenKey"), std::string::npos);
+}
+
+// Without a manifest nothing is checked at the start: a scene file missing
+// from the pack is found when the game reads it, and stops the run there
+// rather than leave the title black for good.
+TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
+    TempFolder folder;
+    const fs::path pack = fs::path(folder.path()) / "Resources";
+    fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
+    fs::remove(pack / "manifest.txt");
+    const std::string title = "CCB/Options/GameTitle.ccbi";
+    fs::remove(pack / title);
+    const auto run = program_run::run(ESCAPE_PATH, "--headless --fixed-step --frames 100000",
+                                      std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string says = "engine: error: scene file " + title +
+                             " cannot be read (no such file): the install is broken and the run stops (make the "
+                             "resource pack again: target game-resources)";
+    EXPECT_TRUE(program_run::hasLine(run.err, says)) << run.err;
+    EXPECT_EQ(run.err.find("scene file"), run.err.rfind("scene file")) << run.err;
+    // It ended after the title's frame, not at the end of its frames.
+    const auto drawn = run.out.find("frames drawn: ");
+    ASSERT_NE(drawn, std::string::npos) << run.out;
+    EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
 }
 
 }  // namespace
