@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManifest.h"
+#include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 
 namespace {
@@ -52,6 +53,22 @@ bool readManifest(const std::string& folder, std::vector<engine::ManifestEntry>*
     return true;
 }
 
+// findDamagedResources a file at a time, so that reading the pack stops
+// at the first file after a quit signal: the run then ends unchecked, at
+// once, rather than after the whole pack.
+std::vector<std::string> findDamagedUntilQuit(const std::string& folder,
+                                              const std::vector<engine::ManifestEntry>& entries,
+                                              engine::ManifestCheck check) {
+    std::vector<std::string> problems;
+    for (const engine::ManifestEntry& entry : entries) {
+        if (engine::platform::quitSignal() != 0) break;
+        for (std::string& problem : engine::findDamagedResources(folder, {entry}, check)) {
+            problems.push_back(std::move(problem));
+        }
+    }
+    return problems;
+}
+
 void sayBroken(const std::string& folder, const std::vector<std::string>& problems) {
     std::string names;
     std::size_t named = 0;
@@ -70,16 +87,19 @@ void sayBroken(const std::string& folder, const std::vector<std::string>& proble
 bool ResourceCheck::start() {
     std::vector<engine::ManifestEntry> entries;
     if (!readManifest(_folder, &entries)) return true;
-    if (!engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes).empty()) {
+    std::vector<std::string> problems = engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes);
+    if (!problems.empty()) {
         // The program stops before its first frame: the hashes of the other
-        // files are read now, so that its one line names every file at fault.
-        sayBroken(_folder, engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Both));
+        // files are read now, so that its one line names every file at fault
+        // (unless a quit cuts that short: then it names what the sizes show).
+        std::vector<std::string> every = findDamagedUntilQuit(_folder, entries, engine::ManifestCheck::Both);
+        if (engine::platform::quitSignal() == 0) problems = std::move(every);
+        sayBroken(_folder, problems);
         _broken.store(true, std::memory_order_release);
         return false;
     }
     _hashes = std::thread([this, entries = std::move(entries)] {
-        const std::vector<std::string> damaged =
-            engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Hashes);
+        const std::vector<std::string> damaged = findDamagedUntilQuit(_folder, entries, engine::ManifestCheck::Hashes);
         if (damaged.empty()) return;
         sayBroken(_folder, damaged);
         _broken.store(true, std::memory_order_release);

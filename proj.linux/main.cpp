@@ -310,6 +310,15 @@ bool lockSaveFolder(engine::platform::FolderLock* lock) {
     return true;
 }
 
+// A quit signal that comes before the game is launched ends the run at
+// once: nothing was shown or saved yet.
+bool quitBeforeLaunch() {
+    const int number = engine::platform::quitSignal();
+    if (number == 0) return false;
+    engine::log("SIG%s before the game started: the run ends", sigabbrev_np(number));
+    return true;
+}
+
 // The first scene file the game could not read or build. The install is
 // broken (a screen would stay black or without its controls for good): the
 // run stops at the next frame, as for a damaged file the hash check finds,
@@ -327,12 +336,17 @@ void stopOnUnreadableScene(const std::string& file, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, before any thread or check: a signal from here on ends
+    // the run as a closed window does, whenever it comes, with status 0.
+    // The window system, started later, leaves them to us.
+    engine::platform::installQuitSignalHandlers();
     Request request;
     monkey::Monkey monkey;
     if (const std::optional<int> status = readCommandLine(argc, argv, &request, &monkey)) return *status;
     avoidRasteriserFenceRace();
     engine::platform::FolderLock saveLock;
     if (!lockSaveFolder(&saveLock)) return 1;
+    if (quitBeforeLaunch()) return 0;
 
     // Before the first picture: a scene's pictures go back to the system
     // as soon as they are freed, not at the next loading trip.
@@ -350,11 +364,9 @@ int main(int argc, char** argv) {
     // A broken install stops here, before a player can get stuck in it.
     ResourceCheck resourceCheck(resources);
     if (!resourceCheck.start()) return 1;
+    if (quitBeforeLaunch()) return 0;
     engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
 
-    // Before the window system starts, which then leaves them to us: a
-    // signal ends the run as a closed window does, saves written.
-    engine::platform::installQuitSignalHandlers();
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
     tick->setFixedStep(request.options.fixedStep, request.options.paced);

@@ -3,16 +3,20 @@
 // loading scene's wait) would otherwise depend on how fast the machine is.
 // Paced runs keep the race a player's run has.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/QuitSignals.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "support/ImageFixtures.h"
@@ -77,6 +81,30 @@ TEST_F(FrameTickLoader, UnpacedGameTimeWaitsForTheLoaderEveryFrame) {
 TEST_F(FrameTickLoader, PacedGameTimeDoesNotWaitForTheLoader) {
     tick->setFixedStep(true, true);
     EXPECT_FALSE(answeredWithinTwoFrames());
+}
+
+// The wait for the loader hears a quit signal at once rather than after its
+// deadline, and the run ends without the frame it held up. In a process of
+// its own: the signal is noted for the rest of the process.
+TEST_F(FrameTickLoader, AQuitSignalEndsTheWaitForTheLoader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto waitThenEnd = [this] {
+        engine::platform::installQuitSignalHandlers();
+        tick->setFixedStep(true);
+        engine::TextureCache* textures = director->getTextureCache();
+        textures->setLoaderDelay(std::chrono::minutes(1));
+        textures->addImageAsync(picture, [](engine::Texture2D*) {});
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(getpid(), SIGTERM);
+        }).detach();
+        const auto start = std::chrono::steady_clock::now();
+        const int steps = tick->run(2);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "steps %d, stopped %d\n", steps, tick->isRunning() ? 0 : 1);
+        std::_Exit(waited < std::chrono::seconds(10) ? 0 : 1);
+    };
+    EXPECT_EXIT(waitThenEnd(), ::testing::ExitedWithCode(0), "steps 0, stopped 1");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program's start and end as a process of its own: one copy on a save
-// folder, a scene file it cannot read.
+// folder, a scene file it cannot read, a quit signal before the game has
+// started.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -165,6 +166,32 @@ TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
     const auto drawn = run.out.find("frames drawn: ");
     ASSERT_NE(drawn, std::string::npos) << run.out;
     EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+}
+
+// A quit signal the program gets while it starts is acted on as soon as
+// its handlers are in, before anything is checked, read or shown: here it
+// waits, blocked, from before the program's first instruction.
+TEST(ProgramStart, AQuitSignalBeforeTheGameStartsEndsTheRunAtOnce) {
+    TempFolder folder;
+    // A broken pack: a check made before the signal is heard would say so.
+    const fs::path pack = fs::path(folder.path()) / "Resources";
+    fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
+    fs::remove(pack / "CCB/Options/GameTitle.ccbi");
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        const auto started = std::chrono::steady_clock::now();
+        Background run(folder,
+                       {kSmallFrame, "ENGINE_RESOURCE_ROOT=" + pack.string(), "ENGINE_SAVE_DIR=" + (folder / "save"),
+                        "XDG_DATA_HOME=" + (folder / "data")},
+                       {"--headless", "--frames", "100000"}, {number});
+        ASSERT_GT(run.pid(), 0);
+        kill(run.pid(), number);
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_EQ(run.err(),
+                  "engine: SIG" + std::string(sigabbrev_np(number)) + " before the game started: the run ends\n");
+        EXPECT_EQ(run.out(), "");
+    }
 }
 
 }  // namespace

@@ -135,9 +135,10 @@ void FrameTick::keepLoaderInPace() {
     // Every picture made in the frame that polls for it, whatever its size.
     textures->setUploadBudget(std::chrono::hours(1));
     // A loader that never finishes must not hang the run: past the deadline
-    // the frame goes on, as a player's would.
+    // the frame goes on, as a player's would. A quit signal ends the wait at
+    // once: the loop stops before the next frame.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!textures->isLoaderIdle() && std::chrono::steady_clock::now() < deadline) {
+    while (!textures->isLoaderIdle() && std::chrono::steady_clock::now() < deadline && quitSignal() == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -196,7 +197,15 @@ int FrameTick::run(int maxFrames) {
             _running = false;
             break;
         }
-        if (isFixedStep() && !isPaced()) keepLoaderInPace();
+        if (isFixedStep() && !isPaced()) {
+            keepLoaderInPace();
+            // A wait a quit cut short would leave the frame unlike every
+            // other run's: the run ends without it.
+            if (quitSignal() != 0) {
+                _running = false;
+                break;
+            }
+        }
         const unsigned drawnBefore = opening ? _frameCounter() : 0;
         if (_step) _step();
         if (opening) {

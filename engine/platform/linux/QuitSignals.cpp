@@ -30,6 +30,13 @@ void noteQuitSignal(int number) {
 void installQuitSignalHandlers() {
     // A read or write the signal lands in goes on.
     setAction(noteQuitSignal, SA_RESTART);
+    // A launcher may start the program with them blocked (the mask is
+    // inherited): such a signal, and one that came before this point and
+    // waits, is heard from here on.
+    sigset_t quits;
+    sigemptyset(&quits);
+    for (const int number : kQuitSignals) sigaddset(&quits, number);
+    pthread_sigmask(SIG_UNBLOCK, &quits, nullptr);
 }
 
 int quitSignal() { return g_quitSignal; }

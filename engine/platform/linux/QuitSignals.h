@@ -9,8 +9,10 @@ namespace engine::platform {
 // 0. A second such signal ends the program at once, as it would have
 // without the handlers: a program that hangs can still be stopped.
 //
-// Installed before the window system starts, which then leaves the
-// handlers in place.
+// Installed first, before any thread starts or anything is checked: from
+// then on no signal of these ends the program unheard, and every wait of
+// the start-up and the frames hears it (quitSignal). The window system,
+// started later, leaves the handlers in place. Unblocks the signals.
 void installQuitSignalHandlers();
 // The signal that asked the program to end, or 0.
 int quitSignal();
