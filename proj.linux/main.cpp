@@ -3,6 +3,9 @@
 // the end it prints the engine configuration and the frame count (and, when
 // asked, a report of the frames' times).
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +38,7 @@
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
+#include "engine/platform/linux/PosixFiles.h"
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "engine/platform/linux/UserDefaultStoreLinux.h"
@@ -77,17 +81,43 @@ bool prepareFolder(const std::string& folder, std::string* error) {
     return false;
 }
 
-// Writes the file an option names; on standard error why not.
+// Writes the file an option names; on standard error why not. The text is
+// made in memory first, so that a write the disk refuses part way (full, or
+// past the file-size limit) is told with its cause and leaves no cut or
+// empty file behind.
 bool writeOptionFile(const char* option, const std::string& path, const std::function<void(std::FILE*)>& write) {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) {
-        std::fprintf(stderr, "escape: %s: cannot write %s: %s\n", option, path.c_str(), std::strerror(errno));
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) {
+        std::fprintf(stderr, "escape: %s: cannot write %s: out of memory\n", option, path.c_str());
         return false;
     }
-    write(out);
-    const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "escape: %s: writing %s failed\n", option, path.c_str());
+    write(memory);
+    const bool made = std::ferror(memory) == 0;
+    const bool closed = std::fclose(memory) == 0;
+    const std::string text = made && closed ? std::string(bytes, size) : std::string();
+    std::free(bytes);
+    if (!made || !closed) {
+        std::fprintf(stderr, "escape: %s: cannot write %s: out of memory\n", option, path.c_str());
+        return false;
+    }
+    std::string error;
+    const int fd = engine::platform::openRegularFileForWriting(path, &error);
+    if (fd < 0) {
+        std::fprintf(stderr, "escape: %s: %s\n", option, error.c_str());
+        return false;
+    }
+    bool written = engine::platform::files::writeAll(fd, text.data(), text.size());
+    int cause = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        cause = errno;
+    }
+    if (!written) {
+        ::unlink(path.c_str());
+        std::fprintf(stderr, "escape: %s: cannot write %s: %s\n", option, path.c_str(),
+                     engine::platform::files::errorText(cause).c_str());
         return false;
     }
     return true;
@@ -287,6 +317,11 @@ void endDirector(engine::Director* director, engine::GLView* view) {
 // thread starts, as setenv is not safe beside another thread's getenv.
 void avoidRasteriserFenceRace() { setenv("LP_NUM_THREADS", "0", /*overwrite=*/0); }
 
+// Past the file-size limit (ulimit -f) a write would end the process
+// unannounced; ignored, the write fails with its error, and whoever wrote
+// says which file and why (a save not written ends the run with status 1).
+void failWritesPastTheSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
+
 // Two copies of the game on one save folder would each keep the progress
 // in memory and write it over the other's: one opens a stage, the other,
 // writing later, takes it away. The second stops here, before anything
@@ -340,6 +375,7 @@ int main(int argc, char** argv) {
     // the run as a closed window does, whenever it comes, with status 0.
     // The window system, started later, leaves them to us.
     engine::platform::installQuitSignalHandlers();
+    failWritesPastTheSizeLimit();
     Request request;
     monkey::Monkey monkey;
     if (const std::optional<int> status = readCommandLine(argc, argv, &request, &monkey)) return *status;

@@ -56,6 +56,9 @@ int spawnOpener(const std::string& program, const std::string& url, pid_t* pid) 
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGCHLD);
+    // The game ignores it (a write past the size limit fails instead); an
+    // ignored signal would stay ignored in the child.
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -72,6 +72,17 @@ inline std::string freshSaveEnvironment(const TempFolder& folder) {
            " XDG_DATA_HOME=" + quote(folder / "data");
 }
 
+// The run's status (-1 when it did not end by itself) and its output.
+inline Run finish(int status, const TempFolder& folder) {
+    Run result;
+    result.status = status;
+    // timeout's own status when it had to stop the program.
+    result.timedOut = result.status == 124 || result.status == 137;
+    result.out = readFile(folder / "out");
+    result.err = readFile(folder / "err");
+    return result;
+}
+
 // Runs "ENVIRONMENT PROGRAM ARGUMENTS" (arguments already quoted where they
 // need it) through the shell, with nothing on standard input, and keeps
 // standard output and standard error apart.
@@ -82,13 +93,25 @@ inline Run run(const std::string& program, const std::string& arguments, const s
                                 " " + environment + " " + quote(program) + " " + arguments + " </dev/null >" +
                                 quote(folder / "out") + " 2>" + quote(folder / "err");
     const int raw = std::system(command.c_str());
-    Run result;
-    if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-    // timeout's own status when it had to stop the program.
-    result.timedOut = result.status == 124 || result.status == 137;
-    result.out = readFile(folder / "out");
-    result.err = readFile(folder / "err");
-    return result;
+    return finish(raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder);
+}
+
+// The same, with the shell command `limits` (such as "ulimit -f 0") run in
+// the program's own process before it starts. Its output goes through
+// pipes, which a limit on files does not bind.
+inline Run runLimited(const std::string& limits, const std::string& program, const std::string& arguments,
+                      const std::string& environment = "", int seconds = 60) {
+    TempFolder folder;
+    const std::string started = "timeout -k 5 " + std::to_string(seconds) + " sh -c " +
+                                quote(limits + "; exec \"$@\"") + " sh env " + freshSaveEnvironment(folder) + " " +
+                                environment + " " + quote(program) + " " + arguments;
+    const std::string command = "{ { " + started + " </dev/null 2>&3; echo $? >" + quote(folder / "status") +
+                                "; } | cat >" + quote(folder / "out") + "; } 3>&1 | cat >" + quote(folder / "err");
+    const int ignored = std::system(command.c_str());
+    static_cast<void>(ignored);
+    // The shell's number for the status: 128 and more for a signal.
+    const std::string status = readFile(folder / "status");
+    return finish(status.empty() ? -1 : std::stoi(status), folder);
 }
 
 inline bool hasLine(const std::string& text, const std::string& line) {

@@ -1,6 +1,6 @@
 // The program's start and end as a process of its own: one copy on a save
 // folder, a scene file it cannot read, a quit signal before the game has
-// started.
+// started, and a limit on the size of the files it writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -192,6 +192,33 @@ TEST(ProgramStart, AQuitSignalBeforeTheGameStartsEndsTheRunAtOnce) {
                   "engine: SIG" + std::string(sigabbrev_np(number)) + " before the game started: the run ends\n");
         EXPECT_EQ(run.out(), "");
     }
+}
+
+// Past the file-size limit every write the run makes fails. It says which
+// file and why, leaves none of them cut or empty, and ends with status 1
+// rather than dying of the limit's signal.
+TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
+    TempFolder folder;
+    const std::string shot = folder / "last.png";
+    const std::string log = folder / "frames.tsv";
+    const std::string hashes = folder / "hashes.txt";
+    const auto run =
+        program_run::runLimited("ulimit -f 0", ESCAPE_PATH,
+                                "--headless --fixed-step --stage 1 --frames 5 --screenshot " + quote(shot) +
+                                    " --frame-log " + quote(log) + " --frame-hashes " + quote(hashes),
+                                std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(folder / "save"));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const std::string& says : {"escape: --screenshot: cannot write " + shot + ": File too large",
+                                    "escape: --frame-log: cannot write " + log + ": File too large",
+                                    "escape: --frame-hashes: cannot write " + hashes + ": File too large"}) {
+        EXPECT_TRUE(program_run::hasLine(run.err, says)) << says << "\n" << run.err;
+    }
+    EXPECT_NE(run.err.find("save file " + (folder / "save") + "/UserDefault.plist not written: "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    for (const std::string& path : {shot, log, hashes}) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_NE(run.out.find("frames drawn: 5"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "engine/platform/linux/PosixFiles.h"
@@ -106,11 +107,15 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
     const int fd = engine::platform::openRegularFileForWriting(path, error);
     if (fd < 0) return false;
-    const bool written =
-        engine::platform::files::writeAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        *error = "cannot write " + path;
+    bool written = engine::platform::files::writeAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    int cause = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        cause = errno;
+    }
+    if (!written) {
+        // A full disk or a size limit: no cut or empty picture is left.
+        *error = "cannot write " + path + ": " + engine::platform::files::errorText(cause);
         std::remove(path.c_str());
         return false;
     }
