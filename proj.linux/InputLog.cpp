@@ -43,12 +43,7 @@ void InputLog::attach() {
     dispatcher->addEventListenerWithFixedPriority(multi, kBeforeEveryScene);
 
     auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyPressed = [this](engine::EventKeyboard::KeyCode code, Event*) {
-        ++_pressed;
-        engine::log("input: key %d pressed", static_cast<int>(code));
-        if (!_keys.empty()) _keys += ",";
-        _keys += std::to_string(static_cast<int>(code));
-    };
+    keys->onKeyPressed = [this](engine::EventKeyboard::KeyCode code, Event*) { notePressed(code); };
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode, Event*) { ++_released; };
     dispatcher->addEventListenerWithFixedPriority(keys, kBeforeEveryScene);
 
@@ -62,6 +57,13 @@ void InputLog::attach() {
     engine::Device::setAccelerometerEnabled(true);
 
     attachWithIME();
+}
+
+void InputLog::notePressed(engine::EventKeyboard::KeyCode code) {
+    engine::log("input: key %d pressed", static_cast<int>(code));
+    if (_pressed++ >= kListedKeys) return;
+    if (!_keys.empty()) _keys += ",";
+    _keys += std::to_string(static_cast<int>(code));
 }
 
 void InputLog::logTouch(const char* phase, engine::Touch* touch) {
@@ -78,7 +80,9 @@ void InputLog::print(std::FILE* out) const {
                  _single.moved, _single.ended, _single.cancelled);
     std::fprintf(out, "input: touch all-at-once: began %d (%d touches), moved %d, ended %d, cancelled %d\n",
                  _multi.began, _multiTouches, _multi.moved, _multi.ended, _multi.cancelled);
-    std::fprintf(out, "input: keyboard: pressed %d [%s], released %d\n", _pressed, _keys.c_str(), _released);
+    std::string keys = _keys;
+    if (_pressed > kListedKeys) keys += ",... " + std::to_string(_pressed - kListedKeys) + " more";
+    std::fprintf(out, "input: keyboard: pressed %d [%s], released %d\n", _pressed, keys.c_str(), _released);
     std::fprintf(out, "input: acceleration: %d samples, last (%.2f, %.2f, %.2f)\n", _samples, _lastSample[0],
                  _lastSample[1], _lastSample[2]);
     std::string shown;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/TextInputDelegate.h"
 
 namespace engine {
@@ -20,7 +21,14 @@ public:
     // a keyboard listener and an acceleration listener for the whole run,
     // turns the accelerometer on and takes the keyboard.
     void attach();
+    // The summary: what each listener received. The keys pressed are listed
+    // by code up to kListedKeys, then only counted: a script or a monkey
+    // may press thousands.
     void print(std::FILE* out) const;
+
+    static constexpr int kListedKeys = 32;
+    // What the keyboard listener does with a press: counted, listed, logged.
+    void notePressed(engine::EventKeyboard::KeyCode code);
 
 protected:
     void insertText(const char* text, std::size_t length) override;
