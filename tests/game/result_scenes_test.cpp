@@ -214,6 +214,30 @@ TEST_F(ResultScenes, NextResetsAndPlaysTheStageInPlay) {
     }
 }
 
+// Two fingers on two buttons in one frame: the first change stands alone,
+// and a Next that comes second resets nothing.
+TEST_F(ResultScenes, OneTapLeavesOnceWhateverElseComesInItsFrame) {
+    const auto tapButton = [&](int tag) {
+        const engine::Vec2 at = driver->framePointOf(driver->findMenuItem(tag));
+        driver->tapAt(at.x, at.y);
+    };
+    for (Result result : {Result::STAGE_CLEAR, Result::GAME_OVER}) {
+        SCOPED_TRACE(static_cast<int>(result));
+        data()->setGamePlayStage(4);
+        show(result);
+        driver->stepSeconds(kPastTheAnimation);
+        data()->setKeyTag(2, 42);
+        driver->audio().clear();
+        const int loadings = driver->log().count("LoadingScene::init");
+        tapButton(NextStage::stageSelectTag);
+        tapButton(NextStage::nextTag);
+        EXPECT_EQ(buttonSounds(), 1);
+        EXPECT_EQ(data()->getKeyTag(2), 42) << "the second Next reset the stage";
+        EXPECT_EQ(destinationLeftFor(), Loading::stageSelectTag);
+        EXPECT_EQ(driver->log().count("LoadingScene::init"), loadings + 1);
+    }
+}
+
 // "Next" tapped while the clear animation still runs replays the stage
 // just cleared; the animation's end, reached during the fade away (the
 // animation takes 1.5 s, the fade 0.5 s), must not then move the stage in

@@ -102,6 +102,9 @@ void ResultScene::onExit() {
 }
 
 void ResultScene::menuCallback(engine::Ref* sender) {
+    // A second finger in the frame a button leaves the scene does nothing:
+    // Next would reset the stage in play for a change that never comes.
+    if (common::sceneChangeAsked()) return;
     Sounds::playSEButton();
     const int tag = common::senderTag(sender);
     engine::log("%s::menuCallback[%d]", _kind.name, tag);
