@@ -191,7 +191,7 @@ TEST_F(TitleScene, TitleMusicStartsOnlyWhenAnotherTrackPlays) {
 }
 
 // The platform's back key and escape close the game; space (the key code
-// the back key once had) and other keys do not.
+// the back key once had) and other keys do not, nor are they logged as it.
 TEST_F(TitleScene, BackOrEscapeEndsTheGameOtherKeysDoNot) {
     using Key = engine::EventKeyboard::KeyCode;
     struct Case {
@@ -206,7 +206,7 @@ TEST_F(TitleScene, BackOrEscapeEndsTheGameOtherKeysDoNot) {
         ASSERT_TRUE(driver->ok());
         show();
         driver->pressKey(c.key);
-        EXPECT_TRUE(driver->log().contains("back key pressed"));
+        EXPECT_EQ(driver->log().contains("back key pressed"), c.ends);
         EXPECT_EQ(driver->director()->isEndRequested(), c.ends);
     }
 }

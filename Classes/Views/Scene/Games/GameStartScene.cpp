@@ -216,11 +216,11 @@ void GameStartScene::__callCollection() {
 }
 
 void GameStartScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
-    engine::log("back key pressed");
     // The platform's back key, or escape on a desktop keyboard; any other
     // key (space among them) leaves the game running.
     using Key = engine::EventKeyboard::KeyCode;
     if (keyCode != Key::KEY_BACK && keyCode != Key::KEY_ESCAPE) return;
+    engine::log("back key pressed");
     // A button has just left the title in this frame: that change stands.
     if (common::sceneChangeAsked()) return;
     engine::Director::getInstance()->end();
