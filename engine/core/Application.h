@@ -31,6 +31,13 @@ public:
 
     // The window changed size; nothing to do on this platform.
     virtual void applicationScreenSizeChanged(int width, int height);
+
+    // The player asked to close the window (its close button, the window
+    // manager's close). True lets the window close at once, as it does by
+    // default; false keeps it open: the application asks the player first
+    // and ends the run itself (Director::end) if they confirm. Signals and
+    // a window destroyed from outside never ask: they end the run at once.
+    virtual bool applicationShouldClose();
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
-// A window destroyed from outside, as a window manager's kill or a tool
-// that closes windows by force does: the program hears a close, where Xlib
-// alone would end the process with status 1 at the next request about it.
+// A window acted on from outside, as a window manager or another client
+// does. Destroyed (a window manager's kill, a tool that closes windows by
+// force): the program ends as on a quit, where Xlib alone would end the
+// process with status 1 at the next request about it. Asked to close (the
+// close button): the application is asked first.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/Application.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 
@@ -65,5 +68,66 @@ TEST(WindowView, DestroyedFromOutsideIsToldAsAClose) {
     }
     EXPECT_TRUE(view->isQuitRequested());
     // The tear-down's own requests about the window are passed over too.
+    view->end();
+}
+
+namespace {
+
+class NoApp : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    bool applicationShouldClose() override {
+        ++closeRequests;
+        return false;
+    }
+    int closeRequests = 0;
+};
+
+// Frames go on as the game's would, until the condition holds.
+template <class Condition>
+void drawFramesUntil(engine::GLView* view, Condition done) {
+    for (int frame = 0; frame < 120 && !done(); ++frame) {
+        view->makeCurrent();
+        glClear(GL_COLOR_BUFFER_BIT);
+        view->swapBuffers();
+        view->pollInputEvents();
+    }
+}
+
+}  // namespace
+
+TEST(WindowView, TheCloseButtonAsksTheApplication) {
+    if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
+    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "96x64");
+    const char* title = "window asked to close";
+    NoApp app;
+    engine::GLView* view = engine::GLView::create(title);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->getSurface()->isHeadless());
+    view->pollInputEvents();
+
+    // What a window manager sends when the close button is pressed.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window window = findWindowNamed(other, DefaultRootWindow(other), title);
+    ASSERT_NE(window, 0u);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other, window, False, NoEventMask, &close);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    drawFramesUntil(view, [&] { return app.closeRequests > 0; });
+    EXPECT_EQ(app.closeRequests, 1);
+    // The only window closing is no quit of its own.
+    view->pollInputEvents();
+    EXPECT_FALSE(view->isQuitRequested());
     view->end();
 }

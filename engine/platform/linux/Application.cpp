@@ -53,4 +53,6 @@ TargetPlatform Application::getTargetPlatform() {
 
 void Application::applicationScreenSizeChanged(int width, int height) {}
 
+bool Application::applicationShouldClose() { return true; }
+
 }  // namespace engine

@@ -18,7 +18,8 @@ constexpr std::intptr_t kMousePointerId = -1;
 // free of the window system's own types.
 struct SurfaceEvent {
     enum class Type {
-        QUIT,            // the user asked to close the window or the program
+        QUIT,            // the program must end: the window is gone, or the system asks
+        CLOSE,           // the user asked to close the window: the application may ask first
         FOCUS_LOST,      // the window went to the background
         FOCUS_GAINED,    // the window came back to the foreground
         POINTER_DOWN,    // a finger (or the mouse button) went down: pointer, x, y

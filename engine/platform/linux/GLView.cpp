@@ -178,6 +178,19 @@ void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& even
         Application* application = Application::getInstance();
         switch (event.type) {
             case Type::QUIT: _quitRequested = true; break;
+            case Type::CLOSE:
+                if (application == nullptr) {
+                    _quitRequested = true;
+                    break;
+                }
+                // The player is at the window, and a question the game asks
+                // must be drawn: a game paused in the background comes back.
+                if (_inBackground) {
+                    _inBackground = false;
+                    application->applicationWillEnterForeground();
+                }
+                if (application->applicationShouldClose()) _quitRequested = true;
+                break;
             case Type::FOCUS_LOST:
                 // The button-up of a held finger will not reach us now.
                 cancelAllTouches();

@@ -53,8 +53,10 @@ public:
     // Starts or stops platform text entry; nothing happens off screen.
     void setIMEKeyboardState(bool open) override;
     // Pumps the window's events and the input script's: remembers a quit
-    // request, turns focus changes into the application's background and
-    // foreground hooks, pointers into touches, keys into keyboard events
+    // request, asks the application about a close request (see
+    // Application::applicationShouldClose), turns focus changes into the
+    // application's background and foreground hooks, pointers into
+    // touches, keys into keyboard events
     // (arrow keys also tilt the accelerometer, as a controller's stick
     // does), typed text into the text-input dispatcher; then lets the
     // accelerometer feed deliver its sample when one is due.

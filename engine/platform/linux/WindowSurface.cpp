@@ -104,6 +104,9 @@ public:
 
     // Called after the video subsystem is up; the destructor shuts it down.
     bool open(const std::string& title, int width, int height) {
+        // Closing the only window is a request the game may answer with a
+        // question: it must not also come as a quit, which ends the run.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         // Some X servers offer no visual with alpha for a window; an opaque
         // window looks the same, so settle for one rather than fail.
         for (int alphaBits : {8, 0}) {
@@ -174,7 +177,7 @@ public:
                 case SDL_WINDOWEVENT:
                     if (event.window.windowID != ownID) break;
                     switch (event.window.event) {
-                        case SDL_WINDOWEVENT_CLOSE: out.push_back({SurfaceEvent::Type::QUIT}); break;
+                        case SDL_WINDOWEVENT_CLOSE: out.push_back({SurfaceEvent::Type::CLOSE}); break;
                         case SDL_WINDOWEVENT_FOCUS_LOST:
                             _mouseDown = false;
                             out.push_back({SurfaceEvent::Type::FOCUS_LOST});

@@ -21,7 +21,7 @@ XErrorHandler g_previous = nullptr;
 int onXError(Display* display, XErrorEvent* error) {
     const unsigned long window = g_window.load();
     if (window != 0 && (g_gone.load() || error->resourceid == window)) {
-        if (!g_gone.exchange(true)) log("window: the window was destroyed from outside; the game ends as on a close");
+        if (!g_gone.exchange(true)) log("window: the window was destroyed from outside; the game ends at once");
         return 0;
     }
     return g_previous != nullptr ? g_previous(display, error) : 0;

@@ -8,7 +8,8 @@ namespace engine::platform {
 // closes windows by force) makes every later request about it fail, and
 // Xlib's default answer to such an error ends the process with status 1:
 // no save written, no clean end. While a window is watched, errors about
-// its X window are taken as its end instead; once it is gone, the errors
+// its X window are taken as its end instead (the run ends at once, without
+// the question a close request may ask); once it is gone, the errors
 // its tear-down raises are passed over too. Errors about anything else reach
 // the handler that was there before. Does nothing on other window systems.
 void watchX11Window(SDL_Window* window);

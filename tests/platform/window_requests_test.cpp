@@ -1,0 +1,112 @@
+// What a window asks of the view besides input: a close request goes to the
+// application, which may keep the window open to ask the player first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/GLViewProtocol.h"
+#include "engine/platform/linux/FrameTick.h"
+#include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/GLView.h"
+
+using engine::GLView;
+using engine::Size;
+using engine::platform::SurfaceEvent;
+
+namespace {
+
+// A window of a size the test sets, handing out queued events; no GL.
+class ResizableSurface : public engine::platform::GLSurface {
+public:
+    bool makeCurrent() override { return true; }
+    void present() override {}
+    int getPixelWidth() const override { return width; }
+    int getPixelHeight() const override { return height; }
+    float getContentScaleFactor() const override { return 1.0f; }
+    bool isHeadless() const override { return false; }
+    void pollEvents(std::vector<SurfaceEvent>& out) override {
+        out.insert(out.end(), queued.begin(), queued.end());
+        queued.clear();
+    }
+    std::vector<SurfaceEvent> queued;
+    int width = 320;
+    int height = 568;
+};
+
+class AskingApp : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { hooks.push_back("background"); }
+    void applicationWillEnterForeground() override { hooks.push_back("foreground"); }
+    bool applicationShouldClose() override {
+        hooks.push_back("close");
+        ++closeRequests;
+        return closesAtOnce;
+    }
+    void applicationScreenSizeChanged(int width, int height) override {
+        sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+    }
+    bool closesAtOnce = false;
+    int closeRequests = 0;
+    std::vector<std::string> hooks;
+    std::vector<std::string> sizes;
+};
+
+class WindowRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface = new ResizableSurface();
+        view = GLView::createWithEAGLView(surface);
+        ASSERT_NE(view, nullptr);
+        view->retain();
+    }
+    void TearDown() override {
+        view->end();
+        view->release();
+        engine::platform::FrameTick::destroyInstance();
+    }
+    void deliver(std::vector<SurfaceEvent> events) {
+        surface->queued = std::move(events);
+        view->pollInputEvents();
+    }
+
+    ResizableSurface* surface = nullptr;  // the view's
+    GLView* view = nullptr;
+};
+
+TEST_F(WindowRequests, ACloseRequestEndsTheRunOnlyWhenTheApplicationLetsIt) {
+    using Type = SurfaceEvent::Type;
+    AskingApp app;
+    deliver({{Type::CLOSE}});
+    EXPECT_EQ(app.closeRequests, 1);
+    EXPECT_FALSE(view->isQuitRequested()) << "the application asks the player first";
+    app.closesAtOnce = true;
+    deliver({{Type::CLOSE}});
+    EXPECT_EQ(app.closeRequests, 2);
+    EXPECT_TRUE(view->isQuitRequested());
+}
+
+// The close button of a window in the background: the game comes back to
+// draw its question, and a focus regained later is no second return.
+TEST_F(WindowRequests, ACloseRequestInTheBackgroundBringsTheGameBackFirst) {
+    using Type = SurfaceEvent::Type;
+    AskingApp app;
+    deliver({{Type::FOCUS_LOST}, {Type::CLOSE}, {Type::FOCUS_GAINED}});
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"background", "foreground", "close"}));
+}
+
+TEST_F(WindowRequests, AQuitEndsTheRunWithoutAsking) {
+    AskingApp app;
+    deliver({{SurfaceEvent::Type::QUIT}});
+    EXPECT_EQ(app.closeRequests, 0);
+    EXPECT_TRUE(view->isQuitRequested());
+}
+
+TEST_F(WindowRequests, WithoutAnApplicationACloseRequestEndsTheRun) {
+    deliver({{SurfaceEvent::Type::CLOSE}});
+    EXPECT_TRUE(view->isQuitRequested());
+}
+
+}  // namespace
