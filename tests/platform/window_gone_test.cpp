@@ -2,7 +2,8 @@
 // does. Destroyed (a window manager's kill, a tool that closes windows by
 // force): the program ends as on a quit, where Xlib alone would end the
 // process with status 1 at the next request about it. Asked to close (the
-// close button): the application is asked first.
+// close button): the application is asked first. Resized: the whole canvas
+// is shown in the new frame.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ Window findWindowNamed(Display* display, Window root, const char* title) {
 // Needs a display (the test command gives one); skipped without.
 TEST(WindowView, DestroyedFromOutsideIsToldAsAClose) {
     if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
-    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "96x64");
+    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
     const char* title = "window destroyed from outside";
     engine::GLView* view = engine::GLView::create(title);
     ASSERT_NE(view, nullptr);
@@ -100,7 +101,7 @@ void drawFramesUntil(engine::GLView* view, Condition done) {
 
 TEST(WindowView, TheCloseButtonAsksTheApplication) {
     if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
-    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "96x64");
+    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
     const char* title = "window asked to close";
     NoApp app;
     engine::GLView* view = engine::GLView::create(title);
@@ -129,5 +130,45 @@ TEST(WindowView, TheCloseButtonAsksTheApplication) {
     // The only window closing is no quit of its own.
     view->pollInputEvents();
     EXPECT_FALSE(view->isQuitRequested());
+    view->end();
+}
+
+TEST(WindowView, ResizedFromOutsideShowsTheWholeCanvas) {
+    if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
+    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
+    const char* title = "window resized from outside";
+    engine::GLView* view = engine::GLView::create(title);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->getSurface()->isHeadless());
+    const float scale = view->getContentScaleFactor();
+    view->setDesignResolutionSize(view->getFrameSize().width, view->getFrameSize().height,
+                                  engine::ResolutionPolicy::FIXED_WIDTH);
+    const engine::Size canvas = view->getDesignResolutionSize();
+    view->pollInputEvents();
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window window = findWindowNamed(other, DefaultRootWindow(other), title);
+    ASSERT_NE(window, 0u);
+    XResizeWindow(other, window, 640, 568);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    drawFramesUntil(view, [&] { return view->getFrameSize().width != canvas.width; });
+    EXPECT_EQ(view->getFrameSize(), engine::Size(640 * scale, 568 * scale));
+    EXPECT_EQ(view->getDesignResolutionSize(), canvas);
+    EXPECT_FLOAT_EQ(view->getScaleX(), view->getScaleY());
+    EXPECT_FLOAT_EQ(view->getViewPortRect().origin.x, 160 * scale) << "bars at the sides";
+    view->end();
+}
+
+TEST(WindowView, ASizeBelowTheSmallestWindowIsRefused) {
+    if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
+    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "1x568");
+    engine::GLView* view = engine::GLView::create("window too small");
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->getSurface()->isHeadless());
+    const float scale = view->getContentScaleFactor();
+    EXPECT_EQ(view->getFrameSize(), engine::Size(640 * scale, 1136 * scale));
     view->end();
 }

@@ -1,5 +1,6 @@
 // What a window asks of the view besides input: a close request goes to the
-// application, which may keep the window open to ask the player first.
+// application, which may keep the window open to ask the player first, and
+// a new size is fitted with the whole canvas shown, its aspect kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +108,40 @@ TEST_F(WindowRequests, AQuitEndsTheRunWithoutAsking) {
 TEST_F(WindowRequests, WithoutAnApplicationACloseRequestEndsTheRun) {
     deliver({{SurfaceEvent::Type::CLOSE}});
     EXPECT_TRUE(view->isQuitRequested());
+}
+
+TEST_F(WindowRequests, ANewSizeShowsTheWholeCanvasWithItsAspectKept) {
+    AskingApp app;
+    view->setDesignResolutionSize(320, 568, engine::ResolutionPolicy::FIXED_WIDTH);
+    struct Case {
+        int width, height;
+        float scale;
+        engine::Rect viewport;
+    };
+    const Case cases[] = {
+        {640, 1136, 2.0f, {0, 0, 640, 1136}},   // the same shape, larger
+        {640, 568, 1.0f, {160, 0, 320, 568}},   // wider: bars at the sides
+        {320, 1136, 1.0f, {0, 284, 320, 568}},  // taller: bars above and below
+        {160, 284, 0.5f, {0, 0, 160, 284}},     // smaller than the canvas
+    };
+    for (const Case& c : cases) {
+        surface->width = c.width;
+        surface->height = c.height;
+        deliver({{SurfaceEvent::Type::EXPOSED}});
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(view->getFrameSize(), Size(c.width, c.height));
+        EXPECT_EQ(view->getDesignResolutionSize(), Size(320, 568)) << "the canvas the scenes were laid out on";
+        EXPECT_FLOAT_EQ(view->getScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(view->getScaleY(), c.scale);
+        const engine::Rect& viewport = view->getViewPortRect();
+        EXPECT_FLOAT_EQ(viewport.origin.x, c.viewport.origin.x);
+        EXPECT_FLOAT_EQ(viewport.origin.y, c.viewport.origin.y);
+        EXPECT_FLOAT_EQ(viewport.size.width, c.viewport.size.width);
+        EXPECT_FLOAT_EQ(viewport.size.height, c.viewport.size.height);
+    }
+    // A redraw of the same size changes nothing and tells nobody.
+    deliver({{SurfaceEvent::Type::EXPOSED}});
+    EXPECT_EQ(app.sizes, (std::vector<std::string>{"640x1136", "640x568", "320x1136", "160x284"}));
 }
 
 }  // namespace

@@ -31,12 +31,12 @@ TEST(DefaultView, SettingsChooseOffScreenDrawingAndTheFrameSize) {
 // Needs a display (for instance under xvfb-run); skipped without one.
 TEST(WindowView, OpensDrawsAndPresents) {
     if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
-    ScopedEnv size("ENGINE_FRAME_SIZE", "96x64");
+    ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
     GLView* view = GLView::create("window test");
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->getSurface()->isHeadless());
     const float scale = view->getContentScaleFactor();
-    EXPECT_EQ(view->getFrameSize(), Size(96 * scale, 64 * scale));
+    EXPECT_EQ(view->getFrameSize(), Size(320 * scale, 568 * scale));
 
     ASSERT_TRUE(view->makeCurrent());
     glClearColor(0, 1, 0, 1);

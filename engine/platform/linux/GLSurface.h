@@ -102,8 +102,15 @@ enum class HeadlessBacking {
 // the caller (not autoreleased), or null with a log line on failure. Both
 // leave the new context current.
 
+// The smallest window the game is shown in, in window-system units: half
+// the design canvas each way. Smaller, its text and buttons could not be
+// read or hit. A window is neither opened nor resized smaller.
+constexpr int kSmallestWindowWidth = 320;
+constexpr int kSmallestWindowHeight = 568;
+
 // A window with an RGBA8 colour buffer, 24-bit depth, 8-bit stencil and no
-// vertical sync. The size is in window-system units.
+// vertical sync, which the user may resize down to the smallest window. The
+// size is in window-system units; null (logged) below the smallest.
 GLSurface* openWindowSurface(const std::string& title, int width, int height);
 
 // An off-screen buffer of the same formats, width x height pixels.

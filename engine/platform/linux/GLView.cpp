@@ -50,11 +50,18 @@ platform::FrameSize largestFrame() {
 
 bool operator==(platform::FrameSize a, platform::FrameSize b) { return a.width == b.width && a.height == b.height; }
 
-// A surface of the size ENGINE_FRAME_SIZE asks for when the GL can serve it,
-// else of the default size. The log says why a setting was not used.
-platform::GLSurface* openSizedSurface(const std::function<platform::GLSurface*(platform::FrameSize)>& open) {
+// A surface of the size ENGINE_FRAME_SIZE asks for when the GL can serve it
+// and it is not below the smallest given, else of the default size. The log
+// says why a setting was not used.
+platform::GLSurface* openSizedSurface(const std::function<platform::GLSurface*(platform::FrameSize)>& open,
+                                      platform::FrameSize smallest = {1, 1}) {
     const platform::FrameSize wanted = platform::frameSizeSetting(kDefaultFrameSize);
     if (wanted == kDefaultFrameSize) return open(wanted);
+    if (wanted.width < smallest.width || wanted.height < smallest.height) {
+        engine::log("ENGINE_FRAME_SIZE=%dx%d is smaller than a window can be (%d x %d); using %d x %d", wanted.width,
+                    wanted.height, smallest.width, smallest.height, kDefaultFrameSize.width, kDefaultFrameSize.height);
+        return open(kDefaultFrameSize);
+    }
     platform::GLSurface* surface = open(wanted);
     const platform::FrameSize largest = surface != nullptr ? largestFrame() : platform::FrameSize{0, 0};
     if (platform::frameSizeWithin(wanted, largest, kDefaultFrameSize) == wanted) return surface;
@@ -84,9 +91,11 @@ GLView* GLView::createWithEAGLView(platform::GLSurface* surface) {
 
 GLView* GLView::create(const std::string& viewName) {
     if (!platform::headlessRequested() && platform::isDisplayAvailable()) {
-        if (GLView* view = createWithEAGLView(openSizedSurface([&viewName](platform::FrameSize size) {
-                return platform::openWindowSurface(viewName, size.width, size.height);
-            }))) {
+        if (GLView* view = createWithEAGLView(openSizedSurface(
+                [&viewName](platform::FrameSize size) {
+                    return platform::openWindowSurface(viewName, size.width, size.height);
+                },
+                {platform::kSmallestWindowWidth, platform::kSmallestWindowHeight}))) {
             return view;
         }
         engine::log("no window could be opened; drawing off screen");
@@ -214,13 +223,33 @@ void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& even
                 updateTilt();
                 break;
             case Type::TILT: platform::AccelerometerFeed::getInstance()->setSample(event.x, event.y, event.z); break;
-            case Type::EXPOSED: PictureChange::mark(); break;
+            case Type::EXPOSED:
+                fitToSurface();
+                PictureChange::mark();
+                break;
             case Type::SIGNAL: ::raise(static_cast<int>(event.pointer)); break;
             case Type::POINTER_DOWN:
             case Type::POINTER_MOVE:
             case Type::POINTER_UP:
             case Type::POINTER_CANCEL: break;
         }
+    }
+}
+
+void GLView::fitToSurface() {
+    const auto width = static_cast<float>(_surface->getPixelWidth());
+    const auto height = static_cast<float>(_surface->getPixelHeight());
+    if (!(width > 0.0f && height > 0.0f) || (width == _screenSize.width && height == _screenSize.height)) return;
+    _screenSize.setSize(width, height);
+    // The scenes were laid out on the canvas as it is: a frame of another
+    // shape shows all of it, scaled to fit with its aspect kept, and bars
+    // where the shapes differ. Cut to fit, the edges' buttons would be lost.
+    const Size canvas = _designResolutionSize;
+    if (canvas.width > 0.0f && canvas.height > 0.0f) {
+        setDesignResolutionSize(canvas.width, canvas.height, ResolutionPolicy::SHOW_ALL);
+    }
+    if (Application* application = Application::getInstance()) {
+        application->applicationScreenSizeChanged(static_cast<int>(width), static_cast<int>(height));
     }
 }
 

@@ -54,9 +54,10 @@ public:
     void setIMEKeyboardState(bool open) override;
     // Pumps the window's events and the input script's: remembers a quit
     // request, asks the application about a close request (see
-    // Application::applicationShouldClose), turns focus changes into the
-    // application's background and foreground hooks, pointers into
-    // touches, keys into keyboard events
+    // Application::applicationShouldClose), fits the canvas to a window of a
+    // new size (the whole canvas shown, its aspect kept), turns focus
+    // changes into the application's background and foreground hooks,
+    // pointers into touches, keys into keyboard events
     // (arrow keys also tilt the accelerometer, as a controller's stick
     // does), typed text into the text-input dispatcher; then lets the
     // accelerometer feed deliver its sample when one is due.
@@ -95,6 +96,9 @@ private:
     void handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& events);
     void handlePointers(const std::vector<platform::SurfaceEvent>& events, std::size_t first, std::size_t last);
     void handleKey(const platform::SurfaceEvent& event);
+    // The surface's size in pixels changed (a window resized): the frame
+    // takes it and the design canvas is fitted in again.
+    void fitToSurface();
     void updateTilt();
 
     RefPtr<platform::GLSurface> _surface;

@@ -111,8 +111,9 @@ public:
         // window looks the same, so settle for one rather than fail.
         for (int alphaBits : {8, 0}) {
             requestContextAttributes(alphaBits);
-            _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+            _window = SDL_CreateWindow(
+                title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
             if (_window != nullptr) {
                 _context = SDL_GL_CreateContext(_window);
                 if (_context != nullptr) break;
@@ -125,6 +126,7 @@ public:
             return false;
         }
         if (!makeCurrent()) return false;
+        SDL_SetWindowMinimumSize(_window, kSmallestWindowWidth, kSmallestWindowHeight);
         watchX11Window(_window);
         // Our own frame tick paces the frames.
         SDL_GL_SetSwapInterval(0);
@@ -185,7 +187,8 @@ public:
                         case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({SurfaceEvent::Type::FOCUS_GAINED}); break;
                         // The window system may have dropped what was shown,
                         // and a frame that draws nothing new would not
-                        // replace it.
+                        // replace it. A new size is read from the surface
+                        // by the view then.
                         case SDL_WINDOWEVENT_EXPOSED:
                         case SDL_WINDOWEVENT_SHOWN:
                         case SDL_WINDOWEVENT_RESTORED:
@@ -305,8 +308,9 @@ private:
 }  // namespace
 
 GLSurface* openWindowSurface(const std::string& title, int width, int height) {
-    if (width <= 0 || height <= 0) {
-        engine::log("window: invalid size %d x %d", width, height);
+    if (width < kSmallestWindowWidth || height < kSmallestWindowHeight) {
+        engine::log("window: %d x %d is smaller than a window can be (%d x %d)", width, height, kSmallestWindowWidth,
+                    kSmallestWindowHeight);
         return nullptr;
     }
     if (!acquireVideo()) {
