@@ -4,6 +4,7 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
+#include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -128,6 +129,8 @@ void AppDelegate::applicationWillEnterForeground() {
     AudioFacade::getInstance()->resumeBackgroundMusic();
     AudioFacade::getInstance()->resumeAllEffects();
 }
+
+bool AppDelegate::applicationShouldClose() { return !GamePlay::GamePlayLayerCommon::askBeforeClosing(); }
 
 void AppDelegate::onNotificationOpened() {
     engine::log("プッシュ通知から開きましたな！！！！！！！！！");

@@ -30,6 +30,10 @@ public:
     void applicationDidEnterBackground() override;
     // Starts the frame loop, clears the push badge, resumes the sounds.
     void applicationWillEnterForeground() override;
+    // The window's close button: during a stage the player is asked first,
+    // as Home asks (GamePlayLayerCommon::askBeforeClosing); anywhere else
+    // nothing is lost and the window closes at once.
+    bool applicationShouldClose() override;
 
     // Launching runs the splash; a stage from 1 to 7 given here runs that
     // stage's play scene at once instead, with its saved state reset, for

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/AppDelegate.h"
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
+#include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
@@ -19,11 +21,13 @@
 #include "engine/core/StringFormat.h"
 #include "engine/core/UserDefault.h"
 #include "engine/core/Value.h"
+#include "engine/platform/linux/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
+#include "support/game/FindNode.h"
 #include "support/game/GameDriver.h"
 #include "support/game/RecordingStage.h"
 
@@ -295,6 +299,93 @@ TEST_F(StageEnds, TheHomeButtonDoesNothingWhileTapsAreOff) {
     ASSERT_TRUE(driver->tapTag(9));
     driver->stepSeconds(1.0);
     EXPECT_FALSE(driver->log().contains("GamePlayLayerCommon::__itemTouchHome"));
+}
+
+// The window's close button in a stage: the save keeps no progress within
+// a stage, so the player is asked first, with the box Home opens. No goes
+// on with the stage; a request while the box shows closes at once.
+TEST_F(StageEnds, TheWindowsCloseButtonAsksAsHomeDoesAndNoGoesOn) {
+    AppDelegate application;  // hears the window's requests
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+    const auto box = [&] { return testing_support::findNode<GamePlay::BackTopBox>(stage); };
+
+    driver->requestClose();
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    driver->stepSeconds(1.0);
+    ASSERT_NE(box(), nullptr);
+    ASSERT_TRUE(driver->tapTag(2));  // no
+    driver->stepSeconds(1.0);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    EXPECT_FALSE(driver->director()->isEndRequested());
+    EXPECT_EQ(destination(), "testing_support::RecordingStage");
+
+    // Asked again after a no, then once more while the box shows.
+    driver->requestClose();
+    driver->stepSeconds(1.0);
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    driver->requestClose();
+    EXPECT_TRUE(driver->view()->isQuitRequested());
+}
+
+// Yes ends the game as a closed window does (the stage starts over next
+// time, as after Home), not by way of the title. So does a request over the
+// box Home opened.
+TEST_F(StageEnds, YesToTheCloseButtonsQuestionEndsTheGame) {
+    AppDelegate application;
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+    driver->requestClose();
+    driver->stepSeconds(1.0);
+    ASSERT_TRUE(driver->tapTag(1));  // yes
+    EXPECT_TRUE(driver->director()->isEndRequested());
+    EXPECT_FALSE(driver->log().contains("LoadingScene::init"));
+}
+
+TEST_F(StageEnds, TheCloseButtonOverHomesBoxClosesAtOnce) {
+    AppDelegate application;
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+    ASSERT_TRUE(driver->tapTag(9));  // the header's home button
+    driver->stepSeconds(1.0);
+    driver->requestClose();
+    EXPECT_TRUE(driver->view()->isQuitRequested());
+}
+
+// While the stage takes no taps the question waits for them; in the black
+// that ends the stage, the game closes once the clear is saved.
+TEST_F(StageEnds, TheCloseButtonsQuestionWaitsForTapsAndTheEndForItsSave) {
+    AppDelegate application;
+    const auto box = [&] { return testing_support::findNode<GamePlay::BackTopBox>(stage); };
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+    stage->setTouchFlag(false);
+    driver->requestClose();
+    driver->stepSeconds(1.0);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    stage->setTouchFlag(true);
+    driver->step(2);
+    ASSERT_NE(box(), nullptr);
+    ASSERT_TRUE(driver->tapTag(2));  // no
+    driver->stepSeconds(1.0);
+
+    common::DataManager::getInstance()->setGameStage(1);
+    stage->fadeToTheEnd();
+    driver->requestClose();
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackFadeInLayer"); }, 3 * 60));
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_FALSE(driver->director()->isEndRequested());
+    GamePlay::GamePlayLayerCommon::__endStage();  // as the scripts end the stage after the black
+    EXPECT_TRUE(driver->director()->isEndRequested());
+    EXPECT_EQ(savedInt(onDisk(), "GameStage2OpenKey"), 1);
+}
+
+// Anywhere but in a stage there is nothing to lose: the window closes.
+TEST_F(StageEnds, TheCloseButtonOutsideAStageClosesAtOnce) {
+    AppDelegate application;
+    driver->runScene(engine::Scene::create());
+    driver->requestClose();
+    EXPECT_TRUE(driver->view()->isQuitRequested());
 }
 
 }  // namespace

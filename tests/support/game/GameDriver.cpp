@@ -306,6 +306,11 @@ void GameDriver::pressKey(engine::EventKeyboard::KeyCode key, const std::functio
     }
 }
 
+void GameDriver::requestClose() {
+    _input->queue(engine::platform::SurfaceEvent{engine::platform::SurfaceEvent::Type::CLOSE});
+    step();
+}
+
 void GameDriver::holdTilt(double x, double y, double z, double seconds) {
     record("tilt %g %g %g", x, y, z);
     engine::platform::SurfaceEvent tilt{engine::platform::SurfaceEvent::Type::TILT};

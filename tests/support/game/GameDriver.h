@@ -133,6 +133,10 @@ public:
     void pressKey(engine::EventKeyboard::KeyCode key, const std::function<void()>& alongWithRelease = {});
     void pressBack() { pressKey(engine::EventKeyboard::KeyCode::KEY_BACK); }
     void pressEscape() { pressKey(engine::EventKeyboard::KeyCode::KEY_ESCAPE); }
+    // The window's close button, in the next stepped frame (which this
+    // steps). Whether the window closes is the view's isQuitRequested: the
+    // application (an AppDelegate the test makes) may ask first.
+    void requestClose();
     // An accelerometer sample in g held for that long, then the device lies
     // flat again from the next frame. Samples reach listeners only while
     // the game has the accelerometer on.

@@ -160,6 +160,13 @@ void GamePlayLayerCommon::setTouchFlag(bool flag) {
     if (auto* menu = _homeOverTalk != nullptr ? dynamic_cast<engine::Menu*>(_homeOverTalk->getParent()) : nullptr) {
         menu->setEnabled(flag);
     }
+    // A close request that came while taps were off is asked now: in the
+    // next frame, once whoever turned taps on has done what goes with it.
+    if (flag && _closeAsked) {
+        common::runAfter(this, 0.0f, [this] {
+            if (_closeAsked && _touchFlag && !isBackTopBoxShown()) openBackTopBox(true);
+        });
+    }
 }
 
 void GamePlayLayerCommon::setArrowVisible(bool visible) {

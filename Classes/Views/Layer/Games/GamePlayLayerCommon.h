@@ -149,6 +149,19 @@ public:
     void showStageHint(int stage);
     void __itemTouchHome(engine::Node* header);
     void __callBackBackTop(engine::Node* box);
+    // The window's close button while a stage is in play
+    // (AppDelegate::applicationShouldClose). The save keeps the stages
+    // reached, not the progress within one, so the player is asked first,
+    // with the box Home opens: yes ends the game (the stage starts over
+    // next time, as after Home), no goes on with the stage. While the stage
+    // takes no taps (a fade, a scripted moment) the box waits for them to
+    // come back; in the black that closes the stage the game ends once the
+    // stage's end is saved. A request while the box shows, or while one
+    // waits, closes at once. False (close at once) when no stage plays.
+    static bool askBeforeClosing();
+    // The box's answers to a close request.
+    void __callBackCloseYes(engine::Node* box);
+    void __callBackCloseNo(engine::Node* box);
     // The platform's back key (escape on a keyboard), while the stage takes
     // taps: the back button of the sub-room or close-up on top when it shows
     // one; in a place or a room that shows none (a floor the stage keeps the
@@ -288,6 +301,12 @@ private:
     void createHomeOverTalk();
     void showHomeOverTalk(bool shown);
     void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);
+    bool holdCloseRequest();
+    // The back-to-title box, for Home or for a close request.
+    void openBackTopBox(bool closing);
+    bool isBackTopBoxShown() const;
+    // A close request waits for taps; true when the game ends now.
+    static bool endIfClosingAsked();
 
     // The number of locations the footer arrows cycle through: one stage
     // layer lives at a time.
@@ -302,6 +321,8 @@ private:
     std::set<int> _mouseProfilesDue;
     bool _barnBoxLidOpen = false;
     bool _stageLetGo = false;
+    // The player asked to close the window and has not answered no.
+    bool _closeAsked = false;
 };
 
 }  // namespace GamePlay

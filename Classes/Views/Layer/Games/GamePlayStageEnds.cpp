@@ -23,8 +23,10 @@
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Device.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Scene.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
 #include "engine/widgets/Menu.h"
@@ -68,6 +70,7 @@ void GamePlayLayerCommon::__endStage() {
     // a player who closes the game in between keeps the clear.
     NextStage::NextStageScene::recordStageClear();
     trackStageEnd(stage);
+    if (endIfClosingAsked()) return;
     Sounds::stopBgm();
     common::fadeToScene(kStageClearFade, NextStage::NextStageScene::createScene());
 }
@@ -80,7 +83,7 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
     trackStageEnd(kLastStage);
     engine::log("GamePlayLayerCommon::callEnding branchStatusTag[%d]", branchStatus);
     const int endingStatus = endingStatusOf(branchStatus, data->getCollectionCompFlag());
-    if (endingStatus < 0) return;
+    if (endingStatus < 0 || endIfClosingAsked()) return;
     common::fadeToScene(kEndingFade, endingScene(endingStatus));
 }
 
@@ -123,20 +126,53 @@ void GamePlayLayerCommon::dropWhatTheStageKept(float) {
 
 void GamePlayLayerCommon::callStageGameOver() {
     engine::logTrace("GatewayScene::callStageGameOver");
+    if (endIfClosingAsked()) return;
     common::fadeToScene(kGameOverFade, NextStage::GameOverScene::createScene());
 }
 
 void GamePlayLayerCommon::__itemTouchHome(engine::Node*) {
     if (!_touchFlag) return;
     engine::logTrace("GamePlayLayerCommon::__itemTouchHome");
+    openBackTopBox(false);
+}
+
+void GamePlayLayerCommon::openBackTopBox(bool closing) {
     auto* box = GamePlay::BackTopBox::create();
-    if (box == nullptr) return;
-    box->setCallBack(this, &GamePlayLayerCommon::__callBackBackTop);
+    if (box == nullptr) {
+        // Without its box the question cannot be asked: the window closes
+        // at the next request.
+        return;
+    }
+    if (closing) {
+        engine::log("GamePlayLayerCommon: the window asks to close; the back-to-title box asks first");
+        box->setCallBack(this, &GamePlayLayerCommon::__callBackCloseYes);
+        box->setCallBackClose(this, &GamePlayLayerCommon::__callBackCloseNo);
+    } else {
+        box->setCallBack(this, &GamePlayLayerCommon::__callBackBackTop);
+    }
     addChild(box, BackTopBox::kZOrder, BackTopBox::kTag);
     box->show();
 }
 
+bool GamePlayLayerCommon::isBackTopBoxShown() const {
+    for (const engine::Node* child : getChildren()) {
+        if (dynamic_cast<const BackTopBox*>(child) != nullptr && child->isVisible()) return true;
+    }
+    return false;
+}
+
 namespace {
+
+// The stage layer of the running scene, or null when no stage plays.
+GamePlayLayerCommon* runningStage() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director != nullptr ? director->getRunningScene() : nullptr;
+    if (scene == nullptr) return nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* stage = dynamic_cast<GamePlayLayerCommon*>(child)) return stage;
+    }
+    return nullptr;
+}
 
 // The pop-ups shown under node, in the order they are drawn: the last one
 // is on top.
@@ -189,6 +225,40 @@ void GamePlayLayerCommon::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, 
 }
 
 void GamePlayLayerCommon::__callBackBackTop(engine::Node*) { Loading::LoadingScene::enter(Loading::backTitleTag); }
+
+void GamePlayLayerCommon::__callBackCloseYes(engine::Node*) {
+    engine::log("GamePlayLayerCommon: yes: the game closes");
+    engine::Director::getInstance()->end();
+}
+
+void GamePlayLayerCommon::__callBackCloseNo(engine::Node*) { _closeAsked = false; }
+
+bool GamePlayLayerCommon::askBeforeClosing() {
+    GamePlayLayerCommon* stage = runningStage();
+    return stage != nullptr && stage->holdCloseRequest();
+}
+
+bool GamePlayLayerCommon::holdCloseRequest() {
+    if (_closeAsked || isBackTopBoxShown()) {
+        engine::log("GamePlayLayerCommon: asked to close again; the game closes");
+        return false;
+    }
+    _closeAsked = true;
+    if (_touchFlag) {
+        openBackTopBox(true);
+    } else {
+        engine::log("GamePlayLayerCommon: asked to close; the question waits for the stage to take taps");
+    }
+    return true;
+}
+
+bool GamePlayLayerCommon::endIfClosingAsked() {
+    GamePlayLayerCommon* stage = runningStage();
+    if (stage == nullptr || !stage->_closeAsked) return false;
+    engine::log("GamePlayLayerCommon: the stage is over; the game closes as the window asked");
+    engine::Director::getInstance()->end();
+    return true;
+}
 
 // The hint opens whatever the play screen is doing: a player stuck in a
 // talk or a puzzle is the one who needs it.
