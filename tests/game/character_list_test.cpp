@@ -174,6 +174,32 @@ TEST_F(CharacterListTest, BackButtonFadesToTheTitle) {
     EXPECT_EQ(driver->sceneChanges()[before].sceneClass, "engine::TransitionFade");
 }
 
+// The back key closes an open profile as its close button does; over the
+// list itself it does what the back button does.
+TEST_F(CharacterListTest, TheBackKeyClosesTheProfileThenLeavesAsTheBackButtonDoes) {
+    data()->setCollectionFlag(12, true);
+    ASSERT_NE(showList(), nullptr);
+    ASSERT_TRUE(driver->tapTag(12));
+    driver->stepSeconds(0.5);
+    ASSERT_NE(profile(), nullptr);
+    driver->audio().clear();
+    driver->pressBack();
+    EXPECT_EQ(profile(), nullptr);
+    EXPECT_EQ(buttonSounds(), 1);
+    EXPECT_EQ(driver->currentSceneContent(), "CharacterList::CharacterListScene");
+
+    driver->pressBack();
+    EXPECT_EQ(buttonSounds(), 2);
+    Loading::LoadingScene* loading = nullptr;
+    ASSERT_TRUE(driver->stepUntil(
+        [&] {
+            loading = findNode<Loading::LoadingScene>(driver->runningScene());
+            return loading != nullptr;
+        },
+        kFrames));
+    EXPECT_EQ(loading->getDestinationTag(), Loading::backTitleTag);
+}
+
 // The list comes through the router and reports itself under the stage
 // select's name.
 TEST_F(CharacterListTest, EntryReportsTheStageSelectsScreenView) {

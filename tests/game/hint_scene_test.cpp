@@ -230,6 +230,34 @@ TEST_F(HintScreens, TitleButtonLeavesAtOnceWithTwoSounds) {
     EXPECT_TRUE(driver->log().contains("HintScene::__callTop"));
 }
 
+// The back key closes the box on top first, one a press, with the close
+// button's sound; with no box left it does what the title button does.
+TEST_F(HintScreens, TheBackKeyClosesTheTopBoxThenLeavesAsTheTitleButtonDoes) {
+    Hint::HintScene* scene = showHintScene();
+    ASSERT_NE(scene, nullptr);
+    scene->__openHint(2);
+    scene->__openHint(3);
+    driver->step(2);
+    ASSERT_EQ(boxesOn(scene).size(), 2u);
+    Hint::sHintLayer* bottom = boxesOn(scene).front();
+    driver->audio().clear();
+    driver->pressBack();
+    ASSERT_EQ(boxesOn(scene).size(), 1u);
+    EXPECT_EQ(boxesOn(scene).front(), bottom);
+    EXPECT_EQ(buttonSounds(), 1);
+    driver->pressEscape();
+    EXPECT_TRUE(boxesOn(scene).empty());
+    EXPECT_TRUE(driver->sceneChanges().empty() ||
+                driver->sceneChanges().back().contentClass != "Loading::LoadingScene");
+    driver->pressBack();
+    driver->step(2);
+    ASSERT_FALSE(driver->sceneChanges().empty());
+    EXPECT_EQ(driver->sceneChanges().back().contentClass, "Loading::LoadingScene");
+    auto* loading = findNode<Loading::LoadingScene>(driver->runningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getDestinationTag(), Loading::backTitleTag);
+}
+
 TEST_F(HintScreens, EntryReportsTheScreenView) {
     driver->runScene(engine::Scene::create());
     ASSERT_TRUE(Loading::LoadingScene::enter(Loading::hintTag));

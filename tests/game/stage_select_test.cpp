@@ -104,4 +104,15 @@ TEST_F(StageSelectTest, StartingAStageResetsItsSavedStateFirst) {
     EXPECT_EQ(destinationLeftFor(*driver), Loading::gamePlayTag);
 }
 
+// The platform's back key and escape do what the home button does.
+TEST_F(StageSelectTest, TheBackKeyLeadsBackToTheTitleAsHomeDoes) {
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "back");
+        show({3});
+        escape ? driver->pressEscape() : driver->pressBack();
+        EXPECT_EQ(buttonSounds(*driver), 1);
+        EXPECT_EQ(destinationLeftFor(*driver), Loading::backTitleTag);
+    }
+}
+
 }  // namespace

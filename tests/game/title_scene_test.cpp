@@ -299,4 +299,19 @@ TEST_F(TitleScene, HowToPlayTurnsItsPagesAndClosesOnAnyOtherButton) {
     EXPECT_EQ(testing_support::contentOf<GameStartScene>(driver->runningScene()), title);
 }
 
+// The back key closes the pages first, as their close button does; only
+// over the title itself does it end the game.
+TEST_F(TitleScene, TheBackKeyClosesHowToPlayBeforeItEndsTheGame) {
+    GameStartScene* title = show();
+    ASSERT_TRUE(driver->tapTag(GameStartScene::helpTag));
+    ASSERT_NE(title->getChildByTag(GameStartScene::kHelpPopupTag), nullptr);
+    driver->audio().clear();
+    driver->pressBack();
+    EXPECT_EQ(title->getChildByTag(GameStartScene::kHelpPopupTag), nullptr);
+    EXPECT_EQ(buttonSounds(*driver), 1);
+    EXPECT_FALSE(driver->director()->isEndRequested());
+    driver->pressEscape();
+    EXPECT_TRUE(driver->director()->isEndRequested());
+}
+
 }  // namespace

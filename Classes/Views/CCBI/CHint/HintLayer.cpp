@@ -197,6 +197,11 @@ void sHintLayer::__callClose(engine::Ref*) {
     hide();
 }
 
+bool sHintLayer::closeByBackKey() {
+    __callClose(nullptr);
+    return true;
+}
+
 void sHintLayer::onEnter() { PopupBase::onEnter(); }
 
 void sHintLayer::onExit() { PopupBase::onExit(); }

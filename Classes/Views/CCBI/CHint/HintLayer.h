@@ -52,6 +52,8 @@ public:
 
     // The box file's buttons: the button sound, then the box goes.
     void __callClose(engine::Ref* sender);
+    // The back key closes the box as its buttons do.
+    bool closeByBackKey() override;
 
     void onEnter() override;
     void onExit() override;

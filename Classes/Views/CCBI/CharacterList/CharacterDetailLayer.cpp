@@ -45,6 +45,11 @@ void CharacterDetailLayer::__callClose(engine::Ref*) {
     hide();
 }
 
+bool CharacterDetailLayer::closeByBackKey() {
+    __callClose(nullptr);
+    return true;
+}
+
 void CharacterDetailLayer::onEnter() { PopupBase::onEnter(); }
 
 void CharacterDetailLayer::onExit() { PopupBase::onExit(); }

@@ -19,6 +19,8 @@ public:
 
     // The profile's buttons: the button sound, then the pop-up goes.
     void __callClose(engine::Ref* sender);
+    // The back key closes the profile as its buttons do.
+    bool closeByBackKey() override;
 
     void onEnter() override;
     void onExit() override;

@@ -109,4 +109,31 @@ void PopupBase::setVisible(bool visible) {
     if (_touchListener != nullptr) _touchListener->setEnabled(visible);
 }
 
+void PopupBase::collectShown(engine::Node* node, std::vector<PopupBase*>& out) {
+    if (node == nullptr || !node->isVisible()) return;
+    if (auto* popup = dynamic_cast<PopupBase*>(node)) out.push_back(popup);
+    node->sortAllChildren();
+    for (engine::Node* child : node->getChildren()) collectShown(child, out);
+}
+
+PopupBase* PopupBase::topShown(engine::Node* node) {
+    std::vector<PopupBase*> shown;
+    collectShown(node, shown);
+    return shown.empty() ? nullptr : shown.back();
+}
+
+bool isBackKey(engine::EventKeyboard::KeyCode key) {
+    using Key = engine::EventKeyboard::KeyCode;
+    return key == Key::KEY_BACK || key == Key::KEY_ESCAPE;
+}
+
+bool giveBackKeyToTopPopup(engine::Node* root) {
+    PopupBase* top = PopupBase::topShown(root);
+    if (top == nullptr) return false;
+    // Closing takes the pop-up out of the scene.
+    const engine::RefPtr keep(top);
+    if (top->closeByBackKey()) engine::log("back key: the pop-up on top closes");
+    return true;
+}
+
 }  // namespace common

@@ -10,7 +10,10 @@
 // touch while it is in the running scene. The priority given to init only
 // reaches the log. A pop-up made invisible also stops taking touches.
 
+#include <vector>
+
 #include "Classes/Common/Handler.h"
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/LayerColor.h"
 
 namespace engine {
@@ -62,6 +65,18 @@ public:
 
     engine::EventListenerTouchOneByOne* getTouchListener() const { return _touchListener; }
 
+    // The platform's back key (escape on a keyboard) while this pop-up is
+    // the one on top: a box the player opened and can close with a button
+    // of its own closes as that button does, and says so. By default the
+    // key does nothing here (a close-up busy with a talk, a stage title).
+    virtual bool closeByBackKey() { return false; }
+
+    // The pop-ups shown under node (node itself included), in the order
+    // they are drawn: the last one is on top. A hidden node hides its own.
+    static void collectShown(engine::Node* node, std::vector<PopupBase*>& out);
+    // The one on top, or null.
+    static PopupBase* topShown(engine::Node* node);
+
 protected:
     PopupBase() = default;
 
@@ -78,5 +93,13 @@ private:
     NodeHandler _touch;
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;  // the dispatcher owns it
 };
+
+// The key a player presses to go back: the platform's back key, or escape.
+bool isBackKey(engine::EventKeyboard::KeyCode key);
+
+// The back key over a screen: the pop-up on top of what is under root gets
+// it first (closeByBackKey). True when a pop-up was there to take it,
+// closed or not: the screen under it must not act on the key too.
+bool giveBackKeyToTopPopup(engine::Node* root);
 
 }  // namespace common

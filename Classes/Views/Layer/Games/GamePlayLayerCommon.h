@@ -167,7 +167,8 @@ public:
     // one; in a place or a room that shows none (a floor the stage keeps the
     // player on among them), the header's Home. Over anything else (a
     // close-up busy with a talk, a question box) it does nothing. The
-    // back-to-title box answers the key itself.
+    // back-to-title box answers the key itself, and a box the player opened
+    // over the play (the hint) closes first, whatever the stage is doing.
     void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
     void __textLoadStart(engine::Node* box);
     void __textLoadEnd(engine::Node* box);

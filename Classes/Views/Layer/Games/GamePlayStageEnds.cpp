@@ -174,15 +174,6 @@ GamePlayLayerCommon* runningStage() {
     return nullptr;
 }
 
-// The pop-ups shown under node, in the order they are drawn: the last one
-// is on top.
-void collectShownPopups(engine::Node* node, std::vector<common::PopupBase*>& out) {
-    if (!node->isVisible()) return;
-    if (auto* popup = dynamic_cast<common::PopupBase*>(node)) out.push_back(popup);
-    node->sortAllChildren();
-    for (engine::Node* child : node->getChildren()) collectShownPopups(child, out);
-}
-
 bool shownInScene(const engine::Node* node) {
     for (; node != nullptr; node = node->getParent()) {
         if (!node->isVisible()) return false;
@@ -193,16 +184,21 @@ bool shownInScene(const engine::Node* node) {
 }  // namespace
 
 void GamePlayLayerCommon::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
-    using Key = engine::EventKeyboard::KeyCode;
-    if (keyCode != Key::KEY_BACK && keyCode != Key::KEY_ESCAPE) return;
-    if (!_touchFlag) return;
+    if (!common::isBackKey(keyCode)) return;
     std::vector<common::PopupBase*> shown;
-    collectShownPopups(this, shown);
+    common::PopupBase::collectShown(this, shown);
     // The box answers the key itself; the fade's cover shares its tag.
     for (const common::PopupBase* popup : shown) {
         if (dynamic_cast<const BackTopBox*>(popup) != nullptr) return;
     }
     common::PopupBase* top = shown.empty() ? nullptr : shown.back();
+    // A box the player opened over the play (the hint), whatever the stage
+    // is doing, as a tap on its close button would.
+    if (top != nullptr) {
+        const engine::RefPtr keep(top);
+        if (top->closeByBackKey()) return;
+    }
+    if (!_touchFlag) return;
     if (top != nullptr) {
         auto* withBack = dynamic_cast<common::subLayer*>(top);
         if (withBack == nullptr) return;

@@ -66,4 +66,11 @@ void PlayHelpPopup::__pageEvents(engine::Ref* sender) {
     }
 }
 
+bool PlayHelpPopup::closeByBackKey() {
+    const engine::RefPtr keep(this);
+    Sounds::playSEButton();
+    hide();
+    return true;
+}
+
 }  // namespace PlayHelp

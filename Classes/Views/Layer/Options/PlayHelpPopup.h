@@ -27,6 +27,8 @@ public:
 
     bool init() override;
     void __pageEvents(engine::Ref* sender);
+    // The back key closes the pages, as their close button does.
+    bool closeByBackKey() override;
 
     // Null when the pages could not be read (the pop-up is not made then).
     PlayHelpLayer* getPages() const { return _pages; }

@@ -12,6 +12,7 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
 #include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameStart.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
@@ -218,11 +219,12 @@ void GameStartScene::__callCollection() {
 void GameStartScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
     // The platform's back key, or escape on a desktop keyboard; any other
     // key (space among them) leaves the game running.
-    using Key = engine::EventKeyboard::KeyCode;
-    if (keyCode != Key::KEY_BACK && keyCode != Key::KEY_ESCAPE) return;
+    if (!common::isBackKey(keyCode)) return;
     engine::log("back key pressed");
     // A button has just left the title in this frame: that change stands.
     if (common::sceneChangeAsked()) return;
+    // The how-to-play pages close first; the game only from the title itself.
+    if (common::giveBackKeyToTopPopup(this)) return;
     engine::Director::getInstance()->end();
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameSelect.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
@@ -82,6 +83,7 @@ bool StageSelectScene::init() {
     addChild(_select);
     _select->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));
     for (int stage = 1; stage <= common::DataManager::kStageCount; ++stage) setStageButton(stage);
+    setKeypadEnabled(true);
     return true;
 }
 
@@ -93,9 +95,20 @@ void StageSelectScene::setStageButton(int stage) {
 }
 
 void StageSelectScene::menuCallback(engine::Ref* sender) {
-    Sounds::playSEButton();
     const int tag = common::senderTag(sender);
     engine::log("StageSelectScene::menuCallback[%d]", tag);
+    choose(tag);
+}
+
+void StageSelectScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
+    if (!common::isBackKey(keyCode)) return;
+    engine::log("StageSelectScene: back key");
+    if (common::giveBackKeyToTopPopup(this)) return;
+    choose(homeTag);
+}
+
+void StageSelectScene::choose(int tag) {
+    Sounds::playSEButton();
     auto* data = common::DataManager::getInstance();
     int destination = -1;
     if (tag == item00Tag) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The stage select: the prologue and every opened stage can be started
-// again, and the home button leads back to the title. Opened stages' buttons
+// again, and the home button (or the back key) leads back to the title. Opened stages' buttons
 // get their own pictures; closed ones keep the scene file's and do nothing
 // but the button sound. Scene changes go through the loading scene with a
 // 0.5 s fade through black.
@@ -38,6 +38,9 @@ public:
 
     void setStageButton(int stage);
     void menuCallback(engine::Ref* sender);
+    // The platform's back key (escape on a keyboard) does what the home
+    // button does.
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
 
     CCBGameSelect* getSelect() const { return _select; }
 
@@ -45,6 +48,8 @@ protected:
     StageSelectScene() = default;
 
 private:
+    void choose(int tag);
+
     CCBGameSelect* _select = nullptr;  // a child
 };
 

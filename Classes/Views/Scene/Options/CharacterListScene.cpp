@@ -9,6 +9,7 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/CharacterList/CCBCharacterList.h"
 #include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -61,7 +62,16 @@ bool CharacterListScene::init() {
         __setCharacterButton(mouse);
         __setNewMark(mouse, true);
     }
+    setKeypadEnabled(true);
     return true;
+}
+
+void CharacterListScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
+    if (!common::isBackKey(keyCode)) return;
+    engine::log("CharacterListScene: back key");
+    if (common::giveBackKeyToTopPopup(this)) return;
+    Sounds::playSEButton();
+    Loading::LoadingScene::enter(Loading::backTitleTag);
 }
 
 void CharacterListScene::onEnter() {

@@ -35,6 +35,9 @@ public:
 
     // A tap on a mouse or on the back button.
     void menuCallback(engine::Ref* sender);
+    // The platform's back key (escape on a keyboard): an open profile
+    // closes; without one, the scene does what its back button does.
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
 
     CCBCharacterList* getListNode() const { return _list; }
 

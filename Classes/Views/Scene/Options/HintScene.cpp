@@ -10,6 +10,7 @@
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/CHint/CCBHint.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -94,7 +95,15 @@ bool HintScene::init() {
         _hint->reword->setEnabled(false);
     }
     __setHintButtons();
+    setKeypadEnabled(true);
     return true;
+}
+
+void HintScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
+    if (!common::isBackKey(keyCode)) return;
+    engine::log("HintScene: back key");
+    if (common::giveBackKeyToTopPopup(this)) return;
+    __callItem(kTopTag);
 }
 
 void HintScene::onEnter() { engine::Layer::onEnter(); }

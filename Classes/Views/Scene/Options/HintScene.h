@@ -43,6 +43,9 @@ public:
     void __callBackMenu(engine::Ref* sender);
     // The box of a hint number 1..8 over the scene.
     void __openHint(int number);
+    // The platform's back key (escape on a keyboard): the box on top
+    // closes; without one, the scene does what its top button does.
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
 
     CCBHint* getHintNode() const { return _hint; }
     int getLastTapped() const { return _lastTapped; }
