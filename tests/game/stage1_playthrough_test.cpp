@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
@@ -97,10 +98,11 @@ TEST_F(StageOne, TheMouseWaitsForBothThingsToBeHandedOver) {
     EXPECT_FALSE(saved("GameCollection1OpenKey"));
 }
 
-// A talk takes every tap but Home's: the back-to-title box opens over the
-// talk, which is where it was when the box says no. With taps off Home is
-// off, and a tap there is the talk's like any other.
-TEST_F(StageOne, HomeDuringATalkOpensTheBackToTitleBoxOverIt) {
+// A talk takes every tap but the header's buttons': Home's back-to-title
+// box and Hint's hint box open over the talk, which is where it was when
+// they close. With taps off Home is off, and a tap there is the talk's like
+// any other; Hint is never off.
+TEST_F(StageOne, HomeAndHintDuringATalkOpenTheirBoxesOverIt) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds))
         << "the stage title never ended";
     Typewriter::TypewriterLayer* box = talk();  // "t001", five lines
@@ -109,12 +111,15 @@ TEST_F(StageOne, HomeDuringATalkOpensTheBackToTitleBoxOverIt) {
     const auto lineUp = [&](int line) {
         return driver->stepUntil([&] { return box->getLineNumber() > line && box->isTapEnabled(); }, 3 * kSeconds);
     };
-    const auto tapHome = [&] {
-        const engine::Vec2 at = driver->framePointOf(stage->getHeader()->getRoot()->item009);
+    const auto tapHeader = [&](engine::Node* button) {
+        const engine::Vec2 at = driver->framePointOf(button);
         driver->tapAt(at.x, at.y);
         driver->step(2);
     };
+    const auto tapHome = [&] { tapHeader(stage->getHeader()->getRoot()->item009); };
+    const auto tapHint = [&] { tapHeader(stage->getHeader()->getRoot()->item008); };
     const auto backToTitle = [&] { return findNode<GamePlay::BackTopBox>(stage); };
+    const auto hint = [&] { return findNode<Hint::sHintLayer>(stage); };
 
     ASSERT_TRUE(lineUp(1));
     tapHome();
@@ -124,10 +129,20 @@ TEST_F(StageOne, HomeDuringATalkOpensTheBackToTitleBoxOverIt) {
     EXPECT_EQ(backToTitle(), nullptr);
     EXPECT_EQ(box->getLineNumber(), 2);
 
+    tapHint();
+    ASSERT_NE(hint(), nullptr) << "Hint went to the talk";
+    EXPECT_EQ(box->getLineNumber(), 2) << "the talk moved on under the hint";
+    driver->pressBack();  // closes the hint as its button does
+    EXPECT_EQ(hint(), nullptr);
+    EXPECT_EQ(box->getLineNumber(), 2);
+
     stage->setTouchFlag(false);
     tapHome();
     EXPECT_EQ(backToTitle(), nullptr);
     EXPECT_TRUE(lineUp(2)) << "with Home off, the tap is the talk's";
+    tapHint();
+    EXPECT_NE(hint(), nullptr);
+    EXPECT_EQ(box->getLineNumber(), 3);
 }
 
 }  // namespace

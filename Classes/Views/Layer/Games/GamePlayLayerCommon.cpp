@@ -1,5 +1,7 @@
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 
+#include <utility>
+
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
@@ -101,38 +103,62 @@ void GamePlayLayerCommon::createHeaderAndFooter() {
         header->setPosition(engine::Vec2(0, window.height - kHeaderDrop));
         header->updateItemIcons();
         addChild(header, kHeaderZ, kHeaderTag);
-        createHomeOverTalk();
+        createHeaderButtonsOverTalk();
     }
 }
 
-void GamePlayLayerCommon::createHomeOverTalk() {
-    _homeOverTalk = engine::MenuItemSprite::create(engine::Node::create(), nullptr, [this](engine::Ref*) {
-        common::GameHeader* header = getHeader();
-        common::CCBGameHeader* root = header != nullptr ? header->getRoot() : nullptr;
-        if (root != nullptr && root->item009 != nullptr) header->__itemEvents(root->item009);
-    });
-    auto* menu = engine::Menu::create(_homeOverTalk);
+namespace {
+
+// The header's button of that member (Home or Hint), or null.
+engine::MenuItemSprite* headerButton(common::GameHeader* header,
+                                     engine::MenuItemSprite* common::CCBGameHeader::*member) {
+    common::CCBGameHeader* root = header != nullptr ? header->getRoot() : nullptr;
+    return root != nullptr ? root->*member : nullptr;
+}
+
+}  // namespace
+
+void GamePlayLayerCommon::createHeaderButtonsOverTalk() {
+    const auto passOn = [this](engine::MenuItemSprite* common::CCBGameHeader::*member) {
+        return [this, member](engine::Ref*) {
+            common::GameHeader* header = getHeader();
+            if (engine::MenuItemSprite* button = headerButton(header, member)) header->__itemEvents(button);
+        };
+    };
+    _homeOverTalk =
+        engine::MenuItemSprite::create(engine::Node::create(), nullptr, passOn(&common::CCBGameHeader::item009));
+    _hintOverTalk =
+        engine::MenuItemSprite::create(engine::Node::create(), nullptr, passOn(&common::CCBGameHeader::item008));
+    auto* menu = engine::Menu::create(_homeOverTalk, _hintOverTalk, nullptr);
     menu->setPosition(engine::Vec2::ZERO);
     menu->setVisible(false);
     addChild(menu, kTalkZ + 1);
 }
 
-void GamePlayLayerCommon::showHomeOverTalk(bool shown) {
+void GamePlayLayerCommon::showHeaderButtonsOverTalk(bool shown) {
     auto* menu = _homeOverTalk != nullptr ? dynamic_cast<engine::Menu*>(_homeOverTalk->getParent()) : nullptr;
     if (menu == nullptr) return;
-    common::GameHeader* header = shown ? getHeader() : nullptr;
-    const engine::Node* home = header != nullptr && header->getRoot() != nullptr ? header->getRoot()->item009 : nullptr;
-    menu->setVisible(home != nullptr && home->isVisible());
-    if (!menu->isVisible()) return;
-    // Over the button wherever the header has put it.
-    const engine::Size size = home->getContentSize();
-    const engine::Vec2 low = convertToNodeSpace(home->convertToWorldSpace(engine::Vec2::ZERO));
-    const engine::Vec2 high = convertToNodeSpace(home->convertToWorldSpace(engine::Vec2(size.width, size.height)));
-    const engine::Size area(high.x - low.x, high.y - low.y);
-    _homeOverTalk->getNormalImage()->setContentSize(area);
-    _homeOverTalk->setContentSize(area);
-    _homeOverTalk->setPosition((low + high) * 0.5f);
-    menu->setEnabled(_touchFlag);
+    menu->setVisible(shown);
+    if (!shown) return;
+    common::GameHeader* header = getHeader();
+    const std::pair<engine::MenuItemSprite*, engine::MenuItemSprite*> pairs[] = {
+        {_homeOverTalk, headerButton(header, &common::CCBGameHeader::item009)},
+        {_hintOverTalk, headerButton(header, &common::CCBGameHeader::item008)},
+    };
+    for (const auto& [over, button] : pairs) {
+        over->setVisible(button != nullptr && button->isVisible());
+        if (!over->isVisible()) continue;
+        // Over the button wherever the header has put it.
+        const engine::Size size = button->getContentSize();
+        const engine::Vec2 low = convertToNodeSpace(button->convertToWorldSpace(engine::Vec2::ZERO));
+        const engine::Vec2 high =
+            convertToNodeSpace(button->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+        const engine::Size area(high.x - low.x, high.y - low.y);
+        over->getNormalImage()->setContentSize(area);
+        over->setContentSize(area);
+        over->setPosition((low + high) * 0.5f);
+    }
+    _homeOverTalk->setEnabled(_touchFlag);
 }
 
 common::GameHeader* GamePlayLayerCommon::getHeader() const {
@@ -156,10 +182,9 @@ void GamePlayLayerCommon::setTouchFlag(bool flag) {
     // Left live while the rest is off, an arrow could take the player away
     // from where the script waits for them.
     if (auto* footer = getFooter()) footer->setTapsEnabled(flag);
-    // Home is off too, and a tap there is the talk's again.
-    if (auto* menu = _homeOverTalk != nullptr ? dynamic_cast<engine::Menu*>(_homeOverTalk->getParent()) : nullptr) {
-        menu->setEnabled(flag);
-    }
+    // Home is off too, and a tap there is the talk's again; Hint is never
+    // off.
+    if (_homeOverTalk != nullptr) _homeOverTalk->setEnabled(flag);
     // A close request that came while taps were off is asked now: in the
     // next frame, once whoever turned taps on has done what goes with it.
     if (flag && _closeAsked) {

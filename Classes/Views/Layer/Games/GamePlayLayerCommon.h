@@ -297,10 +297,11 @@ private:
     void createLocationLayers();
     void createHeaderAndFooter();
     // A talk covers the whole screen and takes every tap, the header's
-    // too; its home button still leaves the stage, over the talk: a tap
-    // there reaches the header as if no talk were up.
-    void createHomeOverTalk();
-    void showHomeOverTalk(bool shown);
+    // too; the header's two buttons still answer over it as they do without
+    // one (Home while taps are on, Hint always): a tap there reaches the
+    // header as if no talk were up. The item columns stay the talk's.
+    void createHeaderButtonsOverTalk();
+    void showHeaderButtonsOverTalk(bool shown);
     void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);
     bool holdCloseRequest();
     // The back-to-title box, for Home or for a close request.
@@ -316,8 +317,9 @@ private:
     // Written only through setTouchFlag, which turns the footer's arrows
     // with it.
     bool _touchFlag = true;
-    // In a menu of its own, a child shown while a talk is up.
+    // In a menu of their own, a child shown while a talk is up.
     engine::MenuItemSprite* _homeOverTalk = nullptr;
+    engine::MenuItemSprite* _hintOverTalk = nullptr;
     // Mice found whose profile waits for the end of their line.
     std::set<int> _mouseProfilesDue;
     bool _barnBoxLidOpen = false;

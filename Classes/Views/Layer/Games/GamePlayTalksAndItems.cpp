@@ -41,7 +41,7 @@ void GamePlayLayerCommon::loadText(const std::string& file, const std::string& k
     box->show();
     setArrowVisible(false);
     // A talk that ended as it was shown (no lines) has hidden it already.
-    if (box->getParent() != nullptr) showHomeOverTalk(true);
+    if (box->getParent() != nullptr) showHeaderButtonsOverTalk(true);
 }
 
 void GamePlayLayerCommon::__textLoadStart(engine::Node*) {
@@ -58,7 +58,7 @@ void GamePlayLayerCommon::__textLoadEnd(engine::Node*) {
 void GamePlayLayerCommon::__textAllLoadEnd(engine::Node*) {
     engine::logTrace("__textAllLoadEnd::テキストの全読み込みが終了したらやりたい処理はここに書く");
     setArrowVisible(true);
-    showHomeOverTalk(false);
+    showHeaderButtonsOverTalk(false);
     textAllLoadEnd();
 }
 
