@@ -9,35 +9,22 @@
 
 #include "support/ScopedEnv.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/X11WindowWatch.h"
 
 // Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 
 namespace {
 
-// The window (below root) whose name is the title, or 0.
-Window findWindowNamed(Display* display, Window root, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, root, &name) != 0 && name != nullptr) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) return root;
-    }
-    Window rootReturn = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) found = findWindowNamed(display, children[i], title);
-    if (children != nullptr) XFree(children);
-    return found;
+// The view's window, as another client sees it.
+Window windowOf(engine::GLView* view) {
+    view->pollInputEvents();
+    return static_cast<Window>(engine::platform::watchedX11Window());
 }
 
 }  // namespace
@@ -54,7 +41,7 @@ TEST(WindowView, DestroyedFromOutsideIsToldAsAClose) {
 
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    const Window window = findWindowNamed(other, DefaultRootWindow(other), title);
+    const Window window = windowOf(view);
     ASSERT_NE(window, 0u);
     XDestroyWindow(other, window);
     XSync(other, False);
@@ -112,7 +99,7 @@ TEST(WindowView, TheCloseButtonAsksTheApplication) {
     // What a window manager sends when the close button is pressed.
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    const Window window = findWindowNamed(other, DefaultRootWindow(other), title);
+    const Window window = windowOf(view);
     ASSERT_NE(window, 0u);
     XEvent close{};
     close.xclient.type = ClientMessage;
@@ -148,7 +135,7 @@ TEST(WindowView, ResizedFromOutsideShowsTheWholeCanvas) {
 
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    const Window window = findWindowNamed(other, DefaultRootWindow(other), title);
+    const Window window = windowOf(view);
     ASSERT_NE(window, 0u);
     XResizeWindow(other, window, 640, 568);
     XSync(other, False);

@@ -54,4 +54,6 @@ void unwatchX11Window() {
 
 bool isX11WindowGone() { return g_gone.load(); }
 
+unsigned long watchedX11Window() { return g_window.load(); }
+
 }  // namespace engine::platform

@@ -17,5 +17,8 @@ void watchX11Window(SDL_Window* window);
 void unwatchX11Window();
 // Whether the watched window has been destroyed from outside.
 bool isX11WindowGone();
+// The X window watched now, 0 for none: for tests that act on the window as
+// another client would.
+unsigned long watchedX11Window();
 
 }  // namespace engine::platform
