@@ -21,6 +21,7 @@
 #include "engine/core/TransitionScene.h"
 #include "engine/core/Types.h"
 #include "engine/core/UserDefault.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
@@ -46,6 +47,7 @@ namespace {
 DisplayLinkDirector* g_sharedDirector = nullptr;
 constexpr std::size_t kSceneStackReserve = 15;
 constexpr double kPausedInterval = 1.0 / 4;
+Director::KeptFrameFault g_keptFrameFault = nullptr;
 
 std::int64_t toMicros(const TimeOfDay& t) { return t.seconds * 1'000'000 + t.microseconds; }
 
@@ -87,6 +89,19 @@ Director* Director::peekInstance() { return g_sharedDirector; }
 
 Director::Director() = default;
 
+Director::KeptFrameFault Director::setKeptFrameCheck(KeptFrameFault onFault) {
+    const KeptFrameFault before = g_keptFrameFault;
+    g_keptFrameFault = onFault;
+    return before;
+}
+
+bool Director::checksKeptFrames() { return g_keptFrameFault != nullptr; }
+
+void Director::forgetShownPicture() {
+    _hasShownSignature = false;
+    _shownPixels.clear();
+}
+
 bool Director::init() {
     setDefaultValues();
 
@@ -94,6 +109,7 @@ bool Director::init() {
     _nextScene = nullptr;
     _notificationNode = nullptr;
     _scenesStack.reserve(kSceneStackReserve);
+    _signature = std::make_unique<FrameSignature>();
     const char* everyFrame = std::getenv("ENGINE_DRAW_EVERY_FRAME");
     _skipsUnchangedFrames = everyFrame == nullptr || std::strcmp(everyFrame, "1") != 0;
     _accumDt = 0.0f;
@@ -420,15 +436,71 @@ void Director::clearFrame() {
     glClear(mask);
 }
 
-void Director::redrawScene() {
-    clearFrame();
+void Director::visitFrame(bool countsAsFrame) {
     pushMatrix(MATRIX_STACK_MODELVIEW);
-    if (_runningScene) _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_runningScene) {
+        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        if (countsAsFrame) _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
     if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
-    // The statistics as last shown: a second drawing is no frame of its own.
-    visitStats();
+    if (countsAsFrame && _displayStats) {
+        showStats();
+    } else {
+        // The statistics as last shown: a second drawing is no frame of its own.
+        visitStats();
+    }
+}
+
+void Director::redrawScene() {
+    visitFrame(false);
+    clearFrame();
     _renderer->render();
     popMatrix(MATRIX_STACK_MODELVIEW);
+}
+
+void Director::readPicture(std::vector<std::uint8_t>& out) const {
+    // The bound framebuffer's colour store: a surface's own (the frame's
+    // size) or a framebuffer object's render buffer, which may be smaller.
+    GLint width = 0;
+    GLint height = 0;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint type = GL_NONE;
+    if (framebuffer != 0) {
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    }
+    if (type == GL_RENDERBUFFER) {
+        GLint renderbuffer = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &renderbuffer);
+        GLint bound = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
+    } else if (_openGLView) {
+        width = static_cast<GLint>(_openGLView->getFrameSize().width);
+        height = static_cast<GLint>(_openGLView->getFrameSize().height);
+    }
+    out.assign(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4, 0);
+    if (out.empty()) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+}
+
+std::uint64_t Director::describeFrame(bool& described) {
+    FrameSignature& signature = *_signature;
+    signature.reset();
+    signature.add(static_cast<const void*>(_openGLView.get()));
+    if (_openGLView) signature.add(_openGLView->getFrameSize());
+    signature.add(_winSizeInPoints);
+    signature.add(_contentScaleFactor);
+    signature.add(getMatrix(MATRIX_STACK_PROJECTION));
+    _renderer->describe(signature);
+    described = !signature.isUndescribed();
+    return signature.digest();
 }
 
 void Director::drawScene() {
@@ -442,28 +514,28 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    if (_nextScene) {
-        PictureChange::mark();
-        setNextScene();
-    }
+    if (_nextScene) setNextScene();
 
-    // Input, timers and actions have run: whatever they changed in the
-    // picture has marked it. An unmarked frame keeps the picture on screen.
+    // The frame is visited whether or not it draws: what it would draw
+    // decides, in this one place, and nothing that changes the picture has
+    // to say so. Besides the commands, the signature holds what the whole
+    // frame is drawn through: the surface, its size and the projection.
+    visitFrame(true);
+    bool described = false;
+    const std::uint64_t digest = describeFrame(described);
+    const bool unchanged = described && _hasShownSignature && digest == _shownSignature;
     // The statistics change with every frame they count.
-    _frameDrawn = !_skipsUnchangedFrames || _displayStats || PictureChange::take();
-    if (_frameDrawn) {
+    _frameDrawn = !_skipsUnchangedFrames || _displayStats || !unchanged;
+
+    const bool checked = !_frameDrawn && checksKeptFrames() && !_shownPixels.empty();
+    if (_frameDrawn || checked) {
         clearFrame();
-        pushMatrix(MATRIX_STACK_MODELVIEW);
-        if (_runningScene) {
-            _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
-            _eventDispatcher->dispatchEvent(_eventAfterVisit);
-        }
-        if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
-        if (_displayStats) showStats();
         _renderer->render();
-        _eventDispatcher->dispatchEvent(_eventAfterDraw);
-        popMatrix(MATRIX_STACK_MODELVIEW);
+        if (_frameDrawn) _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    } else {
+        _renderer->clean();
     }
+    popMatrix(MATRIX_STACK_MODELVIEW);
 
     // A kept frame counts as a frame: it is a refresh of the display that
     // shows the current picture, on time. So game time, the frames a run
@@ -471,6 +543,21 @@ void Director::drawScene() {
     // programs advance alike whether a frame drew or kept its picture, and
     // a run plays the same frames with skipping on or off.
     ++_totalFrames;
+
+    if (_frameDrawn) {
+        _shownSignature = digest;
+        _hasShownSignature = described;
+        if (checksKeptFrames()) readPicture(_shownPixels);
+    } else if (checked) {
+        readPicture(_checkedPixels);
+        if (_checkedPixels != _shownPixels) {
+            log("Director: frame %u kept a picture that differs from what it draws", _totalFrames);
+            g_keptFrameFault(_totalFrames);
+            // Shown from now on, so that one fault is reported once.
+            _shownPixels.swap(_checkedPixels);
+        }
+    }
+
     // Saves asked for while this frame was made reach the file before the
     // frame is shown: a process that dies once it is on screen loses none.
     UserDefault::writeAskedSaves();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -17,6 +18,7 @@ class ActionManager;
 class Console;
 class EventCustom;
 class EventDispatcher;
+class FrameSignature;
 class GLViewProtocol;
 class LabelAtlas;
 class Node;
@@ -73,17 +75,32 @@ public:
     virtual void mainLoop() = 0;
     double getAnimationInterval() const { return _animationInterval; }
 
-    // One frame: input, timers and actions, then the picture, drawn and
-    // presented only when something marked it changed (PictureChange) since
-    // the last frame drawn; otherwise the picture on screen is kept.
+    // One frame: input, timers and actions, then the visit of the scene.
+    // What the visit queued is drawn and presented only when its signature
+    // (FrameSignature: everything the commands would draw with) differs
+    // from that of the picture on screen, or cannot be told; otherwise the
+    // picture on screen is kept, as it is what this frame would draw.
     void drawScene();
     // Whether the last frame drew and presented its picture (false: it kept
     // the one on screen, which is still the current picture).
     bool isFrameDrawn() const { return _frameDrawn; }
     // Skipping unchanged frames is on unless ENGINE_DRAW_EVERY_FRAME=1 is
-    // set; off, every frame is drawn and presented (to check the marks, or
-    // to debug a picture that seems stale).
+    // set; off, every frame is drawn and presented (to compare with, or to
+    // debug a picture that seems stale).
     void setSkipsUnchangedFrames(bool skips) { _skipsUnchangedFrames = skips; }
+    // The picture on screen is gone (a window uncovered): the next frame
+    // draws whatever it shows.
+    void forgetShownPicture();
+
+    // The check of kept frames, for tests: with a handler set, every frame
+    // that would keep its picture is drawn anyway (not presented) and read
+    // back, and a picture that differs from the one kept calls the handler
+    // with the frame's number (getTotalFrames() once it counts). Process-
+    // wide, so that a test program sets it once for every director.
+    using KeptFrameFault = void (*)(std::uint32_t frame);
+    // Answers the handler set before.
+    static KeptFrameFault setKeptFrameCheck(KeptFrameFault onFault);
+    static bool checksKeptFrames();
     // Draws the running scene once more as it stands: no time passes, no
     // input is read, no scene change happens and nothing is presented. For
     // reading back a frame that was first drawn where nobody sees it (an
@@ -157,6 +174,16 @@ protected:
     // Clears the colour, and the depth and stencil only when a draw may have
     // written depth since their last clear.
     void clearFrame();
+    // Visits the scene, the notification node and the statistics into the
+    // renderer's queues, the model-view pushed (the caller pops it after
+    // drawing or dropping them).
+    void visitFrame(bool countsAsFrame);
+    // The frame's signature, of what the renderer's queues hold now and of
+    // the surface, size and projection it is drawn through; described is
+    // false when some command could not say what it draws.
+    std::uint64_t describeFrame(bool& described);
+    // Reads back the picture the frame drew (the bound framebuffer, whole).
+    void readPicture(std::vector<std::uint8_t>& out) const;
     void setNextScene();
     void waitForTransition(Scene* scene);
     void dropSceneAfterTransition();
@@ -203,6 +230,13 @@ protected:
     std::uint32_t _totalFrames = 0;
     bool _frameDrawn = false;
     bool _skipsUnchangedFrames = true;
+    std::unique_ptr<FrameSignature> _signature;
+    // The signature of the picture on screen, when it has one.
+    std::uint64_t _shownSignature = 0;
+    bool _hasShownSignature = false;
+    // The check of kept frames: the picture on screen as read back.
+    std::vector<std::uint8_t> _shownPixels;
+    std::vector<std::uint8_t> _checkedPixels;
     std::uint32_t _frames = 0;
     float _secondsPerFrame = 0.0f;
     RefPtr<Scene> _runningScene;

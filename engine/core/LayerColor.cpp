@@ -7,6 +7,7 @@
 #include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/Blending.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -166,6 +167,14 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
     if (drawsNothing()) return;
     _customCommand.init(_globalZOrder);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    // Every draw of the layer, whole or in parts, reads only these.
+    _customCommand.describe = [this, transform](FrameSignature& signature) {
+        signature.addProgram(getGLProgram());
+        signature.add(transform);
+        signature.add(_blendFunc);
+        signature.add(_noMVPVertices);
+        signature.add(_squareColors);
+    };
     declareDrawing(transform);
     renderer->addCommand(&_customCommand);
 }

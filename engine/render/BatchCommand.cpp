@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 
@@ -14,7 +15,21 @@ void BatchCommand::init(float globalZOrder, GLProgram* program, BlendFactors ble
     _blend = blend;
     _texture = texture;
     _drawQuads = std::move(drawQuads);
+    _describeQuads = nullptr;
     _modelView = modelView;
+}
+
+void BatchCommand::describe(FrameSignature& signature) const {
+    describeCommon(signature);
+    signature.addProgram(_program);
+    signature.add(_blend);
+    signature.addTexture(_texture);
+    signature.add(_modelView);
+    if (_describeQuads) {
+        _describeQuads(signature);
+    } else {
+        signature.setUndescribed();
+    }
 }
 
 void BatchCommand::execute() {

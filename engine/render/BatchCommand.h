@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class FrameSignature;
 class GLProgram;
 
 // Draws a whole texture atlas (a sprite batch node's quads) with one
@@ -24,15 +25,20 @@ public:
     void init(float globalZOrder, GLProgram* program, BlendFactors blend, Atlas* atlas, const Mat4& modelView) {
         init(
             globalZOrder, program, blend, atlas->getTexture()->getName(), [atlas] { atlas->drawQuads(); }, modelView);
+        _describeQuads = [atlas](FrameSignature& signature) { atlas->describe(signature); };
     }
 
-    // The same with the texture and the drawing call given directly.
+    // The same with the texture and the drawing call given directly: such a
+    // command cannot describe what it draws, and its frame always draws.
     void init(float globalZOrder, GLProgram* program, BlendFactors blend, GLuint texture,
               std::function<void()> drawQuads, const Mat4& modelView);
 
     // Makes the program current with the built-in uniforms for the stored
     // model-view, binds the texture, sets the blend and draws.
     void execute();
+
+    // Adds the program, blend, texture, transform and the atlas's quads.
+    void describe(FrameSignature& signature) const;
 
     GLuint getTexture() const { return _texture; }
     GLProgram* getGLProgram() const { return _program; }
@@ -44,6 +50,7 @@ protected:
     GLProgram* _program = nullptr;  // not retained
     BlendFactors _blend = BlendFactors::DISABLED;
     std::function<void()> _drawQuads;
+    std::function<void(FrameSignature&)> _describeQuads;
     Mat4 _modelView;
 };
 

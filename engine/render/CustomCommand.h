@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class FrameSignature;
+
 // Runs a callback in its place in the queue, after the quads before it have
 // been drawn. Colour layers, labels and draw nodes draw this way.
 class CustomCommand : public RenderCommand {
@@ -19,6 +21,7 @@ public:
         clearDrawing();
         drawParts = nullptr;
         drawStackedParts = nullptr;
+        describe = nullptr;
     }
     // Calls func; nothing when it is empty.
     void execute() {
@@ -26,6 +29,13 @@ public:
     }
 
     std::function<void()> func;
+
+    // Adds to the frame's signature every value func (and the part draws)
+    // read: their program and uniforms, textures, blend, vertices,
+    // transform, clip. Set beside func from the same captures. A command
+    // without one cannot say whether it would draw what it drew last, and
+    // its frame is always drawn. Cleared by init.
+    std::function<void(FrameSignature&)> describe;
 
     // For a command that paints every pixel of its drawn area with the same
     // result whichever part of the area it draws (a flat colour): draws only

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/PictureChange.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
@@ -180,6 +181,26 @@ void GLProgramState::applyAttributes(bool applyEnableFlags) {
     if (_vertexAttribsFlags == 0) return;
     if (applyEnableFlags) GLStateCache::enableVertexAttribs(_vertexAttribsFlags);
     for (auto& entry : _attributes) entry.second.apply();
+}
+
+void GLProgramState::describe(FrameSignature& signature) {
+    updateUniformsAndAttributes();
+    if (_vertexAttribsFlags != 0) signature.setUndescribed();
+    for (const auto& [location, value] : _uniforms) {
+        signature.add(location);
+        if (value._useCallback) {
+            signature.setUndescribed();
+            continue;
+        }
+        const GLenum type = value._uniform != nullptr ? value._uniform->type : 0;
+        signature.add(type);
+        if (type == GL_SAMPLER_2D) {
+            signature.add(value._value.texture.textureUnit);
+            signature.addTexture(value._value.texture.textureName);
+        } else {
+            signature.add(value._value);
+        }
+    }
 }
 
 void GLProgramState::applyUniforms() {

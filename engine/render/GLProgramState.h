@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class FrameSignature;
+
 // The value a program state holds for one user uniform, sent through the
 // program's cached setters when applied.
 class UniformValue {
@@ -137,6 +139,11 @@ public:
     }
 
     GLProgram* getGLProgram() const { return _glprogram.get(); }
+
+    // Adds every value apply() sends to the frame's signature: uniform
+    // values, the textures of samplers; a callback or a vertex array read
+    // from the caller's memory leaves it undescribed.
+    void describe(FrameSignature& signature);
 
 protected:
     friend class GLProgramStateCache;

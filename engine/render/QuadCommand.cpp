@@ -2,9 +2,13 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/Quad.h"
 
 namespace engine {
 
@@ -48,6 +52,18 @@ void QuadCommand::generateMaterialId() {
     putLittleEndian(key + 8, _blend.src);
     putLittleEndian(key + 12, _blend.dst);
     _materialId = XXH32(key, sizeof(key), 0);
+}
+
+void QuadCommand::describe(FrameSignature& signature) const {
+    describeCommon(signature);
+    signature.addTexture(_texture);
+    signature.add(_blend);
+    signature.addProgramState(_programState);
+    signature.add(_modelView);
+    signature.add(_untinted);
+    const ssize_t count = _quads != nullptr ? std::max<ssize_t>(_quadCount, 0) : 0;
+    signature.add(count);
+    signature.addBytes(_quads, sizeof(Quad) * static_cast<std::size_t>(count));
 }
 
 void QuadCommand::useMaterial() const {

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class FrameSignature;
 class GLProgramState;
 struct Quad;
 
@@ -48,6 +49,10 @@ public:
     // a cheaper program for a software rasteriser's every fragment.
     void setUntinted(bool untinted) { _untinted = untinted; }
     bool isUntinted() const { return _untinted; }
+
+    // Adds everything the draw reads (texture and its contents, program
+    // state, blend, transform, the quads themselves) to the signature.
+    void describe(FrameSignature& signature) const;
 
 protected:
     void generateMaterialId();

@@ -4,6 +4,8 @@
 
 namespace engine {
 
+class FrameSignature;
+
 // What a node hands to the renderer during the visit. The node owns the
 // command, refills it every frame and keeps it alive until the renderer has
 // drawn the frame; the renderer keeps only its address.
@@ -48,6 +50,10 @@ public:
     }
     bool hasDrawnArea() const { return _hasDrawnArea; }
     const Rect& getDrawnArea() const { return _drawnArea; }
+
+    // Adds what the renderer reads of every command (its kind, order,
+    // opacity and drawn area) to the frame's signature.
+    void describeCommon(FrameSignature& signature) const;
 
 protected:
     RenderCommand() = default;

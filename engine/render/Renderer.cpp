@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -165,12 +166,71 @@ void Renderer::render() {
             _fillMeter.setWindow(Rect(Vec2::ZERO, director ? director->getWinSize() : Size::ZERO));
             _fillMeter.reset();
         }
-        for (RenderQueue& queue : _renderGroups) queue.sort();
+        sortQueues();
         findHiddenDraws();
         visitRenderQueue(0);
         flush();
     }
     clean();
+}
+
+void Renderer::sortQueues() {
+    // Once a frame: equal z-orders are in no guaranteed order, so a second
+    // sort could draw in another order than the one described.
+    if (_queuesSorted) return;
+    for (RenderQueue& queue : _renderGroups) queue.sort();
+    _queuesSorted = true;
+}
+
+void Renderer::describe(FrameSignature& signature) {
+    sortQueues();
+    signature.add(_drawsInParts);
+    describeRenderQueue(0, signature);
+}
+
+void Renderer::describeRenderQueue(int renderQueueId, FrameSignature& signature) {
+    if (renderQueueId < 0 || static_cast<std::size_t>(renderQueueId) >= _renderGroups.size()) return;
+    const RenderQueue& queue = _renderGroups[static_cast<std::size_t>(renderQueueId)];
+    signature.add(renderQueueId);
+    signature.add(queue.size());
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        RenderCommand* command = queue.at(i);
+        if (command == nullptr) continue;
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD: static_cast<QuadCommand*>(command)->describe(signature); break;
+            case RenderCommand::Type::BATCH: static_cast<BatchCommand*>(command)->describe(signature); break;
+            case RenderCommand::Type::CUSTOM: {
+                auto* custom = static_cast<CustomCommand*>(command);
+                custom->describeCommon(signature);
+                signature.add(custom->flatColour);
+                signature.add(static_cast<bool>(custom->drawParts));
+                signature.add(static_cast<bool>(custom->drawStackedParts));
+                if (custom->describe) {
+                    custom->describe(signature);
+                } else {
+                    signature.setUndescribed();
+                }
+                break;
+            }
+            case RenderCommand::Type::GROUP:
+                command->describeCommon(signature);
+                describeRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueId(), signature);
+                break;
+            case RenderCommand::Type::MESH:
+            default: signature.setUndescribed(); break;
+        }
+        // Nothing after an undescribed command changes the verdict.
+        if (signature.isUndescribed()) return;
+    }
+}
+
+void RenderCommand::describeCommon(FrameSignature& signature) const {
+    signature.add(_type);
+    signature.add(_globalOrder);
+    signature.add(_opaque);
+    signature.add(_windowChecked);
+    signature.add(_hasDrawnArea);
+    if (_hasDrawnArea) signature.add(_drawnArea);
 }
 
 void Renderer::findHiddenDraws() {
@@ -192,6 +252,7 @@ void Renderer::clean() {
     _numberQuads = 0;
     _lastMaterialId = 0;
     _lastBatchedMeshCommand = nullptr;
+    _queuesSorted = false;
 }
 
 void Renderer::visitRenderQueue(int renderQueueId) {

@@ -15,6 +15,7 @@
 namespace engine {
 
 class CustomCommand;
+class FrameSignature;
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
@@ -82,6 +83,11 @@ public:
     // A new empty queue; its id. For the group command manager.
     int createRenderQueue();
 
+    // Adds everything the queued commands would draw with, in the order
+    // they would draw, to the signature (the queues are put in order for
+    // it, once a frame). A command that cannot describe itself leaves the
+    // signature undescribed.
+    void describe(FrameSignature& signature);
     // Draws what was queued for the frame, then empties the queues.
     void render();
     // Empties the queues and the quad batch without drawing.
@@ -135,6 +141,8 @@ protected:
     // window, or under a later opaque draw), so that the visit skips them.
     void findHiddenDraws();
     void visitRenderQueue(int renderQueueId);
+    void describeRenderQueue(int renderQueueId, FrameSignature& signature);
+    void sortQueues();
     // Runs the command, in the parts left in view when it has them (by its
     // index in the root queue; SIZE_MAX for another queue's).
     void executeCustom(CustomCommand* command, std::size_t rootIndex);
@@ -157,6 +165,7 @@ protected:
     std::vector<Rect> _partsOfOne;
     std::vector<Rect> _stackedPartsOfOne;
     bool _drawsInParts = true;
+    bool _queuesSorted = false;
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
     GLuint _quadVAO = 0;

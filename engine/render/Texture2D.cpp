@@ -10,8 +10,8 @@
 #include "engine/core/Device.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -275,10 +275,9 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     deleteName();
-    // New pixels: a sprite that already shows this texture changes.
-    PictureChange::mark();
     _storedAsOneTexel = false;
     glGenTextures(1, &_name);
+    TextureContents::changed(_name);
     bindTexture2D(_name);
 
     GLint minFilter;
@@ -356,9 +355,9 @@ bool Texture2D::initWithOneClearTexel(PixelFormat format, int pixelsWide, int pi
 
 bool Texture2D::initWithStore(const TextureStore& store) {
     if (store.name == 0) return false;
-    PictureChange::mark();
     deleteName();
     _name = store.name;
+    TextureContents::changed(_name);
     _pixelFormat = store.pixelFormat;
     _pixelsWide = store.pixelsWide;
     _pixelsHigh = store.pixelsHigh;
@@ -384,7 +383,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (_name == 0) return false;
     auto found = g_pixelFormatInfoMap.find(_pixelFormat);
     if (found == g_pixelFormatInfoMap.end()) return false;
-    PictureChange::mark();
+    TextureContents::changed(_name);
     bindTexture2D(_name);
     if (_storedAsOneTexel) {
         // New texels land at their place in a clear texture of the full size.
@@ -555,9 +554,9 @@ bool Texture2D::initWithTextPixels(const Data& pixels, int width, int height, bo
 
 void Texture2D::setAliasTexParameters() {
     if (!_antialiasEnabled) return;
-    PictureChange::mark();
     _antialiasEnabled = false;
     if (_name == 0) return;
+    TextureContents::changed(_name);
     bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -565,9 +564,9 @@ void Texture2D::setAliasTexParameters() {
 
 void Texture2D::setAntiAliasTexParameters() {
     if (_antialiasEnabled) return;
-    PictureChange::mark();
     _antialiasEnabled = true;
     if (_name == 0) return;
+    TextureContents::changed(_name);
     bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
@@ -293,6 +294,13 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<int>(indexCount));
     }
+}
+
+void TextureAtlas::describe(FrameSignature& signature) const {
+    signature.addTexture(_texture ? _texture->getName() : 0);
+    signature.add(_totalQuads);
+    if (_quads != nullptr && _totalQuads > 0)
+        signature.addBytes(_quads, sizeof(Quad) * static_cast<std::size_t>(_totalQuads));
 }
 
 }  // namespace engine

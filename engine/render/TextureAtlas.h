@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class FrameSignature;
 class Texture2D;
 
 // A growable array of textured quads that all sample one texture, with its
@@ -79,6 +80,9 @@ public:
     // Draws the quads in use. The caller has set the program, its uniforms
     // and the blend.
     void drawQuads();
+    // Adds what drawQuads draws, its texture and quads in use, to a frame's
+    // signature.
+    void describe(FrameSignature& signature) const;
     // Draws count quads beginning at quad start; a range beyond the
     // capacity is refused with a log line.
     void drawNumberOfQuads(ssize_t count, ssize_t start);

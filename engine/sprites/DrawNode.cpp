@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/PictureChange.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -195,6 +196,15 @@ void DrawNode::drawPolygon(const Vec2* v, int n, const Color4F& fillColor, float
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     _customCommand.init(_globalZOrder);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    _customCommand.describe = [this, transform](FrameSignature& signature) {
+        signature.addProgram(getGLProgram());
+        signature.add(transform);
+        signature.add(_blendFunc);
+        signature.add(_bufferCount);
+        if (_buffer != nullptr && _bufferCount > 0) {
+            signature.addBytes(_buffer, sizeof(ShapeVertex) * static_cast<std::size_t>(_bufferCount));
+        }
+    };
     renderer->addCommand(&_customCommand);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/PictureChange.h"
 #include "engine/core/StringUtils.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
@@ -550,7 +551,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
     if ((flags & FLAGS_TRANSFORM_DIRTY) != 0) _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds) return;
     _drawCommand.init(_globalZOrder);
-    _drawCommand.func = [this, transform, flags] { drawLetters(transform, flags); };
+    _drawCommand.func = [this, transform] { drawLetters(transform); };
+    _drawCommand.describe = [this, transform](FrameSignature& signature) { describeLetters(transform, signature); };
     renderer->addCommand(&_drawCommand);
 }
 
@@ -566,44 +568,78 @@ void updateLetterTransforms(SpriteBatchNode* batch) {
 
 }  // namespace
 
-void Label::drawLetters(const Mat4& transform, std::uint32_t /*flags*/) {
+void Label::stepLetters(const Mat4& transform, LetterSteps& steps) {
     if (_letterBatches.size() <= 1 && (_textureAtlas == nullptr || _textureAtlas->getTotalQuads() == 0)) return;
     GLProgram* program = getGLProgram();
     if (program == nullptr) return;
-    program->use();
-    GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+    steps.begin(program, _blendFunc);
 
     if (_kind == LabelKind::TRUE_TYPE && _textColorLocation >= 0) {
-        program->setUniformFloat4(_textColorLocation, _textColorF.r, _textColorF.g, _textColorF.b, _textColorF.a);
+        steps.uniform(program, _textColorLocation, _textColorF);
     }
     if ((_effect == TextEffect::OUTLINE || _effect == TextEffect::GLOW) && _effectColorLocation >= 0) {
-        program->setUniformFloat4(_effectColorLocation, _effectColorF.r, _effectColorF.g, _effectColorF.b,
-                                  _effectColorF.a);
+        steps.uniform(program, _effectColorLocation, _effectColorF);
     }
-    if (_shadowEnabled && _shadowBlurRadius <= 0) drawShadowPass();
+    if (_shadowEnabled && _shadowBlurRadius <= 0) {
+        // The shadow is the letters again, in the shadow's colour and at its
+        // offset; the letters' own colour is put back after.
+        const Color3B ownColor = _realColor;
+        const std::uint8_t ownOpacity = _displayedOpacity;
+        _displayedOpacity = static_cast<std::uint8_t>(_shadowOpacity * static_cast<float>(ownOpacity));
+        setColor(_shadowColor);
+        for (SpriteBatchNode* batch : _letterBatches) updateLetterTransforms(batch);
+        for (SpriteBatchNode* batch : _letterBatches) {
+            if (batch->getTextureAtlas() != nullptr) steps.letters(program, _shadowTransform, batch->getTextureAtlas());
+        }
+        _displayedOpacity = ownOpacity;
+        setColor(ownColor);
+    }
 
-    program->setUniformsForBuiltins(transform);
     for (SpriteBatchNode* batch : _letterBatches) updateLetterTransforms(batch);
     for (SpriteBatchNode* batch : _letterBatches) {
-        if (batch->getTextureAtlas() != nullptr) batch->getTextureAtlas()->drawQuads();
+        if (batch->getTextureAtlas() != nullptr) steps.letters(program, transform, batch->getTextureAtlas());
     }
 }
 
-void Label::drawShadowPass() {
-    GLProgram* program = getGLProgram();
-    const Color3B ownColor = _realColor;
-    const std::uint8_t ownOpacity = _displayedOpacity;
-    _displayedOpacity = static_cast<std::uint8_t>(_shadowOpacity * static_cast<float>(ownOpacity));
-    setColor(_shadowColor);
+void Label::drawLetters(const Mat4& transform) {
+    class Draw : public LetterSteps {
+    public:
+        void begin(GLProgram* program, const BlendFactors& blend) override {
+            program->use();
+            GLStateCache::blendFunc(blend.src, blend.dst);
+        }
+        void uniform(GLProgram* program, GLint location, const Color4F& value) override {
+            program->setUniformFloat4(location, value.r, value.g, value.b, value.a);
+        }
+        void letters(GLProgram* program, const Mat4& at, TextureAtlas* atlas) override {
+            program->setUniformsForBuiltins(at);
+            atlas->drawQuads();
+        }
+    } draw;
+    stepLetters(transform, draw);
+}
 
-    program->setUniformsForBuiltins(_shadowTransform);
-    for (SpriteBatchNode* batch : _letterBatches) updateLetterTransforms(batch);
-    for (SpriteBatchNode* batch : _letterBatches) {
-        if (batch->getTextureAtlas() != nullptr) batch->getTextureAtlas()->drawQuads();
-    }
+void Label::describeLetters(const Mat4& transform, FrameSignature& signature) {
+    class Describe : public LetterSteps {
+    public:
+        explicit Describe(FrameSignature& signature) : _signature(signature) {}
+        void begin(GLProgram* program, const BlendFactors& blend) override {
+            _signature.addProgram(program);
+            _signature.add(blend);
+        }
+        void uniform(GLProgram*, GLint location, const Color4F& value) override {
+            _signature.add(location);
+            _signature.add(value);
+        }
+        void letters(GLProgram*, const Mat4& at, TextureAtlas* atlas) override {
+            _signature.add(at);
+            atlas->describe(_signature);
+        }
 
-    _displayedOpacity = ownOpacity;
-    setColor(ownColor);
+    private:
+        FrameSignature& _signature;
+    } describe(signature);
+    stepLetters(transform, describe);
 }
 
 // --- Colour ---

@@ -20,6 +20,9 @@
 namespace engine {
 
 class FontAtlas;
+class FrameSignature;
+class GLProgram;
+class TextureAtlas;
 class Sprite;
 class Texture2D;
 class EventListenerCustom;
@@ -184,8 +187,18 @@ protected:
     void refreshLetterSprites();
     bool storeLetterInfo(const Vec2& position, const LetterDefinition& definition, int letterIndex);
     void storeEmptyLetterInfo(int letterIndex);
-    void drawLetters(const Mat4& transform, std::uint32_t flags);
-    void drawShadowPass();
+    // What the letters' draw does, step by step: drawn, or described for
+    // the frame's signature by the same steps (so the two cannot part).
+    class LetterSteps {
+    public:
+        virtual ~LetterSteps() = default;
+        virtual void begin(GLProgram* program, const BlendFactors& blend) = 0;
+        virtual void uniform(GLProgram* program, GLint location, const Color4F& value) = 0;
+        virtual void letters(GLProgram* program, const Mat4& transform, TextureAtlas* atlas) = 0;
+    };
+    void stepLetters(const Mat4& transform, LetterSteps& steps);
+    void drawLetters(const Mat4& transform);
+    void describeLetters(const Mat4& transform, FrameSignature& signature);
     void switchToSystemFont();
     void makeSystemFontSprite();
     // The system-font step of updateContent: the definition, then the sprite.

@@ -9,6 +9,7 @@
 #include "engine/core/LayerGradient.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprites/DrawNode.h"
 #include "engine/sprites/PrimitiveDrawing.h"
@@ -378,18 +379,23 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     _beforeVisitStencil.init(z);
     _beforeVisitStencil.func = [this] { onBeforeVisitStencil(); };
+    // The stencil steps read no state of their own: the shape is the
+    // stencil node's draw, the bits follow from the commands' order.
+    _beforeVisitStencil.describe = [](FrameSignature&) {};
     renderer->addCommand(&_beforeVisitStencil);
     if (_clippingStencil != nullptr) {
         _clippingStencil->visit(renderer, _modelViewTransform, flags);
     }
     _afterDrawStencil.init(z);
     _afterDrawStencil.func = [this] { onAfterDrawStencil(); };
+    _afterDrawStencil.describe = [](FrameSignature&) {};
     renderer->addCommand(&_afterDrawStencil);
 
     visitInDrawOrder(renderer, flags);
 
     _afterVisitStencil.init(z);
     _afterVisitStencil.func = [this] { onAfterVisitStencil(); };
+    _afterVisitStencil.describe = [](FrameSignature&) {};
     renderer->addCommand(&_afterVisitStencil);
 
     renderer->popGroup();
@@ -462,10 +468,12 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     const float z = getGlobalZOrder();
     _beforeVisitScissor.init(z);
     _beforeVisitScissor.func = [this] { onBeforeVisitScissor(); };
+    _beforeVisitScissor.describe = [this](FrameSignature& signature) { signature.add(computeClippingRect()); };
     renderer->addCommand(&_beforeVisitScissor);
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
     _afterVisitScissor.init(z);
     _afterVisitScissor.func = [this] { onAfterVisitScissor(); };
+    _afterVisitScissor.describe = [](FrameSignature&) {};
     renderer->addCommand(&_afterVisitScissor);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Touch.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 
@@ -410,6 +411,10 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, std::uin
 
     _beforeDrawCommand.init(_globalZOrder);
     _beforeDrawCommand.func = [this] { beginClip(); };
+    _beforeDrawCommand.describe = [this](FrameSignature& signature) {
+        signature.add(_clippingToBounds);
+        if (_clippingToBounds) signature.add(viewRectInWorld());
+    };
     renderer->addCommand(&_beforeDrawCommand);
 
     if (_children.empty()) {
@@ -428,6 +433,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, std::uin
 
     _afterDrawCommand.init(_globalZOrder);
     _afterDrawCommand.func = [this] { endClip(); };
+    _afterDrawCommand.describe = [this](FrameSignature& signature) { signature.add(_clippingToBounds); };
     renderer->addCommand(&_afterDrawCommand);
 
     director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);

@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -162,7 +163,10 @@ TEST_F(DirectorTest, ResumeAndBackwardClockSkipAFrame) {
 }
 
 TEST_F(DirectorTest, PauseStopsUpdatesButKeepsThePictureAndDrawsAChange) {
-    director->runWithScene(RecordingScene::create("a"));
+    auto* scene = Scene::create();
+    auto* layer = LayerColor::create(Color4B(200, 0, 0, 255), 100, 100);
+    scene->addChild(layer);
+    director->runWithScene(scene);
     listenTo(Director::EVENT_AFTER_UPDATE);
     listenTo(Director::EVENT_AFTER_VISIT);
     listenTo(Director::EVENT_AFTER_DRAW);
@@ -190,7 +194,7 @@ TEST_F(DirectorTest, PauseStopsUpdatesButKeepsThePictureAndDrawsAChange) {
     // Nothing changes the paused picture: it stays on screen, and a change
     // made meanwhile (a window's expose, a node moved) is still drawn.
     EXPECT_FALSE(director->isFrameDrawn());
-    director->getRunningScene()->setPositionX(1.0f);
+    layer->setPositionX(1.0f);
     stepper.step();
     EXPECT_TRUE(director->isFrameDrawn());
     EXPECT_GT(countDispatches(Director::EVENT_AFTER_VISIT), visits);

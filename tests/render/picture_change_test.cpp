@@ -1,7 +1,6 @@
-// Frames drawn on demand: a frame in which nothing that can change the
-// picture changed keeps the picture on screen, and every kind of change
-// marks the frame, so that what is on screen is always what the scene
-// draws now.
+// Frames drawn on demand: a frame whose commands would draw what is on
+// screen keeps the picture, and every kind of change draws the next frame,
+// so that what is on screen is always what the scene draws now.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +10,6 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/LayerColor.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -19,6 +17,8 @@
 #include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/Layout.h"
+#include "engine/widgets/ScrollView.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
@@ -40,6 +40,8 @@ struct Parts {
     Label* label = nullptr;
     DrawNode* shapes = nullptr;
     Texture2D* green = nullptr;
+    ui::Layout* clip = nullptr;               // scissor type, clipping off
+    extension::ScrollView* scroll = nullptr;  // clipping to its bounds off
 };
 
 std::vector<unsigned char> solid(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
@@ -97,6 +99,23 @@ protected:
         parts.scene->addChild(parts.label, 4);
         parts.shapes = DrawNode::create();
         parts.scene->addChild(parts.shapes, 5);
+        // Each shows a child larger than itself, which a clip would cut.
+        parts.clip = ui::Layout::create();
+        parts.clip->setClippingType(ui::Layout::ClippingType::SCISSOR);
+        parts.clip->setContentSize(Size(10, 10));
+        parts.clip->setPosition(Vec2(4, 44));
+        auto* clipped = Sprite::createWithTexture(parts.green);
+        clipped->setScale(8.0f);
+        clipped->setPosition(Vec2(5, 5));
+        parts.clip->addChild(clipped);
+        parts.scene->addChild(parts.clip, 6);
+        auto* content = Sprite::createWithTexture(parts.green);
+        content->setScale(8.0f);
+        content->setAnchorPoint(Vec2::ZERO);
+        parts.scroll = extension::ScrollView::create(Size(6, 6), content);
+        parts.scroll->setClippingToBounds(false);
+        parts.scroll->setPosition(Vec2(40, 2));
+        parts.scene->addChild(parts.scroll, 6);
     }
 
     testing_support::Pixels screen() { return testing_support::readPixels(0, 0, kSize, kSize); }
@@ -121,9 +140,12 @@ protected:
 TEST_F(PictureChangeTest, AFrameWithNothingChangedKeepsThePictureButCounts) {
     const testing_support::Pixels before = screen();
     const auto frames = director->getTotalFrames();
+    // The kept-frame check draws such a frame anyway: not here.
+    const Director::KeptFrameFault check = Director::setKeptFrameCheck(nullptr);
     testing_support::GLCallLog::start();
     stepper.step();
     testing_support::GLCallLog::stop();
+    Director::setKeptFrameCheck(check);
     EXPECT_FALSE(director->isFrameDrawn());
     EXPECT_EQ(director->getTotalFrames(), frames + 1);
     for (const testing_support::GLCall& call : testing_support::GLCallLog::calls()) {
@@ -139,8 +161,8 @@ TEST_F(PictureChangeTest, AFrameWithNothingChangedKeepsThePictureButCounts) {
     EXPECT_TRUE(director->isFrameDrawn());
 }
 
-// Each kind of change, made between frames, marks the next frame: it is
-// drawn, and what it shows is the scene as it now stands.
+// Each kind of change, made between frames, draws the next frame, and what
+// it shows is the scene as it now stands.
 TEST_F(PictureChangeTest, EveryKindOfChangeDrawsTheNextFrame) {
     const struct {
         const char* what;
@@ -199,6 +221,8 @@ TEST_F(PictureChangeTest, EveryKindOfChangeDrawsTheNextFrame) {
              p.shapes->drawPolygon(corners, 4, Color4F(1, 1, 0, 1), 0.0f, Color4F(0, 0, 0, 0));
          },
          1},
+        {"layout clipping on", [](Parts& p) { p.clip->setClippingEnabled(true); }, 1},
+        {"scroll view clipping on", [](Parts& p) { p.scroll->setClippingToBounds(true); }, 1},
         {"action running", [](Parts& p) { p.red->runAction(MoveBy::create(0.1f, Vec2(30, 20))); }, 8},
         {"action tinting", [](Parts& p) { p.layer->runAction(TintTo::create(0.1f, 255, 255, 0)); }, 8},
         {"scene replaced",
@@ -269,7 +293,7 @@ TEST_F(PictureChangeTest, AParticleSystemDrawsEveryFrameWhileItRuns) {
     }
     EXPECT_GE(drawn, 6);
     stepper.step(2);
-    EXPECT_FALSE(director->isFrameDrawn()) << "the finished system keeps marking frames";
+    EXPECT_FALSE(director->isFrameDrawn()) << "the finished system keeps drawing frames";
 }
 
 // What the window and the director's own settings change.

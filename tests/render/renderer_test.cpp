@@ -255,8 +255,8 @@ TEST_P(RendererTest, EachBufferOfQuadsIsUploadedInOneCallWithItsData) {
 
 namespace {
 
-// What a batch command needs of a texture atlas: its texture's name and a
-// call that draws its quads.
+// What a batch command needs of a texture atlas: its texture's name, a
+// call that draws its quads and one that describes them.
 struct FakeTexture {
     GLuint name;
     GLuint getName() const { return name; }
@@ -266,6 +266,7 @@ struct FakeAtlas {
     std::vector<std::string>* order;
     const FakeTexture* getTexture() const { return &texture; }
     void drawQuads() { order->push_back("atlas"); }
+    void describe(engine::FrameSignature&) const {}
 };
 
 }  // namespace

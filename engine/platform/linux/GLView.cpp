@@ -15,7 +15,6 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Macros.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/TextInputDispatcher.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
@@ -225,7 +224,7 @@ void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& even
             case Type::TILT: platform::AccelerometerFeed::getInstance()->setSample(event.x, event.y, event.z); break;
             case Type::EXPOSED:
                 fitToSurface();
-                PictureChange::mark();
+                if (Director* director = Director::peekInstance()) director->forgetShownPicture();
                 break;
             case Type::SIGNAL: ::raise(static_cast<int>(event.pointer)); break;
             case Type::POINTER_DOWN:

@@ -1,0 +1,75 @@
+#include "engine/render/FrameSignature.h"
+
+#include <unordered_map>
+
+#include "engine/core/Director.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+
+namespace engine {
+
+FrameSignature::FrameSignature() : _state(XXH3_createState()) { reset(); }
+
+FrameSignature::~FrameSignature() { XXH3_freeState(_state); }
+
+void FrameSignature::reset() {
+    XXH3_64bits_reset(_state);
+    _undescribed = false;
+}
+
+void FrameSignature::addBytes(const void* bytes, std::size_t length) {
+    if (length > 0) XXH3_64bits_update(_state, bytes, length);
+}
+
+std::uint64_t FrameSignature::digest() const { return XXH3_64bits_digest(_state); }
+
+void FrameSignature::addTexture(GLuint name) {
+    add(name);
+    add(TextureContents::generation(name));
+}
+
+void FrameSignature::addProgram(const GLProgram* program) {
+    if (program == nullptr) {
+        add(GLuint{0});
+        return;
+    }
+    add(program->getProgram());
+    const std::uint8_t flags = program->getBuiltinFlags();
+    add(flags);
+    if ((flags & GLProgram::BUILTIN_USES_RANDOM) != 0) setUndescribed();
+    if ((flags & GLProgram::BUILTIN_USES_TIME) != 0) {
+        // The time uniforms follow the frame count.
+        const Director* director = Director::peekInstance();
+        add(director != nullptr ? director->getTotalFrames() : 0u);
+    }
+}
+
+void FrameSignature::addProgramState(GLProgramState* state) {
+    if (state == nullptr) {
+        addProgram(nullptr);
+        return;
+    }
+    addProgram(state->getGLProgram());
+    state->describe(*this);
+}
+
+namespace TextureContents {
+
+namespace {
+// By texture name. A new generation is never one handed out before, so a
+// name deleted and made again with other pixels signs differently. Main
+// thread only, as every GL call is.
+std::unordered_map<GLuint, std::uint64_t> g_generations;
+std::uint64_t g_lastGeneration = 0;
+}  // namespace
+
+void changed(GLuint name) { g_generations[name] = ++g_lastGeneration; }
+
+std::uint64_t generation(GLuint name) {
+    const auto found = g_generations.find(name);
+    return found != g_generations.end() ? found->second : 0;
+}
+
+}  // namespace TextureContents
+
+}  // namespace engine

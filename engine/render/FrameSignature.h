@@ -1,0 +1,66 @@
+#pragma once
+
+#include <xxhash.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/render/GL.h"
+
+namespace engine {
+
+class GLProgram;
+class GLProgramState;
+
+// A short digest of everything a frame's render commands would draw with:
+// programs and their uniform values, textures and the generation of their
+// contents, blending, vertices, transforms, clips. Two frames of equal
+// signature draw the same picture, so the director keeps the one on screen
+// instead of drawing it again. What cannot be described (a drawing
+// callback without a description, a program that reads chance) makes the
+// signature undescribed, and such a frame always draws.
+class FrameSignature {
+public:
+    FrameSignature();
+    ~FrameSignature();
+    FrameSignature(const FrameSignature&) = delete;
+    FrameSignature& operator=(const FrameSignature&) = delete;
+
+    void reset();
+
+    void addBytes(const void* bytes, std::size_t length);
+    template <class T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>, "only plain values describe a draw");
+        addBytes(&value, sizeof(T));
+    }
+    // The texture's name and the generation of its contents and sampling.
+    void addTexture(GLuint name);
+    // The program and its built-in values that are not passed in (time).
+    void addProgram(const GLProgram* program);
+    // The program and every value the state sends with it.
+    void addProgramState(GLProgramState* state);
+
+    // Something this frame draws cannot be described: it must draw.
+    void setUndescribed() { _undescribed = true; }
+    bool isUndescribed() const { return _undescribed; }
+
+    std::uint64_t digest() const;
+
+private:
+    XXH3_state_t* _state;
+    bool _undescribed = false;
+};
+
+// The generation of each texture's contents: every store, upload of pixels
+// and change of sampling goes through here (see GLStateCache), so a frame
+// that draws a texture whose pixels changed has a new signature.
+namespace TextureContents {
+// Called with the texture's name as its contents or parameters change.
+void changed(GLuint name);
+// 0 for a texture never changed (or a name never made).
+std::uint64_t generation(GLuint name);
+}  // namespace TextureContents
+
+}  // namespace engine
