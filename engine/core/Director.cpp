@@ -15,7 +15,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionScene.h"
@@ -318,10 +317,7 @@ void Director::dropSceneAfterTransition() {
     _sceneAfterTransition = nullptr;
 }
 
-void Director::setNotificationNode(Node* node) {
-    PictureChange::mark();
-    _notificationNode = node;
-}
+void Director::setNotificationNode(Node* node) { _notificationNode = node; }
 
 // ------------------------------------------------------------- lifecycle
 
@@ -585,7 +581,6 @@ void Director::setOpenGLView(GLViewProtocol* view) {
     Configuration::getInstance()->gatherGPUInfo();
 
     _openGLView = view;
-    PictureChange::mark();
     // Nothing is known of the new surface's depth and stencil.
     GLStateCache::markDepthWritten();
 
@@ -598,7 +593,6 @@ void Director::setOpenGLView(GLViewProtocol* view) {
 
 void Director::onDesignResolutionChanged() {
     if (_openGLView == nullptr) return;
-    PictureChange::mark();
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();
     setGLDefaultValues();
@@ -610,7 +604,6 @@ Size Director::getWinSizeInPixels() const {
 
 void Director::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor != _contentScaleFactor) {
-        PictureChange::mark();
         _contentScaleFactor = scaleFactor;
         createStatsLabel();
     }
@@ -660,7 +653,6 @@ void Director::setProjection(Projection projection) {
     }
 
     _projection = projection;
-    PictureChange::mark();
     GLStateCache::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/Blending.h"
 #include "engine/render/FrameSignature.h"
@@ -82,10 +81,7 @@ std::string LayerColor::getDescription() const { return formatString("<LayerColo
 
 const BlendFactors& LayerColor::getBlendFunc() const { return _blendFunc; }
 
-void LayerColor::setBlendFunc(const BlendFactors& blendFunc) {
-    markPictureChanged();
-    _blendFunc = blendFunc;
-}
+void LayerColor::setBlendFunc(const BlendFactors& blendFunc) { _blendFunc = blendFunc; }
 
 void LayerColor::setContentSize(const Size& size) {
     _squareVertices[BOTTOM_LEFT] = Vec2(0.0f, 0.0f);
@@ -97,7 +93,6 @@ void LayerColor::setContentSize(const Size& size) {
 
 // Every colour the layer draws with comes through here, a gradient's too.
 void LayerColor::updateColor() {
-    markPictureChanged();
     const Color4F color(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
                         _displayedOpacity / 255.0f);
     for (Color4F& corner : _squareColors) corner = color;

@@ -19,7 +19,6 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/PhysicsBody.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/ScriptEngineManager.h"
@@ -99,19 +98,7 @@ bool Node::init() { return true; }
 
 std::string Node::getDescription() const { return formatString("<Node | Tag = %d", _tag); }
 
-bool Node::isShownInTree() const {
-    for (const Node* node = this; node != nullptr; node = node->_parent) {
-        if (!node->_visible) return false;
-    }
-    return true;
-}
-
-void Node::markPictureChanged() const {
-    if (isShownInTree()) PictureChange::mark();
-}
-
 void Node::markTransformDirty() {
-    markPictureChanged();
     _transformDirty = true;
     _inverseDirty = true;
     _transformUpdated = true;
@@ -122,7 +109,6 @@ void Node::markTransformDirty() {
 void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
     _localZOrder = localZOrder;
-    markPictureChanged();
     if (_parent) _parent->reorderChild(this, localZOrder);
     if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
 }
@@ -135,7 +121,6 @@ int Node::getZOrder() const { return getLocalZOrder(); }
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
-    markPictureChanged();
     if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
 }
 
@@ -295,7 +280,6 @@ const Size& Node::getContentSize() const { return _contentSize; }
 void Node::setVisible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
-    if (_parent == nullptr || _parent->isShownInTree()) PictureChange::mark();
     // Nothing below an invisible node was recomputed while it was hidden.
     if (_visible) markTransformDirty();
 }
@@ -594,7 +578,6 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::reorderChild(Node* child, int localZOrder) {
     if (child == nullptr) return;
-    markPictureChanged();
     _reorderChildDirty = true;
     child->setOrderOfArrival(nextOrderOfArrival++);
     child->storeLocalZOrder(localZOrder);
@@ -1000,7 +983,6 @@ const Mat4& Node::getNodeToParentTransform() const {
 AffineTransform Node::getNodeToParentAffineTransform() const { return GLToCGAffine(getNodeToParentTransform()); }
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
-    markPictureChanged();
     _transform = transform;
     _transformDirty = false;
     _inverseDirty = true;
@@ -1109,7 +1091,6 @@ void Node::setOpacity(std::uint8_t opacity) {
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity) {
     const std::uint8_t previous = _displayedOpacity;
     _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255.0);
-    markPictureChanged();
     updateColor();
     if (!_cascadeOpacityEnabled) return;
     if (Node* only = onlyChildToCascadeTo(_displayedOpacity != previous)) {
@@ -1144,7 +1125,6 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
-    markPictureChanged();
     updateColor();
     if (!_cascadeColorEnabled) return;
     if (Node* only = onlyChildToCascadeTo(_displayedColor != previous)) {
@@ -1176,7 +1156,6 @@ void Node::updateCascadeOpacity() {
 }
 
 void Node::disableCascadeOpacity() {
-    markPictureChanged();
     _displayedOpacity = _realOpacity;
     for (std::size_t i = 0; i < _children.size(); ++i) _children.at(i)->updateDisplayedOpacity(255);
 }
@@ -1264,7 +1243,6 @@ bool Node::isScheduled(SEL_SCHEDULE selector) const {
 
 void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) return;
-    markPictureChanged();
     _glProgramState = glProgramState;
 }
 

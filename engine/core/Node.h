@@ -406,12 +406,6 @@ protected:
 
     // Sets the transform-dirty, inverse-dirty and transform-updated flags.
     void markTransformDirty();
-    // Marks the picture changed (PictureChange) unless this node is hidden
-    // or below a hidden node: a hidden subtree is not drawn, whatever it
-    // does, and showing it marks the picture then.
-    void markPictureChanged() const;
-    // This node and every one above it visible.
-    bool isShownInTree() const;
 
     // Offers a node event to an installed script engine of the event kind;
     // true when the engine handled it and the operation must stop.

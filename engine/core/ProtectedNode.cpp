@@ -6,7 +6,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/PhysicsBody.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 
@@ -170,7 +169,6 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     if (child == nullptr) return;
-    markPictureChanged();
     _reorderProtectedChildDirty = true;
     child->setOrderOfArrival(nextOrderOfArrival++);
     child->storeLocalZOrder(localZOrder);

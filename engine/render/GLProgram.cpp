@@ -6,7 +6,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GLStateCache.h"
 
@@ -262,9 +261,6 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
         setUniformMatrix4Array(_builtInUniforms[UNIFORM_MVP_MATRIX], mvp.m, 1);
     }
 
-    // A program that reads the time or chance draws a new picture every
-    // frame: the next one is drawn too.
-    if (_flags & (BUILTIN_USES_TIME | BUILTIN_USES_RANDOM)) PictureChange::mark();
     if (_flags & BUILTIN_USES_TIME) {
         const double seconds =
             director ? static_cast<double>(director->getTotalFrames()) * director->getAnimationInterval() : 0.0;

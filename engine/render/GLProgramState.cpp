@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/PictureChange.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -22,9 +21,6 @@ UniformValue::UniformValue(Uniform* uniform, GLProgram* program) : _uniform(unif
 
 void UniformValue::apply() {
     if (_useCallback) {
-        // A value worked out as it is drawn may differ every frame: the
-        // next frame is drawn too.
-        PictureChange::mark();
         if (_callback) _callback(_program, _uniform);
         return;
     }
@@ -54,13 +50,11 @@ void UniformValue::apply() {
 void UniformValue::setInt(int value) {
     _value.intValue = value;
     _useCallback = false;
-    PictureChange::mark();
 }
 
 void UniformValue::setFloat(float value) {
     _value.floatValue = value;
     _useCallback = false;
-    PictureChange::mark();
 }
 
 void UniformValue::setVec4(const Vec4& value) {
@@ -69,20 +63,17 @@ void UniformValue::setVec4(const Vec4& value) {
     _value.v4Value[2] = value.z;
     _value.v4Value[3] = value.w;
     _useCallback = false;
-    PictureChange::mark();
 }
 
 void UniformValue::setTexture(GLuint textureUnit, GLuint textureName) {
     _value.texture.textureUnit = textureUnit;
     _value.texture.textureName = textureName;
     _useCallback = false;
-    PictureChange::mark();
 }
 
 void UniformValue::setCallback(const Callback& callback) {
     _callback = callback;
     _useCallback = true;
-    PictureChange::mark();
 }
 
 // ----------------------------------------------------- VertexAttribValue
@@ -100,7 +91,6 @@ void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized
     _pointer.normalized = normalized;
     _pointer.stride = stride;
     _pointer.pointer = pointer;
-    PictureChange::mark();
     _enabled = true;
 }
 

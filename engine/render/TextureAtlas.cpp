@@ -8,7 +8,6 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
@@ -108,14 +107,10 @@ void TextureAtlas::mapBuffers() {
     QuadBuffers::upload(_buffersVBO, _quads, _indices, _capacity);
 }
 
-void TextureAtlas::setTexture(Texture2D* texture) {
-    _texture = texture;
-    PictureChange::mark();
-}
+void TextureAtlas::setTexture(Texture2D* texture) { _texture = texture; }
 
 Quad* TextureAtlas::getQuads() {
     _dirty = true;
-    PictureChange::mark();
     return _quads;
 }
 
@@ -132,7 +127,6 @@ void TextureAtlas::updateQuad(const Quad& quad, ssize_t index) {
     _totalQuads = std::max(_totalQuads, static_cast<int>(index + 1));
     _quads[index] = quad;
     _dirty = true;
-    PictureChange::mark();
 }
 
 void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
@@ -151,7 +145,6 @@ void TextureAtlas::insertQuad(const Quad& quad, ssize_t index) {
     }
     _quads[index] = quad;
     _dirty = true;
-    PictureChange::mark();
 }
 
 void TextureAtlas::removeQuadAtIndex(ssize_t index) {
@@ -166,7 +159,6 @@ void TextureAtlas::removeQuadAtIndex(ssize_t index) {
     }
     --_totalQuads;
     _dirty = true;
-    PictureChange::mark();
 }
 
 void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
@@ -177,7 +169,6 @@ void TextureAtlas::increaseTotalQuadsWith(ssize_t amount) {
         return;
     }
     _totalQuads = static_cast<int>(total);
-    PictureChange::mark();
 }
 
 bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
@@ -231,7 +222,6 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
     // Buffers not made yet are made from the arrays at the first draw.
     if (hasBuffers()) mapBuffers();
     _dirty = true;
-    PictureChange::mark();
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/core/PictureChange.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/GL.h"
@@ -63,10 +62,7 @@ public:
     void insertQuad(const Quad& quad, ssize_t index);
     // Moves the quads after index (one in use) down by one.
     void removeQuadAtIndex(ssize_t index);
-    void removeAllQuads() {
-        _totalQuads = 0;
-        PictureChange::mark();
-    }
+    void removeAllQuads() { _totalQuads = 0; }
     // For callers that wrote the quads through getQuads(). The number in use
     // stays between 0 and the capacity.
     void increaseTotalQuadsWith(ssize_t amount);

@@ -2,7 +2,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -72,10 +71,7 @@ void AtlasNode::updateBlendFunc() {
     if (!texture || !texture->hasPremultipliedAlpha()) _blendFunc = BlendFactors::STRAIGHT_ALPHA;
 }
 
-void AtlasNode::setBlendFunc(const BlendFactors& blendFunc) {
-    markPictureChanged();
-    _blendFunc = blendFunc;
-}
+void AtlasNode::setBlendFunc(const BlendFactors& blendFunc) { _blendFunc = blendFunc; }
 
 const BlendFactors& AtlasNode::getBlendFunc() const { return _blendFunc; }
 

@@ -10,7 +10,6 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
@@ -89,7 +88,6 @@ bool DrawNode::init() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (_vao != 0) GLStateCache::bindVAO(0);
     _dirty = true;
-    markPictureChanged();
     return true;
 }
 
@@ -125,7 +123,6 @@ bool DrawNode::ensureCapacity(int count) {
 void DrawNode::clear() {
     _bufferCount = 0;
     _dirty = true;
-    markPictureChanged();
 }
 
 void DrawNode::drawPolygon(const Vec2* v, int n, const Color4F& fillColor, float borderWidth,
@@ -190,7 +187,6 @@ void DrawNode::drawPolygon(const Vec2* v, int n, const Color4F& fillColor, float
 
     _bufferCount += vertexCount;
     _dirty = true;
-    markPictureChanged();
 }
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {

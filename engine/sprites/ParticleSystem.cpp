@@ -6,7 +6,6 @@
 #include <new>
 
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -161,10 +160,6 @@ void ParticleSystem::onExit() {
 }
 
 void ParticleSystem::update(float dt) {
-    // The step that ends the last live particle takes it off the picture;
-    // the quads of those that live on are marked as they are handed over
-    // (postStep).
-    if (_particleCount > 0) markPictureChanged();
     if (_active && _emissionRate != 0.0f) {
         const float rate = 1.0f / _emissionRate;
         if (_particleCount < _totalParticles) {
@@ -288,14 +283,12 @@ void ParticleSystem::setTotalParticles(int totalParticles) {
 
 void ParticleSystem::setTexture(Texture2D* texture) {
     if (_texture == texture) return;
-    markPictureChanged();
     _texture = texture;
     updateBlendFunc();
 }
 
 void ParticleSystem::setBlendFunc(const BlendFactors& blendFunc) {
     if (_blendFunc != blendFunc) {
-        markPictureChanged();
         _blendFunc = blendFunc;
         updateBlendFunc();
     }
@@ -304,7 +297,6 @@ void ParticleSystem::setBlendFunc(const BlendFactors& blendFunc) {
 bool ParticleSystem::isBlendAdditive() const { return _blendFunc == BlendFactors::ADDITIVE; }
 
 void ParticleSystem::setBlendAdditive(bool additive) {
-    markPictureChanged();
     if (additive) {
         _blendFunc = BlendFactors::ADDITIVE;
     } else if (_texture == nullptr || _texture->hasPremultipliedAlpha()) {

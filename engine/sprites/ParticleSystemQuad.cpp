@@ -8,7 +8,6 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/render/Blending.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
@@ -216,7 +215,6 @@ void ParticleSystemQuad::setDrawnPart(const Rect& part) {
 }
 
 void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect) {
-    markPictureChanged();
     _texRect = pointRect;
     const float scale = contentScaleFactor();
     const Rect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
@@ -310,8 +308,6 @@ void ParticleSystemQuad::updateQuadWithParticle(Particle* particle, const Vec2& 
 }
 
 void ParticleSystemQuad::postStep() {
-    // The quads written this step are what the next frame draws.
-    if (_particleIndex > 0) markPictureChanged();
     if (_buffersVBO[0] == 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_totalParticles * kQuadBytes), _quads);

@@ -6,7 +6,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/render/Blending.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -190,7 +189,6 @@ void Sprite::setTexture(Texture2D* texture) {
     if (_batchNode) return;
 
     if (texture != _texture) {
-        markPictureChanged();
         _texture = texture;
         updateBlendFunc();
     }
@@ -208,10 +206,7 @@ void Sprite::updateBlendFunc() {
     }
 }
 
-void Sprite::setBlendFunc(const BlendFactors& blendFunc) {
-    markPictureChanged();
-    _blendFunc = blendFunc;
-}
+void Sprite::setBlendFunc(const BlendFactors& blendFunc) { _blendFunc = blendFunc; }
 
 const BlendFactors& Sprite::getBlendFunc() const { return _blendFunc; }
 
@@ -220,7 +215,6 @@ const BlendFactors& Sprite::getBlendFunc() const { return _blendFunc; }
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
-    markPictureChanged();
     _rectRotated = rotated;
 
     setContentSize(untrimmedSize);
@@ -365,7 +359,6 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
 // Every colour the quad takes comes through here (opacity weighing the
 // colour or not among them).
 void Sprite::updateColor() {
-    markPictureChanged();
     Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_opacityModifyRGB) {
         const float factor = static_cast<float>(_displayedOpacity) / 255.0f;

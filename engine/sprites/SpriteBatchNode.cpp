@@ -7,7 +7,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PictureChange.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -305,10 +304,7 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
     updateBlendFunc();
 }
 
-void SpriteBatchNode::setBlendFunc(const BlendFactors& blendFunc) {
-    markPictureChanged();
-    _blendFunc = blendFunc;
-}
+void SpriteBatchNode::setBlendFunc(const BlendFactors& blendFunc) { _blendFunc = blendFunc; }
 
 const BlendFactors& SpriteBatchNode::getBlendFunc() const { return _blendFunc; }
 

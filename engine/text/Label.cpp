@@ -8,7 +8,6 @@
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/StringUtils.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
@@ -147,7 +146,6 @@ void Label::reset() {
     _blendFuncDirty = false;
     // Whatever text the label holds now shows in the system font.
     _contentDirty = true;
-    markPictureChanged();
 }
 
 void Label::releaseFontAtlas() {
@@ -262,7 +260,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
 
     _lineHeight = atlas->getLineHeight();
     _contentDirty = true;
-    markPictureChanged();
     _useDistanceField = distanceFieldEnabled;
     _useA8Shader = useA8Shader;
     if (_kind != LabelKind::TRUE_TYPE) {
@@ -277,7 +274,6 @@ void Label::setString(const std::string& text) {
     if (text == _utf8Text) return;
     _utf8Text = text;
     _contentDirty = true;
-    markPictureChanged();
     std::u16string utf16;
     if (StringUtils::UTF8ToUTF16(text, utf16)) _utf16Text = utf16;
 }
@@ -289,7 +285,6 @@ void Label::setDimensions(unsigned int width, unsigned int height) {
     _dimensions = Size(static_cast<float>(width), static_cast<float>(height));
     _maxLineWidth = width;
     _contentDirty = true;
-    markPictureChanged();
 }
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
@@ -297,14 +292,12 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
     _contentDirty = true;
-    markPictureChanged();
 }
 
 void Label::setMaxLineWidth(unsigned int maxLineWidth) {
     if (_boxWidth != 0 || maxLineWidth == _maxLineWidth) return;
     _maxLineWidth = maxLineWidth;
     _contentDirty = true;
-    markPictureChanged();
 }
 
 int Label::getStringNumLines() const {
@@ -669,7 +662,6 @@ void Label::updateColor() {
 }
 
 void Label::updateDisplayedColor(const Color3B& parentColor) {
-    markPictureChanged();
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
@@ -681,7 +673,6 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
 }
 
 void Label::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    markPictureChanged();
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_textSprite != nullptr) {

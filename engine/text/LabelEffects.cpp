@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/core/Director.h"
-#include "engine/core/PictureChange.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -51,13 +50,11 @@ void Label::updateShaderProgram() {
 }
 
 void Label::setTextColor(const Color4B& color) {
-    markPictureChanged();
     _textColor = color;
     _textColorF = toColor4F(color);
 }
 
 void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
-    markPictureChanged();
     _effectColor = outlineColor;
     _effectColorF = toColor4F(outlineColor);
     if (outlineSize < 1) return;
@@ -70,7 +67,6 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     }
     _effect = TextEffect::OUTLINE;
     _contentDirty = true;
-    markPictureChanged();
 }
 
 void Label::enableGlow(const Color4B& glowColor) {
@@ -81,10 +77,8 @@ void Label::enableGlow(const Color4B& glowColor) {
         config.outline = 0;
         setTTFConfig(config);
         _contentDirty = true;
-        markPictureChanged();
     }
     _effect = TextEffect::GLOW;
-    markPictureChanged();
     _effectColor = glowColor;
     _effectColorF = toColor4F(glowColor);
     updateShaderProgram();
@@ -92,7 +86,6 @@ void Label::enableGlow(const Color4B& glowColor) {
 
 void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*blurRadius*/) {
     _shadowDirty = true;
-    markPictureChanged();
     _shadowEnabled = true;
     _shadowColor = Color3B(shadowColor.r, shadowColor.g, shadowColor.b);
     _shadowOpacity = shadowColor.a / 255.0f;
@@ -117,7 +110,6 @@ void Label::disableEffect() {
     _effect = TextEffect::NONE;
     updateShaderProgram();
     _contentDirty = true;
-    markPictureChanged();
     _shadowEnabled = false;
     if (_shadowSprite != nullptr) {
         removeChild(_shadowSprite, true);
@@ -129,14 +121,12 @@ void Label::setSystemFontName(const std::string& systemFont) {
     if (systemFont == _systemFontName) return;
     _systemFontName = systemFont;
     _systemFontDirty = true;
-    markPictureChanged();
 }
 
 void Label::setSystemFontSize(float fontSize) {
     if (fontSize == _systemFontSize) return;
     _systemFontSize = fontSize;
     _systemFontDirty = true;
-    markPictureChanged();
 }
 
 void Label::setFontDefinition(const FontDefinition& fontDefinition) {
@@ -168,7 +158,6 @@ void Label::switchToSystemFont() {
         releaseFontAtlas();
     }
     _contentDirty = true;
-    markPictureChanged();
     _systemFontDirty = false;
 }
 
