@@ -490,7 +490,12 @@ std::uint64_t Director::describeFrame(bool& described) {
     FrameSignature& signature = *_signature;
     signature.reset();
     signature.add(static_cast<const void*>(_openGLView.get()));
-    if (_openGLView) signature.add(_openGLView->getFrameSize());
+    if (_openGLView) {
+        signature.add(_openGLView->getFrameSize());
+        signature.add(_openGLView->getViewPortRect());
+        signature.add(_openGLView->getScaleX());
+        signature.add(_openGLView->getScaleY());
+    }
     signature.add(_winSizeInPoints);
     signature.add(_contentScaleFactor);
     signature.add(getMatrix(MATRIX_STACK_PROJECTION));
