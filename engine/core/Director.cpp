@@ -504,6 +504,19 @@ std::uint64_t Director::describeFrame(bool& described) {
     return signature.digest();
 }
 
+void Director::presentStill() {
+    visitFrame(false);
+    bool described = false;
+    const std::uint64_t digest = describeFrame(described);
+    clearFrame();
+    _renderer->render();
+    popMatrix(MATRIX_STACK_MODELVIEW);
+    _shownSignature = digest;
+    _hasShownSignature = described;
+    if (checksKeptFrames()) readPicture(_shownPixels);
+    _openGLView->swapBuffers();
+}
+
 void Director::drawScene() {
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON) return;
@@ -779,7 +792,12 @@ void DisplayLinkDirector::mainLoop() {
     if (_purgeDirector) {
         _purgeDirector = false;
         purgeDirector();
-    } else if (!_invalid) {
+    } else if (_invalid) {
+        // Stopped (the game in the background): no time passes, but a
+        // window uncovered meanwhile shows the game's picture again at
+        // once rather than whatever covered it.
+        if (!_hasShownSignature && _runningScene && _openGLView) presentStill();
+    } else {
         drawScene();
         // A frame that drew nothing may still have asked for a save.
         UserDefault::writeAskedSaves();

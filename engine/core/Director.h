@@ -89,7 +89,8 @@ public:
     // debug a picture that seems stale).
     void setSkipsUnchangedFrames(bool skips) { _skipsUnchangedFrames = skips; }
     // The picture on screen is gone (a window uncovered): the next frame
-    // draws whatever it shows.
+    // draws whatever it shows, and a stopped director draws it at its next
+    // step without letting time pass.
     void forgetShownPicture();
 
     // The check of kept frames, for tests: with a handler set, every frame
@@ -182,6 +183,9 @@ protected:
     // the surface, size and projection it is drawn through; described is
     // false when some command could not say what it draws.
     std::uint64_t describeFrame(bool& described);
+    // Draws and presents the scene as it stands, no time passing: for a
+    // stopped director whose picture on screen was lost.
+    void presentStill();
     // Reads back the picture the frame drew (the bound framebuffer, whole).
     void readPicture(std::vector<std::uint8_t>& out) const;
     void setNextScene();

@@ -493,8 +493,9 @@ TEST(WindowInput, PointersTravelTenAtATimeAndFocusLossCancelsThem) {
     EXPECT_EQ(view->reports, (std::vector<int>{10, 2}));
 
     // Five were taken; losing the window lets them all go, so five new
-    // fingers fit again.
+    // fingers fit again once it is back (out of focus, clicks are dropped).
     surface->queued.push_back({SurfaceEvent::Type::FOCUS_LOST});
+    surface->queued.push_back({SurfaceEvent::Type::FOCUS_GAINED});
     for (int i = 20; i < 25; ++i) {
         SurfaceEvent down{SurfaceEvent::Type::POINTER_DOWN};
         down.pointer = i;

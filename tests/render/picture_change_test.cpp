@@ -9,6 +9,8 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouch.h"
 #include "engine/core/LayerColor.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLProgram.h"
@@ -316,6 +318,50 @@ TEST_F(PictureChangeTest, TheWindowAndTheOverlayDrawTheNextFrame) {
     director->setDisplayStats(false);
     stepper.step(2);
     EXPECT_FALSE(director->isFrameDrawn());
+}
+
+// Out of focus the game is stopped: no time passes, but a window uncovered
+// meanwhile shows the game's picture again at once, not what covered it,
+// and a click then is dropped rather than acting once the game returns.
+TEST_F(PictureChangeTest, AStoppedGameShowsItsPictureWhenUncoveredAndTakesNoClick) {
+    int touches = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&touches](Touch*, Event*) {
+        ++touches;
+        return true;
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    const testing_support::Pixels shown = screen();
+    input->queue(platform::SurfaceEvent{platform::SurfaceEvent::Type::FOCUS_LOST});
+    stepper.step();
+    director->stopAnimation();
+    const auto frames = director->getTotalFrames();
+
+    // Another window's pixels where the game's were.
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    stepper.step(2);
+    EXPECT_NE(screen().rgba, shown.rgba) << "a stopped game drew without being asked";
+
+    platform::SurfaceEvent click{platform::SurfaceEvent::Type::POINTER_DOWN};
+    click.x = 10;
+    click.y = 10;
+    input->queue(platform::SurfaceEvent{platform::SurfaceEvent::Type::EXPOSED});
+    input->queue(click);
+    // The window shell pumps input every step, stopped or not.
+    director->getOpenGLView()->pollInputEvents();
+    stepper.step();
+    EXPECT_EQ(screen().rgba, shown.rgba) << "the uncovered window shows another picture";
+    EXPECT_EQ(director->getTotalFrames(), frames) << "time passed while stopped";
+    stepper.step(2);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+
+    director->startAnimation();
+    input->queue(platform::SurfaceEvent{platform::SurfaceEvent::Type::FOCUS_GAINED});
+    stepper.step(3);
+    EXPECT_EQ(touches, 0) << "a click made out of focus acted once the game returned";
+    director->getEventDispatcher()->removeEventListener(listener);
 }
 
 // What a hidden subtree does is not drawn, so it draws no frame; showing

@@ -174,6 +174,14 @@ void GLView::handleSurfaceEvents(const std::vector<platform::SurfaceEvent>& even
     using Type = platform::SurfaceEvent::Type;
     for (std::size_t i = 0; i < events.size();) {
         const platform::SurfaceEvent& event = events[i];
+        if (isPointer(event.type) && _inBackground) {
+            // The game is paused while the window is out of focus: a click
+            // then would act only once it resumes, on a scene the player
+            // no longer sees as it was. Focus comes back before a click
+            // that gives it.
+            ++i;
+            continue;
+        }
         if (isPointer(event.type)) {
             // Reports of one phase that arrive together travel together.
             std::size_t last = i + 1;
