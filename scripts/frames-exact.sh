@@ -5,9 +5,9 @@
 # once with every frame drawn (ENGINE_DRAW_EVERY_FRAME=1) and once skipping
 # unchanged frames, each writing a hash of what every frame shows
 # (--frame-hashes), and fails at the first frame where the two differ (a
-# change that did not mark the picture). It also prints how many of the
-# skipping run's presents repeat the picture before them (marks that drew
-# nothing new).
+# frame kept whose picture had changed). It also prints how many of the
+# skipping run's presents repeat the picture before them (frames drawn
+# that showed nothing new).
 #
 #   bash scripts/frames-exact.sh PROGRAM SCRIPT WORK-FOLDER [PROGRAM OPTIONS...]
 #
