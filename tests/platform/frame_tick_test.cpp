@@ -14,6 +14,7 @@
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
+#include "support/QueuedSurface.h"
 
 using engine::GLView;
 using engine::platform::AccelerometerFeed;
@@ -33,22 +34,7 @@ public:
     double time = 100.0;
 };
 
-// A surface that hands out queued events; no GL behind it.
-class ScriptedSurface : public GLSurface {
-public:
-    bool makeCurrent() override { return true; }
-    void present() override { ++presented; }
-    int getPixelWidth() const override { return 320; }
-    int getPixelHeight() const override { return 480; }
-    float getContentScaleFactor() const override { return 1.0f; }
-    bool isHeadless() const override { return false; }
-    void pollEvents(std::vector<SurfaceEvent>& out) override {
-        out.insert(out.end(), queued.begin(), queued.end());
-        queued.clear();
-    }
-    std::vector<SurfaceEvent> queued;
-    int presented = 0;
-};
+using ScriptedSurface = testing_support::QueuedSurface;
 
 class RecordingApp : public engine::Application {
 public:

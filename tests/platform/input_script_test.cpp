@@ -30,6 +30,7 @@
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
 #include "support/FrameStepper.h"
+#include "support/QueuedSurface.h"
 
 using namespace engine;
 using engine::platform::InputScript;
@@ -443,22 +444,6 @@ TEST_F(HeadlessRun, AnEndedDirectorEndsTheRunAndWaitsForTheNextStepToGo) {
     director = Director::getInstance();
 }
 
-// A window surface that hands out queued events; no GL behind it.
-class QueuedSurface : public platform::GLSurface {
-public:
-    bool makeCurrent() override { return true; }
-    void present() override {}
-    int getPixelWidth() const override { return 320; }
-    int getPixelHeight() const override { return 480; }
-    float getContentScaleFactor() const override { return 1.0f; }
-    bool isHeadless() const override { return false; }
-    void pollEvents(std::vector<SurfaceEvent>& out) override {
-        out.insert(out.end(), queued.begin(), queued.end());
-        queued.clear();
-    }
-    std::vector<SurfaceEvent> queued;
-};
-
 // Counts the touches of each began report.
 class CountingView : public GLView {
 public:
@@ -482,7 +467,7 @@ public:
 
 TEST(WindowInput, PointersTravelTenAtATimeAndFocusLossCancelsThem) {
     ASSERT_EQ(Director::peekInstance(), nullptr);
-    auto* surface = new QueuedSurface();
+    auto* surface = new testing_support::QueuedSurface();
     CountingView* view = CountingView::make(surface);
     for (int i = 0; i < 12; ++i) {
         SurfaceEvent down{SurfaceEvent::Type::POINTER_DOWN};

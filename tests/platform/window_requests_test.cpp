@@ -11,30 +11,13 @@
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
+#include "support/QueuedSurface.h"
 
 using engine::GLView;
 using engine::Size;
 using engine::platform::SurfaceEvent;
 
 namespace {
-
-// A window of a size the test sets, handing out queued events; no GL.
-class ResizableSurface : public engine::platform::GLSurface {
-public:
-    bool makeCurrent() override { return true; }
-    void present() override {}
-    int getPixelWidth() const override { return width; }
-    int getPixelHeight() const override { return height; }
-    float getContentScaleFactor() const override { return 1.0f; }
-    bool isHeadless() const override { return false; }
-    void pollEvents(std::vector<SurfaceEvent>& out) override {
-        out.insert(out.end(), queued.begin(), queued.end());
-        queued.clear();
-    }
-    std::vector<SurfaceEvent> queued;
-    int width = 320;
-    int height = 568;
-};
 
 class AskingApp : public engine::Application {
 public:
@@ -58,7 +41,8 @@ public:
 class WindowRequests : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface = new ResizableSurface();
+        surface = new testing_support::QueuedSurface();
+        surface->height = 568;
         view = GLView::createWithEAGLView(surface);
         ASSERT_NE(view, nullptr);
         view->retain();
@@ -73,7 +57,7 @@ protected:
         view->pollInputEvents();
     }
 
-    ResizableSurface* surface = nullptr;  // the view's
+    testing_support::QueuedSurface* surface = nullptr;  // the view's
     GLView* view = nullptr;
 };
 
