@@ -27,37 +27,20 @@ Window windowOf(engine::GLView* view) {
     return static_cast<Window>(engine::platform::watchedX11Window());
 }
 
-}  // namespace
-
-// Needs a display (the test command gives one); skipped without.
-TEST(WindowView, DestroyedFromOutsideIsToldAsAClose) {
-    if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
-    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
-    const char* title = "window destroyed from outside";
-    engine::GLView* view = engine::GLView::create(title);
-    ASSERT_NE(view, nullptr);
-    ASSERT_FALSE(view->getSurface()->isHeadless());
-    view->pollInputEvents();
-
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    const Window window = windowOf(view);
-    ASSERT_NE(window, 0u);
-    XDestroyWindow(other, window);
-    XSync(other, False);
-    XCloseDisplay(other);
-
-    // Frames go on as the game's would, until the close is heard.
-    for (int frame = 0; frame < 120 && !view->isQuitRequested(); ++frame) {
-        view->makeCurrent();
-        glClear(GL_COLOR_BUFFER_BIT);
-        view->swapBuffers();
-        view->pollInputEvents();
+// A view in an X window. Under the virtual display the window system's start
+// in a process that has already had windows at times fails to reach the X
+// server and falls back to a window of another kind, which no other client
+// can act on: such a view is ended and made again.
+engine::GLView* createXWindowView(const char* title) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        engine::GLView* view = engine::GLView::create(title);
+        if (view == nullptr || windowOf(view) != 0) return view;
+        view->end();
     }
-    EXPECT_TRUE(view->isQuitRequested());
-    // The tear-down's own requests about the window are passed over too.
-    view->end();
+    return nullptr;
 }
+
+}  // namespace
 
 namespace {
 
@@ -91,7 +74,7 @@ TEST(WindowView, TheCloseButtonAsksTheApplication) {
     testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
     const char* title = "window asked to close";
     NoApp app;
-    engine::GLView* view = engine::GLView::create(title);
+    engine::GLView* view = createXWindowView(title);
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->getSurface()->isHeadless());
     view->pollInputEvents();
@@ -124,7 +107,7 @@ TEST(WindowView, ResizedFromOutsideShowsTheWholeCanvas) {
     if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
     testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
     const char* title = "window resized from outside";
-    engine::GLView* view = engine::GLView::create(title);
+    engine::GLView* view = createXWindowView(title);
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->getSurface()->isHeadless());
     const float scale = view->getContentScaleFactor();
@@ -157,5 +140,39 @@ TEST(WindowView, ASizeBelowTheSmallestWindowIsRefused) {
     ASSERT_FALSE(view->getSurface()->isHeadless());
     const float scale = view->getContentScaleFactor();
     EXPECT_EQ(view->getFrameSize(), engine::Size(640 * scale, 1136 * scale));
+    view->end();
+}
+
+// Needs a display (the test command gives one); skipped without. Last of
+// the tests that act on the window as another client: after a window is
+// destroyed from outside, the next start of the window system in this
+// process at times fails to reach the X server and opens a window of
+// another kind, which the tests after this one could not act on.
+TEST(WindowView, DestroyedFromOutsideIsToldAsAClose) {
+    if (!engine::platform::isDisplayAvailable()) GTEST_SKIP() << "no display";
+    testing_support::ScopedEnv size("ENGINE_FRAME_SIZE", "320x568");
+    const char* title = "window destroyed from outside";
+    engine::GLView* view = createXWindowView(title);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->getSurface()->isHeadless());
+    view->pollInputEvents();
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window window = windowOf(view);
+    ASSERT_NE(window, 0u);
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    // Frames go on as the game's would, until the close is heard.
+    for (int frame = 0; frame < 120 && !view->isQuitRequested(); ++frame) {
+        view->makeCurrent();
+        glClear(GL_COLOR_BUFFER_BIT);
+        view->swapBuffers();
+        view->pollInputEvents();
+    }
+    EXPECT_TRUE(view->isQuitRequested());
+    // The tear-down's own requests about the window are passed over too.
     view->end();
 }
