@@ -61,9 +61,19 @@ namespace {
 // thread only, as every GL call is.
 std::unordered_map<GLuint, std::uint64_t> g_generations;
 std::uint64_t g_lastGeneration = 0;
-}  // namespace
 
 void changed(GLuint name) { g_generations[name] = ++g_lastGeneration; }
+}  // namespace
+
+void changedBound() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    changed(static_cast<GLuint>(bound));
+}
+
+void deleted(GLsizei count, const GLuint* names) {
+    for (GLsizei i = 0; i < count; ++i) changed(names[i]);
+}
 
 std::uint64_t generation(GLuint name) {
     const auto found = g_generations.find(name);

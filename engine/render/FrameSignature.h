@@ -53,13 +53,9 @@ private:
     bool _undescribed = false;
 };
 
-// The generation of each texture's contents: every store, upload of pixels
-// and change of sampling goes through here (see GLStateCache), so a frame
-// that draws a texture whose pixels changed has a new signature.
+// The generation of each texture's contents and sampling: 0 for a texture
+// never changed (or a name never made). GL.h gives every change a new one.
 namespace TextureContents {
-// Called with the texture's name as its contents or parameters change.
-void changed(GLuint name);
-// 0 for a texture never changed (or a name never made).
 std::uint64_t generation(GLuint name);
 }  // namespace TextureContents
 

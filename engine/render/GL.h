@@ -3,3 +3,31 @@
 // The GL entry points the engine draws with: OpenGL ES 2 and its extensions.
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+
+// A frame that draws a texture whose pixels or sampling changed must not
+// keep the picture before it, so each texture's contents have a generation
+// the frame signature reads. Every call that changes a texture passes
+// through here on its way to the driver and takes a new generation for the
+// texture it changed: no caller can forget to. (In a macro's own body its
+// name calls the driver's function.)
+namespace engine::TextureContents {
+// The texture bound to the active unit's 2D target changed.
+void changedBound();
+// Each of these names was deleted.
+void deleted(GLsizei count, const GLuint* names);
+}  // namespace engine::TextureContents
+
+#define ENGINE_CHANGES_BOUND_TEXTURE(call) (call, ::engine::TextureContents::changedBound())
+#define glTexImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexImage2D(__VA_ARGS__))
+#define glTexSubImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexSubImage2D(__VA_ARGS__))
+#define glCompressedTexImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCompressedTexImage2D(__VA_ARGS__))
+#define glCompressedTexSubImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCompressedTexSubImage2D(__VA_ARGS__))
+#define glCopyTexImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCopyTexImage2D(__VA_ARGS__))
+#define glCopyTexSubImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCopyTexSubImage2D(__VA_ARGS__))
+#define glGenerateMipmap(...) ENGINE_CHANGES_BOUND_TEXTURE(glGenerateMipmap(__VA_ARGS__))
+#define glTexParameteri(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameteri(__VA_ARGS__))
+#define glTexParameterf(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameterf(__VA_ARGS__))
+#define glTexParameteriv(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameteriv(__VA_ARGS__))
+#define glTexParameterfv(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameterfv(__VA_ARGS__))
+#define glDeleteTextures(count, names) \
+    (glDeleteTextures(count, names), ::engine::TextureContents::deleted(count, names))

@@ -3,7 +3,6 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
 
 namespace engine::GLStateCache {
@@ -100,7 +99,6 @@ void deleteTexture(GLuint texture) {
         if (bound == static_cast<GLint>(texture)) bound = -1;
     }
     glDeleteTextures(1, &texture);
-    TextureContents::changed(texture);
 }
 
 void bindVAO(GLuint vao) {

@@ -7,7 +7,6 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/render/Blending.h"
-#include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
@@ -48,7 +47,6 @@ GLuint makeTexture(GLenum format, GLsizei width, GLsizei height) {
     const std::vector<GLubyte> white(static_cast<std::size_t>(width * height) * 4, 255);
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    TextureContents::changed(texture);
     GLStateCache::bindTexture2D(texture);
     // Sampled as the game's textures are: linear and clamped.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -11,7 +11,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
-#include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -277,7 +276,6 @@ bool Texture2D::initWithMipmaps(MipmapInfo* levels, int levelCount, PixelFormat 
     deleteName();
     _storedAsOneTexel = false;
     glGenTextures(1, &_name);
-    TextureContents::changed(_name);
     bindTexture2D(_name);
 
     GLint minFilter;
@@ -357,7 +355,6 @@ bool Texture2D::initWithStore(const TextureStore& store) {
     if (store.name == 0) return false;
     deleteName();
     _name = store.name;
-    TextureContents::changed(_name);
     _pixelFormat = store.pixelFormat;
     _pixelsWide = store.pixelsWide;
     _pixelsHigh = store.pixelsHigh;
@@ -383,7 +380,6 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (_name == 0) return false;
     auto found = g_pixelFormatInfoMap.find(_pixelFormat);
     if (found == g_pixelFormatInfoMap.end()) return false;
-    TextureContents::changed(_name);
     bindTexture2D(_name);
     if (_storedAsOneTexel) {
         // New texels land at their place in a clear texture of the full size.
@@ -556,7 +552,6 @@ void Texture2D::setAliasTexParameters() {
     if (!_antialiasEnabled) return;
     _antialiasEnabled = false;
     if (_name == 0) return;
-    TextureContents::changed(_name);
     bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -566,7 +561,6 @@ void Texture2D::setAntiAliasTexParameters() {
     if (_antialiasEnabled) return;
     _antialiasEnabled = true;
     if (_name == 0) return;
-    TextureContents::changed(_name);
     bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

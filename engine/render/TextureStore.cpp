@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
-#include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
@@ -94,7 +93,6 @@ bool TextureUpload::step() {
         GLuint name = 0;
         glGenTextures(1, &name);
         _store.name = name;
-        TextureContents::changed(name);
         GLStateCache::bindTexture2D(name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -108,7 +106,6 @@ bool TextureUpload::step() {
             static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(_bandBytes) / rowBytes));
         const int rows = std::min(bandRows, height - _rowsDone);
         GLStateCache::bindTexture2D(_store.name);
-        TextureContents::changed(_store.name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _rowsDone, width, rows, info.format, info.type,
                         texels + rowBytes * _rowsDone);
         _rowsDone += rows;

@@ -16,6 +16,7 @@
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprites/DrawNode.h"
 #include "engine/sprites/ParticleSystemQuad.h"
@@ -250,6 +251,19 @@ TEST_F(DrawnSettersTest, EverySetterDrawsOrKeepsWhatItWouldDraw) {
              s.texture->updateWithData(red.data(), 0, 0, 2, 2);
          }},
         {"Texture2D::setAntiAliasTexParameters", [](Stage& s) { s.texture->setAntiAliasTexParameters(); }},
+        // Pixels sent by a bare GL call, past every texture class: the call
+        // itself must be seen.
+        {"glTexSubImage2D",
+         [](Stage& s) {
+             const std::vector<unsigned char> blue = {0, 0, 255, 255};
+             GLStateCache::bindTexture2D(s.texture->getName());
+             glTexSubImage2D(GL_TEXTURE_2D, 0, 3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
+         }},
+        {"glTexParameteri",
+         [](Stage& s) {
+             GLStateCache::bindTexture2D(s.texture->getName());
+             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+         }},
 
         // Colour layers.
         {"LayerColor::setBlendFunc", [](Stage& s) { s.layer->setBlendFunc(BlendFactors::ADDITIVE); }},
