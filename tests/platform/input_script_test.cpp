@@ -70,6 +70,7 @@ std::vector<std::string> describe(const InputScript& script) {
             case SurfaceEvent::Type::SIGNAL:
                 std::snprintf(line, sizeof line, "%d signal %ld", ms, static_cast<long>(e.pointer));
                 break;
+            case SurfaceEvent::Type::CLOSE: std::snprintf(line, sizeof line, "%d close", ms); break;
             default: std::snprintf(line, sizeof line, "%d other", ms); break;
         }
         out.push_back(line);
@@ -107,7 +108,8 @@ TEST(InputScriptParse, EveryActionBecomesItsEventsInTimeOrder) {
         "4 text \"h\\\"é\\\\#\\n\"\n"
         "5 tilt 0.25 -1e-1 -0.9\n"
         "6 tap 7 8 0\n"
-        "6.5 signal HUP");
+        "6.5 signal HUP\n"
+        "7 close");
     EXPECT_EQ(describe(script), (std::vector<std::string>{
                                     "500 down 1003 10,20",
                                     keyLine(550, "press", kSpace),
@@ -128,6 +130,7 @@ TEST(InputScriptParse, EveryActionBecomesItsEventsInTimeOrder) {
                                     "6000 down 1013 7,8",
                                     "6000 up 1013 7,8",
                                     "6500 signal " + std::to_string(SIGHUP),
+                                    "7000 close",
                                 }));
     EXPECT_EQ(script.actions()[0].line, 3);
 }
@@ -156,6 +159,7 @@ TEST(InputScriptParse, HostileInputFailsWithTheLineOfTheError) {
         {"1 signal STOP", "line 1: unknown signal \"STOP\" (TERM, INT, HUP or KILL)"},
         {"1 signal \"TERM\"", "line 1: unknown signal \"TERM\" (TERM, INT, HUP or KILL)"},
         {"1 signal", "line 1: expected: signal TERM|INT|HUP|KILL"},
+        {"1 close now", "line 1: expected: close"},
         {"1 key f13", "line 1: unknown key \"f13\""},
         {"1 key \"a\"", "line 1: key names are plain words"},
         {"1 tap \"1\" 2", "line 1: a position must be a plain number"},

@@ -204,6 +204,9 @@ public:
             event.y = static_cast<float>(number(tokens[3], "y", -InputScript::kMaxTilt, InputScript::kMaxTilt));
             event.z = static_cast<float>(number(tokens[4], "z", -InputScript::kMaxTilt, InputScript::kMaxTilt));
             add(time, std::move(event));
+        } else if (action == "close") {
+            expectArguments(tokens, 0, 0, "close");
+            add(time, SurfaceEvent{Type::CLOSE});
         } else if (action == "signal") {
             expectArguments(tokens, 1, 1, "signal TERM|INT|HUP|KILL");
             SurfaceEvent event{Type::SIGNAL};

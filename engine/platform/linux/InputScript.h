@@ -28,6 +28,8 @@ namespace engine::platform {
 //   press NAME | release NAME a key held and let go
 //   text "UTF-8"              typed text (\" \\ \n escapes)
 //   tilt X Y Z                an accelerometer sample in g, held until the next
+//   close                     the window's close button pressed (a request the
+//                             application may answer with a question)
 //   signal NAME               the program sends itself TERM, INT, HUP or KILL
 //                             as the frame starts, to test how it ends
 //
