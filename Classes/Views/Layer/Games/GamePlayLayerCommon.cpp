@@ -347,8 +347,11 @@ void GamePlayLayerCommon::logMissingLayer(int tag) {
     engine::logError("GamePlayLayerCommon: the layer for tag %d could not be made; the script goes on without it", tag);
 }
 
+GamePlayLayerCommon* GamePlayLayerCommon::s_entered = nullptr;
+
 void GamePlayLayerCommon::onEnter() {
     engine::Layer::onEnter();
+    s_entered = this;
     engine::log("GamePlayLayerCommon::onEnter!!");
 }
 
@@ -362,6 +365,7 @@ void GamePlayLayerCommon::onExit() {
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener = nullptr;
     }
+    if (s_entered == this) s_entered = nullptr;
     engine::Layer::onExit();
     engine::log("GamePlayLayerCommon::onExit!!");
 }

@@ -326,6 +326,9 @@ private:
     bool _stageLetGo = false;
     // The player asked to close the window and has not answered no.
     bool _closeAsked = false;
+    // The stage on stage now, wherever the scene holds it: set as it
+    // enters, cleared as it leaves, so the window's requests reach it.
+    static GamePlayLayerCommon* s_entered;
 };
 
 }  // namespace GamePlay

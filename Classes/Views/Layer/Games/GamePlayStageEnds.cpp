@@ -163,17 +163,6 @@ bool GamePlayLayerCommon::isBackTopBoxShown() const {
 
 namespace {
 
-// The stage layer of the running scene, or null when no stage plays.
-GamePlayLayerCommon* runningStage() {
-    engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = director != nullptr ? director->getRunningScene() : nullptr;
-    if (scene == nullptr) return nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* stage = dynamic_cast<GamePlayLayerCommon*>(child)) return stage;
-    }
-    return nullptr;
-}
-
 bool shownInScene(const engine::Node* node) {
     for (; node != nullptr; node = node->getParent()) {
         if (!node->isVisible()) return false;
@@ -227,10 +216,13 @@ void GamePlayLayerCommon::__callBackCloseYes(engine::Node*) {
     engine::Director::getInstance()->end();
 }
 
-void GamePlayLayerCommon::__callBackCloseNo(engine::Node*) { _closeAsked = false; }
+void GamePlayLayerCommon::__callBackCloseNo(engine::Node*) {
+    engine::log("GamePlayLayerCommon: no to closing; the stage goes on");
+    _closeAsked = false;
+}
 
 bool GamePlayLayerCommon::askBeforeClosing() {
-    GamePlayLayerCommon* stage = runningStage();
+    GamePlayLayerCommon* stage = s_entered;
     return stage != nullptr && stage->holdCloseRequest();
 }
 
@@ -249,7 +241,7 @@ bool GamePlayLayerCommon::holdCloseRequest() {
 }
 
 bool GamePlayLayerCommon::endIfClosingAsked() {
-    GamePlayLayerCommon* stage = runningStage();
+    GamePlayLayerCommon* stage = s_entered;
     if (stage == nullptr || !stage->_closeAsked) return false;
     engine::log("GamePlayLayerCommon: the stage is over; the game closes as the window asked");
     engine::Director::getInstance()->end();
