@@ -9,10 +9,10 @@
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/AudioFacade.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/render/ShaderWarmup.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "proj.linux/services/PushClient.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GLViewProtocol.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/Scene.h"
 
 class AppDelegate : public engine::Application {
 public:

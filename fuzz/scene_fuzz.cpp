@@ -7,9 +7,9 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Data.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoader.h"

@@ -2,7 +2,7 @@
 
 #include <cinttypes>
 
-#include "engine/core/Director.h"
+#include "engine/scene/Director.h"
 
 namespace {
 

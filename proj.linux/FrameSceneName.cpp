@@ -6,10 +6,10 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
-#include "engine/core/TransitionScene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 
 namespace {
 

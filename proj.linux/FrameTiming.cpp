@@ -5,12 +5,12 @@
 #include <string>
 
 #include "FrameSceneName.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 FrameTiming::FrameTiming(FrameReport* report, engine::Director* director, engine::platform::FrameTick* tick)
     : _report(report), _director(director), _tick(tick) {}

@@ -4,13 +4,13 @@
 
 #include "engine/core/Acceleration.h"
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Director.h"
 
 using engine::Event;
 using engine::Touch;

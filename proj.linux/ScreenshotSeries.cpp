@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "ScriptEndStop.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/FrameTick.h"
+#include "engine/scene/Director.h"
 
 void ScreenshotSeries::afterDraw(engine::Director* director) {
     // Called as a frame is shown, when the director has counted it already;

@@ -1,9 +1,9 @@
 #include "ScriptEndStop.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 void ScriptEndStop::attach(engine::Director* director) {
     _attached = true;

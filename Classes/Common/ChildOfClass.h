@@ -6,7 +6,7 @@
 // a log line naming the caller instead of being used as if it were right.
 
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace common {
 

@@ -5,10 +5,10 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/core/TransitionFade.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
 
 namespace common {
 

@@ -3,7 +3,7 @@
 // The tag of the menu item that sent a tap, as menu handlers act on it;
 // -1 (no tag) for a sender that is not a node.
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace common {
 

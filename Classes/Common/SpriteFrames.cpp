@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scheduler.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"

@@ -1,6 +1,6 @@
 #include "Classes/Common/TypewriterBox.h"
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Typewriter {

@@ -6,7 +6,7 @@
 
 #include "Classes/Common/SceneFileRoot.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Layer;

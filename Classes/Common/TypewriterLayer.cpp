@@ -11,12 +11,12 @@
 #include "Classes/Views/Sprite/Character.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Layer.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Typewriter {

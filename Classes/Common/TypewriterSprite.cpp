@@ -3,9 +3,9 @@
 #include <new>
 #include <utility>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 #include "engine/text/Label.h"
 
 namespace Typewriter {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bench/common/bunnies.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include "engine/actions/Action.h"
 #include "engine/core/CArray.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

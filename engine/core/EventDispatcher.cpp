@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerAcceleration.h"
@@ -12,9 +11,10 @@
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 

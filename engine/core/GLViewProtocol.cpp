@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

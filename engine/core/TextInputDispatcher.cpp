@@ -4,8 +4,8 @@
 #include <list>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/GLViewProtocol.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "engine/core/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

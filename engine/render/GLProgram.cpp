@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

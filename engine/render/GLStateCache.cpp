@@ -1,9 +1,9 @@
 #include "engine/render/GLStateCache.h"
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLExtensions.h"
+#include "engine/scene/Director.h"
 
 namespace engine::GLStateCache {
 

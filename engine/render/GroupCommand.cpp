@@ -1,8 +1,8 @@
 #include "engine/render/GroupCommand.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

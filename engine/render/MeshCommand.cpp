@@ -3,12 +3,12 @@
 #include <xxhash.h>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

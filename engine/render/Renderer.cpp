@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/FrameSignature.h"
@@ -19,6 +18,7 @@
 #include "engine/render/Occlusion.h"
 #include "engine/render/QuadBuffers.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

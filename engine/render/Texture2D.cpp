@@ -8,7 +8,6 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
@@ -16,6 +15,7 @@
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/TextureStore.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

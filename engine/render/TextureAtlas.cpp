@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/FrameSignature.h"
@@ -16,6 +15,7 @@
 #include "engine/render/QuadBuffers.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 

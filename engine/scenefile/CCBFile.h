@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Node.h"
 
 namespace engine::scenefile {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/core/AudioFacade.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 

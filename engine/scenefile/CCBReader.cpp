@@ -6,12 +6,12 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBFile.h"
 #include "engine/scenefile/CCBKeyframe.h"

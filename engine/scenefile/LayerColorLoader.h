@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scenefile/LayerLoader.h"
 #include "engine/scenefile/TintedNodeLoader.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/LayerGradient.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/scenefile/LayerLoader.h"
 #include "engine/scenefile/TintedNodeLoader.h"
 

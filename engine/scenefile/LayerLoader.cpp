@@ -1,6 +1,6 @@
 #include "engine/scenefile/LayerLoader.h"
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine::scenefile {
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBFile.h"
 #include "engine/scenefile/CCBReader.h"

@@ -5,9 +5,9 @@
 #include <deque>
 #include <unordered_set>
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/sprites/SpriteFrameCache.h"
 

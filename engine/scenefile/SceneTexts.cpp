@@ -1,8 +1,8 @@
 #include "engine/scenefile/SceneTexts.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/text/Label.h"

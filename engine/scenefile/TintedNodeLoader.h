@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/NodeLoader.h"
 
 namespace engine::scenefile {

@@ -1,12 +1,12 @@
 #include "engine/sprites/AtlasNode.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
@@ -16,6 +15,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

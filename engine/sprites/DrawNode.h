@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GL.h"
 #include "engine/render/Quad.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

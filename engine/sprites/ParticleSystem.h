@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/render/TextureProtocol.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Blending.h"
 #include "engine/render/GLExtensions.h"
@@ -18,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

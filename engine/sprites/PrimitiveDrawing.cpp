@@ -1,11 +1,11 @@
 #include "engine/sprites/PrimitiveDrawing.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine::PrimitiveDrawing {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Blending.h"
 #include "engine/render/GLProgram.h"
@@ -15,6 +14,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Animation.h"
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/AnimationFrame.h"

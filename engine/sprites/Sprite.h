@@ -6,12 +6,12 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
-#include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/render/Quad.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/TextureProtocol.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -5,7 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -13,6 +12,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 
 namespace engine {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/core/Mat4.h"
-#include "engine/core/Node.h"
 #include "engine/core/Types.h"
 #include "engine/render/BatchCommand.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureProtocol.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GeometryParsers.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

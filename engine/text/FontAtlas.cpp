@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/core/Director.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
 #include "engine/text/Font.h"
 #include "engine/text/FontFreeType.h"
 

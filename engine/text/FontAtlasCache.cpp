@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontCharMap.h"
 #include "engine/text/FontFNT.h"

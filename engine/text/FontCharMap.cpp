@@ -1,11 +1,11 @@
 #include "engine/text/FontCharMap.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/text/FontAtlas.h"
 
 namespace engine {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/core/Data.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Map.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/text/FontAtlas.h"
 
 namespace engine {

@@ -14,10 +14,10 @@
 #include <unordered_map>
 
 #include "engine/core/Data.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/GlyphRows.h"
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
@@ -15,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/LabelLayout.h"

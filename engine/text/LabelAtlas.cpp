@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -3,13 +3,13 @@
 // whole text into one texture shown by a child sprite.
 #include <cstdint>
 
-#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/Label.h"

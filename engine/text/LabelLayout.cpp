@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
 

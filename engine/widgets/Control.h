@@ -3,8 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/core/Layer.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/Layer.h"
 #include "engine/widgets/Invocation.h"
 
 namespace engine::extension {

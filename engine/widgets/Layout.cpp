@@ -3,14 +3,14 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/core/Director.h"
 #include "engine/core/GLViewProtocol.h"
-#include "engine/core/LayerColor.h"
-#include "engine/core/LayerGradient.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/sprites/DrawNode.h"
 #include "engine/sprites/PrimitiveDrawing.h"
 #include "engine/sprites/Sprite.h"

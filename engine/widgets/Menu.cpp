@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Director.h"
 #include "engine/widgets/MenuItem.h"
 
 namespace engine {

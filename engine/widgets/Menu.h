@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Layer.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 
 namespace engine {

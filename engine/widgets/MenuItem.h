@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Sprite;

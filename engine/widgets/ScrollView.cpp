@@ -8,7 +8,6 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/GLViewProtocol.h"
@@ -16,6 +15,7 @@
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine::extension {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/actions/ActionTweenDelegate.h"
-#include "engine/core/Layer.h"
 #include "engine/core/RefPtr.h"
 #include "engine/render/CustomCommand.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;

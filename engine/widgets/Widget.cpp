@@ -1,11 +1,11 @@
 #include "engine/widgets/Widget.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventFocus.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Director.h"
 
 namespace engine::ui {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/EventListenerTouch.h"
-#include "engine/core/ProtectedNode.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/ProtectedNode.h"
 #include "engine/widgets/LayoutParameter.h"
 
 namespace engine {

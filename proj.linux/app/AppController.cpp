@@ -1,10 +1,10 @@
 #include "proj.linux/app/AppController.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
 #include "proj.linux/app/LifecycleSurface.h"
 #include "proj.linux/services/Analytics.h"
 #include "proj.linux/services/InterstitialAds.h"

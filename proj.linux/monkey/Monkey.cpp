@@ -10,12 +10,12 @@
 
 #include "MonkeyTargets.h"
 #include "Options.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/RegularFile.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace monkey {
 

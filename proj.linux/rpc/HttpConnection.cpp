@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "proj.linux/services/ServiceRecorder.h"
 
 namespace rpc {

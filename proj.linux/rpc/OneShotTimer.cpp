@@ -1,6 +1,6 @@
 #include "proj.linux/rpc/OneShotTimer.h"
 
-#include "engine/core/Director.h"
+#include "engine/scene/Director.h"
 
 namespace rpc {
 

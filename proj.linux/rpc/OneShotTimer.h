@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 
 namespace rpc {
 

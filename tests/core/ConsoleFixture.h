@@ -10,8 +10,8 @@
 #include <string>
 
 #include "StageFixture.h"
-#include "engine/core/Console.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Console.h"
+#include "engine/scene/Scene.h"
 
 namespace consoletest {
 

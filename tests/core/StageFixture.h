@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ConsoleFixture.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

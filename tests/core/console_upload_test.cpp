@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "engine/core/Console.h"
 #include "engine/core/FileUtils.h"
+#include "engine/scene/Console.h"
 #include "support/ScopedEnv.h"
 
 using namespace engine;

@@ -23,11 +23,11 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Data.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Value.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
 #include "support/FrameStepper.h"
 #include "support/LogRecorder.h"
 

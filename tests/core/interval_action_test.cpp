@@ -14,7 +14,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 using namespace actiontest;

@@ -10,12 +10,12 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Layer.h"
-#include "engine/core/LayerColor.h"
-#include "engine/core/LayerGradient.h"
 #include "engine/core/ScriptEngineManager.h"
 #include "engine/core/Touch.h"
 #include "engine/platform/linux/FrameTick.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 
 using namespace engine;
 

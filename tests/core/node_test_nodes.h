@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
-#include "engine/core/ProtectedNode.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProtectedNode.h"
 
 namespace nodetest {
 

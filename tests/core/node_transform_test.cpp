@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
-#include "engine/core/PhysicsBody.h"
-#include "engine/core/ProtectedNode.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/PhysicsBody.h"
+#include "engine/scene/ProtectedNode.h"
 #include "node_test_nodes.h"
 
 using namespace engine;

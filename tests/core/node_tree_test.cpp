@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Component.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scheduler.h"
 #include "node_test_nodes.h"
 
 using namespace engine;

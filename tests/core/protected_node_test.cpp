@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/ProtectedNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/ProtectedNode.h"
 #include "node_test_nodes.h"
 
 using namespace engine;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

@@ -6,13 +6,13 @@
 
 #include "StageFixture.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Layer.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
-#include "engine/core/PhysicsBody.h"
 #include "engine/core/Touch.h"
-#include "engine/core/TransitionFade.h"
 #include "engine/core/__NotificationCenter.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/PhysicsBody.h"
+#include "engine/scene/TransitionFade.h"
 
 using namespace engine;
 

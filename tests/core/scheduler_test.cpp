@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 
 using namespace engine;
 

@@ -15,8 +15,8 @@
 #include "Classes/Views/CCBI/Common/SubLayerBase.h"
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
 #include "engine/core/__NotificationCenter.h"
+#include "engine/scene/Node.h"
 #include "support/game/GameDriver.h"
 #include "support/game/OwnerSceneTest.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "game/ReplacedFiles.h"
 #include "support/game/GameDriver.h"
 

@@ -11,7 +11,7 @@
 
 #include "LocationFixture.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace puzzle_testing {
 

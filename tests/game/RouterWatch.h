@@ -8,7 +8,7 @@
 
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "GameTestNames.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "support/game/GameDriver.h"
 
 namespace testing_support {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Value.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "support/game/GameDriver.h"
 
 namespace talk_fixture {

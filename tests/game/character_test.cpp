@@ -5,7 +5,7 @@
 #include "Classes/Common/GameSetting.h"
 #include "Classes/Views/Sprite/CCBCharacter.h"
 #include "Classes/Views/Sprite/Character.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
-#include "engine/core/Layer.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"

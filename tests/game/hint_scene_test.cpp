@@ -16,7 +16,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
 #include "GameTestNames.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"

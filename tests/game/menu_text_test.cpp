@@ -12,7 +12,7 @@
 #include "Classes/Views/Scene/Games/StageSelectScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
 #include "support/game/GameDriver.h"
 

@@ -14,7 +14,7 @@
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
 #include "Classes/Views/CCBI/Common/HelpArrow.h"
 #include "PlayBarsFixture.h"
-#include "engine/core/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/HeadlessGL.h"

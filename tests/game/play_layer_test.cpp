@@ -14,7 +14,7 @@
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
 #include "support/game/RecordingStage.h"

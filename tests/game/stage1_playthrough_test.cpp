@@ -9,9 +9,9 @@
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Layer.h"
 #include "GameTestNames.h"
-#include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "game/PlaythroughFixture.h"
 #include "game/ScreenCapture.h"
 

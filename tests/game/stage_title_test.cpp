@@ -9,7 +9,7 @@
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/game/GameDriver.h"

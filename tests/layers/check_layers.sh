@@ -25,7 +25,7 @@ allow=$2
 # Lowest first. The engine's platform comes after the rest of the engine:
 # it implements what core declares and nothing in the engine is built on
 # it. Engine layers are named without their engine/ prefix.
-layers=(core actions render sprites text widgets scenefile platform/linux
+layers=(core scene actions render sprites text widgets scenefile platform/linux
         proj.linux/services Classes proj.linux)
 # The layers that may include the platform besides the platform itself.
 wiring=(proj.linux/services proj.linux)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The layer check on a small tree with upward includes planted in it: it
-# must fail and name exactly these lines, and pass over the allowed include,
-# downward includes, the platform's own, the program's includes of the
-# platform and the game, and an include in a comment; and it must place
-# every folder.
+# must fail and name exactly these lines (the base's include of the scene
+# graph among them), and pass over the allowed include, downward includes
+# (the scene graph's of the base), the platform's own, the program's
+# includes of the platform and the game, and an include in a comment; and
+# it must place every folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 output=$(bash "$here/check_layers.sh" "$here/fixture" "$here/fixture/layers.allow")
@@ -12,12 +13,13 @@ expected="engine/extra/Extra.h: in no known layer; give its folder a place in $h
 Classes/Game.cpp:3: Classes includes engine/platform/linux/GLView.h; only the program includes the platform
 Classes/Game.cpp:5: Classes includes proj.linux/app/Controller.h from the higher layer proj.linux
 engine/core/Planted.cpp:3: core includes engine/render/Renderer.h from the higher layer render
+engine/core/Planted.cpp:4: core includes engine/scene/Node.h from the higher layer scene
 engine/core/Planted.cpp:5: core includes engine/platform/linux/GLView.h from the higher layer platform/linux
 engine/core/Planted.h:2: core includes engine/sprites/Sprite.h from the higher layer sprites
 engine/render/Renderer.h:4: includes engine/unknown/Thing.h, which is in no known layer
 engine/text/Label.h:4: text includes engine/platform/linux/Device.h from the higher layer platform/linux
 proj.linux/services/Service.cpp:3: proj.linux/services includes Classes/Game.h from the higher layer Classes
-9 include(s) against the layer order (core actions render sprites text widgets scenefile platform/linux proj.linux/services Classes proj.linux); see '"$here/fixture/layers.allow"
+10 include(s) against the layer order (core scene actions render sprites text widgets scenefile platform/linux proj.linux/services Classes proj.linux); see '"$here/fixture/layers.allow"
 if [ "$status" -ne 1 ]; then
     echo "expected exit status 1, got $status"
     echo "$output"

@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "support/ImageFixtures.h"
 
 using engine::platform::FrameTick;

@@ -17,12 +17,12 @@
 #include "FrameReport.h"
 #include "FrameTiming.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/linux/ForwardingSurface.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/sprites/DrawNode.h"
 
 using namespace engine;

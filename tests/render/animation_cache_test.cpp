@@ -10,11 +10,11 @@
 #include <string>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Animation.h"
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/SpriteFrame.h"

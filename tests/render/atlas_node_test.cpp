@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/AtlasNode.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"

@@ -7,11 +7,11 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/DrawNode.h"
 #include "engine/sprites/PrimitiveDrawing.h"
 #include "render_fixtures.h"

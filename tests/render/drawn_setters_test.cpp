@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/LayerColor.h"
-#include "engine/core/LayerGradient.h"
-#include "engine/core/Scene.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/DrawNode.h"
 #include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/sprites/Sprite.h"

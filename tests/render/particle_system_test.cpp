@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/ParticleSystem.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"

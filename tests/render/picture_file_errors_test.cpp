@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "support/FrameStepper.h"
 #include "support/ImageFixtures.h"
 #include "support/LogRecorder.h"

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "engine/core/Director.h"
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLProgram.h"
@@ -11,6 +10,7 @@
 #include "engine/render/GroupCommand.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
@@ -20,6 +19,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Quad.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
 #include "support/HeadlessGL.h"
 
 namespace render_test {

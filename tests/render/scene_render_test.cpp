@@ -5,10 +5,6 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLProgram.h"
@@ -18,6 +14,10 @@
 #include "engine/render/MeshCommand.h"
 #include "engine/render/QuadCommand.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"

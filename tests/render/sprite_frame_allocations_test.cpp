@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/render/BatchCommand.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/Director.h"
 #include "render_fixtures.h"
 #include "support/GLCallLog.h"
 #include "support/PngWriter.h"

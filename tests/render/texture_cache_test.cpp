@@ -12,11 +12,11 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "support/FrameStepper.h"
 #include "support/ImageFixtures.h"
 #include "support/LogRecorder.h"

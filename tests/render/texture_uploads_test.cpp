@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TextureStore.h"
+#include "engine/scene/Director.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 #include "support/HeadlessGL.h"

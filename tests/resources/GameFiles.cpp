@@ -1,9 +1,9 @@
 #include "GameFiles.h"
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSequence.h"
 #include "engine/scenefile/CCBSequenceProperty.h"

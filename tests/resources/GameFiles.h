@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/core/Layer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"
 #include "engine/scenefile/CCBReader.h"

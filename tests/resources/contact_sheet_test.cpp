@@ -14,11 +14,11 @@
 
 #include "GameFiles.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 #include "support/HeadlessGL.h"

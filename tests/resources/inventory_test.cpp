@@ -16,12 +16,12 @@
 
 #include "GameFiles.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/SoundDecoder.h"
 #include "engine/render/Image.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"

@@ -10,10 +10,10 @@
 
 #include "GameFiles.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/FrameStepper.h"

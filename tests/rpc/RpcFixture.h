@@ -12,9 +12,9 @@
 
 #include "LoopbackServer.h"
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
 #include "proj.linux/rpc/PlorinApnsUtil.h"
 #include "proj.linux/services/AlertView.h"
 #include "shell/ServiceFixture.h"

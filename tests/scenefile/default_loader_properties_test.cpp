@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "default_loader_fixtures.h"
-#include "engine/core/LayerColor.h"
-#include "engine/core/LayerGradient.h"
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"

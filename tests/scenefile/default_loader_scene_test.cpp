@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "default_loader_fixtures.h"
-#include "engine/core/Scene.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/scenefile/SceneTexts.h"
 #include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/text/Label.h"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBFile.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"

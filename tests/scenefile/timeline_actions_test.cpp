@@ -6,8 +6,8 @@
 #include <typeinfo>
 
 #include "core/ActionProbe.h"
-#include "engine/core/Node.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBKeyframeActions.h"
 #include "engine/scenefile/CCBRelativePositioning.h"
 

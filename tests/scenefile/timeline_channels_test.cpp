@@ -9,9 +9,9 @@
 
 #include "core/ActionProbe.h"
 #include "engine/core/AudioBackend.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSelectorResolver.h"

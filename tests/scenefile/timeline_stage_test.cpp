@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/StageFixture.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSelectorResolver.h"

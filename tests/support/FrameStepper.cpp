@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "engine/core/Director.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace testing_support {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/scene/Director.h"
 #include "render/render_fixtures.h"
 #include "support/FrameStepper.h"
 #include "support/ImageFixtures.h"

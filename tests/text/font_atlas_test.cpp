@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FontFixtures.h"
-#include "engine/core/LayerColor.h"
-#include "engine/core/Scene.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"

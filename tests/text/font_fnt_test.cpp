@@ -8,9 +8,9 @@
 
 #include "FontFixtures.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Scene.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/FontFNT.h"

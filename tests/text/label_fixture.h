@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Font.h"
 #include "engine/text/FontAtlas.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/platform/linux/TextDrawing.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
 #include "engine/text/TextWarmup.h"
 #include "support/HeadlessGL.h"
 #include "system_font_fixture.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/text/Label.h"
 #include "support/FrameStepper.h"

@@ -16,9 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Scene.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/SoundDecoder.h"
@@ -26,6 +24,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TextureStore.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/LayerLoader.h"

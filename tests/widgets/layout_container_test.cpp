@@ -7,9 +7,9 @@
 #include <string>
 
 #include "WidgetStage.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/ObjectFactory.h"
 #include "engine/render/GL.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/widgets/Layout.h"
 #include "render/render_fixtures.h"
 #include "support/GLCallLog.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/widgets/LayoutManager.h"
 #include "engine/widgets/Widget.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "WidgetStage.h"
-#include "engine/core/Node.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/Node.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/widgets/Menu.h"

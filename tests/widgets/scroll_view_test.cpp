@@ -9,8 +9,8 @@
 
 #include "WidgetStage.h"
 #include "engine/core/Device.h"
-#include "engine/core/LayerColor.h"
 #include "engine/render/GL.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/widgets/ScrollView.h"
 #include "render/render_fixtures.h"
 #include "support/HeadlessGL.h"

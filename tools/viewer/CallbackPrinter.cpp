@@ -1,7 +1,7 @@
 #include "tools/viewer/CallbackPrinter.h"
 
 #include "engine/actions/ActionInstant.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSequence.h"

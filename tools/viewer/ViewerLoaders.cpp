@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBReader.h"
 #include "engine/scenefile/ControlLoader.h"
 #include "engine/scenefile/MenuItemLoader.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBMemberVariableAssigner.h"
 #include "engine/scenefile/CCBSelectorResolver.h"
 #include "engine/scenefile/NodeLoader.h"

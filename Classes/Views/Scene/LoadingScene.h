@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

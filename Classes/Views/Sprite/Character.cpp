@@ -8,9 +8,9 @@
 #include "Classes/Views/Sprite/CCBCharacter.h"
 #include "Classes/Views/Sprite/RoomFigures.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace common {

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/Node.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/sprites/Sprite.h"
 
 namespace common {

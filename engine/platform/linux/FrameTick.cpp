@@ -8,13 +8,13 @@
 
 #include "engine/core/Acceleration.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine::platform {
 

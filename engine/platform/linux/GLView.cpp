@@ -10,7 +10,6 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
@@ -21,6 +20,7 @@
 #include "engine/platform/linux/InputScript.h"
 #include "engine/platform/linux/Settings.h"
 #include "engine/render/GL.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // the frame's number.
 #include <gtest/gtest.h>
 
-#include "engine/core/Director.h"
+#include "engine/scene/Director.h"
 
 namespace {
 

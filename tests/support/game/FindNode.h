@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/text/Label.h"
 
 namespace testing_support {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Classes/Common/GameEvents.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManager.h"
 
 namespace testing_support {

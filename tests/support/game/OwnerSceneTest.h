@@ -4,7 +4,7 @@
 // test adds (the stage layer, as a rule): the owner records what its layers
 // report. Owner has a create() that makes an autoreleased node.
 
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 #include "support/game/GameDriver.h"
 
 namespace testing_support {

@@ -6,8 +6,8 @@
 // ("menuSelector") go to the handler the owner sets.
 
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 #include "engine/scenefile/LayerLoader.h"
 
 namespace engine {

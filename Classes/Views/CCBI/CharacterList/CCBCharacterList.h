@@ -10,8 +10,8 @@
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 #include "engine/scenefile/LayerLoader.h"
 
 namespace engine {

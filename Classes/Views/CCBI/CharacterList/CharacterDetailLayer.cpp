@@ -3,9 +3,9 @@
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/CharacterList/CCBCharacterList.h"
-#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scene/Director.h"
 
 namespace CharacterList {
 

@@ -1,6 +1,6 @@
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Thumbnail {

@@ -8,7 +8,7 @@
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFileRoot.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Layer;

@@ -9,7 +9,7 @@
 #include "Classes/Common/SceneFileRoot.h"
 #include "Classes/Views/CCBI/Common/PlayBar.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Menu;

@@ -5,9 +5,9 @@
 // one of them.
 
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Sprite;

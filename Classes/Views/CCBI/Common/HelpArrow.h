@@ -5,7 +5,7 @@
 
 #include "Classes/Common/SceneFileRoot.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/sprites/Sprite.h"
 
 namespace common {

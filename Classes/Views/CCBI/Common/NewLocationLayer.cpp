@@ -1,8 +1,8 @@
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"
 
 #include "Classes/Common/SceneFileReading.h"
-#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 
 namespace common {
 

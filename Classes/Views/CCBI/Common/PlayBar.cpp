@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 
 namespace common {
 

@@ -5,7 +5,7 @@
 // touch listener that claims nothing, because the buttons are menu items,
 // which take their own touches.
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace common {
 

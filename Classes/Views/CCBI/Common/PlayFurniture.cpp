@@ -1,6 +1,6 @@
 #include "Classes/Views/CCBI/Common/PlayFurniture.h"
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace common {
 

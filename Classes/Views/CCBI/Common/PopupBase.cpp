@@ -1,10 +1,10 @@
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 
 namespace common {
 

@@ -14,7 +14,7 @@
 
 #include "Classes/Common/Handler.h"
 #include "engine/core/EventKeyboard.h"
-#include "engine/core/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;

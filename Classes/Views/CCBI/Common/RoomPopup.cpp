@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Classes/Views/CCBI/Common/SubLayerRoots.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 
 namespace common {
 

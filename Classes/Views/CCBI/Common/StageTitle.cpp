@@ -5,12 +5,12 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SpriteFrames.h"
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 

@@ -12,7 +12,7 @@
 #include "Classes/Common/SceneFileRoot.h"
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/scenefile/CCBAnimationManagerDelegate.h"
 
 namespace engine {

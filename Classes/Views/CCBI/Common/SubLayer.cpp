@@ -1,8 +1,8 @@
 #include "Classes/Views/CCBI/Common/SubLayer.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/Menu.h"

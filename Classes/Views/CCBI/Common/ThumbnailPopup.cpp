@@ -4,10 +4,10 @@
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/Common/CCBThumbnail.h"
-#include "engine/core/Director.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
 
 namespace Thumbnail {

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class MenuItemSprite;

@@ -5,8 +5,8 @@
 // "menuSelector", and the panel of ending marks.
 
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class MenuItemSprite;

@@ -5,8 +5,8 @@
 // its buttons send their taps to "menuSelector"; it binds no members.
 
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 #include "engine/scenefile/LayerLoader.h"
 
 namespace PlayHelp {

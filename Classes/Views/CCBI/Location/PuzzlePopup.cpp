@@ -1,9 +1,9 @@
 #include "Classes/Views/CCBI/Location/PuzzlePopup.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/__NotificationCenter.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 
 namespace common {

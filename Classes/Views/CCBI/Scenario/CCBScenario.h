@@ -8,8 +8,8 @@
 
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFileRoot.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 #include "engine/scenefile/LayerLoader.h"
 
 namespace engine {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Classes/Common/Handler.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;

@@ -11,8 +11,8 @@
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizHeader.h"
 #include "Classes/Views/CCBI/Location/CastleOfWitch/QuizPlayConfPopup.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/widgets/MenuItem.h"
 
 namespace GamePlay {

@@ -8,8 +8,8 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
-#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 #include "engine/scenefile/ScenePictures.h"
 
 namespace PlayHelp {

@@ -9,9 +9,9 @@
 #include "Classes/Views/Scene/Games/GameClearScene.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/scenefile/ScenePictures.h"
 
 namespace Ending {

@@ -2,9 +2,9 @@
 
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
-#include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 
 namespace NextStage {

@@ -16,9 +16,9 @@
 #include "Classes/Views/Layer/Games/GamePlayStage07Layer.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scene/Director.h"
 #include "proj.linux/services/Analytics.h"
 
 namespace GamePlay {

@@ -3,7 +3,7 @@
 // The scene of a stage in play: it holds the stage's script layer, sets up
 // the stage's sounds, and purges what the stage loaded when it goes.
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

@@ -6,8 +6,8 @@
 // loading scene with a 0.5 s fade through black. The platform's back key
 // (or escape on a keyboard) closes the game.
 
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

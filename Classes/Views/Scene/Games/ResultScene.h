@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

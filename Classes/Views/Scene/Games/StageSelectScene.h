@@ -6,8 +6,8 @@
 // but the button sound. Scene changes go through the loading scene with a
 // 0.5 s fade through black.
 
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

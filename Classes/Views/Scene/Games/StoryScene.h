@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Layer.h"
 #include "engine/core/Value.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Label;

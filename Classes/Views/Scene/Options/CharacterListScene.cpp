@@ -11,9 +11,9 @@
 #include "Classes/Views/CCBI/CharacterList/CharacterDetailLayer.h"
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "proj.linux/services/Analytics.h"
 

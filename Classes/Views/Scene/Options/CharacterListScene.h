@@ -7,7 +7,7 @@
 //
 // Main thread only.
 
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Scene;

@@ -4,9 +4,9 @@
 #include "Classes/Common/SenderTag.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 
 namespace CastleOfWitch {
 

@@ -6,8 +6,8 @@
 // last count its owner gave.
 
 #include "Classes/Views/CCBI/Location/CastleOfWitch/CCBCastleOfWitch.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Macros.h"
+#include "engine/scene/Layer.h"
 
 namespace CastleOfWitch {
 

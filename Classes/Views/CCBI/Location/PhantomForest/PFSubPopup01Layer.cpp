@@ -5,11 +5,11 @@
 #include "Classes/Common/Autoreleased.h"
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/SceneFileReading.h"
-#include "engine/core/Director.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 
 namespace PhantomForest {

@@ -4,7 +4,7 @@
 
 #include "Classes/Common/Autoreleased.h"
 #include "engine/core/Acceleration.h"
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 
 namespace Accelerometer {
 

@@ -12,7 +12,7 @@
 // front). An axis without a handler drops its events after the log line.
 
 #include "Classes/Common/Handler.h"
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace Accelerometer {
 

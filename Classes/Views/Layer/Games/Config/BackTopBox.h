@@ -14,7 +14,7 @@
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Macros.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace GamePlay {
 

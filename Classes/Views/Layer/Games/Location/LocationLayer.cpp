@@ -1,10 +1,10 @@
 #include "Classes/Views/Layer/Games/Location/LocationLayer.h"
 
 #include "Classes/Common/DataManager.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/__NotificationCenter.h"
+#include "engine/scene/Director.h"
 
 namespace common {
 

@@ -18,7 +18,7 @@
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/StageObservers.h"
 #include "Classes/Views/CCBI/Location/CCBLocation.h"
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace common {
 

@@ -1,6 +1,6 @@
 #include "Classes/Views/Layer/Games/Location/CastleOfWitch/sCastleOfWitchLayer.h"
 
-#include "engine/core/Director.h"
+#include "engine/scene/Director.h"
 
 namespace CastleOfWitch {
 

@@ -4,16 +4,16 @@
 // the white rows legible over a light scene.
 #include <cstdio>
 
-#include "engine/core/Director.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
-#include "engine/core/LayerColor.h"
 #include "engine/core/Log.h"
-#include "engine/core/StatsFont.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/StatsFont.h"
 #include "engine/text/LabelAtlas.h"
 
 namespace engine {

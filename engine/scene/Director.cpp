@@ -1,4 +1,4 @@
-#include "engine/core/Director.h"
+#include "engine/scene/Director.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,15 +9,11 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/Console.h"
 #include "engine/core/DisplayLink.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Scheduler.h"
-#include "engine/core/TransitionScene.h"
 #include "engine/core/Types.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/FrameSignature.h"
@@ -28,6 +24,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Console.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/TransitionScene.h"
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/PrimitiveDrawing.h"
 #include "engine/sprites/SpriteFrameCache.h"

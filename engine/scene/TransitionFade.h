@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/TransitionScene.h"
 #include "engine/core/Types.h"
+#include "engine/scene/TransitionScene.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/RefPtr.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 

@@ -1,9 +1,8 @@
-#include "engine/core/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 
 #include <algorithm>
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/Blending.h"
 #include "engine/render/FrameSignature.h"
@@ -13,6 +12,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/core/TransitionScene.h"
+#include "engine/scene/TransitionScene.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/LayerGradient.h"
+#include "engine/scene/LayerGradient.h"
 
 #include <cmath>
 #include <new>

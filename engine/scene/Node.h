@@ -9,11 +9,11 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
 #include "engine/core/Vector.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 

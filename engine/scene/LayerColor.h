@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/core/BlendProtocol.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
 #include "engine/render/CustomCommand.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 

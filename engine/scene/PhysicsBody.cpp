@@ -1,4 +1,4 @@
-#include "engine/core/PhysicsBody.h"
+#include "engine/scene/PhysicsBody.h"
 
 #include <new>
 

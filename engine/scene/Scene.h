@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

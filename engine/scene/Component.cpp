@@ -1,4 +1,4 @@
-#include "engine/core/Component.h"
+#include "engine/scene/Component.h"
 
 #include "engine/core/Macros.h"
 

@@ -1,11 +1,11 @@
-#include "engine/core/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <functional>
 #include <new>
 
-#include "engine/core/Director.h"
-#include "engine/core/PhysicsBody.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/PhysicsBody.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 
 #include <uthash.h>
 #include <utlist.h>

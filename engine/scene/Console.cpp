@@ -1,4 +1,4 @@
-#include "engine/core/Console.h"
+#include "engine/scene/Console.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,15 +18,15 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/EngineVersion.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
-#include "engine/core/Node.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 

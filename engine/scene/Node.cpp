@@ -1,4 +1,4 @@
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +14,17 @@
 #include <regex>
 
 #include "engine/actions/ActionManager.h"
-#include "engine/core/ComponentContainer.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
-#include "engine/core/PhysicsBody.h"
 #include "engine/core/RefPtr.h"
-#include "engine/core/Scene.h"
 #include "engine/core/ScriptEngineManager.h"
 #include "engine/core/StringFormat.h"
 #include "engine/core/Touch.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/scene/ComponentContainer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/PhysicsBody.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 

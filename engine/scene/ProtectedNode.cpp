@@ -1,13 +1,13 @@
-#include "engine/core/ProtectedNode.h"
+#include "engine/scene/ProtectedNode.h"
 
 #include <algorithm>
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/PhysicsBody.h"
 #include "engine/core/RefPtr.h"
-#include "engine/core/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/PhysicsBody.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 

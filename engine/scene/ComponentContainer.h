@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/core/Map.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/core/TransitionFade.h"
+#include "engine/scene/TransitionFade.h"
 
 #include <new>
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/core/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
-#include "engine/core/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

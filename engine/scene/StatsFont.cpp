@@ -1,4 +1,4 @@
-#include "engine/core/StatsFont.h"
+#include "engine/scene/StatsFont.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
-#include "engine/core/Layer.h"
+#include "engine/scene/Layer.h"
 
 #include <new>
 
 #include "engine/core/Device.h"
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/ScriptEngineManager.h"
 #include "engine/core/StringFormat.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "engine/core/ComponentContainer.h"
+#include "engine/scene/ComponentContainer.h"
 
-#include "engine/core/Component.h"
-#include "engine/core/Node.h"
 #include "engine/core/RefPtr.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
