@@ -25,14 +25,10 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Console.h"
+#include "engine/scene/PurgeHooks.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/TransitionScene.h"
-#include "engine/sprites/AnimationCache.h"
-#include "engine/sprites/PrimitiveDrawing.h"
-#include "engine/sprites/SpriteFrameCache.h"
-#include "engine/text/FontFNT.h"
-#include "engine/text/FontFreeType.h"
 #include "engine/text/LabelAtlas.h"
 
 namespace engine {
@@ -362,16 +358,12 @@ void Director::purgeDirector() {
     if (_textureCache) _textureCache->waitForQuit();
 
     // Process-wide caches and services are shut down here, in this order:
-    // bitmap-font data, the TrueType library, primitive drawing resources,
-    // animation, sprite-frame, GL-program and program-state caches, user
-    // defaults and file utilities. The user defaults go first: their last
-    // flush writes through the file utilities, which would otherwise come
-    // back to life after the purge.
-    FontFNT::purgeCachedData();
-    FontFreeType::shutdownFreeType();
-    PrimitiveDrawing::releaseResources();
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
+    // what the layers above registered hooks for (sprite frames, animations,
+    // fonts, primitive drawing), the GL-program and program-state caches,
+    // user defaults and file utilities. The user defaults go before the
+    // file utilities: their last flush writes through them, which would
+    // otherwise come back to life after the purge.
+    runPurgeHooks();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     UserDefault::destroyInstance();

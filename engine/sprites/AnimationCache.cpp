@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/scene/PurgeHooks.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ AnimationCache* AnimationCache::getInstance() {
     if (s_sharedAnimationCache == nullptr) {
         s_sharedAnimationCache = new AnimationCache();
         s_sharedAnimationCache->init();
+        addPurgeHook(&AnimationCache::destroyInstance);
     }
     return s_sharedAnimationCache;
 }

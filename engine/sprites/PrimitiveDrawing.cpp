@@ -6,6 +6,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/PurgeHooks.h"
 
 namespace engine::PrimitiveDrawing {
 
@@ -28,6 +29,7 @@ void lazyInit() {
     g_program->retain();
     g_colorLocation = g_program->getUniformLocation("u_color");
     g_initialized = true;
+    addPurgeHook(&releaseResources);
 }
 
 void releaseResources() {

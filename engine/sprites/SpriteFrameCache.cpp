@@ -9,6 +9,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/PurgeHooks.h"
 
 namespace engine {
 
@@ -83,6 +84,7 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     if (s_sharedSpriteFrameCache == nullptr) {
         s_sharedSpriteFrameCache = new SpriteFrameCache();
         s_sharedSpriteFrameCache->init();
+        addPurgeHook(&SpriteFrameCache::destroyInstance);
     }
     return s_sharedSpriteFrameCache;
 }

@@ -15,6 +15,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/PurgeHooks.h"
 #include "engine/text/FontAtlas.h"
 
 namespace engine {
@@ -116,7 +117,10 @@ bool pagesRunFromZero(const std::map<int, std::string>& pages) {
 // ---------------------------------------------------------------- creation
 
 BMFontConfiguration* BMFontConfiguration::getCached(const std::string& fntFile) {
-    if (!g_configurations) g_configurations = new Map<std::string, BMFontConfiguration*>();
+    if (!g_configurations) {
+        g_configurations = new Map<std::string, BMFontConfiguration*>();
+        addPurgeHook(&FontFNT::purgeCachedData);
+    }
     if (auto* cached = g_configurations->at(fntFile)) return cached;
     auto* configuration = create(fntFile);
     if (configuration) g_configurations->insert(fntFile, configuration);

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/PurgeHooks.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/GlyphRows.h"
 
@@ -48,6 +49,7 @@ bool initFreeType() {
     if (g_libraryInitialized) return true;
     if (FT_Init_FreeType(&g_library) != 0) return false;
     g_libraryInitialized = true;
+    addPurgeHook(&FontFreeType::shutdownFreeType);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,16 +17,26 @@
 #include "engine/core/Log.h"
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Console.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/PurgeHooks.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/sprites/Animation.h"
+#include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/PrimitiveDrawing.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "engine/text/FontFNT.h"
+#include "engine/text/FontFreeType.h"
 #include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
+#include "text/FontFixtures.h"
 
 using namespace engine;
 
@@ -356,6 +369,80 @@ TEST_F(DirectorTest, PurgeLeavesNoFileUtilitiesBehind) {
     stepper.tickWithoutTime();
     EXPECT_FALSE(FileUtilsProbe::alive());
     UserDefault::setStoreFactory(nullptr);
+    director = Director::getInstance();
+}
+
+// The layers above the director give up their process-wide state at its
+// end through the hooks they register as they make it: after the purge the
+// test's own references are all that is left, and the TrueType library is
+// ended.
+TEST_F(DirectorTest, PurgeGivesUpTheCachesOfTheLayersAbove) {
+    const ValueMap frame{{"frame", Value("{{0,0},{2,2}}")}, {"offset", Value("{0,0}")}, {"sourceSize", Value("{2,2}")}};
+    const ValueMap sheet{{"metadata", Value(ValueMap{{"format", Value(1)}})},
+                         {"frames", Value(ValueMap{{"purged.png", Value(frame)}})}};
+    SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(sheet, nullptr);
+    RefPtr<SpriteFrame> spriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName("purged.png"));
+    ASSERT_NE(spriteFrame, nullptr);
+
+    RefPtr<Animation> animation(Animation::create(Vector<AnimationFrame*>(), 0.1f));
+    AnimationCache::getInstance()->addAnimation(animation.get(), "purged");
+
+    char fnt[] = "/tmp/director_purge_XXXXXX";
+    const int fd = mkstemp(fnt);
+    ASSERT_GE(fd, 0);
+    const std::string descriptor = font_test::textDescriptor(font_test::sampleFont());
+    ASSERT_EQ(write(fd, descriptor.data(), descriptor.size()), static_cast<ssize_t>(descriptor.size()));
+    close(fd);
+    RefPtr<BMFontConfiguration> configuration(BMFontConfiguration::getCached(fnt));
+    std::remove(fnt);
+    ASSERT_NE(configuration, nullptr);
+
+    FontFreeType* font = FontFreeType::create(font_test::kDejaVu, 18, GlyphSet::DYNAMIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    font->release();
+    EXPECT_TRUE(FontFreeType::isFreeTypeInitialized());
+
+    RefPtr<GLProgram> program(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR));
+    ASSERT_NE(program, nullptr);
+    PrimitiveDrawing::lazyInit();
+
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(spriteFrame->getReferenceCount(), 2u);
+    EXPECT_EQ(animation->getReferenceCount(), 2u);
+    EXPECT_EQ(configuration->getReferenceCount(), 2u);
+    EXPECT_EQ(program->getReferenceCount(), 3u);  // the program cache's and the primitive drawing's
+
+    director->end();
+    stepper.tickWithoutTime();
+    EXPECT_EQ(spriteFrame->getReferenceCount(), 1u);
+    EXPECT_EQ(animation->getReferenceCount(), 1u);
+    EXPECT_EQ(configuration->getReferenceCount(), 1u);
+    EXPECT_EQ(program->getReferenceCount(), 1u);
+    EXPECT_FALSE(FontFreeType::isFreeTypeInitialized());
+    director = Director::getInstance();
+}
+
+namespace {
+std::vector<int> g_hookRuns;
+}  // namespace
+
+// Each hook runs once at the next end, the last registered first; a hook
+// registered twice runs once, and the end after that runs none of them.
+TEST_F(DirectorTest, PurgeHooksRunOnceTheLastRegisteredFirst) {
+    g_hookRuns.clear();
+    const PurgeHook first = [] { g_hookRuns.push_back(1); };
+    const PurgeHook second = [] { g_hookRuns.push_back(2); };
+    addPurgeHook(first);
+    addPurgeHook(second);
+    addPurgeHook(first);
+    director->end();
+    stepper.tickWithoutTime();
+    EXPECT_EQ(g_hookRuns, (std::vector<int>{2, 1}));
+
+    director = Director::getInstance();
+    director->end();
+    stepper.tickWithoutTime();
+    EXPECT_EQ(g_hookRuns, (std::vector<int>{2, 1}));
     director = Director::getInstance();
 }
 
