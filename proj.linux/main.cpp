@@ -45,6 +45,7 @@
 #include "engine/scenefile/UnreadableScenes.h"
 #include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
+#include "proj.linux/services/OwnEnvironment.h"
 #include "tools/screenshot/FrameCapture.h"
 
 namespace {
@@ -314,8 +315,15 @@ void endDirector(engine::Director* director, engine::GLView* view) {
 // ThreadSanitizer shows the race off screen and in a window alike. Unless
 // LP_NUM_THREADS, that driver's own setting, says otherwise, the rasteriser
 // draws on the calling thread; other drivers never read it. Set before any
-// thread starts, as setenv is not safe beside another thread's getenv.
-void avoidRasteriserFenceRace() { setenv("LP_NUM_THREADS", "0", /*overwrite=*/0); }
+// thread starts, as setenv is not safe beside another thread's getenv. The
+// setting is the game's own: a program it starts (the link opener) gets
+// the user's environment. The configuration printed at the end says which
+// value the driver read and where it came from.
+void avoidRasteriserFenceRace() {
+    const services::OwnVariable& threads = services::setUnlessSet("LP_NUM_THREADS", "0");
+    engine::Configuration::getInstance()->setValue("driver." + threads.name,
+                                                   engine::Value(services::describeOrigin(threads)));
+}
 
 // Past the file-size limit (ulimit -f) a write would end the process
 // unannounced; ignored, the write fails with its error, and whoever wrote

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "proj.linux/services/OwnEnvironment.h"
 #include "proj.linux/services/ServiceHub.h"
 #include "proj.linux/services/UrlRule.h"
 
@@ -27,13 +28,16 @@ constexpr std::size_t kMaxLoggedUrl = 256;
 
 std::string forLog(std::string_view url) { return printable(url, kMaxLoggedUrl); }
 
-// The game's environment less the service accounts: the opener (a
-// browser, in the end) has no business with them.
+// The game's environment less the service accounts and less what the
+// program set for its own libraries: the opener (a browser, in the end) has
+// no business with the accounts, and a driver setting the game chose for
+// itself would slow or change the browser's drawing.
 std::vector<char*> openerEnvironment() {
     std::vector<char*> kept;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
-        if (!isAccountVariable(variable.substr(0, variable.find('=')))) kept.push_back(*entry);
+        const std::string_view name = variable.substr(0, variable.find('='));
+        if (!isAccountVariable(name) && !isSetByProgram(name)) kept.push_back(*entry);
     }
     kept.push_back(nullptr);
     return kept;

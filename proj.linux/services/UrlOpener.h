@@ -20,7 +20,8 @@ struct OpenOutcome {
 // Opens a link the game or a notification asked for, after the URL rule
 // (UrlRule.h). Only when the settings allow it: then the opener program
 // (xdg-open unless a setting names another) runs with the link as its one
-// argument, through posix_spawnp with an argument vector, never a shell. It
+// argument, through posix_spawnp with an argument vector, never a shell,
+// with the user's environment less the service accounts. It
 // does not wait: a thread of its own reaps the program when it ends. Every
 // outcome is logged and recorded with the origin (who asked). Main thread.
 OpenOutcome openUrl(std::string_view url, const char* origin);

@@ -221,4 +221,27 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
     EXPECT_NE(run.out.find("frames drawn: 5"), std::string::npos) << run.out;
 }
 
+// The software rasteriser's threads are the user's choice where the user
+// made one, and otherwise the program's own; the configuration printed at
+// the end says which value the driver read and where it came from.
+TEST(ProgramStart, TheRasteriserThreadsSettingIsTheUsersOrElseTheProgramsOwn) {
+    struct Case {
+        const char* unset;
+        const char* environment;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"-u LP_NUM_THREADS", "", "\tdriver.LP_NUM_THREADS: 0 (set by the program)"},
+        {"", "LP_NUM_THREADS=1", "\tdriver.LP_NUM_THREADS: 1 (from the environment)"},
+    };
+    for (const Case& c : cases) {
+        const auto run = program_run::run(
+            "/usr/bin/env",
+            std::string(c.unset) + " " + program_run::quote(ESCAPE_PATH) + " --headless --fixed-step --frames 1",
+            std::string("ENGINE_FRAME_SIZE=160x284 ") + c.environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(program_run::hasLine(run.out, c.line)) << run.out;
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "ServiceFixture.h"
 #include "proj.linux/services/LinkBridge.h"
+#include "proj.linux/services/OwnEnvironment.h"
 #include "proj.linux/services/UrlOpener.h"
 #include "proj.linux/services/UrlRule.h"
 #include "support/ScopedEnv.h"
@@ -179,6 +180,27 @@ TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNot
     EXPECT_TRUE(reaped);
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0]["result"], "started");
+}
+
+// A setting the game makes for its own driver stays its own; one the user
+// made, even on a name the game also sets, reaches the opener as it was.
+TEST_F(UrlOpeningTest, TheOpenerGetsTheUsersEnvironmentNotTheGamesOwnSettings) {
+    testing_support::ScopedEnv users("ENGINE_TEST_USERS_SETTING", "2");
+    testing_support::ScopedEnv unset("ENGINE_TEST_GAMES_SETTING", nullptr);
+    EXPECT_FALSE(services::setUnlessSet("ENGINE_TEST_USERS_SETTING", "0").setByProgram);
+    EXPECT_TRUE(services::setUnlessSet("ENGINE_TEST_GAMES_SETTING", "0").setByProgram);
+    EXPECT_STREQ(std::getenv("ENGINE_TEST_GAMES_SETTING"), "0");
+    EXPECT_STREQ(std::getenv("ENGINE_TEST_USERS_SETTING"), "2");
+
+    const std::string opener = folder + "/env-opener";
+    std::ofstream(opener) << "#!/bin/sh\nenv > \"" << openedPath() << ".part\" && mv \"" << openedPath() << ".part\" \""
+                          << openedPath() << "\"\n";
+    chmod(opener.c_str(), 0755);
+    openWith(opener);
+    ASSERT_EQ(services::openUrl("https://example.com/", "test").result, services::OpenOutcome::Result::STARTED);
+    const std::string environment = "\n" + waitForOpened();
+    EXPECT_NE(environment.find("\nENGINE_TEST_USERS_SETTING=2\n"), std::string::npos) << environment;
+    EXPECT_EQ(environment.find("\nENGINE_TEST_GAMES_SETTING="), std::string::npos) << environment;
 }
 
 TEST_F(UrlOpeningTest, WithOpeningOnBadUrlsStillNeverReachTheOpener) {
