@@ -115,7 +115,8 @@ std::vector<FrameReport::Visit> FrameReport::visits() const {
 void FrameReport::print(std::FILE* out) const {
     std::fprintf(out,
                  "frame report: wall-clock time of each frame from the present before it to its own (ms), less\n"
-                 "the wait for its slot; overdraw: the area the frame's quads cover over the window's, mean and max\n");
+                 "the wait for its slot; overdraw: the pixels the frame writes (its clear, when it has one, and\n"
+                 "its quads) over the window's, mean and max\n");
     std::fprintf(out, "%8s %9s %9s %9s %8s %8s %9s %9s  %s\n", "frames", "median", "p99", "max", ">16.7", ">33.3",
                  "overdraw", "max", "scene");
     printRow(out, summary(), "(whole run)");

@@ -6,7 +6,8 @@
 namespace engine {
 
 // Counts how much of the window a frame's draws cover, to tell the fill a
-// frame costs: each drawn quad's area clipped to the window, summed. The
+// frame costs: its clear, when it has one, and each drawn quad's area
+// clipped to the window, summed. The
 // sum over the window's area is the frame's overdraw (1: every pixel
 // written once). Only what is measured counts: the renderer's quads and
 // the drawing code that reports itself (colour layers).
@@ -16,6 +17,8 @@ public:
     void setWindow(const Rect& window) { _window = window; }
     // Corners in order around the quad (either way round); z is ignored.
     void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+    // A fill of the whole window (a clear).
+    void addWindow() { _area += static_cast<double>(_window.size.width) * _window.size.height; }
     void reset() { _area = 0.0; }
 
     double area() const { return _area; }

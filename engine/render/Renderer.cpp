@@ -165,6 +165,7 @@ void Renderer::render() {
             const Director* director = Director::peekInstance();
             _fillMeter.setWindow(Rect(Vec2::ZERO, director ? director->getWinSize() : Size::ZERO));
             _fillMeter.reset();
+            if (_clearNoted) _fillMeter.addWindow();
         }
         sortQueues();
         findHiddenDraws();
@@ -253,6 +254,7 @@ void Renderer::clean() {
     _lastMaterialId = 0;
     _lastBatchedMeshCommand = nullptr;
     _queuesSorted = false;
+    _clearNoted = false;
 }
 
 void Renderer::visitRenderQueue(int renderQueueId) {

@@ -107,6 +107,9 @@ public:
     // the quad batch reports its quads to it while it measures.
     void setMeasuresFill(bool measure) { _measuresFill = measure; }
     bool measuresFill() const { return _measuresFill; }
+    // The frame's colour is cleared before its draws: a fill of the whole
+    // window, counted in the frame's fill when it is measured.
+    void noteClear() { _clearNoted = true; }
     FillMeter& getFillMeter() { return _fillMeter; }
     const FillMeter& getFillMeter() const { return _fillMeter; }
 
@@ -176,6 +179,7 @@ protected:
     int _drawnBatches = 0;
     int _drawnVertices = 0;
     bool _measuresFill = false;
+    bool _clearNoted = false;
     FillMeter _fillMeter;
     RefPtr<GroupCommandManager> _groupCommandManager;
 };

@@ -412,6 +412,7 @@ void Director::calculateDeltaTime() {
 // before it draws its mask, so no bit is read in a frame that did not write
 // it.
 void Director::clearFrame() {
+    _renderer->noteClear();
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
     if (GLStateCache::takeDepthWritten()) {
         // A clear goes through the depth write mask, which draws leave off

@@ -399,6 +399,17 @@ TEST_F(LayerRenderTest, AfterADrawOfUnknownReachNothingIsTakenAsOffTheWindow) {
     glDeleteTextures(1, &texture);
 }
 
+// A frame's fill counts every pixel it writes: its clear, then its draws.
+TEST_F(LayerRenderTest, AFramesFillIsItsClearAndItsDraws) {
+    Renderer* renderer = director->getRenderer();
+    renderer->setMeasuresFill(true);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), kWidth / 2.0f, kHeight));
+    show(scene);
+    EXPECT_DOUBLE_EQ(renderer->getFillMeter().overdraw(), 1.5);
+    renderer->setMeasuresFill(false);
+}
+
 // A sprite off the window's plane ends what a later opaque draw may hide:
 // a depth it writes could stop the cover, so what lies before it is drawn.
 TEST_F(LayerRenderTest, NothingIsHiddenAcrossADrawAtAnotherDepth) {
