@@ -258,8 +258,9 @@ void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<c
 }
 
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
-                        std::vector<VisiblePart>* parts) {
+                        std::vector<VisiblePart>* parts, bool* windowCovered) {
     if (parts) parts->clear();
+    bool covered = false;
     enum : char { kSeen = 0, kOffWindow = 1, kCovered = 2 };
     const std::size_t size = queue.size();
     hidden->assign(size, kSeen);
@@ -293,6 +294,7 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
                 if ((*hidden)[j] == kCovered) (*hidden)[j] = kSeen;
             }
             covers.clear();
+            covered = false;
             if (parts) parts->clear();
             continue;
         }
@@ -312,8 +314,12 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
             }
             for (const Rect& area : inView) parts->push_back({i, area});
         }
-        if (extent.exact && command->isOpaque()) covers.push_back(visible);
+        if (extent.exact && command->isOpaque()) {
+            covers.push_back(visible);
+            covered = covered || contains(extent.area, window);
+        }
     }
+    if (windowCovered) *windowCovered = covered;
 }
 
 }  // namespace engine

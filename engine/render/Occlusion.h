@@ -25,6 +25,11 @@ class RenderQueue;
 // cover taken a point smaller on its sides inside the window, so that the
 // pixels along a cover's edge are drawn as before whatever the rounding.
 // One hidden wholly by several covers together is hidden.
+//
+// windowCovered, when given, is set to whether one opaque draw of the
+// leading run paints every pixel of the window with nothing before it that
+// may limit where it draws: what was on the window before the frame then
+// cannot show, and clearing it is a fill for nothing.
 struct VisiblePart {
     std::size_t command;  // index in the queue
     Rect area;
@@ -33,7 +38,7 @@ struct VisiblePart {
     float underOpacity = -1.0f;
 };
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
-                        std::vector<VisiblePart>* parts = nullptr);
+                        std::vector<VisiblePart>* parts = nullptr, bool* windowCovered = nullptr);
 
 // After findHiddenCommands: two flat shades of one colour under the
 // straight-alpha blend, the second drawn after the first, are drawn as one

@@ -168,7 +168,7 @@ void Renderer::render() {
             if (_clearNoted) _fillMeter.addWindow();
         }
         sortQueues();
-        findHiddenDraws();
+        if (!_hiddenFound) findHiddenDraws();
         visitRenderQueue(0);
         flush();
     }
@@ -234,16 +234,26 @@ void RenderCommand::describeCommon(FrameSignature& signature) const {
     if (_hasDrawnArea) signature.add(_drawnArea);
 }
 
+bool Renderer::coversWindow() {
+    if (!_glViewAssigned) return false;
+    sortQueues();
+    if (!_hiddenFound) findHiddenDraws();
+    return _windowCovered;
+}
+
 void Renderer::findHiddenDraws() {
     _hidden.clear();
     _visibleParts.clear();
+    _windowCovered = false;
+    _hiddenFound = true;
     // The window in world space is the design size at depth 0 under the
     // director's own projections; a custom one may show anything.
     const Director* director = Director::peekInstance();
     if (director == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return;
     const Size window = director->getWinSize();
     if (!(window.width > 0.0f && window.height > 0.0f)) return;
-    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, _drawsInParts ? &_visibleParts : nullptr);
+    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, _drawsInParts ? &_visibleParts : nullptr,
+                       &_windowCovered);
     if (_drawsInParts) stackFlatShades(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, &_visibleParts);
 }
 
@@ -254,6 +264,8 @@ void Renderer::clean() {
     _lastMaterialId = 0;
     _lastBatchedMeshCommand = nullptr;
     _queuesSorted = false;
+    _hiddenFound = false;
+    _windowCovered = false;
     _clearNoted = false;
 }
 

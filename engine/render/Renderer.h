@@ -90,6 +90,10 @@ public:
     void describe(FrameSignature& signature);
     // Draws what was queued for the frame, then empties the queues.
     void render();
+    // Whether one opaque draw of the queued frame paints every pixel of the
+    // window, so that nothing from before the frame can show: the frame
+    // need not be cleared first. Decided once a frame, before render().
+    bool coversWindow();
     // Empties the queues and the quad batch without drawing.
     void clean();
 
@@ -169,6 +173,8 @@ protected:
     std::vector<Rect> _stackedPartsOfOne;
     bool _drawsInParts = true;
     bool _queuesSorted = false;
+    bool _hiddenFound = false;  // findHiddenDraws has run for this frame
+    bool _windowCovered = false;
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
     GLuint _quadVAO = 0;

@@ -411,10 +411,28 @@ void Director::calculateDeltaTime() {
 // for a clear: a clipping layout clears its own bit over the whole screen
 // before it draws its mask, so no bit is read in a frame that did not write
 // it.
+//
+// The colour is left as it is when an opaque draw of the frame paints every
+// pixel of the window and the window is the whole surface (no bars beside
+// the canvas): every pixel is then written twice otherwise, and on a
+// software rasteriser a fill of the whole surface is a real share of a
+// frame.
 void Director::clearFrame() {
+    const bool depth = GLStateCache::takeDepthWritten();
+    if (!depth && _openGLView && _renderer->coversWindow()) {
+        // Without a resolution policy the canvas is the surface and no
+        // viewport rectangle is worked out.
+        const Rect& viewport = _openGLView->getViewPortRect();
+        const Size& surface = _openGLView->getFrameSize();
+        const bool noPolicy = !(viewport.size.width > 0.0f && viewport.size.height > 0.0f);
+        if (noPolicy || (viewport.origin.x <= 0.0f && viewport.origin.y <= 0.0f &&
+                         viewport.getMaxX() >= surface.width && viewport.getMaxY() >= surface.height)) {
+            return;
+        }
+    }
     _renderer->noteClear();
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
-    if (GLStateCache::takeDepthWritten()) {
+    if (depth) {
         // A clear goes through the depth write mask, which draws leave off
         // (writes are on only for a draw that asks for them).
         glDepthMask(GL_TRUE);

@@ -399,15 +399,100 @@ TEST_F(LayerRenderTest, AfterADrawOfUnknownReachNothingIsTakenAsOffTheWindow) {
     glDeleteTextures(1, &texture);
 }
 
-// A frame's fill counts every pixel it writes: its clear, then its draws.
+// A frame's fill counts every pixel it writes: its clear, then its draws;
+// a frame that one opaque draw covers whole is not cleared first.
 TEST_F(LayerRenderTest, AFramesFillIsItsClearAndItsDraws) {
     Renderer* renderer = director->getRenderer();
     renderer->setMeasuresFill(true);
-    Scene* scene = Scene::create();
-    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), kWidth / 2.0f, kHeight));
-    show(scene);
-    EXPECT_DOUBLE_EQ(renderer->getFillMeter().overdraw(), 1.5);
+    const struct {
+        const char* what;
+        float width;
+        std::uint8_t opacity;
+        double fill;
+    } cases[] = {
+        {"half the window, opaque", kWidth / 2.0f, 255, 1.5},
+        {"the whole window, opaque", kWidth, 255, 1.0},
+        {"the whole window, nearly opaque", kWidth, 254, 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, c.opacity), c.width, kHeight));
+        show(scene);
+        EXPECT_DOUBLE_EQ(renderer->getFillMeter().overdraw(), c.fill);
+    }
     renderer->setMeasuresFill(false);
+}
+
+// A frame whose one opaque draw paints every pixel of the window needs no
+// clear before it; anything less (a point short, not quite opaque, after a
+// draw that may clip it) and it does.
+TEST_F(LayerRenderTest, OnlyAnOpaqueDrawOverTheWholeWindowCoversIt) {
+    Renderer* renderer = director->getRenderer();
+    const GLuint texture = render_test::makeSolidTexture(Color4B::WHITE);
+    const struct {
+        const char* what;
+        float left, bottom, right, top;
+        bool opaque;
+        bool afterUnknownReach;
+        bool beforeUnknownReach;
+        bool covers;
+    } cases[] = {
+        {"the window, opaque", 0, 0, kWidth, kHeight, true, false, false, true},
+        {"past the window, opaque", -5, -5, kWidth + 5, kHeight + 5, true, false, false, true},
+        {"the window, blended", 0, 0, kWidth, kHeight, false, false, false, false},
+        {"a point short", 0, 0, kWidth - 1, kHeight, true, false, false, false},
+        {"after a draw that may clip it", 0, 0, kWidth, kHeight, true, true, false, false},
+        {"before a draw of unknown reach", 0, 0, kWidth, kHeight, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quad quad = render_test::makeQuad(c.left, c.bottom, c.right, c.top, Color4B::WHITE);
+        QuadCommand cover;
+        CustomCommand unknownReach;
+        unknownReach.init(0);
+        unknownReach.func = [] {};
+        if (c.afterUnknownReach) renderer->addCommand(&unknownReach);
+        cover.init(0, texture,
+                   GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP),
+                   BlendFactors::PREMULTIPLIED_ALPHA, &quad, 1, Mat4::IDENTITY);
+        cover.setOpaque(c.opaque);
+        renderer->addCommand(&cover);
+        if (c.beforeUnknownReach) renderer->addCommand(&unknownReach);
+        EXPECT_EQ(renderer->coversWindow(), c.covers);
+        renderer->render();
+    }
+    glDeleteTextures(1, &texture);
+}
+
+// Where the frame is not covered whole, what the frame before left there
+// does not show: a strip the cover leaves, and the bars beside a canvas of
+// another shape than the surface, even under a cover of the whole window.
+TEST_F(LayerRenderTest, WhatACoverLeavesIsClearedNotLeftFromTheFrameBefore) {
+    const struct {
+        const char* what;
+        bool bars;
+        float coverWidth;
+        PixelCheck uncovered;
+    } cases[] = {
+        {"a strip the cover leaves", false, kWidth - 4, {kWidth - 2, 10, 0x000000FF}},
+        {"bars beside the canvas", true, 0, {2, 10, 0x000000FF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* red = Scene::create();
+        red->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+        show(red);
+        if (c.bars) director->getOpenGLView()->setDesignResolutionSize(kHeight, kHeight, ResolutionPolicy::SHOW_ALL);
+        Scene* scene = Scene::create();
+        const Size window = director->getWinSize();
+        scene->addChild(
+            LayerColor::create(Color4B(0, 0, 255, 255), c.coverWidth > 0 ? c.coverWidth : window.width, window.height));
+        director->replaceScene(scene);
+        stepper.step(2);
+        expectPixels(frame("cover_leaves.png"), {c.uncovered, {kWidth / 2, 10, 0x0000FFFF}}, 0);
+        if (c.bars) director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::SHOW_ALL);
+    }
 }
 
 // A sprite off the window's plane ends what a later opaque draw may hide:
@@ -508,6 +593,8 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
         }
         renderer->setDrawsInParts(true);
         show(scene);
+        // A frame more: the first may clear a depth an earlier scene wrote.
+        stepper.step(1);
         const double partsFill = renderer->getFillMeter().area();
         EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
         const testing_support::Pixels inParts = frame("layer_in_parts.png");
@@ -574,6 +661,8 @@ TEST_F(LayerRenderTest, TwoShadesOfOneColourStackedAreDrawnAsOne) {
 
         renderer->setDrawsInParts(true);
         show(scene);
+        // A frame more: the first may clear a depth an earlier scene wrote.
+        stepper.step(1);
         const double partsFill = renderer->getFillMeter().area();
         EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
         const testing_support::Pixels inParts = frame("shades_stacked.png");
