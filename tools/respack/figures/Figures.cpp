@@ -26,6 +26,7 @@ const figures::Library& library() {
         figures::addSurfaces(l);
         figures::addIcons(l);
         figures::addSigns(l);
+        figures::addBanners(l);
         return l;
     }();
     return kLibrary;

@@ -67,5 +67,6 @@ void addFittings(Library& library);
 void addSurfaces(Library& library);
 void addIcons(Library& library);
 void addSigns(Library& library);
+void addBanners(Library& library);
 
 }  // namespace respack::figures
