@@ -32,6 +32,7 @@
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/text/Label.h"
 #include "support/FrameStepper.h"
 #include "support/GLCallLog.h"
 #include "support/HeadlessGL.h"
@@ -168,6 +169,39 @@ TEST_F(RespackRead, PositionsFromTheTopLeftAndTimelinesThatStateTheLookTheyLeave
     EXPECT_FALSE(key->isVisible());
     EXPECT_NEAR(world(lid).y, 1136 - 600, 0.5);
     scene->removeChild(root, true);
+}
+
+// A backdrop's title is a plate drawn with its words on it, as long as the
+// words need and never wider than the backdrop; no text is left to print.
+TEST_F(RespackRead, BackdropTitlesArePlatesAsLongAsTheirWords) {
+    write("plates.json", R"({"scenes": [
+        {"file": "CCB/short.ccbi", "root": "stageLayer", "backdrop": {"title": "Box", "titleSize": 34}},
+        {"file": "CCB/long.ccbi", "root": "stageLayer", "backdrop": {"title": "Mushroom stump", "titleSize": 34}},
+        {"file": "CCB/narrow.ccbi", "root": "stageLayer",
+         "backdrop": {"x": 20, "w": 200, "title": "Mushroom stump", "titleSize": 34}}]})");
+    ASSERT_NO_THROW(pack());
+    auto plate = [this](const std::string& file) {
+        engine::scenefile::CCBAnimationManager* player = nullptr;
+        engine::Node* root = read(file, &player);
+        engine::Sprite* found = nullptr;
+        if (root == nullptr) return found;
+        for (engine::Node* child : root->getChildren()) {
+            EXPECT_EQ(dynamic_cast<engine::Label*>(child), nullptr) << file << ": the title is printed text";
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child)) found = sprite;
+        }
+        EXPECT_NE(found, nullptr) << file;
+        return found;
+    };
+    engine::Sprite* shortPlate = plate("CCB/short.ccbi");
+    engine::Sprite* longPlate = plate("CCB/long.ccbi");
+    engine::Sprite* narrowPlate = plate("CCB/narrow.ccbi");
+    ASSERT_TRUE(shortPlate && longPlate && narrowPlate);
+    EXPECT_NE(shortPlate->getTexture(), nullptr);
+    EXPECT_GT(longPlate->getContentSize().width, shortPlate->getContentSize().width + 100);
+    EXPECT_LT(longPlate->getContentSize().width, 600);
+    EXPECT_LE(narrowPlate->getContentSize().width, 200);
+    // Centred over its backdrop.
+    EXPECT_EQ(narrowPlate->getPosition().x, 120);
 }
 
 TEST_F(RespackRead, SheetsHoldTheirFramesAndSoundsDecode) {

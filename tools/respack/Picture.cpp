@@ -191,6 +191,22 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
     return p;
 }
 
+double labelWidth(const std::string& label, double size) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    double widest = 0;
+    for (const std::string& row : lines(label)) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, row.c_str(), &e);
+        widest = std::max(widest, e.x_advance);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return widest;
+}
+
 void drawPicture(cairo_t* cr, const Picture& p, double x, double y) {
     const double stroke = std::clamp(std::min(p.width, p.height) / 24.0, 1.0, 4.0);
     if (!p.figure.empty() && isSurface(p.figure)) {

@@ -38,6 +38,9 @@ Picture pictureFromJson(const nlohmann::json& object, const Palettes& palettes, 
 // True for the keys pictureFromJson reads.
 bool isPictureKey(const std::string& key);
 
+// How wide the label's widest line is written at `size` pixels.
+double labelWidth(const std::string& label, double size);
+
 // Draws the picture with its top-left corner at (x, y) of the context.
 void drawPicture(cairo_t* cr, const Picture& picture, double x, double y);
 

@@ -1,6 +1,7 @@
 #include "tools/respack/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,15 +126,28 @@ private:
         layer->properties.push_back(prop("opacity", "Byte", fill.a));
         root.children.push_back(std::move(layer));
         if (backdrop.contains("title")) {
+            // A plate in the scene's colours, as long as its words need and
+            // no longer than the backdrop, where the title text sat.
+            const double size = backdrop.value("titleSize", 30.0);
+            Picture plate = _defaults;
+            plate.shape = Shape::None;
+            plate.figure = "sign.plate";
+            plate.label = backdrop.at("title").get<std::string>();
+            plate.textSize = size;
+            plate.height = static_cast<int>(std::lround(size * 1.7));
+            const double ends = plate.height * 0.6;
+            const double wanted = labelWidth(plate.label, size) / 0.86 + 2 * ends;
+            plate.width = static_cast<int>(std::lround(std::min(w - 16, wanted)));
+            // Words too long for the backdrop are written smaller.
+            if (wanted > w - 16) plate.textSize = 0;
+            plate.textBox[0] = ends;
+            plate.textBox[2] = std::max(1.0, plate.width - 2 * ends);
+            plate.textBox[3] = plate.height;
             auto title = std::make_unique<Built>();
             title->name = "(title)";
-            title->className = "CCLabelTTF";
-            const double size = backdrop.value("titleSize", 30.0);
+            title->className = "CCSprite";
             title->properties.push_back(prop("position", "Position", json{{"x", x + w / 2}, {"y", -(y + size)}}));
-            title->properties.push_back(prop("string", "Text", backdrop.at("title")));
-            title->properties.push_back(prop("fontName", "FontName", "Helvetica"));
-            title->properties.push_back(prop("fontSize", "ScaledFloat", json{{"value", size}}));
-            title->properties.push_back(prop("color", "Color", colourJson(colour("ink", _defaults.ink))));
+            title->properties.push_back(prop("displayFrame", "SpriteFrame", drawn("backdrop-title", "", plate)));
             root.children.push_back(std::move(title));
         }
     }
