@@ -21,11 +21,13 @@
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "GameTestNames.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"
 #include "game/RouterWatch.h"
 #include "game/ScreenCapture.h"
@@ -294,6 +296,63 @@ TEST_F(ResultScenes, TheGameClearShowsTheEndingThatWasTold) {
         EXPECT_TRUE(charm->isVisible());
         EXPECT_EQ(charm->getTexture(), engine::Director::getInstance()->getTextureCache()->getTextureForKey(picture));
         EXPECT_NE(charm->getTexture(), nullptr);
+    }
+}
+
+// The sprites under a node that show the frame, visible or not.
+void spritesShowing(engine::Node* node, engine::SpriteFrame* frame, std::vector<engine::Sprite*>& found) {
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(node); sprite != nullptr && sprite->isFrameDisplayed(frame))
+        found.push_back(sprite);
+    for (engine::Node* child : node->getChildren()) spritesShowing(child, frame, found);
+}
+
+// The stage clear names the stage just cleared with that stage's own scroll,
+// shown once the animation has faded it in; the game clear, which shows the
+// ending instead, and the game over name none.
+TEST_F(ResultScenes, TheStageClearNamesTheStageCleared) {
+    // Which scrolls show, by stage. The frames are taken as the scene is
+    // made: its sweeps drop those no sprite shows from the cache later.
+    using Scrolls = std::vector<std::pair<int, engine::RefPtr<engine::SpriteFrame>>>;
+    auto scrollsOf = [] {
+        Scrolls scrolls;
+        for (int stage = 1; stage <= common::DataManager::kStageCount; ++stage) {
+            engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+                "clearStage" + std::to_string(stage) + ".png");
+            if (frame != nullptr) scrolls.emplace_back(stage, engine::RefPtr<engine::SpriteFrame>(frame));
+        }
+        return scrolls;
+    };
+    auto shownScrolls = [](NextStage::ResultScene* layer, const Scrolls& scrolls) {
+        std::vector<std::pair<int, engine::Sprite*>> shown;
+        for (const auto& [stage, frame] : scrolls) {
+            std::vector<engine::Sprite*> found;
+            spritesShowing(layer, frame.get(), found);
+            for (engine::Sprite* sprite : found) {
+                if (sprite->isVisible()) shown.emplace_back(stage, sprite);
+            }
+        }
+        return shown;
+    };
+    for (int stage : {1, 4, 6, 7}) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        data()->setGamePlayStage(stage);
+        NextStage::ResultScene* layer = show(Result::STAGE_CLEAR);
+        ASSERT_NE(layer, nullptr);
+        const Scrolls scrolls = scrollsOf();
+        EXPECT_EQ(scrolls.size(), 7u);
+        driver->stepSeconds(kPastTheAnimation);
+        const auto shown = shownScrolls(layer, scrolls);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, stage);
+        EXPECT_EQ(shown[0].second->getDisplayedOpacity(), 255);
+    }
+    for (Result other : {Result::GAME_CLEAR, Result::GAME_OVER}) {
+        data()->setGamePlayStage(7);
+        NextStage::ResultScene* layer = show(other);
+        ASSERT_NE(layer, nullptr);
+        const Scrolls scrolls = scrollsOf();
+        driver->stepSeconds(kPastTheAnimation);
+        EXPECT_TRUE(shownScrolls(layer, scrolls).empty());
     }
 }
 

@@ -11,6 +11,7 @@ CCBGameNextStage::CCBGameNextStage() : SceneFileRoot("CCBGameNextStage") {
     bindMember("nextStage", &nextStage);
     bindMember("plorinIcons", &plorinIcons);
     bindMember("miniCharaStageItem", &miniCharaStageItem);
+    bindOptionalMember("clearedStage", &clearedStage);
     bindMenuSelector();
     bindCallFunc("callBackAds", &CCBGameNextStage::__AnimeEndCallBack);
 }

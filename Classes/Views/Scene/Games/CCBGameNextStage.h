@@ -35,6 +35,9 @@ public:
     engine::Layer* plorinIcons = nullptr;
     // Decoration the scenes leave as it is.
     engine::Sprite* miniCharaStageItem = nullptr;
+    // The scroll of the stage cleared, hidden until a scene shows a stage
+    // in it; only the stage-clear file has one.
+    engine::Sprite* clearedStage = nullptr;
 
 protected:
     CCBGameNextStage();

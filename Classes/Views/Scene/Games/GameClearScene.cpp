@@ -10,7 +10,8 @@
 namespace NextStage {
 
 namespace {
-const ResultScene::Kind kGameClear{"GameClearScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmTrueEnd, false};
+const ResultScene::Kind kGameClear{"GameClearScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmTrueEnd, false,
+                                   false};
 
 constexpr const char* kGoodPicture = "Image/Result/endingGood.png";
 constexpr const char* kSecretPicture = "Image/Result/endingSecret.png";

@@ -8,7 +8,8 @@
 namespace NextStage {
 
 namespace {
-const ResultScene::Kind kStageClear{"NextStageScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmStageCrear, true};
+const ResultScene::Kind kStageClear{"NextStageScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmStageCrear, true,
+                                    true};
 }  // namespace
 
 NextStageScene::NextStageScene() : ResultScene(kStageClear) {}

@@ -15,6 +15,7 @@
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
+#include "engine/core/StringFormat.h"
 #include "engine/scene/Director.h"
 #include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/Sprite.h"
@@ -59,7 +60,20 @@ bool ResultScene::init() {
     hide(_result->plorinIconsMenu);
     hide(_result->plorinIcons);
     if (!_kind.showsNext) hide(_result->nextStage);
+    if (_kind.namesStage) nameTheStageCleared();
     return true;
+}
+
+void ResultScene::nameTheStageCleared() {
+    if (_result->clearedStage == nullptr) return;
+    const int stage = common::DataManager::getInstance()->getGamePlayStage();
+    // A stage out of range (a damaged save) leaves the banner alone rather
+    // than name another.
+    if (stage < 1 || stage > common::DataManager::kStageCount) {
+        engine::log("%s: stage %d has no scroll; none is shown", _kind.name, stage);
+        return;
+    }
+    common::setImageFrame(_result->clearedStage, engine::formatString("clearStage%d.png", stage), _kind.name);
 }
 
 void ResultScene::onEnter() {

@@ -45,6 +45,7 @@ public:
         const char* file;  // the scene file
         void (*music)();   // started on entry
         bool showsNext;    // whether the "next" button is shown
+        bool namesStage;   // whether the stage in play is named as cleared
     };
 
     bool init() override;
@@ -83,6 +84,9 @@ protected:
     static int decodeResultPicturesAhead(const char* file, const std::vector<std::string>& shownToo = {});
 
 private:
+    // Shows the scroll of the stage in play, which is the stage just
+    // cleared until the animation's end moves it on.
+    void nameTheStageCleared();
     void animationEnded(engine::Node* node);
     void leaveFor(int destinationTag);
     // Scheduled from the fade in's end: from the frame after it, drops the
