@@ -80,6 +80,13 @@ bool isTextRequestFor(const TextureCache::AsyncRequest* request, const std::stri
     return request->text != nullptr && request->key == key;
 }
 
+// The decoded pixels a result holds until its texture is made.
+std::size_t pixelBytesOf(const TextureCache::LoadedImage& loaded) {
+    if (loaded.upload != nullptr) return loaded.upload->heldBytes();
+    if (loaded.image != nullptr) return static_cast<std::size_t>(std::max<ssize_t>(loaded.image->getDataLen(), 0));
+    return 0;
+}
+
 std::uint64_t nextCacheSerial() {
     static std::atomic<std::uint64_t> serial{0};
     return ++serial;
@@ -158,6 +165,10 @@ void TextureCache::startLoaderIfNeeded() {
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _needQuit = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _stopWaitingForRoom = false;
     }
     _loadingThread = std::thread(&TextureCache::loadImages, this);
 }
@@ -270,11 +281,23 @@ Image* TextureCache::imageFor(const AsyncRequest& request, Image*& sheet) {
     return sheet != nullptr ? cutOut(*sheet, request.cut) : nullptr;
 }
 
+bool TextureCache::roomAheadFor(std::size_t bytes) const {
+    return _bytesAheadBound == 0 || _bytesAhead == 0 || _bytesAhead + bytes <= _bytesAheadBound;
+}
+
 void TextureCache::deliver(LoadedImage* loaded) {
     const bool isText = loaded->request->text != nullptr;
+    loaded->bytes = pixelBytesOf(*loaded);
     {
-        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        std::unique_lock<std::mutex> lock(_imageInfoMutex);
+        if (!isText && !roomAheadFor(loaded->bytes)) {
+            _waitingForRoom = true;
+            _roomAhead.wait(lock, [this, loaded] { return _stopWaitingForRoom || roomAheadFor(loaded->bytes); });
+            _waitingForRoom = false;
+        }
         _imageInfoQueue.push_back(loaded);
+        _bytesAhead += loaded->bytes;
+        _peakBytesAhead = std::max(_peakBytesAhead, _bytesAhead);
         ++_requestsHandled;
     }
     {
@@ -292,8 +315,37 @@ void TextureCache::runOnLoader(std::function<void()> task) {
 }
 
 bool TextureCache::isLoaderIdle() {
+    if (_waitingForRoom) return true;
     std::lock_guard<std::mutex> lock(_requestMutex);
     return _requestQueue.empty() && !_loading;
+}
+
+void TextureCache::setBytesAheadBound(std::size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _bytesAheadBound = bytes;
+    }
+    _roomAhead.notify_all();
+}
+
+std::size_t TextureCache::getBytesAhead() {
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    return _bytesAhead;
+}
+
+std::size_t TextureCache::getPeakBytesAhead() {
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    return _peakBytesAhead;
+}
+
+void TextureCache::letGoAhead(LoadedImage& loaded) {
+    if (loaded.bytes == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _bytesAhead -= loaded.bytes;
+    }
+    loaded.bytes = 0;
+    _roomAhead.notify_all();
 }
 
 void TextureCache::loadImages() {
@@ -329,6 +381,10 @@ void TextureCache::pollLoadedImages(float /*dt*/) {
     // requests are ready before it ends; a large one goes up a band a step
     // over the frames it needs. At least one step a frame.
     const auto start = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _resultsThisPoll = _imageInfoQueue.size();
+    }
     while (uploadStep()) {
         if (_asyncRefCount == 0 || std::chrono::steady_clock::now() - start >= _uploadBudget) break;
     }
@@ -337,7 +393,8 @@ void TextureCache::pollLoadedImages(float /*dt*/) {
 bool TextureCache::uploadStep() {
     if (_uploading == nullptr) {
         std::lock_guard<std::mutex> lock(_imageInfoMutex);
-        if (_imageInfoQueue.empty()) return false;
+        if (_imageInfoQueue.empty() || _resultsThisPoll == 0) return false;
+        --_resultsThisPoll;
         _uploading.reset(_imageInfoQueue.front());
         _imageInfoQueue.pop_front();
         if (_uploading->upload != nullptr) _uploading->upload->setBandBytes(_storeBandBytes);
@@ -346,6 +403,8 @@ bool TextureCache::uploadStep() {
     TextureUpload* upload = _uploading->upload.get();
     if (upload != nullptr && isWanted(*_uploading) && !upload->step()) return true;
     std::unique_ptr<LoadedImage> loaded = std::move(_uploading);
+    // Its store is whole, or it needs none: its pixels are gone or about to.
+    letGoAhead(*loaded);
     const std::uint64_t serial = loaded->request->serial;
     if (loaded->request->text != nullptr) {
         takeTextResult(std::move(loaded));
@@ -505,6 +564,7 @@ RefPtr<Texture2D> TextureCache::textureForText(const std::string& text, const Fo
         }
         if (loaded != nullptr) {
             serial = loaded->request->serial;
+            letGoAhead(*loaded);
             takeTextResult(std::move(loaded));
         }
         if (serial != 0) answered(serial);
@@ -614,6 +674,11 @@ void TextureCache::waitForQuit() {
         _needQuit = true;
     }
     _sleepCondition.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _stopWaitingForRoom = true;
+    }
+    _roomAhead.notify_all();
     if (_loadingThread.joinable()) _loadingThread.join();
     freeLeftovers();
 }
@@ -626,6 +691,7 @@ void TextureCache::freeLeftovers() {
     for (LoadedImage* loaded : _imageInfoQueue) delete loaded;
     _imageInfoQueue.clear();
     _uploading.reset();
+    _bytesAhead = 0;
     _unanswered.clear();
     if (_asyncRefCount > 0) {
         _asyncRefCount = 0;

@@ -32,6 +32,8 @@ class Texture2D;
 // and makes no GL call; a main-thread poll makes the textures in steps
 // (TextureUpload: a large picture's empty store, then its rows in bands),
 // as many as fit a small part of each frame, and answers their requesters.
+// The loader runs at most a bound of decoded pixels ahead of the poll, and
+// a picture's pixels go as soon as its store is whole.
 //
 // All public operations run on the main thread. The loader thread never
 // reads the texture map: the poll finds textures cached in the meantime.
@@ -78,6 +80,8 @@ public:
         AsyncRequest* request = nullptr;
         Image* image = nullptr;
         std::unique_ptr<TextureUpload> upload;
+        // The decoded pixels it counts for in the loader's bound.
+        std::size_t bytes = 0;
         ~LoadedImage();
     };
 
@@ -167,9 +171,24 @@ public:
     // answered as a request with nothing to answer: for work the main
     // thread should not spend a frame on (giving freed memory back).
     void runOnLoader(std::function<void()> task);
-    // Whether the loader has nothing queued and nothing in hand (its
-    // results may still wait for the poll).
+    // Whether the loader can do nothing more until the poll runs: nothing
+    // queued and nothing in hand, or a picture in hand waiting for room
+    // (its results may still wait for the poll).
     bool isLoaderIdle();
+    // Decoded pixels waiting for the poll to make their textures are held
+    // to a bound: a picture decoded past it stays in the loader's hand, and
+    // the requests after it in the queue, until the poll has made room;
+    // nothing is dropped. Results that carry no pixels, texts (small, and a
+    // label may be waiting for one) and a lone picture larger than the
+    // bound still go. Without it a scene's whole set of pictures waited
+    // decoded at once while the poll made their textures a few a frame.
+    // Zero: no bound.
+    static constexpr std::size_t kBytesAheadBound = 16 * 1024 * 1024;
+    void setBytesAheadBound(std::size_t bytes);
+    // The decoded pixels waiting for the poll now (in the queue and in the
+    // store being made), and the most there were since the cache was made.
+    std::size_t getBytesAhead();
+    std::size_t getPeakBytesAhead();
     // The loader waits this long before each request it takes: a slow
     // machine, for tests.
     void setLoaderDelay(std::chrono::milliseconds delay) { _loaderDelay.store(delay); }
@@ -283,6 +302,23 @@ private:
     void takeTextResult(std::unique_ptr<LoadedImage> loaded);
     // One pending answer fewer: the poll stops with the last.
     void answered(std::uint64_t serial);
+    // The result's pixels no longer count against the bound (made into a
+    // store, dropped or taken by the main thread): the loader may go on.
+    void letGoAhead(LoadedImage& loaded);
+    // Under _imageInfoMutex: whether a result of that many bytes may join
+    // those waiting for the poll.
+    bool roomAheadFor(std::size_t bytes) const;
+    std::condition_variable _roomAhead;
+    // Under _imageInfoMutex.
+    std::size_t _bytesAhead = 0;
+    std::size_t _peakBytesAhead = 0;
+    std::size_t _bytesAheadBound = kBytesAheadBound;
+    bool _stopWaitingForRoom = false;
+    std::atomic<bool> _waitingForRoom{false};
+    // How many more results this poll may take from the queue: those that
+    // were there when it began, so that a frame answers the same results
+    // however far the loader gets meanwhile (main thread only).
+    std::size_t _resultsThisPoll = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unordered_set<std::string> _keptPaths;
     std::uint64_t _lastSerial = 0;

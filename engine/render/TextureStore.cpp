@@ -40,8 +40,14 @@ std::unique_ptr<TextureUpload> TextureUpload::prepare(Image* image, PixelFormat 
     const PixelFormat uploadFormat =
         Texture2D::convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, wanted, &pixels, &length);
     std::unique_ptr<TextureUpload> upload(new TextureUpload());
-    upload->_image = RefPtr<Image>(image);
-    if (pixels != image->getData()) upload->_converted = pixels;
+    // A converted copy is all the store needs: the decoded picture is not
+    // held beside it.
+    if (pixels != image->getData()) {
+        upload->_converted = pixels;
+        upload->_convertedBytes = static_cast<std::size_t>(std::max<ssize_t>(length, 0));
+    } else {
+        upload->_image = RefPtr<Image>(image);
+    }
     upload->_texels = pixels;
 
     const Texture2D::PixelFormatInfo* info = formatInfo(uploadFormat);
@@ -57,6 +63,8 @@ std::unique_ptr<TextureUpload> TextureUpload::prepare(Image* image, PixelFormat 
     store.clear = Texture2D::isLevelClear(pixels, uploadFormat, count);
     store.storedAsOneTexel = store.clear;
     store.opaque = !store.clear && Texture2D::isLevelOpaque(pixels, uploadFormat, count);
+    // One transparent texel needs none of the picture's pixels.
+    if (store.storedAsOneTexel) upload->letPixelsGo();
     return upload;
 }
 
@@ -69,7 +77,22 @@ bool TextureUpload::fail() {
     if (_store.name != 0) GLStateCache::deleteTexture(_store.name);
     _store.name = 0;
     _failed = true;
+    letPixelsGo();
     return true;
+}
+
+void TextureUpload::letPixelsGo() {
+    _image = nullptr;
+    std::free(_converted);
+    _converted = nullptr;
+    _convertedBytes = 0;
+    _texels = nullptr;
+}
+
+std::size_t TextureUpload::heldBytes() const {
+    const std::size_t own =
+        _image != nullptr ? static_cast<std::size_t>(std::max<ssize_t>(_image->getDataLen(), 0)) : 0;
+    return own + _convertedBytes;
 }
 
 bool TextureUpload::step() {
@@ -111,7 +134,11 @@ bool TextureUpload::step() {
         _rowsDone += rows;
     }
     if (glGetError() != GL_NO_ERROR) return fail();
-    return _rowsDone >= height;
+    if (_rowsDone < height) return false;
+    // The driver holds its own copy now: a large picture's decoded pixels
+    // need not wait for whoever holds the upload to let it go.
+    letPixelsGo();
+    return true;
 }
 
 TextureStore TextureUpload::take() {

@@ -53,15 +53,21 @@ public:
     bool failed() const { return _failed; }
     // The whole store, handed over; a name of zero when it failed.
     TextureStore take();
+    // The bytes of pixels it still holds: the image's and the converted
+    // copy's until the store is whole (or the upload failed), then none,
+    // since the driver has its own copy from then on.
+    std::size_t heldBytes() const;
 
 private:
     TextureUpload() = default;
     bool fail();
+    void letPixelsGo();
 
     RefPtr<Image> _image;
     // The converted pixels when they are a copy (malloc'd), else null and
     // the image's own are uploaded.
     unsigned char* _converted = nullptr;
+    std::size_t _convertedBytes = 0;
     const unsigned char* _texels = nullptr;
     TextureStore _store;
     std::size_t _bandBytes = kBandBytes;

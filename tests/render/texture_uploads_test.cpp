@@ -1,7 +1,9 @@
 // Textures of pictures loaded ahead: the loader makes no GL call, the main
 // thread makes each store in steps (a large one empty first, then in bands
 // of rows) over as many frames as its budget needs, the screen reads back
-// what the files hold, and no store that nobody takes outlives the quit.
+// what the files hold, no store that nobody takes outlives the quit, and
+// the decoded pixels held ahead stay within the loader's bound and go once
+// their store is whole.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -10,13 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/RefPtr.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TextureStore.h"
@@ -388,4 +393,123 @@ TEST_F(TextureUploadsTest, PicturesLoadedAheadAndNowReadBackAlike) {
             EXPECT_EQ(readBack(a), readBack(b)) << ahead[i];
         }
     }
+}
+
+// A picture's pixels are held only until its store is whole: an upload in
+// bands holds them through its last band and none after, while the upload
+// itself lives on; a converted copy is held alone, without the decoded
+// picture beside it; a clear picture, stored as one texel, holds none at
+// all. The cache counts a result's pixels against the loader's bound until
+// then, and not after.
+TEST_F(TextureUploadsTest, DecodedPixelsGoOnceTheirStoreIsWhole) {
+    struct Case {
+        const char* what;
+        PixelFormat format;
+        unsigned char value;
+        std::size_t heldBeforeUpload;
+    };
+    constexpr int kSide = 32;
+    constexpr std::size_t kTexels = kSide * kSide;
+    const std::vector<Case> cases = {
+        {"as decoded", PixelFormat::RGBA8888, 120, kTexels * 4},
+        {"converted", PixelFormat::RGBA4444, 120, kTexels * 2},
+        {"clear", PixelFormat::RGBA8888, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes rgba(kTexels * 4, c.value);
+        auto image = RefPtr<Image>::adopt(new Image());
+        ASSERT_TRUE(image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), kSide, kSide, 8, false));
+        std::unique_ptr<TextureUpload> upload = TextureUpload::prepare(image.get(), c.format);
+        image = nullptr;
+        ASSERT_NE(upload, nullptr);
+        EXPECT_EQ(upload->heldBytes(), c.heldBeforeUpload);
+        upload->setBandBytes(kSide * 4 * 8);
+        int steps = 0;
+        while (!upload->step()) {
+            EXPECT_EQ(upload->heldBytes(), c.heldBeforeUpload) << "let go before the last band, step " << steps;
+            ASSERT_LT(++steps, 20);
+        }
+        EXPECT_FALSE(upload->failed());
+        EXPECT_EQ(upload->heldBytes(), 0u);
+        auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
+        ASSERT_TRUE(texture->initWithStore(upload->take()));
+    }
+
+    cache->setUploadBudget(std::chrono::microseconds(0));
+    ASSERT_TRUE(cache->setStoreBandBytes(kSide * 4 * 8));
+    Texture2D* answer = nullptr;
+    cache->addImageAsync(writePng("ahead.png", kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(kTexels * 4, 50)),
+                         [&answer](Texture2D* texture) { answer = texture; });
+    waitUntilLoaderHandled(1);
+    EXPECT_EQ(cache->getBytesAhead(), kTexels * 4);
+    stepper.step(2);  // its empty store, then a band
+    ASSERT_EQ(answer, nullptr);
+    EXPECT_EQ(cache->getBytesAhead(), kTexels * 4);
+    stepUntilAllAnswered();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(cache->getBytesAhead(), 0u);
+}
+
+// Decoded ahead, the loader holds no more than its bound: past it, the next
+// picture waits in its hand (the loader counts as idle, so that a frame
+// waiting for it goes on) until the poll has made room, and every request
+// is still answered, in order, with its own picture. A lone picture larger
+// than the bound goes all the same, and a quit ends a loader waiting for
+// room at once without answering anyone.
+TEST_F(TextureUploadsTest, TheLoaderHoldsAtMostItsBoundAheadAndDropsNoRequest) {
+    constexpr int kSide = 32;
+    constexpr std::size_t kPictureBytes = kSide * kSide * 4;
+    cache->setBytesAheadBound(2 * kPictureBytes);
+    cache->setUploadBudget(std::chrono::microseconds(0));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(writePng("bound" + std::to_string(i) + ".png", kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA,
+                                 Bytes(kPictureBytes, static_cast<unsigned char>(10 + 40 * i))));
+    }
+    std::vector<std::string> answered;
+    for (const std::string& path : paths) {
+        cache->addImageAsync(path, [this, &answered, path](Texture2D* texture) {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture, cache->getTextureForKey(path));
+            answered.push_back(path);
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cache->isLoaderIdle() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(cache->isLoaderIdle());
+    EXPECT_EQ(cache->getLoaderStats().requestsHandled, 2) << "the loader went past its bound";
+    EXPECT_EQ(cache->getBytesAhead(), 2 * kPictureBytes);
+    EXPECT_EQ(cache->getPendingRequestCount(), 6);
+
+    stepUntilAllAnswered();
+    EXPECT_EQ(answered, paths);
+    EXPECT_EQ(cache->getPeakBytesAhead(), 2 * kPictureBytes);
+    EXPECT_EQ(cache->getBytesAhead(), 0u);
+    EXPECT_EQ(cache->getMainThreadDecodes(), 0);
+
+    cache->setBytesAheadBound(kPictureBytes / 2);
+    Texture2D* large = nullptr;
+    cache->addImageAsync(writePng("larger.png", kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(kPictureBytes, 7)),
+                         [&large](Texture2D* texture) { large = texture; });
+    stepUntilAllAnswered();
+    EXPECT_NE(large, nullptr);
+
+    int called = 0;
+    for (int i = 0; i < 3; ++i) {
+        cache->addImageAsync(writePng("quit" + std::to_string(i) + ".png", kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA,
+                                      Bytes(kPictureBytes, 9)),
+                             [&called](Texture2D*) { ++called; });
+    }
+    const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!cache->isLoaderIdle() && std::chrono::steady_clock::now() < quitDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    cache->waitForQuit();
+    EXPECT_EQ(cache->getPendingRequestCount(), 0);
+    EXPECT_EQ(cache->getBytesAhead(), 0u);
+    stepper.step(2);
+    EXPECT_EQ(called, 0);
 }
