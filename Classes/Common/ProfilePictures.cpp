@@ -9,7 +9,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scenefile/ScenePictures.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
 namespace common {
@@ -19,11 +18,6 @@ namespace {
 std::vector<std::string>& cutProfiles() {
     static std::vector<std::string> cut;
     return cut;
-}
-
-std::vector<std::string>& characterListPictures() {
-    static std::vector<std::string> kept;
-    return kept;
 }
 }  // namespace
 
@@ -57,12 +51,5 @@ void dropProfilePictures() {
     letProfilePicturesGo();
     dropPicturesIfUnused(cuts);
 }
-
-void prepareCharacterListPictures() {
-    keepPicturesAhead(characterListPictures(),
-                      engine::scenefile::picturesNamedIn({kCharacterListFile, kListProfileFile}));
-}
-
-void letCharacterListPicturesGo() { letKeptPicturesGo(characterListPictures()); }
 
 }  // namespace common

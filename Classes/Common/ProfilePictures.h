@@ -37,15 +37,8 @@ void letProfilePicturesGo();
 // decoded beside the stage's.
 void dropProfilePictures();
 
-// The character list and its profiles: the list's own pictures, the sheet
-// and what the profile's scene file shows besides it. Building the list
-// decoded fifteen files on the main thread, and opening its first profile
-// four more (half a second); the list's loading wait has the loader decode
-// them instead, kept while the list shows, until
-// letCharacterListPicturesGo.
+// The character list's file, and the profile's that opens over it.
 inline constexpr const char* kCharacterListFile = "CCB/Options/CharacterList.ccbi";
 inline constexpr const char* kListProfileFile = "CCB/Options/CharacterListDetail.ccbi";
-void prepareCharacterListPictures();
-void letCharacterListPicturesGo();
 
 }  // namespace common

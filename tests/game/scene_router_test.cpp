@@ -29,6 +29,7 @@
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
+#include "Classes/Views/Scene/Destinations.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
@@ -595,6 +596,8 @@ TEST_F(SceneRouter, ANewDirectorAsksForTheSameStagesCloseUpsAgain) {
 // Whatever the scene built at the end of a trip opens with was decoded on
 // the loader during the wait: from the tap that starts the trip to the end
 // of the fade into the destination, no file is decoded on the main thread.
+// Every row of the destinations' table is walked, by each tag that leads
+// to it, so a row that leaves out a picture its scene shows fails here.
 // The loading scene's own picture is kept from the trip before. Stage 1
 // opens inside the Barn's sub-room, with its back button's sheet and the
 // help arrow; every stage builds the header, the footer and the room's name
@@ -603,58 +606,53 @@ TEST_F(SceneRouter, ANewDirectorAsksForTheSameStagesCloseUpsAgain) {
 // select and the hint scene build theirs as they are made, the stage select
 // with the opened stages' buttons from its own sheet.
 TEST_F(SceneRouter, TheSceneATripBuildsDecodesNoPictureOnTheMainThread) {
-    struct Case {
-        int tag;
-        int highestStage;  // "GameStageKey": 1 is a first play, bound for the prologue
-        int stage;
-        std::string destination;
-    };
-    const std::vector<Case> cases = {
-        {Loading::gamePlayTag, 2, 1, "GamePlay::GamePlayScene"},
-        {Loading::gamePlayTag, 4, 4, "GamePlay::GamePlayScene"},
-        {Loading::gamePlayTag, 1, 1, "Prologue::PrologueScene"},
-        {Loading::backTitleTag, 4, 4, "GameStart::GameStartScene"},
-        {Loading::gameStartTag, 1, 1, "GameStart::GameStartScene"},
-        {Loading::nextStageTag, 4, 3, "NextStage::NextStageScene"},
-        {Loading::gameOverTag, 4, 4, "NextStage::GameOverScene"},
-        {Loading::stageSelectTag, 4, 4, "StageSelect::StageSelectScene"},
-        {Loading::hintTag, 4, 4, "Hint::HintScene"},
-    };
+    using Play = Loading::Destination::Play;
     auto* textures = driver->director()->getTextureCache();
     ASSERT_TRUE(travel(Loading::backTitleTag));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.destination + " of stage " + std::to_string(c.stage) + " by tag " + std::to_string(c.tag));
-        // From a scene that holds no picture, with every picture nothing
-        // holds or keeps gone.
-        driver->runScene(engine::Scene::create());
-        driver->step(2);
-        common::dropUnusedPictures();
-        common::DataManager::getInstance()->setGameStage(c.highestStage);
-        common::DataManager::getInstance()->setGamePlayStage(c.stage);
-        if (c.tag == Loading::stageSelectTag) {
-            for (int stage = 1; stage <= c.highestStage; ++stage) {
-                common::DataManager::getInstance()->setOpenStageFlag(stage, true);
+    for (const Loading::Destination& row : Loading::destinations()) {
+        for (const int tag : row.tags) {
+            // A first play leads to the prologue; stage 1 opens in the
+            // Barn, the others in a place.
+            const bool firstPlay = row.play == Play::FirstPlay;
+            const std::vector<int> stages = row.showsStageTitle ? std::vector<int>{1, 4}
+                                            : firstPlay         ? std::vector<int>{1}
+                                                                : std::vector<int>{4};
+            for (const int stage : stages) {
+                SCOPED_TRACE(std::string(row.content) + " of stage " + std::to_string(stage) + " by tag " +
+                             std::to_string(tag));
+                // From a scene that holds no picture, with every picture
+                // nothing holds or keeps gone.
+                driver->runScene(engine::Scene::create());
+                driver->step(2);
+                common::dropUnusedPictures();
+                common::DataManager::getInstance()->setGameStage(firstPlay ? 1 : 4);
+                common::DataManager::getInstance()->setGamePlayStage(stage);
+                for (int opened = 1; opened <= 4; ++opened) {
+                    common::DataManager::getInstance()->setOpenStageFlag(opened, !firstPlay);
+                }
+                ASSERT_EQ(Loading::destinationFor(tag), &row);
+
+                const int decodedBefore = textures->getMainThreadDecodes();
+                ASSERT_TRUE(Loading::LoadingScene::enter(tag));
+                ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
+                // The wait is held, as in the test above, until the loader
+                // has answered everything asked of it, however slow the
+                // machine.
+                ASSERT_TRUE(driver->holdUntilLoaderIdle());
+                ASSERT_NE(loadingLayer(), nullptr) << "the scene was built before the wait was over";
+                ASSERT_TRUE(driver->stepUntil(
+                    [&] {
+                        return driver->destination() == row.content &&
+                               dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr;
+                    },
+                    framesOf(2.0f)));
+                driver->step(2);
+                if (row.readsOnceShown) {
+                    ASSERT_TRUE(titleRead()) << "the title has not read its file yet";
+                }
+                EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
             }
         }
-
-        const int decodedBefore = textures->getMainThreadDecodes();
-        ASSERT_TRUE(Loading::LoadingScene::enter(c.tag));
-        ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
-        // The wait is held, as in the test above, until the loader has
-        // answered everything asked of it, however slow the machine.
-        ASSERT_TRUE(driver->holdUntilLoaderIdle());
-        ASSERT_NE(loadingLayer(), nullptr) << "the scene was built before the wait was over";
-        ASSERT_TRUE(driver->stepUntil(
-            [&] {
-                return driver->destination() == c.destination &&
-                       dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr;
-            },
-            framesOf(2.0f)));
-        driver->step(2);
-        if (c.tag == Loading::backTitleTag || c.tag == Loading::gameStartTag) {
-            ASSERT_TRUE(titleRead()) << "the title has not read its file yet";
-        }
-        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
     }
 }
 

@@ -1,29 +1,13 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 
-#include "Classes/Views/Layer/Options/PlayHelpPopup.h"
-
 #include "Classes/Common/DataManager.h"
-#include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
-#include "Classes/Common/TextBoxPictures.h"
-#include "Classes/Views/CCBI/CHint/HintLayer.h"
-#include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
-#include "Classes/Views/Layer/Games/StagePictures.h"
-#include "Classes/Views/Layer/Options/PlayHelpPopup.h"
-#include "Classes/Views/Scene/Games/GameOverScene.h"
-#include "Classes/Views/Scene/Games/GamePlayScene.h"
-#include "Classes/Views/Scene/Games/GameStartScene.h"
-#include "Classes/Views/Scene/Games/NextStageScene.h"
-#include "Classes/Views/Scene/Games/PrologueScene.h"
-#include "Classes/Views/Scene/Games/SplashScene.h"
-#include "Classes/Views/Scene/Games/StageSelectScene.h"
+#include "Classes/Views/Scene/Destinations.h"
 #include "Classes/Views/Scene/LoadingNode.h"
-#include "Classes/Views/Scene/Options/CharacterListScene.h"
-#include "Classes/Views/Scene/Options/HintScene.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
@@ -43,13 +27,7 @@ constexpr float kPictureY = 160.0f;
 constexpr int kSecretEndTrack = 4;
 constexpr int kStageClearTrack = 5;
 
-// Each builder is the one place that names its scene.
-engine::Scene* buildTitle() { return GameStart::GameStartScene::createScene(); }
-engine::Scene* buildPlay() { return GamePlay::GamePlayScene::createScene(); }
-engine::Scene* buildPrologue() { return Prologue::PrologueScene::createScene(); }
-engine::Scene* buildHint() { return Hint::HintScene::createScene(); }
-engine::Scene* buildStageSelect() { return StageSelect::StageSelectScene::createScene(); }
-engine::Scene* buildCharacterList() { return CharacterList::CharacterListScene::createScene(); }
+engine::Scene* buildTitle() { return destinationFor(backTitleTag)->build(); }
 
 // The loading picture's files, kept once asked for.
 std::vector<std::string>& keptPictures() {
@@ -98,25 +76,10 @@ LoadingScene* LoadingScene::create() {
     return layer;
 }
 
-bool LoadingScene::hasDestination(int tag) {
-    switch (tag) {
-        case gameStartTag:
-        case gamePlayTag:
-        case backTitleTag:
-        case gameOverTag:
-        case hintTag:
-        case splashTag:
-        case stageSelectTag:
-        case nextStageTag:
-        case prologueTag:
-        case characterListTag: return true;
-        default: return false;
-    }
-}
+bool LoadingScene::hasDestination(int tag) { return destinationFor(tag) != nullptr; }
 
 LoadingScene::~LoadingScene() {
     engine::logTrace("LoadingScene::~LoadingScene");
-    common::liftPictureMarks(_sparedPictures);
     common::dropUnusedPictures();
 }
 
@@ -170,77 +133,29 @@ void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
     // The close-ups' pictures are marked kept before the sweep starts: those
     // the stage before held too (a forest's close-ups open in five stages)
-    // stay instead of being deleted and decoded again.
+    // stay instead of being deleted and decoded again; then the stage's
+    // opening is kept through the sweep.
     if (!_closeUpsPrepared) {
         _closeUpsPrepared = GamePlay::prepareCloseUpPicturesFor(_stageTag, kCloseUpReadingBudget);
+        if (_closeUpsPrepared) keepOpeningForNow();
         return;
-    }
-    if (!_sweeping) {
-        _sweeping = true;
-        _sparedPictures = common::keepPicturesForNow(_stagePictures);
     }
     if (!common::dropUnusedPicturesFor(kSweepBudget)) stopSweeping();
 }
 
 void LoadingScene::stopSweeping() {
     unschedule(static_cast<engine::SEL_SCHEDULE>(&LoadingScene::dropWhatTheSceneBeforeLeft));
-    _sweeping = false;
-    common::liftPictureMarks(_sparedPictures);
 }
 
 void LoadingScene::prepareDestinationPictures() {
-    switch (_destinationTag) {
-        case gamePlayTag:
-        case prologueTag:
-        case nextStageTag:
-            // A stage is on the way: the wait decodes the text box and its
-            // talkers, and the pictures of the scene built at its end, so
-            // that building it finds them in the cache; then the profiles of
-            // its mice, cut out of a sheet that takes the loader longest and
-            // that no mouse found in a stage's first seconds needs; and from
-            // the next frame on, a few scene files a frame, the pictures of
-            // the rooms and close-ups its taps open.
-            common::prepareTextBoxPictures(_stageTag);
-            if (buildsPlayScene()) {
-                _stagePictures = GamePlay::stagePicturesOf(_stageTag);
-                common::StageTitle::prepareFrames(_stageTag);
-                engine::scenefile::decodePicturesAhead(_stagePictures);
-            } else if (_destinationTag == nextStageTag) {
-                NextStage::NextStageScene::decodePicturesAhead();
-            } else {
-                Scenario::StoryScene::decodePicturesAhead({Prologue::PrologueScene::kStoryFile});
-            }
-            markPicturesAsked();
-            common::prepareProfilePictures(_stageTag);
-            return;
-        case gameStartTag:
-        case backTitleTag:
-        case splashTag:
-        case gameOverTag:
-            common::letProfilePicturesGo();
-            common::letCharacterListPicturesGo();
-            // What the scene at the end of the wait reads as it is built (the
-            // title once its fade in has ended).
-            if (_destinationTag == gameOverTag) NextStage::GameOverScene::decodePicturesAhead();
-            if (_destinationTag == gameStartTag || _destinationTag == backTitleTag) {
-                GameStart::GameStartScene::decodePicturesAhead();
-                // Then the how-to-play pages, which a tap on the title opens
-                // from its first frame: the title asks again once built,
-                // when they may not have arrived yet.
-                PlayHelp::PlayHelpPopup::decodePicturesAhead();
-            }
-            break;
-        case characterListTag: common::prepareCharacterListPictures(); break;
-        case stageSelectTag: StageSelect::StageSelectScene::decodePicturesAhead(); break;
-        case hintTag:
-            Hint::HintScene::decodePicturesAhead();
-            // Then its boxes', which a tap opens from the scene's first
-            // frame: the scene asks again once built.
-            Hint::sHintLayer::decodePicturesAhead();
-            break;
-        default: break;
-    }
+    // What the scene built at the end of the wait shows, so that building
+    // it finds them in the cache; then what no first frame needs; and for a
+    // stage, from the next frame on, a few scene files a frame, the
+    // pictures of the rooms and close-ups its taps open.
+    const Destination& row = *destinationFor(_destinationTag);
+    askOpening(row, _stageTag);
     markPicturesAsked();
+    askAfterTheWait(row, _stageTag);
 }
 
 void LoadingScene::markPicturesAsked() {
@@ -314,27 +229,12 @@ void LoadingScene::setDestinationMusic() {
 }
 
 engine::Scene* LoadingScene::buildDestination() {
-    switch (_destinationTag) {
-        case gamePlayTag:
-        case prologueTag: engine::log("_stageTag[%d]", _stageTag); return __loadStage();
-        case gameOverTag: return NextStage::GameOverScene::createScene();
-        case hintTag: return buildHint();
-        case splashTag: return Splash::SplashScene::createScene();
-        case stageSelectTag: return buildStageSelect();
-        case nextStageTag: return NextStage::NextStageScene::createScene();
-        case characterListTag: return buildCharacterList();
-        default: return buildTitle();
-    }
+    if (_destinationTag == gamePlayTag || _destinationTag == prologueTag) engine::log("_stageTag[%d]", _stageTag);
+    return destinationFor(_destinationTag)->build();
 }
 
 bool LoadingScene::buildsPlayScene() const {
     return _destinationTag == gamePlayTag && common::DataManager::getInstance()->getGameStage() != 1;
-}
-
-engine::Scene* LoadingScene::__loadStage() {
-    engine::logTrace("__loadStage");
-    if (buildsPlayScene()) return buildPlay();
-    return buildPrologue();
 }
 
 void LoadingScene::sceneChange() {
@@ -347,6 +247,12 @@ void LoadingScene::sceneChange() {
     }
     common::fadeToScene(kFadeOutSeconds, scene);
     stopSweeping();
+    // A scene that reads its file once shown lets its opening go itself.
+    if (destinationFor(_destinationTag)->readsOnceShown) {
+        keepOpeningForNow();
+    } else {
+        letOpeningGo();
+    }
     // The destination now holds its pictures, so what only the scene left
     // behind used can go, and the memory freed with it goes back to the
     // system: after the set-up rather than on arrival, since given back

@@ -79,9 +79,10 @@ public:
 
     bool init() override;
     void onEnter() override;
-    // Sets the destination's music, starts decoding the pictures the
-    // destination and its stages want (the scene built at the end of the
-    // wait reads its own from the cache), and starts the wait.
+    // Sets the destination's music, starts decoding the pictures its row
+    // (Destinations.h) opens with and those its stages want (the scene
+    // built at the end of the wait reads its own from the cache), and
+    // starts the wait.
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -112,7 +113,6 @@ private:
     engine::Scene* buildDestination();
     // The play scene itself, not the prologue, is built at the end of the wait.
     bool buildsPlayScene() const;
-    engine::Scene* __loadStage();
     // On the way to a play scene, from the first frame after the arrival:
     // has the pictures of the stage's close-ups decoded, reading their scene
     // files a few a frame, then drops what the scene before used and the
@@ -124,11 +124,6 @@ private:
     int _destinationTag = backTitleTag;
     int _stageTag = noStageTag;
     unsigned _arrivalFrame = 0;
-    // What the play scene on the way opens with, as the texture cache keys it.
-    std::vector<std::string> _stagePictures;
-    // Those of them the sweep marked as kept, to lift when it stops.
-    std::vector<std::string> _sparedPictures;
-    bool _sweeping = false;
     bool _closeUpsPrepared = false;
     std::uint64_t _picturesAsked = 0;
 };

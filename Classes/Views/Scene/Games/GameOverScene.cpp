@@ -5,7 +5,7 @@
 namespace NextStage {
 
 namespace {
-const ResultScene::Kind kGameOver{"GameOverScene", "CCB/Options/GameOver.ccbi", Sounds::playBgmBadEnd, true, false};
+const ResultScene::Kind kGameOver{"GameOverScene", GameOverScene::kSceneFile, Sounds::playBgmBadEnd, true, false};
 }  // namespace
 
 GameOverScene::GameOverScene() : ResultScene(kGameOver) {}

@@ -15,6 +15,7 @@ public:
     static engine::Scene* createScene();
     // Null when the scene file cannot be read.
     ENGINE_CREATE_FUNC(GameOverScene)
+    static constexpr const char* kSceneFile = "CCB/Options/GameOver.ccbi";
     // Has the loader decode this scene's pictures ahead and keeps them until
     // a result scene is built; how many it queued.
     static int decodePicturesAhead();

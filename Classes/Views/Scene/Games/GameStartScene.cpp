@@ -17,6 +17,7 @@
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
+#include "Classes/Views/Scene/Destinations.h"
 #include "Classes/Views/Scene/Games/ResultScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
@@ -32,25 +33,13 @@ namespace GameStart {
 
 namespace {
 
-constexpr const char* kTitleFile = "CCB/Options/GameTitle.ccbi";
-
 void showIf(engine::Node* node, bool visible) {
     if (node != nullptr) node->setVisible(visible);
-}
-
-// What decodePicturesAhead keeps until the title has read its file.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
-    return kept;
 }
 
 }  // namespace
 
 engine::Scene* GameStartScene::createScene() { return common::sceneHolding(create()); }
-
-int GameStartScene::decodePicturesAhead() {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kTitleFile}));
-}
 
 GameStartScene::~GameStartScene() {
     engine::logTrace("GameStartScene::~GameStartScene");
@@ -88,14 +77,10 @@ void GameStartScene::__loadTitle() {
         kTitleFile,
         {{"mainLayer", CCBGameStartLoader::loader()}, {"mainLayerBack", PlayHelp::PlayHelpLoader::loader()}},
         "GameStartScene::__loadTitle");
-    // Its sprites hold what it shows now.
-    common::letKeptPicturesGo(keptPictures());
+    // Its sprites hold what it shows now; the how-to-play pages its trip
+    // asked for stay kept while it is there.
+    Loading::letOpeningGo();
     if (_title == nullptr) return;  // logged; the screen stays empty, the back key still works
-    // Then the how-to-play pages are decoded while the title shows, and kept
-    // while it is there: after what the title shows, so that the loader
-    // does not hold up its own pictures, and after the keep on those was
-    // lifted, so that what both share stays kept.
-    PlayHelp::PlayHelpPopup::decodePicturesAhead();
     _title->setMenuSelector(this, &GameStartScene::__callMenuSelector);
     addChild(_title);
     _title->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));

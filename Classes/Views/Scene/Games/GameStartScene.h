@@ -36,11 +36,9 @@ public:
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(GameStartScene)
 
-    // The title reads its file in the frame its fade in ends: the loading
-    // scene before it has the loader decode the file's pictures while it
-    // waits. They are kept through the sweeps until the title has read its
-    // file, then go with the title. How many it queued.
-    static int decodePicturesAhead();
+    // The title reads its file in the frame its fade in ends, and only
+    // then lets go of the opening its loading trip kept for it.
+    static constexpr const char* kTitleFile = "CCB/Options/GameTitle.ccbi";
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

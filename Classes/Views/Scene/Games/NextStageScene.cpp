@@ -8,7 +8,7 @@
 namespace NextStage {
 
 namespace {
-const ResultScene::Kind kStageClear{"NextStageScene", "CCB/Options/StageClear.ccbi", Sounds::playBgmStageCrear, true,
+const ResultScene::Kind kStageClear{"NextStageScene", NextStageScene::kSceneFile, Sounds::playBgmStageCrear, true,
                                     true};
 }  // namespace
 

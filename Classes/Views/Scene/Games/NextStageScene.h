@@ -18,6 +18,7 @@ public:
     static engine::Scene* createScene();
     // Null when the scene file cannot be read.
     ENGINE_CREATE_FUNC(NextStageScene)
+    static constexpr const char* kSceneFile = "CCB/Options/StageClear.ccbi";
     // Has the loader decode this scene's pictures ahead and keeps them until
     // a result scene is built; how many it queued.
     static int decodePicturesAhead();

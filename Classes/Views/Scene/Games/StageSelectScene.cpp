@@ -24,16 +24,6 @@ namespace StageSelect {
 
 namespace {
 
-constexpr const char* kSelectFile = "CCB/Options/StageSelect.ccbi";
-// The opened stages' buttons, whether or not the file names every frame.
-constexpr const char* kSheet = "Plists/Options/StageSelect.plist";
-
-// What decodePicturesAhead keeps until the scene has read its file.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
-    return kept;
-}
-
 std::string frameName(int stage, const char* state) {
     char name[32];
     std::snprintf(name, sizeof name, "stage%d_%s.png", stage, state);
@@ -65,19 +55,14 @@ void showOpened(engine::MenuItemSprite* button, int stage) {
 
 engine::Scene* StageSelectScene::createScene() { return common::sceneHolding(create()); }
 
-int StageSelectScene::decodePicturesAhead() {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kSelectFile, kSheet}));
-}
-
 bool StageSelectScene::init() {
     if (!engine::Layer::init()) return false;
     engine::log("StageSelectScene::init!!");
     _select = common::readSceneFileRoot<CCBGameSelect>(
-        kSelectFile, {{"mainLayer", CCBGameSelectLoader::loader()}, {"mainLayerBack", CCBGameSelectLoader::loader()}},
+        kSceneFile, {{"mainLayer", CCBGameSelectLoader::loader()}, {"mainLayerBack", CCBGameSelectLoader::loader()}},
         "StageSelectScene::init");
-    // Its sprites hold what it shows now; nothing sweeps before the buttons
-    // take their frames from the same sheet.
-    common::letKeptPicturesGo(keptPictures());
+    // Nothing sweeps before the buttons take their frames from the same
+    // sheet: its trip lets the opening go once the scene is built.
     if (_select == nullptr) return false;
     _select->setMenuSelector(this, &StageSelectScene::menuCallback);
     addChild(_select);

@@ -25,11 +25,9 @@ public:
 
     static engine::Scene* createScene();
     ENGINE_CREATE_FUNC(StageSelectScene)
-    // Has the loader decode the pictures the scene reads as it is built (its
-    // file and the opened stages' sheet), for the loading scene's wait
-    // before it; they are kept through the sweeps until the scene has read
-    // them. How many it queued.
-    static int decodePicturesAhead();
+    static constexpr const char* kSceneFile = "CCB/Options/StageSelect.ccbi";
+    // The opened stages' buttons, whether or not the file names every frame.
+    static constexpr const char* kSheet = "Plists/Options/StageSelect.plist";
 
     bool init() override;
     void onEnter() override;

@@ -24,15 +24,7 @@ namespace Hint {
 
 namespace {
 
-constexpr const char* kMainFile = "CCB/Options/HintMain.ccbi";
-constexpr const char* kSheet = "Plists/Options/Hint.plist";
 constexpr int kMouseHint = 8;
-
-// What decodePicturesAhead keeps until the scene has read its file.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
-    return kept;
-}
 
 struct ButtonFrames {
     std::string normal;
@@ -50,10 +42,6 @@ ButtonFrames framesOf(int number) {
 }  // namespace
 
 engine::Scene* HintScene::createScene() { return common::sceneHolding(create()); }
-
-int HintScene::decodePicturesAhead() {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kMainFile, kSheet}));
-}
 
 HintScene* HintScene::create() {
     auto* layer = new HintScene();
@@ -77,13 +65,9 @@ bool HintScene::init() {
     _hint = common::readSceneFileRoot<CCBHint>(
         kMainFile, {{"mainLayer", CCBHintLoader::loader()}, {"mainLayerBack", CCBHintLoader::loader()}},
         "HintScene::init");
-    // Its sprites hold what it shows now. Then the boxes its buttons open
-    // are decoded while it fades in: a box's pictures are kept for as long
-    // as the scene is there, since a box closed and opened again would
-    // otherwise find them swept. In this order, so that what both share
-    // (the hint sheet) stays kept.
-    common::letKeptPicturesGo(keptPictures());
-    sHintLayer::decodePicturesAhead();
+    // The boxes its buttons open were asked for by its trip, and are kept
+    // for as long as the scene is there (they go with it), since a box
+    // closed and opened again would otherwise find them swept.
     if (_hint == nullptr) return false;
     _hint->setMenuSelector(this, &HintScene::__callBackMenu);
     _hint->setPosition(engine::Vec2(0, engine::Director::getInstance()->getWinSize().height));

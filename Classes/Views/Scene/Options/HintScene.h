@@ -27,11 +27,8 @@ public:
     // A scene holding a new hint layer; null when it cannot be built.
     static engine::Scene* createScene();
     static HintScene* create();
-    // Has the loader decode the pictures the scene reads as it is built (its
-    // file and the hint sheet), for the loading scene's wait before it; they
-    // are kept through the sweeps until the scene has read them. How many it
-    // queued.
-    static int decodePicturesAhead();
+    static constexpr const char* kMainFile = "CCB/Options/HintMain.ccbi";
+    static constexpr const char* kSheet = "Plists/Options/Hint.plist";
     ~HintScene() override;
 
     bool init() override;
