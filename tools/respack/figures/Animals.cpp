@@ -2,6 +2,7 @@
 // the little bird with a letter, and the witch's snake.
 #include <cmath>
 
+#include "tools/respack/figures/Figures.h"
 #include "tools/respack/figures/Pen.h"
 
 namespace respack::figures {
@@ -219,6 +220,11 @@ void snake(cairo_t* cr) {
 void addAnimals(Library& library) {
     library["ziru"] = drawing(100, 136, true, ziru);
     library["cat"] = drawing(100, 136, true, cat);
+    // The stray cat wearing the pawn's helmet it ran off with.
+    library["cat.helmet"] = drawing(100, 136, true, [](cairo_t* cr) {
+        cat(cr);
+        drawFigure(cr, "item.helmet", 20, -4, 60, 50);
+    });
     library["rabbit"] = drawing(100, 132, true, rabbit);
     library["bird"] = drawing(100, 100, false, bird);
     library["snake"] = drawing(100, 100, true, snake);

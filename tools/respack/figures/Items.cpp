@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "tools/respack/figures/Figures.h"
 #include "tools/respack/figures/Pen.h"
 
 namespace respack::figures {
@@ -91,20 +92,27 @@ void carrot(cairo_t* cr) {
 }
 
 void handle(cairo_t* cr) {
-    // A cupboard's pull: a brass bow on two round feet, with their screws.
-    const Rgb brass = hex(0xd4a83a);
+    // A cupboard's pull carved of wood: a bow on two round feet, each held
+    // by an iron screw.
+    const Rgb wood = hex(0xa8743f);
     cairo_move_to(cr, 22, 60);
     cairo_curve_to(cr, 22, 26, 78, 26, 78, 60);
-    line(cr, brass.darker(0.45), 11);
+    line(cr, wood.darker(0.5), 11);
     cairo_move_to(cr, 22, 60);
     cairo_curve_to(cr, 22, 26, 78, 26, 78, 60);
-    line(cr, brass, 7);
+    line(cr, wood, 7);
+    // The grain along the bow.
+    cairo_move_to(cr, 30, 44);
+    cairo_curve_to(cr, 38, 36, 62, 36, 70, 44);
+    line(cr, wood.lighter(0.25), 1.2);
     for (double x : {22.0, 78.0}) {
         ellipse(cr, x, 62, 11, 9);
-        paint(cr, brass, 1.8);
-        cairo_move_to(cr, x - 4, 62);
-        cairo_line_to(cr, x + 4, 62);
-        line(cr, brass.darker(0.5), 1.6);
+        paint(cr, wood.darker(0.1), 1.8);
+        ellipse(cr, x, 62, 3, 3);
+        flat(cr, hex(0x6a7078));
+        cairo_move_to(cr, x - 2.5, 62);
+        cairo_line_to(cr, x + 2.5, 62);
+        line(cr, hex(0x2a2a30), 1.2);
     }
 }
 
@@ -557,6 +565,17 @@ void leaf(cairo_t* cr) {
     line(cr, hex(0x2f5f22), 2.5);
 }
 
+// The bag with an animal caught in it, its head and shoulders out of the
+// neck: what the player carries once the bag has done its work.
+void inBag(cairo_t* cr, const char* animal) {
+    drawFigure(cr, animal, 22, 0, 56, 56);
+    cairo_save(cr);
+    cairo_translate(cr, 14, 30);
+    cairo_scale(cr, 0.72, 0.72);
+    bag(cr);
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 void addItems(Library& library) {
@@ -574,6 +593,8 @@ void addItems(Library& library) {
     for (const auto& [name, draw] : kItems) library[std::string("item.") + name] = drawing(100, 100, false, draw);
     library["place.candle"] = drawing(100, 100, true, unlitCandle);
     library["place.boxOpen"] = drawing(100, 100, false, openBox);
+    library["item.rabbitInBag"] = drawing(100, 100, false, [](cairo_t* cr) { inBag(cr, "rabbit"); });
+    library["item.birdInBag"] = drawing(100, 100, false, [](cairo_t* cr) { inBag(cr, "bird"); });
 }
 
 }  // namespace respack::figures

@@ -337,6 +337,16 @@ void addPeople(Library& library) {
     dressed.hatColour = hex(0xdfe6f0);
     dressed.shoes = hex(0xbfe6f5);
     add("anri.outfit", dressed);
+    // As a little girl, long ago in the frog village: a head shorter, her
+    // hair in a bob, a yellow dress.
+    Look little = anri;
+    little.hairStyle = Hair::Bob;
+    little.clothes = hex(0xf6d77a);
+    library["anri.young"] = drawing(100, 170, true, [little](cairo_t* cr) {
+        cairo_translate(cr, 12, 170 * 0.24);
+        cairo_scale(cr, 0.76, 0.76);
+        person(cr, little);
+    });
 
     Look edy;  // the farmer's boy: blue overalls, a straw cap
     edy.hair = hex(0x6b4a2b);

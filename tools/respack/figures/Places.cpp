@@ -79,19 +79,54 @@ void cart(cairo_t* cr) {
 }
 
 // A tall cupboard: two doors over a drawer, as its close-up shows it.
-void cupboard(cairo_t* cr, Rgb wood) {
+// Plain, its doors have knobs; once the wooden handle is fitted in the
+// drawer's socket the knobs are gone (the handle opens it). Open, the doors
+// stand back against the sides, within the same outline, so that the open
+// look can be laid over the shut one.
+enum class Cupboard { Plain, Handled, Open };
+
+void cupboardHandle(cairo_t* cr) {
+    const Rgb wood = hex(0xa8743f);
+    cairo_move_to(cr, 40, 128);
+    cairo_curve_to(cr, 40, 118, 60, 118, 60, 128);
+    line(cr, wood.darker(0.5), 4.5);
+    cairo_move_to(cr, 40, 128);
+    cairo_curve_to(cr, 40, 118, 60, 118, 60, 128);
+    line(cr, wood, 2.6);
+    for (double x : {40.0, 60.0}) {
+        ellipse(cr, x, 128, 3.5, 3);
+        paint(cr, wood.darker(0.1), 1);
+    }
+}
+
+void cupboard(cairo_t* cr, Rgb wood, Cupboard look) {
     roundBox(cr, 6, 4, 88, 150, 4);
     paint(cr, wood);
-    for (double x : {12.0, 51.0}) {
-        roundBox(cr, x, 12, 37, 100, 3);
-        paint(cr, wood.lighter(0.12), 1.6);
-    }
-    for (double x : {44.0, 56.0}) {
-        ellipse(cr, x, 64, 3, 3);
-        paint(cr, hex(0xf0c040), 1.2);
+    if (look == Cupboard::Open) {
+        roundBox(cr, 12, 12, 76, 100, 3);
+        paint(cr, hex(0x2a1c12), 1.6);
+        // A shelf across the middle, lit from the front.
+        roundBox(cr, 14, 60, 72, 4, 1);
+        flat(cr, wood.darker(0.25));
+        // The doors swung back, seen edge on at either side.
+        polygon(cr, {2, 8, 13, 14, 13, 110, 2, 116});
+        polygon(cr, {98, 8, 87, 14, 87, 110, 98, 116});
+        paint(cr, wood.lighter(0.12), 1.4);
+    } else {
+        for (double x : {12.0, 51.0}) {
+            roundBox(cr, x, 12, 37, 100, 3);
+            paint(cr, wood.lighter(0.12), 1.6);
+        }
+        if (look == Cupboard::Plain) {
+            for (double x : {44.0, 56.0}) {
+                ellipse(cr, x, 64, 3, 3);
+                paint(cr, hex(0xf0c040), 1.2);
+            }
+        }
     }
     roundBox(cr, 12, 116, 76, 20, 2);
     paint(cr, wood.lighter(0.08), 1.4);
+    if (look != Cupboard::Plain) cupboardHandle(cr);
     roundBox(cr, 10, 140, 80, 10, 2);
     paint(cr, wood.darker(0.15), 1.4);
 }
@@ -354,17 +389,46 @@ void levers(cairo_t* cr, bool pulled) {
     }
 }
 
-void paintings(cairo_t* cr) {
-    const Rgb skies[] = {hex(0xf6b26b), hex(0x1f2a4a)};
+// Two of the witch's paintings, a sun and a moon; once every frame shows
+// a moon, both are night.
+void paintings(cairo_t* cr, bool allMoons) {
     for (int i = 0; i < 2; ++i) {
+        const bool moon = allMoons || i == 1;
         const double x = 4 + i * 50;
         roundBox(cr, x, 10, 42, 52, 2);
         paint(cr, hex(0xc99a2e));
         cairo_rectangle(cr, x + 5, 15, 32, 42);
-        flat(cr, skies[i]);
+        flat(cr, moon ? hex(0x1f2a4a) : hex(0xf6b26b));
         ellipse(cr, x + 21, 30, 7, 7);
-        flat(cr, i == 0 ? hex(0xffd966) : hex(0xf3f0c8));
+        flat(cr, moon ? hex(0xf3f0c8) : hex(0xffd966));
+        if (!moon) continue;
+        // The crescent: the night's blue bites into the disc.
+        ellipse(cr, x + 25, 27, 6, 6);
+        flat(cr, hex(0x1f2a4a));
     }
+}
+
+// The witch's snake carved in a stone plaque of the wall: it comes out
+// when a seal is broken, and is no creature to tap.
+void snakeCarving(cairo_t* cr) {
+    const Rgb stone = hex(0x8d8799);
+    roundBox(cr, 4, 4, 92, 48, 8);
+    paint(cr, stone, 1.6);
+    roundBox(cr, 10, 10, 80, 36, 5);
+    line(cr, stone.darker(0.3), 1.2);
+    const Rgb relief = stone.lighter(0.3);
+    cairo_move_to(cr, 16, 38);
+    cairo_curve_to(cr, 30, 22, 42, 46, 56, 32);
+    cairo_curve_to(cr, 64, 24, 72, 24, 76, 22);
+    line(cr, stone.darker(0.35), 7);
+    cairo_move_to(cr, 16, 38);
+    cairo_curve_to(cr, 30, 22, 42, 46, 56, 32);
+    cairo_curve_to(cr, 64, 24, 72, 24, 76, 22);
+    line(cr, relief, 4.5);
+    ellipse(cr, 79, 21, 7, 5.5);
+    paint(cr, relief, 1.4);
+    ellipse(cr, 81, 19.5, 1.3, 1.3);
+    flat(cr, stone.darker(0.45));
 }
 
 void frame(cairo_t* cr) {
@@ -449,19 +513,31 @@ void ladderSpot(cairo_t* cr) {
     line(cr, hex(0xf1c232), 2);
 }
 
-// The picture book's places, seen from outside.
-void barn(cairo_t* cr) {
+// The picture book's places, seen from outside. The barn's door can stand
+// open, a dark gap with one leaf swung out.
+void barn(cairo_t* cr, bool doorOpen) {
     polygon(cr, {4, 50, 50, 8, 96, 50});
     paint(cr, hex(0x7d2f22));
     roundBox(cr, 10, 48, 80, 52, 1);
     paint(cr, hex(0xb4553a));
     cairo_rectangle(cr, 36, 62, 28, 38);
     paint(cr, hex(0xf1e4c3), 1.6);
-    cairo_move_to(cr, 36, 62);
-    cairo_line_to(cr, 64, 100);
-    cairo_move_to(cr, 64, 62);
-    cairo_line_to(cr, 36, 100);
-    line(cr, hex(0xb4553a), 3);
+    if (doorOpen) {
+        cairo_rectangle(cr, 39, 65, 22, 35);
+        flat(cr, hex(0x1e140e));
+        // The right leaf swung out towards the viewer.
+        polygon(cr, {61, 65, 76, 60, 76, 104, 61, 100});
+        paint(cr, hex(0xb4553a), 1.4);
+        cairo_move_to(cr, 61, 65);
+        cairo_line_to(cr, 76, 104);
+        line(cr, hex(0xf1e4c3), 2.2);
+    } else {
+        cairo_move_to(cr, 36, 62);
+        cairo_line_to(cr, 64, 100);
+        cairo_move_to(cr, 64, 62);
+        cairo_line_to(cr, 36, 100);
+        line(cr, hex(0xb4553a), 3);
+    }
     ellipse(cr, 50, 36, 6, 6);
     paint(cr, hex(0xf1e4c3), 1.4);
 }
@@ -551,8 +627,16 @@ void addPlaces(Library& library) {
     library["place.shutLightDoor"] = drawing(100, 160, true, [](cairo_t* cr) { door(cr, hex(0xa7773f), false); });
     library["place.chestOpen"] = drawing(100, 90, true, openChest);
     library["place.cart"] = drawing(100, 78, true, cart);
-    library["place.cupboard"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232)); });
-    library["place.closet"] = drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5538)); });
+    library["place.cupboard"] =
+        drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232), Cupboard::Plain); });
+    library["place.cupboardHandled"] =
+        drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232), Cupboard::Handled); });
+    library["place.cupboardOpen"] =
+        drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5232), Cupboard::Open); });
+    library["place.closet"] =
+        drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5538), Cupboard::Plain); });
+    library["place.closetOpen"] =
+        drawing(100, 156, true, [](cairo_t* cr) { cupboard(cr, hex(0x7a5538), Cupboard::Open); });
     library["place.bush"] = drawing(100, 80, true, bush);
     library["place.tree"] = drawing(100, 200, true, [](cairo_t* cr) { tree(cr, false); });
     library["place.hollowTree"] = drawing(100, 200, true, [](cairo_t* cr) { tree(cr, true); });
@@ -570,12 +654,15 @@ void addPlaces(Library& library) {
     library["place.witchHat"] = drawing(100, 90, false, witchHat);
     library["place.levers"] = drawing(100, 72, false, [](cairo_t* cr) { levers(cr, false); });
     library["place.leversPulled"] = drawing(100, 72, false, [](cairo_t* cr) { levers(cr, true); });
-    library["place.paintings"] = drawing(100, 64, false, paintings);
+    library["place.paintings"] = drawing(100, 64, false, [](cairo_t* cr) { paintings(cr, false); });
+    library["place.paintingsMoons"] = drawing(100, 64, false, [](cairo_t* cr) { paintings(cr, true); });
+    library["place.snakeCarving"] = drawing(100, 56, false, snakeCarving);
     library["place.picture"] = drawing(100, 78, false, frame);
     library["place.puzzleBox"] = drawing(100, 90, false, puzzleBox);
     library["place.puzzleBoxOpen"] = drawing(100, 90, false, puzzleBoxOpen);
     library["place.puzzleBoxOpenFromAbove"] = drawing(100, 100, false, puzzleBoxOpenFromAbove);
-    library["place.barn"] = drawing(100, 100, true, barn);
+    library["place.barn"] = drawing(100, 100, true, [](cairo_t* cr) { barn(cr, false); });
+    library["place.barnDoorOpen"] = drawing(100, 100, true, [](cairo_t* cr) { barn(cr, true); });
     library["place.castle"] =
         drawing(100, 100, true, [](cairo_t* cr) { castle(cr, hex(0xc9c3b5), hex(0x3a6ea5), false); });
     library["place.witchCastle"] =

@@ -291,7 +291,9 @@ void endingCard(cairo_t* cr, bool secret) {
     cairo_close_path(cr);
     flat(cr, secret ? hex(0x4f7a44) : hex(0x7fb069));
     if (secret) {
-        for (auto [x, y] : {std::pair{30.0, 20.0}, {270.0, 30.0}, {240.0, 14.0}, {60.0, 40.0}}) {
+        // The stars keep to the sky's edges: the middle of the top is the
+        // words' room, and a star over a letter reads as a mark on it.
+        for (auto [x, y] : {std::pair{13.0, 24.0}, {287.0, 26.0}, {16.0, 78.0}, {284.0, 88.0}}) {
             star(cr, x, y, 4, 0.4);
             flat(cr, hex(0xfff3b0));
         }
