@@ -3,6 +3,8 @@
 // and on to the stage-clear scene and the next stage.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/ThumbnailLayer.h"
@@ -96,6 +98,27 @@ TEST_F(StageOne, TheMouseWaitsForBothThingsToBeHandedOver) {
     driver->stepSeconds(1.0);
     EXPECT_EQ(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
     EXPECT_FALSE(saved("GameCollection1OpenKey"));
+}
+
+// The stall draws its box open from the moment the lid is, whatever is
+// taken after: the bag's timeline does not shut it again.
+TEST_F(StageOne, TheStallsBoxStaysOpenOnceItsLidIs) {
+    const std::string openBox = "Image/Generated/Games/Location/Barn/sub001Stage01/boxOpen.png";
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds));
+    finishTalk();
+    EXPECT_FALSE(showsPicture(openBox));
+    ASSERT_TRUE(driver->tapTag(22));
+    driver->stepSeconds(1.0);
+    ASSERT_TRUE(driver->tapTag(31));  // the lid
+    driver->stepSeconds(1.0);
+    tapBack();  // the box
+    driver->stepSeconds(0.5);
+    EXPECT_TRUE(showsPicture(openBox));
+    ASSERT_TRUE(driver->tapTag(21));  // the bag
+    EXPECT_GT(finishTalk(), 0);
+    tapBack();
+    driver->stepSeconds(0.5);
+    EXPECT_TRUE(showsPicture(openBox));
 }
 
 // A talk takes every tap but the header's buttons': Home's back-to-title

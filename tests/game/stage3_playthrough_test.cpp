@@ -60,6 +60,11 @@ protected:
         return dynamic_cast<Room*>(stage->getChildByTag(kSubRoom));
     }
 
+    // The stall's pictures of its box and cupboard.
+    static std::string stallPicture(const char* name) {
+        return std::string("Image/Generated/Games/Location/Barn/sub001Stage03/") + name + ".png";
+    }
+
     // Waits out a fade to black and back.
     void passFades() { driver->stepSeconds(3.2); }
 
@@ -150,14 +155,20 @@ protected:
         // Its socket takes nothing until the handle is selected.
         ASSERT_TRUE(driver->tapTag(32));
         EXPECT_FALSE(posted("S03BarnSetTotte"));
+        EXPECT_FALSE(showsPicture(stallPicture("cupboardOpen")));
         ASSERT_TRUE(selectItem(GamePlayStage03Layer::kHandle));
         ASSERT_TRUE(driver->tapTag(32));
         EXPECT_TRUE(posted("S03BarnSetTotte"));
         driver->stepSeconds(1.0);
+        // The stall under the close-up has its cupboard open, the toy in it.
+        EXPECT_TRUE(showsPicture(stallPicture("cupboardOpen")));
+        EXPECT_TRUE(showsPicture(stallPicture("cupboardToy")));
         ASSERT_TRUE(driver->tapTag(32));
         closeItemCloseUp();  // the toy
-        tapBack();           // the cupboard
-        tapBack();           // the stall
+        EXPECT_FALSE(showsPicture(stallPicture("cupboardToy")));
+        EXPECT_TRUE(showsPicture(stallPicture("boxOpen")));
+        tapBack();  // the cupboard
+        tapBack();  // the stall
 
         ASSERT_TRUE(moveTo(kVillage));
         ASSERT_TRUE(selectItem(GamePlayStage03Layer::kToy));
@@ -234,6 +245,9 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     EXPECT_EQ(stage->getLocationTag(), kBarn);
     EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage3-home-again"); }), 0);  // "t013"
     EXPECT_TRUE(posted("S03BarnAfterTimeline"));
+    // Home, the box and the cupboard stand as they were left.
+    EXPECT_TRUE(showsPicture(stallPicture("boxOpen")));
+    EXPECT_TRUE(showsPicture(stallPicture("cupboardOpen")));
     EXPECT_EQ(step(), 30);
     EXPECT_GT(finishTalk(), 0);  // "t014"
 

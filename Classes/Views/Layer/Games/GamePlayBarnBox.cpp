@@ -12,9 +12,9 @@ namespace GamePlay {
 namespace {
 constexpr int kBoxZAndTag = 11;
 constexpr int kBoxPriority = -132;
-// The open look laid over the stall's box from stage 2 on. The script
-// shows it, not a timeline: the stall's timelines tell what else happens
-// there, and none of them touches it.
+// The open look laid over the stall's box. The script shows it, not a
+// timeline: the stall's timelines tell what else happens there, and none of
+// them touches it.
 constexpr int kStallBoxOpenTag = 222;
 
 engine::Node* findTagged(engine::Node* node, int tag) {
@@ -49,7 +49,15 @@ bool GamePlayLayerCommon::openBarnBoxLid() {
 
 void GamePlayLayerCommon::showBarnBoxLid(engine::Node* room) const {
     if (!_barnBoxLidOpen || dynamic_cast<Barn::BarnSub01Layer*>(room) == nullptr) return;
-    if (engine::Node* open = findTagged(room, kStallBoxOpenTag)) open->setVisible(true);
+    showRoomLook(room, kStallBoxOpenTag, true);
+}
+
+void GamePlayLayerCommon::showRoomLook(engine::Node* room, int tag, bool shown) {
+    if (engine::Node* look = findInRoom(room, tag)) look->setVisible(shown);
+}
+
+engine::Node* GamePlayLayerCommon::findInRoom(engine::Node* room, int tag) {
+    return room == nullptr ? nullptr : findTagged(room, tag);
 }
 
 }  // namespace GamePlay

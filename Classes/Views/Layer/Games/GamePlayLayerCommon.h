@@ -252,10 +252,17 @@ protected:
     // "S0NBarnTapFuta", the stall under it showing the box open. True when
     // it opened now.
     bool openBarnBoxLid();
-    // In the stages after the first, the stall shows its box open once the
-    // lid is: given a room, a Barn stall gets that look when the lid is
-    // open; any other room is left alone.
+    // The stall shows its box open once the lid is: given a room, a Barn
+    // stall gets that look when the lid is open; any other room is left
+    // alone.
     void showBarnBoxLid(engine::Node* room) const;
+    // A room's look of a thing the script changed: the sprite tagged `tag`
+    // anywhere in the room, laid over the thing (which still answers taps),
+    // shown or hidden. The script sets it, not a timeline, so that the room
+    // keeps it whatever its timelines show; a room without it is left alone.
+    static void showRoomLook(engine::Node* room, int tag, bool shown);
+    // The node tagged `tag` anywhere in the room; null when it has none.
+    static engine::Node* findInRoom(engine::Node* room, int tag);
     // A stump of the phantom forest up close (number 1 to 4), only to be
     // looked at: its thing cannot be taken (z and tag 12 unless given).
     void openStumpCloseUp(int number, int zAndTag = 12);

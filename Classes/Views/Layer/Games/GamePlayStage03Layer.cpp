@@ -106,6 +106,9 @@ void GamePlayStage03Layer::callBackFadeInLayer() {
         if (auto* room = Barn::BarnSub01Layer::create()) {
             addChild(room, kSubRoomZ, kSubRoomTag);
             room->__setArrowVisible(false);
+            // Home again, the box and the cupboard are as they were left.
+            showBarnBoxLid(room);
+            showStallCupboard(room);
             room->show();
         } else {
             logMissingLayer(kSubRoomTag);

@@ -61,6 +61,10 @@ private:
     void openBarnCupboardCloseUp();
     void tapBarnBox();
     void tapBarnSocket();
+    // The stall's cupboard as the player left it: open with the handle in
+    // once it is fitted, the toy on its floor until taken; in every stall
+    // room open, or the one given.
+    void showStallCupboard(engine::Node* room = nullptr);
     void tapForestTree();
     void openThroneRoom();
     void tapPawnInCastle();

@@ -17,6 +17,10 @@ namespace {
 constexpr int kCloseUpPriority = -132;
 constexpr int kPlaceCloseUpTag = 11;  // also its z
 constexpr const char* kCupboardFile = "CCB/Games/Location/Barn/sub001Stage03Popup02.ccbi";
+// The stall's looks of its cupboard, laid over it: open with the handle in,
+// and the toy on its floor.
+constexpr int kStallCupboardOpenTag = 223;
+constexpr int kStallCupboardToyTag = 224;
 
 void post(const char* name) { common::GameEvents::postNotification(name); }
 }  // namespace
@@ -27,7 +31,10 @@ void GamePlayStage03Layer::__barnItemEvents(int itemTag) {
     switch (static_cast<Stage03Tag>(itemTag)) {
         case Stage03Tag::BarnEdy: loadStageText("BarnEdy01"); break;
         case Stage03Tag::BarnStall:
-            if (auto* room = addPlainScriptLayer(Barn::BarnSub01Layer::create())) room->show();
+            if (auto* room = addPlainScriptLayer(Barn::BarnSub01Layer::create())) {
+                showStallCupboard(room);
+                room->show();
+            }
             break;
         case Stage03Tag::BarnCupboard: openBarnCupboardCloseUp(); break;
         case Stage03Tag::BarnBoxCloseUp: openBarnBoxCloseUp(_handleTaken ? "GetTotteAfter" : nullptr); break;
@@ -61,11 +68,24 @@ void GamePlayStage03Layer::tapBarnSocket() {
         _handleSet = true;
         removeKeyItem(kHandle);
         post("S03BarnSetTotte");
+        showStallCupboard();
     } else if (!_toyTaken) {
         _toyTaken = true;
         post("S03BarnGetOmotya");
+        showStallCupboard();
         addKeyItemWithText(kToy, getStageTextFileName(), "BarnGetItem02");
     }
+}
+
+void GamePlayStage03Layer::showStallCupboard(engine::Node* room) {
+    if (room == nullptr) {
+        for (engine::Node* child : getChildren()) {
+            if (dynamic_cast<Barn::BarnSub01Layer*>(child) != nullptr) showStallCupboard(child);
+        }
+        return;
+    }
+    showRoomLook(room, kStallCupboardOpenTag, _handleSet);
+    showRoomLook(room, kStallCupboardToyTag, _handleSet && !_toyTaken);
 }
 
 // The phantom forest: Ziru, the deep forest with its stumps and hollow
