@@ -112,13 +112,21 @@ protected:
             EXPECT_TRUE(posted("S07COWS03AfterTimeline"));
         }
         if (finds.closet) {
-            // The closet stays shut without its key selected.
+            // The closet stays shut without its key selected; opened, the
+            // room draws it open with what is inside, then without it.
+            const auto closetPicture = [](const char* name) {
+                return std::string("Image/Generated/Games/Location/CastleOfWitch/sub003Stage07/") + name + ".png";
+            };
             tapObject(kRightRoom, Tag::WitchCloset);
             EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru01"
+            EXPECT_FALSE(showsPicture(closetPicture("closetOpen")));
             ASSERT_TRUE(selectItem(GamePlayStage07Layer::kClosetKey));
             tapObject(kRightRoom, Tag::WitchCloset);
             EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchZiru02"
             EXPECT_TRUE(driver->audio().playedEffect("Sounds/SE/dial.mp3"));
+            EXPECT_TRUE(showsPicture(closetPicture("closetOpen")));
+            EXPECT_TRUE(showsPicture(closetPicture("closetOutfit")));
+            EXPECT_TRUE(showsPicture(closetPicture("closetShoes")));
             tapObject(kRightRoom, Tag::WitchCloset);
             driver->stepSeconds(0.8);
             ASSERT_NE(stage->getChildByTag(kCloset), nullptr) << "no closet";
@@ -129,6 +137,9 @@ protected:
             tapObject(kCloset, CastleOfWitch::ClosetPopup::kShoesTag);
             closeItemCloseUp();
             tapBack();  // the closet
+            EXPECT_TRUE(showsPicture(closetPicture("closetOpen")));
+            EXPECT_FALSE(showsPicture(closetPicture("closetOutfit")));
+            EXPECT_FALSE(showsPicture(closetPicture("closetShoes")));
         }
         tapBack();  // the right room
         tapBack();  // the hall

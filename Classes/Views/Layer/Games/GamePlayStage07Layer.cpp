@@ -193,12 +193,14 @@ void GamePlayStage07Layer::__callBackKey() {
 void GamePlayStage07Layer::__callBackShoes() {
     _shoesTaken = true;
     __updateBranch();
+    showCloset();
     addKeyItemWithText(kShoes, getStageTextFileName(), "CastleOfWitchGetItem02");
 }
 
 void GamePlayStage07Layer::__callBackOutfit() {
     _outfitTaken = true;
     __updateBranch();
+    showCloset();
     addKeyItemWithText(kOutfit, getStageTextFileName(), "CastleOfWitchGetItem03");
 }
 

@@ -76,6 +76,9 @@ private:
     void openPadlock();
     void openClosetOrTryIt();
     void openPerfumeRoom();
+    // The right room's closet as the player left it: shut until the key
+    // opened it, then open with what is still inside.
+    void showCloset();
     void openClosetKeyRoom();
     void tapBarnEdy();
     void tapMayor();

@@ -23,11 +23,16 @@ constexpr int kClosetPriority = -133;
 constexpr int kTiltPriority = -134;
 constexpr int kPlaceCloseUpTag = 11;  // also its z
 // The tilted picture and the perfume room share 12 as z and tag: they never
-// meet, one hanging in the Barn's stall and the other in the witch's castle,
-// and nothing looks either up by its tag.
+// meet, one hanging in the Barn's stall and the other in the witch's castle;
+// the closet's looks find the perfume room by its tag and its class.
 constexpr int kTiltTag = 12;         // also its z
 constexpr int kPerfumeRoomTag = 12;  // also its z
-constexpr int kClosetTag = 13;       // also its z
+// The right room's looks of its closet, laid over it: open, and the outfit
+// and the shoes inside.
+constexpr int kClosetOpenTag = 43;
+constexpr int kClosetOutfitTag = 44;
+constexpr int kClosetShoesTag = 45;
+constexpr int kClosetTag = 13;  // also its z
 constexpr const char* kShelfFile = "CCB/Games/Location/Barn/sub001Stage07Popup03.ccbi";
 constexpr const char* kTiltFile = "CCB/Games/Location/Barn/sub001Stage07Popup04.ccbi";
 
@@ -180,7 +185,16 @@ void GamePlayStage07Layer::openPerfumeRoom() {
     } else if (_perfumeTaken) {
         room->__callGetPerfumeTimeline();
     }
+    showCloset();
     room->show();
+}
+
+void GamePlayStage07Layer::showCloset() {
+    engine::Node* room = getChildByTag(kPerfumeRoomTag);
+    if (dynamic_cast<CastleOfWitch::CastleOfWitchSub03Layer*>(room) == nullptr) return;
+    showRoomLook(room, kClosetOpenTag, _closetOpened);
+    showRoomLook(room, kClosetOutfitTag, _closetOpened && !_outfitTaken);
+    showRoomLook(room, kClosetShoesTag, _closetOpened && !_shoesTaken);
 }
 
 void GamePlayStage07Layer::openClosetOrTryIt() {
@@ -191,6 +205,7 @@ void GamePlayStage07Layer::openClosetOrTryIt() {
         }
         Sounds::playSE("Sounds/SE/dial.mp3");
         _closetOpened = true;
+        showCloset();
         loadStageText("CastleOfWitchZiru02");
         removeKeyItem(kClosetKey);
         return;
