@@ -186,7 +186,8 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
 
     // Opened again before the rabbit is caught, it shows the carrot set;
     // then the bag, tapped on the rabbit itself, catches it: the rabbit
-    // sits in the burrow, which takes the bag.
+    // hops into the bag, which stays in the bar through the talk that says
+    // so and comes back with the rabbit in it.
     driver->events().clear();
     ASSERT_TRUE(tapInLocation(kForest, 1));
     EXPECT_TRUE(driver->events().ran("DidNotGetRabbit"));
@@ -194,7 +195,7 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     ASSERT_TRUE(tapColumn(1));
     ASSERT_TRUE(tapPicture("Image/Generated/Games/Location/PhantomForest/mainPopup01/rabbit.png"));
     EXPECT_EQ(stage->getStep(), 5);
-    EXPECT_EQ(column(1), kEmpty);
+    EXPECT_EQ(column(1), 1);
     // "t002-2", three lines, and at its end the rabbit's close-up typing
     // its one line.
     EXPECT_EQ(finishTalk(), 3);

@@ -7,6 +7,7 @@
 // entered again once its mouse is found.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Classes/Common/DataManager.h"
@@ -277,6 +278,49 @@ TEST_F(StageFive, TheLastSnakeKeepsThePlayerInTheHallForTheEnding) {
     ASSERT_TRUE(
         driver->stepUntil([&] { return driver->currentSceneContent() == "NextStage::NextStageScene"; }, 6 * kSeconds));
     EXPECT_TRUE(driver->stepUntil([&] { return saved("GameStage6OpenKey"); }, 10 * kSeconds));
+}
+
+// Each stump's thing sits on its top in the deep forest, at the corner it
+// was turned to up close: the back left at first, then going round as the
+// close-up turns it, and where it was left when the forest is entered again.
+TEST_F(StageFive, TheDeepForestShowsEachStumpsThingWhereItWasTurned) {
+    constexpr int kFirstThing = 61;
+    const auto thingAt = [&](int stump) {
+        const engine::Node* found = nullptr;
+        std::function<void(const engine::Node*)> look = [&](const engine::Node* node) {
+            for (const engine::Node* child : node->getChildren()) {
+                if (found == nullptr && child->getTag() == kFirstThing + stump - 1) found = child;
+                look(child);
+            }
+        };
+        if (const engine::Node* forest = stage->getChildByTag(kSubRoom)) look(forest);
+        return found != nullptr ? found->getPosition() : engine::Vec2(-1, -1);
+    };
+    openTheHollow();
+    const engine::Vec2 backLeft = thingAt(2);
+    ASSERT_NE(backLeft, engine::Vec2(-1, -1));
+    const engine::Vec2 firstBackLeft = thingAt(1);
+
+    // One turn: to the back right, level with where it was.
+    openStump(2, 1);
+    tapBack();
+    driver->stepSeconds(0.5);
+    const engine::Vec2 backRight = thingAt(2);
+    EXPECT_GT(backRight.x, backLeft.x);
+    EXPECT_EQ(backRight.y, backLeft.y);
+    EXPECT_EQ(thingAt(1), firstBackLeft) << "the other stumps keep theirs";
+    // Two more: the front left, nearer the viewer, under where it started.
+    openStump(2, 2);
+    tapBack();
+    driver->stepSeconds(0.5);
+    const engine::Vec2 frontLeft = thingAt(2);
+    EXPECT_EQ(frontLeft.x, backLeft.x);
+    EXPECT_LT(frontLeft.y, backLeft.y);
+
+    tapBack();  // out of the deep forest
+    driver->stepSeconds(0.5);
+    open(kForest, Tag::ForestDeep);
+    EXPECT_EQ(thingAt(2), frontLeft);
 }
 
 // The stumps are set right, but the deep forest is gone as the last

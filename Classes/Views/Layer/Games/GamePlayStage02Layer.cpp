@@ -99,6 +99,9 @@ void GamePlayStage02Layer::textAllLoadEnd() {
             }
             setTouchFlag(true);
         } else if (step() == Stage02Step::RabbitCaught) {
+            // The bag leaves the bar only as it comes back with the rabbit
+            // in it: the talk says the rabbit hopped into it.
+            removeKeyItem(kBag);
             addKeyItemWithText(kRabbit, getStageTextFileName(), "PhantomForestGetItem01");
         }
     } else {
@@ -284,7 +287,11 @@ void GamePlayStage02Layer::__phantomForestItemEvents(int itemTag) {
 void GamePlayStage02Layer::openBurrowCloseUp() {
     auto* burrow = addScriptLayer(PhantomForest::PhantomForestPopup01Layer::create(kBurrowPriority), kSubRoomTag);
     if (burrow == nullptr) return;
-    if (_carrotSet && !_rabbitCaught) burrow->__callDidNotGetRabbitTimeline();
+    if (_rabbitCaught) {
+        burrow->__callGotRabbitTimeline();
+    } else if (_carrotSet) {
+        burrow->__callDidNotGetRabbitTimeline();
+    }
     burrow->show();
 }
 
@@ -319,7 +326,6 @@ void GamePlayStage02Layer::tapBurrow() {
     _rabbitCaught = true;
     setStep(Stage02Step::RabbitCaught);
     _talkNext = true;
-    removeKeyItem(kBag);
     loadStageText("t002-2");
     common::GameEvents::postNotification("S02PFGetRabbit");
 }

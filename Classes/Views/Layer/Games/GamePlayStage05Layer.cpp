@@ -149,6 +149,7 @@ void GamePlayStage05Layer::__callBackItemCount(int closeUpNumber, int position) 
         return;
     }
     _positions.at(closeUpNumber - 1) = position;
+    showStumpThings();
 }
 
 void GamePlayStage05Layer::snakeOut(bool& solved, bool otherSolved, const char* firstName, const char* secondName) {

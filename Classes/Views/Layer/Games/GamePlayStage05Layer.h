@@ -86,6 +86,9 @@ private:
     void tapLadder(Side& side);
     void snakeOut(bool& solved, bool otherSolved, const char* firstName, const char* secondName);
     void setSubRoomBackButton(bool visible, const char* caller);
+    // The deep forest shows each stump's thing on its top, at the corner
+    // the player turned it to.
+    void showStumpThings();
 
     bool _nezumi7Known = false;
     bool _ladderGiven = false;

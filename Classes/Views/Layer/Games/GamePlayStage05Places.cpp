@@ -89,7 +89,26 @@ void GamePlayStage05Layer::openDeepForest() {
     if (room == nullptr) return;
     if (_uroOpened) room->__callOpenKinokawaAfterTimeline();
     if (_gimmickOpened) room->__callAfterTimeline();
+    showStumpThings();
     room->show();
+}
+
+void GamePlayStage05Layer::showStumpThings() {
+    // From a stump's centre (x right, y up), where its thing sits on the
+    // top for each position: back left, back right, front right, front
+    // left, the corners the close-up shows from above, in its turning order.
+    constexpr float kOnTop[][2] = {{-22, 18}, {22, 18}, {22, 8}, {-22, 8}};
+    constexpr int kFirstThingTag = 61;
+    engine::Node* room = getChildByTag(kSubRoomTag);
+    if (dynamic_cast<PhantomForest::PhantomForestSub01Layer*>(room) == nullptr) return;
+    for (int stump = 0; stump < kStumps; ++stump) {
+        engine::Node* top = findInRoom(room, static_cast<int>(Stage05Tag::ForestStump1) + stump);
+        engine::Node* thing = findInRoom(room, kFirstThingTag + stump);
+        const int position = _positions.at(static_cast<std::size_t>(stump));
+        if (top == nullptr || thing == nullptr || position < 1 || position > 4) continue;
+        const float* offset = kOnTop[position - 1];
+        thing->setPosition(top->getPosition() + engine::Vec2(offset[0], offset[1]));
+    }
 }
 
 void GamePlayStage05Layer::openStumpCloseUp(int closeUpNumber) {

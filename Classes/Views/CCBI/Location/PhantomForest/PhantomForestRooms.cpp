@@ -48,6 +48,7 @@ PhantomForestPopup01Layer* PhantomForestPopup01Layer::create(int priority) {
 void PhantomForestPopup01Layer::__callDidNotGetRabbitTimeline() { runTimeline("DidNotGetRabbit"); }
 void PhantomForestPopup01Layer::__callSetCarrotTimeline(engine::Ref*) { runTimeline("SetCarrot"); }
 void PhantomForestPopup01Layer::__callGetRabbitTimeline(engine::Ref*) { runTimeline("GetRabbit"); }
+void PhantomForestPopup01Layer::__callGotRabbitTimeline() { runTimeline("GotRabbit"); }
 
 PFSubPopup02Layer::PFSubPopup02Layer()
     : LocationCloseUp("PFSubPopup02Layer", "CCB/Games/Location/PhantomForest/sub001Popup05.ccbi", kHollowObservers) {}

@@ -35,6 +35,9 @@ public:
     void __callDidNotGetRabbitTimeline();
     void __callSetCarrotTimeline(engine::Ref* sender = nullptr);
     void __callGetRabbitTimeline(engine::Ref* sender = nullptr);
+    // Opened again once the rabbit is caught: the burrow empty and the way
+    // it showed open.
+    void __callGotRabbitTimeline();
 
 protected:
     PhantomForestPopup01Layer();
