@@ -170,6 +170,11 @@ void TypewriterLayer::__textStartAction() {
         }
     }
     if (_box->textboxName != nullptr) _box->textboxName->setVisible(false);
+    // The line before goes with its speaker: while this line's characters
+    // come on, its words would stand under their name plate.
+    if (engine::Node* before = _text->getChildByTag(TypewriterSprite::kLabelTagBase + _text->getLineIndex())) {
+        before->setVisible(false);
+    }
 
     __playSoundBgm(line.soundStart.bgmFlag, line.soundStart.bgmType);
     __playSoundSE(line.soundStart.se);
