@@ -74,11 +74,12 @@ TEST_F(LeverTest, YellowBlueRedSolvesTellsTheOwnerAfterAMomentAndCloses) {
 
     // Meanwhile the back button is gone: the report cannot be lost by
     // closing the close-up early.
+    // The third lever comes down and is seen down before it closes.
     driver->tapAt(320, 1136 - 50);
-    driver->stepSeconds(0.6);
+    driver->stepSeconds(1.0);
     EXPECT_EQ(owner->solves, 0);
     EXPECT_TRUE(owner->closes.empty());
-    driver->stepSeconds(0.2);
+    driver->stepSeconds(0.3);
     EXPECT_EQ(owner->solves, 1);
     EXPECT_EQ(owner->closes, std::vector<int>{10});
     EXPECT_EQ(levers->getParent(), nullptr);
@@ -108,7 +109,7 @@ TEST_F(LeverTest, AnyOtherOrderDropsAllLeversAndTakesPullsAgainAfterHalfASecond)
         EXPECT_TRUE(driver->log().contains("たっちおっけー"));
 
         pull(kRightOrder);
-        driver->stepSeconds(0.8);
+        driver->stepSeconds(1.3);
         EXPECT_EQ(owner->solves, 1);
     }
 }
@@ -128,7 +129,7 @@ TEST_F(LeverTest, ALeverPulledTwiceOrAnotherButtonDoesNotCount) {
     EXPECT_EQ(driver->log().count("ぎみっく ugoku"), 1);
 
     pull({kBlue, kRed});
-    driver->stepSeconds(0.8);
+    driver->stepSeconds(1.3);
     EXPECT_EQ(owner->solves, 1);
 }
 
@@ -148,7 +149,7 @@ TEST_F(LeverTest, WithoutAHandlerTheSolvedCloseUpSaysSoAndClosesAllTheSame) {
     COWLeverGimmick* levers = openLevers(false, false);
     ASSERT_NE(levers, nullptr);
     pull(kRightOrder);
-    driver->stepSeconds(0.8);
+    driver->stepSeconds(1.3);
     EXPECT_TRUE(driver->log().contains("__callBackGimmick:: non _handler"));
     EXPECT_EQ(owner->closes, std::vector<int>{10});
 }

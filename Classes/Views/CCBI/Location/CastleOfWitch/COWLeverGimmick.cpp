@@ -15,7 +15,10 @@ namespace {
 constexpr const char* kCloseUpFile = "CCB/Games/Location/CastleOfWitch/mainPopup02.ccbi";
 // The levers hang in the close-up, which sits this far under the top.
 constexpr float kLeverDrop = 150;
-constexpr float kSolvedDelay = 0.75f;
+// Solved, the close-up stays until the third lever's pull has played out
+// and been seen down with the other two: closing sooner, the player would
+// not see the pull that solved it.
+constexpr float kSolvedDelay = 1.2f;
 constexpr float kRetryDelay = 0.5f;
 
 }  // namespace

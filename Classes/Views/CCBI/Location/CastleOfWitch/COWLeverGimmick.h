@@ -5,8 +5,9 @@
 // ("RedGimmickStage05.ccbi", ...) over the close-up, whose three buttons
 // take the pulls. Each lever counts once per try; after the third pull the
 // order is checked. Yellow, blue, red solves it: the owner's handler hears
-// it 0.75 s later and the close-up closes itself. Any other order drops the
-// levers back and takes pulls again after 0.5 s.
+// it 1.2 s later, once the third lever has come down and stood a moment,
+// and the close-up closes itself. Any other order drops the levers back and
+// takes pulls again after 0.5 s.
 //
 // The close-up does not keep the solution: its owner remembers it and, on
 // the next opening, shows the solved look (setSolved) instead of the levers
