@@ -8,7 +8,6 @@
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -424,19 +423,12 @@ TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWa
     ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
     ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
     // The loader works in real time, the frames in game time: the wait is
-    // held (time scale 0, the poll still runs each frame) until the loader
-    // has answered, however slow the machine. Untouched, it never would.
-    engine::Scheduler* scheduler = driver->director()->getScheduler();
-    scheduler->setTimeScale(0.0f);
-    bool ready = false;
-    for (int frame = 0; frame < 3000 && !ready; ++frame) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ready = textures->getTextureForKey(title) != nullptr && textures->getTextureForKey(opening) != nullptr &&
-                textures->getTextureForKey(room) != nullptr;
-    }
-    scheduler->setTimeScale(1.0f);
-    EXPECT_TRUE(ready) << "not in the cache before the play scene is built";
+    // held (the poll still runs each frame) until the loader has answered,
+    // however slow the machine. Untouched, it never would.
+    ASSERT_TRUE(driver->holdUntilLoaderIdle());
+    EXPECT_TRUE(textures->getTextureForKey(title) != nullptr && textures->getTextureForKey(opening) != nullptr &&
+                textures->getTextureForKey(room) != nullptr)
+        << "not in the cache before the play scene is built";
     EXPECT_EQ(textures->getTextureForKey(titleSheet), nullptr) << "the whole sheet is held";
     EXPECT_EQ(textures->getTextureForKey(engine::TextureCache::cutKey(titleSheet, "gametitle2.png")), nullptr);
     EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
@@ -464,14 +456,11 @@ TEST_F(SceneRouter, TheTripToAStageWaitsForItsPicturesWhenTheLoaderIsSlow) {
     const long arrival = driver->frame();
     // Frames run as fast as the machine goes while the loader takes 60 ms
     // a picture: the wait's 90 frames are long over before it is done.
-    bool built = false;
-    for (int frame = 0; frame < 20000 && !built; ++frame) {
-        driver->step();
-        if (frame % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        built = loadingLayer() == nullptr;
-    }
+    const bool idle = driver->stepUntilLoaderIdle();
     textures->setLoaderDelay(std::chrono::milliseconds(0));
-    ASSERT_TRUE(built) << "the play scene was never built";
+    ASSERT_TRUE(idle);
+    ASSERT_TRUE(driver->stepUntil([&] { return loadingLayer() == nullptr; }, framesOf(1.0f)))
+        << "the play scene was never built";
     EXPECT_GT(driver->frame() - arrival, framesOf(Loading::kWaitSeconds) + 2) << "the wait was not held";
     ASSERT_TRUE(driver->stepUntil([&] { return destination() == "GamePlay::GamePlayScene"; }, framesOf(1.0f)));
     EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore) << "the set-up decoded on the main thread";
@@ -500,15 +489,9 @@ TEST_F(SceneRouter, TheTextBoxAndTheStagesTalkersAreDecodedOnTheLoaderAndKeptThr
         const std::vector<std::string> pictures = common::textBoxPicturesFor(stage);
         ASSERT_TRUE(Loading::LoadingScene::enter(Loading::gamePlayTag));
         ASSERT_GE(framesUntilContent(kLoading, framesOf(1.0f)), 0);
-        engine::Scheduler* scheduler = driver->director()->getScheduler();
-        scheduler->setTimeScale(0.0f);
-        auto allCached = [&] { return std::all_of(pictures.begin(), pictures.end(), cached); };
-        for (int frame = 0; frame < 3000 && !allCached(); ++frame) {
-            driver->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        scheduler->setTimeScale(1.0f);
-        EXPECT_TRUE(allCached()) << "not decoded while the loading scene waits";
+        ASSERT_TRUE(driver->holdUntilLoaderIdle());
+        EXPECT_TRUE(std::all_of(pictures.begin(), pictures.end(), cached))
+            << "not decoded while the loading scene waits";
         EXPECT_NE(loadingLayer(), nullptr) << "the play scene was built before the wait was over";
         engine::Texture2D* box = textures->getTextureForKey(tapArea);
         ASSERT_TRUE(driver->stepUntil(
@@ -561,11 +544,7 @@ TEST_F(SceneRouter, TheTripToAStageKeepsTheCloseUpsTheStageBeforeOpenedToo) {
     const std::string& shared = forest.front();
     common::DataManager::getInstance()->setGameStage(3);
     GamePlay::prepareCloseUpPictures(2);
-    // The loader works in real time, the frames in game time.
-    for (int frame = 0; frame < 3000 && textures->getTextureForKey(shared) == nullptr; ++frame) {
-        driver->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(driver->stepUntilLoaderIdle());
     ASSERT_NE(textures->getTextureForKey(shared), nullptr);
     engine::Texture2D* before = textures->getTextureForKey(shared);
     GamePlay::letCloseUpPicturesGo();  // as stage 2's result scene does

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -302,11 +300,7 @@ TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
             for (const std::string& picture : engine::scenefile::picturesNamedIn({common::kStageTitleFile})) {
                 EXPECT_EQ(textures->getTextureForKey(picture), nullptr) << picture;
             }
-            // The loader works in real time, the frames in game time.
-            for (int frame = 0; frame < 3000 && !allProfiles(); ++frame) {
-                driver->step();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            ASSERT_TRUE(driver->stepUntilLoaderIdle());
             ASSERT_TRUE(allProfiles());
             EXPECT_EQ(textures->getTextureForKey(sheet), nullptr) << "the whole sheet is held";
         },
