@@ -5,6 +5,7 @@
 // a file brings in the ones it uses with `using testing_support::kBarn;`.
 
 #include <string>
+#include <type_traits>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
@@ -36,6 +37,15 @@ constexpr int kRightRoom = 12;
 
 // The header's empty item slot.
 constexpr int kEmpty = common::DataManager::kEmptyKeyTag;
+
+// A stage's name for a tag (GamePlayStageNNNames.h) where a helper takes
+// the number.
+template <typename Tag>
+requires std::is_enum_v<Tag>
+constexpr int tagOf(Tag tag) { return static_cast<int>(tag); }
+
+// The header tags each column's item with the column's number, 1 to 5.
+inline bool tapHeaderColumn(GameDriver& driver, int column) { return driver.tapTag(column); }
 
 inline common::DataManager* data() { return common::DataManager::getInstance(); }
 

@@ -33,6 +33,9 @@ public:
 
 class PuzzleTest : public location_testing::LocationTest {
 protected:
+    // The sixteen-piece puzzles tag their pieces from 101, in reading order.
+    static constexpr int kFirstPieceTag = 101;
+
     void SetUp() override {
         LocationTest::SetUp();
         script = Script::create();
@@ -74,7 +77,7 @@ protected:
                 int& state = states[static_cast<std::size_t>(piece - 1)];
                 if (state == goal) continue;
                 EXPECT_FALSE(solved()) << "solved before tap " << taps + 1;
-                EXPECT_TRUE(driver->tapTag(100 + piece)) << piece;
+                EXPECT_TRUE(driver->tapTag(kFirstPieceTag + piece - 1)) << piece;
                 state = next(state);
                 ++taps;
                 tapped = true;

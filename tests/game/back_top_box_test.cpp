@@ -25,7 +25,6 @@ using testing_support::GameDriver;
 namespace {
 
 using testing_support::kButtonSound;
-constexpr int kNoTag = 2;
 constexpr int kBelowTag = 9;
 
 // Stands in for the stage layer: it opens the box as the home button does
@@ -139,7 +138,7 @@ TEST_F(BackTopBoxTest, YesPlaysTheButtonSoundOnceThenCallsTheOwnersHandlerWithTh
 
 TEST_F(BackTopBoxTest, NoClosesTheBoxAndWhatLiesBelowHearsTouchesAgain) {
     ASSERT_NE(openBox(), nullptr);
-    ASSERT_TRUE(driver->tapTag(kNoTag));
+    ASSERT_TRUE(driver->tapTag(BackTopBox::noTag));
     EXPECT_EQ(buttonSounds(), 1);
     EXPECT_TRUE(owner->calls.empty());
     EXPECT_EQ(owner->getChildByTag(BackTopBox::kTag), nullptr);

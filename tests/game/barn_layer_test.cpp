@@ -13,6 +13,9 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
+#include "Classes/Views/Layer/Games/GamePlayStage01Names.h"
+#include "Classes/Views/Layer/Games/GamePlayStage02Names.h"
+#include "Classes/Views/Layer/Games/GamePlayStage04Names.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
 #include "LocationFixture.h"
 #include "engine/core/Macros.h"
@@ -26,6 +29,7 @@
 
 namespace {
 
+using GamePlay::Stage02Tag;
 using location_testing::Owner;
 
 // Every name a Barn layer of any stage answers.
@@ -86,16 +90,16 @@ TEST_F(BarnTest, ObjectTapsReachTheOwnerWithTheirTagsOnlyWhileItemsAreEnabled) {
     EXPECT_TRUE(driver->log().contains("sBarnLayer::__itemEvents tag[3]"));
 
     barn->setItemsEnabled(false);
-    ASSERT_TRUE(driver->tapTag(2));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnRoom));
     EXPECT_EQ(owner->items.size(), 3u);
     barn->setItemsEnabled(true);
-    ASSERT_TRUE(driver->tapTag(2));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnRoom));
     EXPECT_EQ(owner->items.size(), 4u);
 }
 
 TEST_F(BarnTest, WithoutHandlersTapsAndReportsAreLoggedAndDropped) {
     ASSERT_NE(addBarn(2, false), nullptr);
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnEdy));
     EXPECT_TRUE(driver->log().contains("__callBackItems:: non _handler"));
     post({"S02BarnAfterTimeline"});
     driver->stepSeconds(1);
@@ -108,7 +112,7 @@ TEST_F(BarnTest, AnOwnerMayRemoveTheLayerInAnswerToATap) {
     auto* remover = RemovingOwner::create();
     scene->addChild(remover);
     barn->setCallBackItems(remover, &RemovingOwner::removeLocation);
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnEdy));
     driver->step(2);
     EXPECT_TRUE(remover->removed);
     EXPECT_EQ(scene->getChildByTag(Barn::sBarnLayer::kLocationTag), nullptr);
@@ -218,7 +222,7 @@ TEST_F(BarnTest, TheSubRoomOpensOverTheBarnPassesTapsOnAndFollowsTheStageOneScri
     EXPECT_EQ(driver->findMenuItem(21), nullptr);
     post({"S01BarnMouseTimeline"});
     driver->stepSeconds(0.7);
-    ASSERT_TRUE(driver->tapTag(23));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Mouse));
     EXPECT_EQ(owner->items.back(), 23);
     post({"S01BarnAfterTimeline"});
     driver->stepSeconds(0.5);
@@ -264,7 +268,7 @@ TEST_F(BarnTest, TheBoxCloseUpOfEachStageAnswersItsOwnNamesAndPassesTapsOn) {
         EXPECT_TRUE(driver->log().contains("BarnSubPopup01Layer::__addObserver"));
         post(kBoxNames);
         EXPECT_EQ(ranOn(box->getPopupDetails()), expected);
-        ASSERT_TRUE(driver->tapTag(31));
+        ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Box));
         EXPECT_EQ(owner->items.back(), 31);
         box->hide();
         driver->step();
@@ -331,7 +335,7 @@ TEST_F(BarnTest, ThePapersBurnOnTheirNamesInWhateverStageAndReportWithTheCloseUp
     EXPECT_EQ(ranOn(papers->getPopupDetails()), (std::vector<std::string>{"TapPaper01", "TapPaper02", "TapPaper03"}));
     ASSERT_TRUE(driver->stepUntil([&] { return !owner->animes.empty(); }, 3 * 60));
     EXPECT_EQ(owner->animes.front(), papers);
-    ASSERT_TRUE(driver->tapTag(34));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage04Tag::BarnPapers));
     EXPECT_EQ(owner->items.back(), 34);
     papers->hide();
     driver->step();

@@ -71,7 +71,7 @@ TEST_F(RotationPuzzleTest, TheBoxOpensAfterThirtyTwoQuarterTurnsAndStopsThePiece
 
     // A piece tapped four times is back where it began.
     driver->audio().clear();
-    for (int tap = 0; tap < 4; ++tap) ASSERT_TRUE(driver->tapTag(105));
+    for (int tap = 0; tap < 4; ++tap) ASSERT_TRUE(driver->tapTag(BarnSubPopup03Layer::kFirstPieceTag + 4));
     EXPECT_EQ(rotationOf(box, 5), 90.0f);
     EXPECT_EQ(effectsPlayed("Sounds/SE/pazuru.mp3"), 4);
 
@@ -200,7 +200,7 @@ protected:
         for (int dial : order) {
             for (int tap = 0; tap < answers::barnPadlockCombination[static_cast<std::size_t>(dial - 1)]; ++tap) {
                 EXPECT_FALSE(box->isOpened());
-                EXPECT_TRUE(driver->tapTag(40 + dial));
+                EXPECT_TRUE(driver->tapTag(BarnKeyBox::kFirstDialTag + dial - 1));
             }
         }
     }
@@ -212,7 +212,7 @@ TEST_F(PadlockTest, EachDialCountsZeroToNineAndRoundAgain) {
     driver->audio().clear();
     for (int dial = 1; dial <= 4; ++dial) {
         for (int tap = 1; tap <= 10; ++tap) {
-            ASSERT_TRUE(driver->tapTag(40 + dial));
+            ASSERT_TRUE(driver->tapTag(BarnKeyBox::kFirstDialTag + dial - 1));
             EXPECT_EQ(box->digitOf(dial), tap % 10) << dial;
             EXPECT_TRUE(shows(box, dial, tap % 10)) << dial << " after " << tap;
         }

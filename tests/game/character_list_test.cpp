@@ -42,6 +42,9 @@ bool showsInList(engine::Node* node, const std::string& frameName) {
 
 class CharacterListTest : public testing_support::GameTest {
 protected:
+    // The list tags each mouse's button with the mouse's number.
+    bool openProfile(int mouse) { return driver->tapTag(mouse); }
+
     CharacterListScene* showList() {
         engine::Scene* scene = CharacterListScene::createScene();
         driver->runScene(scene);
@@ -125,7 +128,7 @@ TEST_F(CharacterListTest, NewMarkGoesOnceTheProfileIsOpened) {
     ASSERT_TRUE(markShown(5));
     EXPECT_FALSE(data()->getOpenCollectionFlag(5));
 
-    ASSERT_TRUE(driver->tapTag(5));
+    ASSERT_TRUE(openProfile(5));
     driver->step(2);
     ASSERT_NE(profile(), nullptr);
     EXPECT_EQ(profile()->getMouse(), 5);
@@ -140,7 +143,7 @@ TEST_F(CharacterListTest, NewMarkGoesOnceTheProfileIsOpened) {
 TEST_F(CharacterListTest, ProfilePlaysItsMousesTimelineAndClosesWithTheSound) {
     data()->setCollectionFlag(12, true);
     ASSERT_NE(showList(), nullptr);
-    ASSERT_TRUE(driver->tapTag(12));
+    ASSERT_TRUE(openProfile(12));
     driver->stepSeconds(0.5);
     ASSERT_NE(profile(), nullptr);
     EXPECT_TRUE(driver->events().ran("Nezumi12Timeline"));
@@ -179,7 +182,7 @@ TEST_F(CharacterListTest, BackButtonFadesToTheTitle) {
 TEST_F(CharacterListTest, TheBackKeyClosesTheProfileThenLeavesAsTheBackButtonDoes) {
     data()->setCollectionFlag(12, true);
     ASSERT_NE(showList(), nullptr);
-    ASSERT_TRUE(driver->tapTag(12));
+    ASSERT_TRUE(openProfile(12));
     driver->stepSeconds(0.5);
     ASSERT_NE(profile(), nullptr);
     driver->audio().clear();

@@ -76,9 +76,10 @@ protected:
 };
 
 TEST_F(GameDriverInput, TapByTagActivatesThatItemThroughTheTouchPath) {
+    enum : int { kOne = 1, kTwo, kNone };
     engine::Menu* menu = addMenuLayer();
-    addItem(menu, 1, 100, 900, "one");
-    engine::MenuItem* two = addItem(menu, 2, 500, 200, "two");
+    addItem(menu, kOne, 100, 900, "one");
+    engine::MenuItem* two = addItem(menu, kTwo, 500, 200, "two");
     listenBelow();
 
     // Design points from the bottom left become frame pixels from the top
@@ -91,13 +92,13 @@ TEST_F(GameDriverInput, TapByTagActivatesThatItemThroughTheTouchPath) {
     EXPECT_NEAR(back.x, 500, 0.01);
     EXPECT_NEAR(back.y, 200, 0.01);
 
-    EXPECT_TRUE(driver->tapTag(2));
+    EXPECT_TRUE(driver->tapTag(kTwo));
     EXPECT_EQ(trace, std::vector<std::string>{"two"});
-    EXPECT_FALSE(driver->tapTag(3));
+    EXPECT_FALSE(driver->tapTag(kNone));
     EXPECT_EQ(trace, std::vector<std::string>{"two"});
 
     // A held tap activates on lifting, not before.
-    EXPECT_TRUE(driver->tapTag(1, 5));
+    EXPECT_TRUE(driver->tapTag(kOne, 5));
     EXPECT_EQ(trace, (std::vector<std::string>{"two", "one"}));
 }
 
@@ -115,7 +116,8 @@ TEST_F(GameDriverInput, HiddenOrDisabledItemsAreNotFoundAndNotTapped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         engine::Menu* menu = addMenuLayer();
-        engine::MenuItem* item = addItem(menu, 7, 320, 568, "seven");
+        constexpr int kSeven = 7;
+        engine::MenuItem* item = addItem(menu, kSeven, 320, 568, "seven");
         switch (c.off) {
             case Off::ITEM_HIDDEN: item->setVisible(false); break;
             case Off::ITEM_DISABLED: item->setEnabled(false); break;
@@ -123,8 +125,8 @@ TEST_F(GameDriverInput, HiddenOrDisabledItemsAreNotFoundAndNotTapped) {
             case Off::MENU_HIDDEN: menu->setVisible(false); break;
             case Off::MENU_DISABLED: menu->setEnabled(false); break;
         }
-        EXPECT_EQ(driver->findMenuItem(7), nullptr);
-        EXPECT_FALSE(driver->tapTag(7));
+        EXPECT_EQ(driver->findMenuItem(kSeven), nullptr);
+        EXPECT_FALSE(driver->tapTag(kSeven));
         driver->step();
         EXPECT_TRUE(trace.empty()) << trace.front();
         menu->getParent()->removeFromParent();
@@ -143,11 +145,12 @@ TEST_F(GameDriverInput, TheSameTagInTwoLayersTapsTheOneDrawnOnTop) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
+        constexpr int kShared = 5;
         engine::Menu* first = addMenuLayer(c.firstZ);
-        addItem(first, 5, 200, 300, "first");
+        addItem(first, kShared, 200, 300, "first");
         engine::Menu* second = addMenuLayer(c.secondZ);
-        addItem(second, 5, 400, 700, "second");
-        EXPECT_TRUE(driver->tapTag(5));
+        addItem(second, kShared, 400, 700, "second");
+        EXPECT_TRUE(driver->tapTag(kShared));
         EXPECT_EQ(trace, std::vector<std::string>{c.expected});
         trace.clear();
         first->getParent()->removeFromParent();

@@ -28,6 +28,7 @@ using Calls = std::vector<std::string>;
 
 using testing_support::kButtonSound;
 using testing_support::kEmpty;
+using testing_support::tapHeaderColumn;
 
 class GameHeaderTest : public bars_testing::PlayBarsTest {
 protected:
@@ -99,7 +100,7 @@ TEST_F(GameHeaderTest, FirstTapSelectsSecondOpensTheCloseUpAndUpdateClearsEveryS
     EXPECT_TRUE(showsFrame(normalPicture(1), "thumbnail03_off.png"));
     EXPECT_TRUE(showsFrame(selectedPicture(2), "thumbnail07_on.png"));
 
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));
     driver->step();
     EXPECT_EQ(owner->calls, Calls{"item 1"});
     EXPECT_EQ(toggles(), (std::vector<bool>{true, false, false, false, false}));
@@ -107,14 +108,14 @@ TEST_F(GameHeaderTest, FirstTapSelectsSecondOpensTheCloseUpAndUpdateClearsEveryS
     EXPECT_TRUE(normalPicture(1)->isVisible());
 
     // Again on the selected column: its close-up, asked for with the item.
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));
     driver->step();
     EXPECT_EQ(owner->calls, (Calls{"item 1", "item 1", "popup 3"}));
     EXPECT_EQ(toggles(), (std::vector<bool>{true, false, false, false, false}));
     EXPECT_TRUE(selectedPicture(1)->isVisible());
 
     // Another column takes the selection over.
-    ASSERT_TRUE(driver->tapTag(2));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 2));
     driver->step();
     EXPECT_EQ(owner->calls.back(), "item 2");
     EXPECT_EQ(toggles(), (std::vector<bool>{false, true, false, false, false}));
@@ -132,11 +133,11 @@ TEST_F(GameHeaderTest, FirstTapSelectsSecondOpensTheCloseUpAndUpdateClearsEveryS
 TEST_F(GameHeaderTest, EmptyColumnOnlyPlaysTheSound) {
     ASSERT_NE(addHeader({3}), nullptr);
     show();
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));
     driver->step();
     owner->calls.clear();
 
-    ASSERT_TRUE(driver->tapTag(4));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 4));
     driver->step();
     EXPECT_EQ(effectCount(kButtonSound), 2);
     EXPECT_TRUE(owner->calls.empty());
@@ -252,7 +253,7 @@ TEST_F(GameHeaderTest, TheOwnerMayTakeTheBarAwayFromInsideAHandler) {
     ASSERT_NE(addHeader({3}), nullptr);
     show();
     owner->removeOnCall = header;
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));
     driver->step();
     EXPECT_EQ(owner->calls, Calls{"item 1"});
     EXPECT_TRUE(DataManager::getInstance()->getToggleKeyFlag(1));

@@ -267,6 +267,9 @@ TEST_F(PlaceRoomsTest, TheBurrowAndTheHollowTreeRestoreTheirStates) {
 
 class FourSpotsTest : public LocationTest {
 protected:
+    // The thing the close-up moves between its spots.
+    static constexpr int kSpotsItemTag = 1;
+
     PhantomForest::PFSubPopup01Layer* openSpots(int number, int position, bool counted = true) {
         playStage(5);
         driver->events().clear();
@@ -289,7 +292,7 @@ TEST_F(FourSpotsTest, EachTapMovesTheItemOnAndTellsTheOwnerWhereItStands) {
         ASSERT_NE(spots, nullptr);
         EXPECT_TRUE(driver->log().contains("PFSubPopup01Layer::__setItemPos itemCnt[3]"));
         for (int tap = 0; tap < 3; ++tap) {
-            ASSERT_TRUE(driver->tapTag(1));
+            ASSERT_TRUE(driver->tapTag(kSpotsItemTag));
             driver->stepSeconds(0.4);
         }
         // 3 -> 4 -> 1 -> 2, each move starting from the spot tapped.
@@ -320,7 +323,7 @@ TEST_F(FourSpotsTest, WithoutACountHandlerEveryTapReplaysTheSameMove) {
     auto* spots = openSpots(1, 2, false);
     ASSERT_NE(spots, nullptr);
     for (int tap = 0; tap < 2; ++tap) {
-        ASSERT_TRUE(driver->tapTag(1));
+        ASSERT_TRUE(driver->tapTag(kSpotsItemTag));
         driver->stepSeconds(0.4);
     }
     EXPECT_EQ(ranOn(spots->getNode()), (Names{"setItem02", "tap02", "tap02"}));
@@ -332,7 +335,7 @@ TEST_F(FourSpotsTest, SwitchedOffItIgnoresTapsButStillShowsTheItem) {
     auto* spots = openSpots(4, 3);
     ASSERT_NE(spots, nullptr);
     spots->setEnabled(false);
-    ASSERT_TRUE(driver->tapTag(1));
+    ASSERT_TRUE(driver->tapTag(kSpotsItemTag));
     driver->stepSeconds(0.4);
     EXPECT_TRUE(owner->counts.empty());
     EXPECT_EQ(ranOn(spots->getNode()), (Names{"setItem03"}));

@@ -12,8 +12,10 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
+#include "Classes/Views/Layer/Games/GamePlayStage01Names.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
+#include "GameTestNames.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/game/GameDriver.h"
@@ -22,6 +24,7 @@
 namespace {
 
 using testing_support::RecordingStage;
+using testing_support::tapHeaderColumn;
 
 class PlayLayer : public testing_support::GameTest {
 protected:
@@ -126,8 +129,8 @@ TEST_F(PlayLayer, APlayerKeptInPlaceGetsNoArrowsBack) {
     EXPECT_FALSE(footerShown()) << "a talk ended";
 
     stage->addKeyItem(2);
-    ASSERT_TRUE(driver->tapTag(1));
-    ASSERT_TRUE(driver->tapTag(1));  // the selected item again: its close-up
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));  // the selected item again: its close-up
     driver->stepSeconds(1.0);
     driver->tapAt(320, 1136 - 50);  // its back button
     driver->step();
@@ -182,7 +185,7 @@ TEST_F(PlayLayer, TheHeaderHoldsTheItemsTheScriptGivesAndTakes) {
     EXPECT_EQ(header->getKeyItemTag(1), 3);
     EXPECT_EQ(header->getKeyItemTag(3), 5);
     EXPECT_FALSE(stage->isKeyItemToggled(4));
-    ASSERT_TRUE(driver->tapTag(2));  // selects column 2, item 4
+    ASSERT_TRUE(tapHeaderColumn(*driver, 2));  // item 4
     EXPECT_TRUE(stage->isKeyItemToggled(4));
     EXPECT_FALSE(stage->isKeyItemToggled(3));
     EXPECT_FALSE(stage->isKeyItemToggled(9));
@@ -199,8 +202,8 @@ TEST_F(PlayLayer, TheHeaderHoldsTheItemsTheScriptGivesAndTakes) {
 TEST_F(PlayLayer, AnItemCloseUpFromTheHeaderHidesTheArrowsAndClearsTheSelectionWhenItCloses) {
     startStage();
     stage->addKeyItem(2);
-    ASSERT_TRUE(driver->tapTag(1));
-    ASSERT_TRUE(driver->tapTag(1));  // the selected item again: its close-up
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));
+    ASSERT_TRUE(tapHeaderColumn(*driver, 1));  // the selected item again: its close-up
     driver->stepSeconds(1.0);
     EXPECT_TRUE(stage->heard("itemsOpen:31"));
     EXPECT_TRUE(stage->isKeyItemPopupOpen());
@@ -252,10 +255,10 @@ TEST_F(PlayLayer, ItemTapsAreDroppedWhileTapsAreOff) {
     ASSERT_NE(room, nullptr);
     room->show();
     stage->setTouchFlag(false);
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Ziru));
     EXPECT_FALSE(stage->heard("items:1:20"));
     stage->setTouchFlag(true);
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Ziru));
     EXPECT_TRUE(stage->heard("items:1:20"));
 }
 

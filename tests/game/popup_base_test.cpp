@@ -11,6 +11,7 @@
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/CCBI/Common/SubLayer.h"
 #include "Classes/Views/CCBI/Common/SubLayerBase.h"
+#include "Classes/Views/Layer/Games/GamePlayStage01Names.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouch.h"
 #include "engine/core/Macros.h"
@@ -237,10 +238,10 @@ TEST_F(PopupBases, ASubRoomPassesObjectTapsAndKeyframesToItsOwnerAndForgetsItsOb
     add(room, 40);
     room->addObserver(owner, engine::notificationSelector(&PopupOwner::heard), "test-room-news", nullptr);
 
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Ziru));
     EXPECT_EQ(owner->calls.back(), "item:20");
     room->setItemsEnabled(false);
-    ASSERT_TRUE(driver->tapTag(21));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Bag));
     EXPECT_EQ(owner->calls.back(), "item:20");
     EXPECT_EQ(belowTouches, 0);
 
@@ -264,7 +265,7 @@ TEST_F(PopupBases, ACloseUpSitsLowerOverAVeilAndRunsItsDetailAfterItsFile) {
     EXPECT_FLOAT_EQ(closeUp->getPopupDetails()->getPosition().y, 1136 - 150);
     closeUp->setCallBackItems(owner, &PopupOwner::item);
     add(closeUp, 31);
-    ASSERT_TRUE(driver->tapTag(31));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage01Tag::Box));
     EXPECT_EQ(owner->calls.back(), "item:31");
     driver->tapAt(320, 1136 - 50);
     EXPECT_EQ(owner->calls.back(), "close:31");

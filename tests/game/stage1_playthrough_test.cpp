@@ -19,6 +19,7 @@
 
 namespace {
 
+using GamePlay::Stage01Tag;
 using testing_support::kSeconds;
 
 using testing_support::findNode;
@@ -39,34 +40,34 @@ TEST_F(StageOne, PlayedThroughToTheNextStage) {
     EXPECT_GT(finishTalk([&] { testing_support::captureScreen(*driver, "stage1-first-talk"); }), 0);  // "t001"
 
     // The bag: its close-up types its text, then its back button closes it.
-    ASSERT_TRUE(driver->tapTag(21));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Bag));
     EXPECT_GT(finishTalk(), 0);
     tapBack();
     EXPECT_EQ(findNode<Thumbnail::ThumbnailLayer>(driver->runningScene()), nullptr);
 
     // The character wants both things first.
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Ziru));
     EXPECT_GT(finishTalk(), 0);  // "BarnZiru01"
     EXPECT_EQ(stage->getStep(), 1);
 
     // The box close-up: the lid, then the quorvane.
-    ASSERT_TRUE(driver->tapTag(22));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::BoxCloseUp));
     driver->stepSeconds(1.0);
-    ASSERT_TRUE(driver->tapTag(31));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Box));
     driver->stepSeconds(2.0);
-    ASSERT_TRUE(driver->tapTag(31));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Box));
     EXPECT_GT(finishTalk(), 0);
     tapBack();  // the item close-up
     tapBack();  // the box close-up
     EXPECT_EQ(stage->getChildByTag(11), nullptr);
 
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Ziru));
     EXPECT_GT(finishTalk(), 0);  // "t002"
     EXPECT_EQ(stage->getStep(), 4);
     driver->stepSeconds(2.0);
 
-    ASSERT_TRUE(driver->tapTag(23));  // the mouse
-    EXPECT_GT(finishTalk(), 0);       // its profile's text
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Mouse));
+    EXPECT_GT(finishTalk(), 0);  // its profile's text
     tapBack();
     EXPECT_EQ(stage->getStep(), 7);
     EXPECT_GT(finishTalk(), 0);  // "t003"
@@ -94,7 +95,7 @@ TEST_F(StageOne, PlayedThroughToTheNextStage) {
 TEST_F(StageOne, TheMouseWaitsForBothThingsToBeHandedOver) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds));
     finishTalk();
-    driver->tapTag(23);
+    driver->tapTag(Stage01Tag::Mouse);
     driver->stepSeconds(1.0);
     EXPECT_EQ(findNode<Thumbnail::nezumiLayer>(driver->runningScene()), nullptr);
     EXPECT_FALSE(saved("GameCollection1OpenKey"));

@@ -33,10 +33,14 @@ using testing_support::findNode;
 using testing_support::kSeconds;
 using Names = std::vector<std::string>;
 
+using GamePlay::Stage02Tag;
 using testing_support::kBarn;
 using testing_support::kCastle;
 using testing_support::kEmpty;
 using testing_support::kForest;
+using testing_support::tagOf;
+// The deep forest's second stump, between the first and the fourth.
+constexpr int kForestStump2 = tagOf(Stage02Tag::ForestStump1) + 1;
 
 class StageTwo : public testing_support::StagePlaythrough<GamePlay::GamePlayStage02Layer> {
 protected:
@@ -114,13 +118,13 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
 
     // The cart's close-up: the carrot lies under the cart until a left tilt
     // held past the close-up's once-a-second check moves it.
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnCart));
     driver->stepSeconds(0.5);
-    EXPECT_FALSE(driver->tapTag(41));
+    EXPECT_FALSE(driver->tapTag(Stage02Tag::BarnCarrot));
     driver->holdTilt(-0.8, 0, 0, 1.2);
     driver->stepSeconds(2.0);
     captureScreen(*driver, "stage2-cart-moved");
-    ASSERT_TRUE(driver->tapTag(41));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnCarrot));
     EXPECT_GT(finishTalk(), 0);  // "BarnGetItem01"
     tapBack();                   // the carrot's close-up
     EXPECT_EQ(column(2), 3);
@@ -129,37 +133,37 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     EXPECT_EQ(stage->getChildByTag(GamePlay::kSubRoomTag), nullptr);
 
     // The Barn: Edy's chatter, and mouse 2 in the hay.
-    ASSERT_TRUE(tapInLocation(kBarn, 1));
+    ASSERT_TRUE(tapInLocation(kBarn, tagOf(Stage02Tag::BarnEdy)));
     EXPECT_EQ(finishTalk(), 1);
-    findMouse(kBarn, 3);
+    findMouse(kBarn, tagOf(Stage02Tag::BarnMouse));
     EXPECT_TRUE(saved("GameCollection2OpenKey"));
 
     // The room and the cart opened again come back as they were left: the
     // cart aside, the carrot gone, no tilt moves it again.
     driver->events().clear();
-    ASSERT_TRUE(tapInLocation(kBarn, 2));
+    ASSERT_TRUE(tapInLocation(kBarn, tagOf(Stage02Tag::BarnRoom)));
     EXPECT_TRUE(driver->events().ran("AfterTimeline"));
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnCart));
     EXPECT_TRUE(driver->events().ran("GetNinzinAfter"));
     driver->holdTilt(-0.8, 0, 0, 1.2);
     EXPECT_FALSE(driver->events().posted("S02BarnAfterTimelineNezumi"));
-    EXPECT_EQ(driver->findMenuItem(41), nullptr);
+    EXPECT_EQ(driver->findMenuItem(Stage02Tag::BarnCarrot), nullptr);
     tapBack();
     tapBack();
 
     // The forest: the bush first starts a talk.
     ASSERT_TRUE(tapRightArrow());
     EXPECT_EQ(stage->getLocationTag(), kForest);
-    ASSERT_TRUE(tapInLocation(kForest, 1));
+    ASSERT_TRUE(tapInLocation(kForest, tagOf(Stage02Tag::ForestBush)));
     EXPECT_EQ(stage->getStep(), 4);
     EXPECT_GT(finishTalk(), 0);  // "t002-1"
 
     // The deep forest plays the flashback's music; one of its stumps shows
     // its thing, which does not move in this stage; out again, the forest's
     // music is back.
-    ASSERT_TRUE(tapInLocation(kForest, 2));
+    ASSERT_TRUE(tapInLocation(kForest, tagOf(Stage02Tag::ForestDeep)));
     EXPECT_TRUE(driver->audio().currentMusic().ends_with("FrogVillage/flashback.mp3"));
-    ASSERT_TRUE(driver->tapTag(21));
+    ASSERT_TRUE(driver->tapTag(kForestStump2));
     auto* stump = findNode<PhantomForest::PFSubPopup01Layer>(stage);
     ASSERT_NE(stump, nullptr);
     EXPECT_EQ(stump->getCloseUpNumber(), 2);
@@ -172,13 +176,13 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
 
     // The burrow: the bag before the carrot does nothing; the carrot goes
     // down and leaves the header.
-    ASSERT_TRUE(tapInLocation(kForest, 1));
+    ASSERT_TRUE(tapInLocation(kForest, tagOf(Stage02Tag::ForestBush)));
     driver->stepSeconds(0.5);
     ASSERT_TRUE(tapColumn(1));
-    ASSERT_TRUE(driver->tapTag(31));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::ForestBurrow));
     EXPECT_EQ(column(1), 1);
     ASSERT_TRUE(tapColumn(2));
-    ASSERT_TRUE(driver->tapTag(31));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::ForestBurrow));
     driver->stepSeconds(1.5);
     EXPECT_EQ(column(2), kEmpty);
     captureScreen(*driver, "stage2-carrot-set");
@@ -189,7 +193,7 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     // hops into the bag, which stays in the bar through the talk that says
     // so and comes back with the rabbit in it.
     driver->events().clear();
-    ASSERT_TRUE(tapInLocation(kForest, 1));
+    ASSERT_TRUE(tapInLocation(kForest, tagOf(Stage02Tag::ForestBush)));
     EXPECT_TRUE(driver->events().ran("DidNotGetRabbit"));
     driver->stepSeconds(0.5);
     ASSERT_TRUE(tapColumn(1));
@@ -221,9 +225,9 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     // The king's castle: mouse 5, then the gate.
     ASSERT_TRUE(tapRightArrow());
     EXPECT_EQ(stage->getLocationTag(), kCastle);
-    findMouse(kCastle, 2);
+    findMouse(kCastle, tagOf(Stage02Tag::CastleMouse));
     EXPECT_TRUE(saved("GameCollection5OpenKey"));
-    ASSERT_TRUE(tapInLocation(kCastle, 1));
+    ASSERT_TRUE(tapInLocation(kCastle, tagOf(Stage02Tag::CastleGate)));
     EXPECT_EQ(stage->getStep(), 7);
     EXPECT_GT(finishTalk(), 0);  // "t003"
     ASSERT_TRUE(stepUntilStep(9, 5));
@@ -248,16 +252,16 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
 // its "AfterTimeline" state without a notification, its mouse gone.
 TEST_F(StageTwo, EnteredAgainPartWayTheFoundMiceStayGone) {
     playOpening();
-    ASSERT_TRUE(driver->tapTag(20));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnCart));
     driver->stepSeconds(0.5);
     driver->holdTilt(-0.8, 0, 0, 1.2);
     driver->stepSeconds(2.0);
-    ASSERT_TRUE(driver->tapTag(41));
+    ASSERT_TRUE(driver->tapTag(Stage02Tag::BarnCarrot));
     EXPECT_GT(finishTalk(), 0);
     tapBack();
     tapBack();
     tapBack();
-    findMouse(kBarn, 3);
+    findMouse(kBarn, tagOf(Stage02Tag::BarnMouse));
 
     struct Case {
         const char* what;
@@ -280,8 +284,8 @@ TEST_F(StageTwo, EnteredAgainPartWayTheFoundMiceStayGone) {
         EXPECT_EQ(column(2), 3);  // the carrot, as taken
 
         driver->stepSeconds(1.0);
-        EXPECT_FALSE(itemUnder(location(kBarn), 3)->isVisible());
-        EXPECT_EQ(itemUnder(location(kCastle), 2)->isVisible(), !c.castleMouseEarlier);
+        EXPECT_FALSE(itemUnder(location(kBarn), tagOf(Stage02Tag::BarnMouse))->isVisible());
+        EXPECT_EQ(itemUnder(location(kCastle), tagOf(Stage02Tag::CastleMouse))->isVisible(), !c.castleMouseEarlier);
     }
 }
 
@@ -294,7 +298,7 @@ TEST_F(StageTwo, EdysChatterFollowsTheSeededGenerator) {
         common::seedGameRandom(seed);
         Names keys;
         for (int tap = 0; tap < 6; ++tap) {
-            EXPECT_TRUE(tapInLocation(kBarn, 1));
+            EXPECT_TRUE(tapInLocation(kBarn, tagOf(Stage02Tag::BarnEdy)));
             keys.push_back(lastTalkKey());
             EXPECT_EQ(finishTalk(), 1);
         }

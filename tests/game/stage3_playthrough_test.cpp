@@ -146,24 +146,24 @@ protected:
         open(kBarn, Tag::BarnStall);
         testing_support::captureScreen(*driver, "stage3-barn-stall");
         open(0, Tag::BarnBoxCloseUp);
-        ASSERT_TRUE(driver->tapTag(31));
+        ASSERT_TRUE(driver->tapTag(Tag::BarnBox));
         driver->stepSeconds(1.0);
-        ASSERT_TRUE(driver->tapTag(31));
+        ASSERT_TRUE(driver->tapTag(Tag::BarnBox));
         closeItemCloseUp();          // the handle
         tapBack();                   // the box
         open(0, Tag::BarnCupboard);  // the cupboard
         // Its socket takes nothing until the handle is selected.
-        ASSERT_TRUE(driver->tapTag(32));
+        ASSERT_TRUE(driver->tapTag(Tag::BarnSocket));
         EXPECT_FALSE(posted("S03BarnSetTotte"));
         EXPECT_FALSE(showsPicture(stallPicture("cupboardOpen")));
         ASSERT_TRUE(selectItem(GamePlayStage03Layer::kHandle));
-        ASSERT_TRUE(driver->tapTag(32));
+        ASSERT_TRUE(driver->tapTag(Tag::BarnSocket));
         EXPECT_TRUE(posted("S03BarnSetTotte"));
         driver->stepSeconds(1.0);
         // The stall under the close-up has its cupboard open, the toy in it.
         EXPECT_TRUE(showsPicture(stallPicture("cupboardOpen")));
         EXPECT_TRUE(showsPicture(stallPicture("cupboardToy")));
-        ASSERT_TRUE(driver->tapTag(32));
+        ASSERT_TRUE(driver->tapTag(Tag::BarnSocket));
         closeItemCloseUp();  // the toy
         EXPECT_FALSE(showsPicture(stallPicture("cupboardToy")));
         EXPECT_TRUE(showsPicture(stallPicture("boxOpen")));
@@ -358,7 +358,7 @@ TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
     EXPECT_GT(finishTalk(), 0);
     ASSERT_TRUE(
         driver->stepUntil([&] { return stage->getChildByTag(GamePlay::kNewLocationTag) == nullptr; }, 10 * kSeconds));
-    EXPECT_EQ(driver->findMenuItem(24), nullptr);
+    EXPECT_EQ(driver->findMenuItem(Tag::CastleMouse), nullptr);
     tapBack();
     ASSERT_TRUE(moveTo(kVillage));
     EXPECT_FALSE(tapIn(kVillage, Tag::VillageMouse));

@@ -11,6 +11,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
+#include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
@@ -278,25 +279,25 @@ TEST_F(StageEnds, TheClosingBlackLetsGoOfTheRoomsAndTalkersButNotTheHintOrTheBox
 
 TEST_F(StageEnds, TheHomeButtonAsksFirstAndYesGoesToTheTitle) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
-    ASSERT_TRUE(driver->tapTag(9));  // the header's home button
+    ASSERT_TRUE(driver->tapTag(common::GameHeader::kHomeTag));
     driver->stepSeconds(1.0);
     ASSERT_NE(stage->getChildByTag(GamePlay::kCoverTag), nullptr);
 
     // No closes the box and the stage goes on.
-    ASSERT_TRUE(driver->tapTag(2));
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::noTag));
     driver->stepSeconds(1.0);
     EXPECT_EQ(destination(), "testing_support::RecordingStage");
 
-    ASSERT_TRUE(driver->tapTag(9));
+    ASSERT_TRUE(driver->tapTag(common::GameHeader::kHomeTag));
     driver->stepSeconds(1.0);
-    ASSERT_TRUE(driver->tapTag(1));  // yes
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::yesTag));
     ASSERT_TRUE(driver->stepUntil([&] { return destination() == "GameStart::GameStartScene"; }, 5 * 60));
 }
 
 TEST_F(StageEnds, TheHomeButtonDoesNothingWhileTapsAreOff) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
     stage->setTouchFlag(false);
-    ASSERT_TRUE(driver->tapTag(9));
+    ASSERT_TRUE(driver->tapTag(common::GameHeader::kHomeTag));
     driver->stepSeconds(1.0);
     EXPECT_FALSE(driver->log().contains("GamePlayLayerCommon::__itemTouchHome"));
 }
@@ -313,7 +314,7 @@ TEST_F(StageEnds, TheWindowsCloseButtonAsksAsHomeDoesAndNoGoesOn) {
     EXPECT_FALSE(driver->view()->isQuitRequested());
     driver->stepSeconds(1.0);
     ASSERT_NE(box(), nullptr);
-    ASSERT_TRUE(driver->tapTag(2));  // no
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::noTag));
     driver->stepSeconds(1.0);
     EXPECT_EQ(box(), nullptr);
     EXPECT_FALSE(driver->view()->isQuitRequested());
@@ -337,7 +338,7 @@ TEST_F(StageEnds, YesToTheCloseButtonsQuestionEndsTheGame) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
     driver->requestClose();
     driver->stepSeconds(1.0);
-    ASSERT_TRUE(driver->tapTag(1));  // yes
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::yesTag));
     EXPECT_TRUE(driver->director()->isEndRequested());
     EXPECT_FALSE(driver->log().contains("LoadingScene::init"));
 }
@@ -345,7 +346,7 @@ TEST_F(StageEnds, YesToTheCloseButtonsQuestionEndsTheGame) {
 TEST_F(StageEnds, TheCloseButtonOverHomesBoxClosesAtOnce) {
     AppDelegate application;
     ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
-    ASSERT_TRUE(driver->tapTag(9));  // the header's home button
+    ASSERT_TRUE(driver->tapTag(common::GameHeader::kHomeTag));
     driver->stepSeconds(1.0);
     driver->requestClose();
     EXPECT_TRUE(driver->view()->isQuitRequested());
@@ -365,7 +366,7 @@ TEST_F(StageEnds, TheCloseButtonsQuestionWaitsForTapsAndTheEndForItsSave) {
     stage->setTouchFlag(true);
     driver->step(2);
     ASSERT_NE(box(), nullptr);
-    ASSERT_TRUE(driver->tapTag(2));  // no
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::noTag));
     driver->stepSeconds(1.0);
 
     common::DataManager::getInstance()->setGameStage(1);

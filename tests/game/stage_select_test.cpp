@@ -96,7 +96,7 @@ TEST_F(StageSelectTest, StartingAStageResetsItsSavedStateFirst) {
     data()->setKeyTag(1, 42);
     data()->setToggleKeyFlag(1, true);
     show({1, 2, 3});
-    ASSERT_TRUE(driver->tapTag(3));
+    ASSERT_TRUE(driver->tapTag(StageSelectScene::item00Tag + 3));
     EXPECT_EQ(data()->getGamePlayStage(), 3);
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1), 0);
     EXPECT_NE(data()->getKeyTag(1), 42);

@@ -16,6 +16,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/Scenario/CCBScenario.h"
+#include "Classes/Views/Layer/Games/GamePlayStage01Names.h"
 #include "Classes/Views/Scene/Games/EndingScene.h"
 #include "Classes/Views/Scene/Games/PrologueScene.h"
 #include "Classes/Views/Scene/Games/ResultScene.h"
@@ -367,7 +368,7 @@ TEST_F(StoryScenes, QuickTapsTellTheFirstPrologueOnceIntoOnePlayScene) {
     // The stage's first talk tapped through as quickly, then the bag,
     // whose notification reaches the stage's rooms.
     for (int frame = 0; frame < 40 * kFrames && !driver->events().posted("S01BarnGetBagTimeline"); ++frame) {
-        if (frame % kQuickTaps == 0 && !driver->tapTag(21)) driver->tapAt(320, 1000);
+        if (frame % kQuickTaps == 0 && !driver->tapTag(GamePlay::Stage01Tag::Bag)) driver->tapAt(320, 1000);
         driver->step();
     }
     EXPECT_TRUE(driver->events().posted("S01BarnGetBagTimeline"));

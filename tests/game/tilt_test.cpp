@@ -10,6 +10,7 @@
 
 #include "Classes/Views/CCBI/Location/Barn/BarnSubAccelerometerLayer.h"
 #include "Classes/Views/Layer/Games/Accelerometer/accelerometer.h"
+#include "Classes/Views/Layer/Games/GamePlayStage02Names.h"
 #include "LocationFixture.h"
 #include "engine/core/StringFormat.h"
 #include "support/PngWriter.h"
@@ -138,7 +139,7 @@ TEST_F(TiltTest, StageTwoAFreshCartAnswersOnlyTheFirstLeftTilt) {
     // more tilting; the script's name takes the carrot.
     driver->stepSeconds(1);
     EXPECT_EQ(testing_support::shownWords(cart->getPopupDetails()).find("Tilt"), std::string::npos);
-    ASSERT_TRUE(driver->tapTag(41));
+    ASSERT_TRUE(driver->tapTag(GamePlay::Stage02Tag::BarnCarrot));
     EXPECT_EQ(owner->items.back(), 41);
     post({"S02NotGetNinzinGet"});
     driver->stepSeconds(0.5);

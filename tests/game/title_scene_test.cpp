@@ -24,6 +24,9 @@
 #include "support/game/GameDriver.h"
 
 using GameStart::GameStartScene;
+// The how-to-play pages' close button: every tag but the page buttons'
+// closes them.
+constexpr int kHelpCloseTag = 3;
 using testing_support::buttonSounds;
 using testing_support::destinationLeftFor;
 using testing_support::GameDriver;
@@ -293,7 +296,7 @@ TEST_F(TitleScene, HowToPlayTurnsItsPagesAndClosesOnAnyOtherButton) {
     EXPECT_FALSE(driver->log().contains("startTag"));
 
     driver->audio().clear();
-    ASSERT_TRUE(driver->tapTag(3));
+    ASSERT_TRUE(driver->tapTag(kHelpCloseTag));
     EXPECT_EQ(buttonSounds(*driver), 1);
     EXPECT_EQ(title->getChildByTag(GameStartScene::kHelpPopupTag), nullptr);
     EXPECT_EQ(testing_support::contentOf<GameStartScene>(driver->runningScene()), title);

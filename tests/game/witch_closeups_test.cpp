@@ -78,7 +78,7 @@ TEST_F(PictureMatchingTest, TwentyEightTapsShowTheMoonEverywhereAndReportHalfASe
     // Taps in the half second before the report change nothing, and the
     // back button is gone: closing early would lose the report.
     pictures->retain();
-    ASSERT_TRUE(driver->tapTag(101));
+    ASSERT_TRUE(driver->tapTag(CastleOfWitch::CastleOfWitchPopup02Layer::kFirstTileTag));
     EXPECT_EQ(effectsPlayed(kTurnSound), 28);
     EXPECT_EQ(lettersShown(pictures), std::string(16, kMoon));
     driver->tapAt(320, 1136 - 50);
@@ -118,7 +118,7 @@ TEST_F(PictureMatchingTest, OpenedSolvedItShowsTheMoonsAndTapsOnlyLog) {
     pictures->setMatchedPictures();
     EXPECT_EQ(lettersShown(pictures), std::string(16, kMoon));
     driver->audio().clear();
-    ASSERT_TRUE(driver->tapTag(103));
+    ASSERT_TRUE(driver->tapTag(CastleOfWitch::CastleOfWitchPopup02Layer::kFirstTileTag + 2));
     driver->stepSeconds(1);
     EXPECT_TRUE(driver->log().contains("CastleOfWitchPopup02Layer::__itemEvents tag[103]"));
     EXPECT_EQ(effectsPlayed(kTurnSound), 0);

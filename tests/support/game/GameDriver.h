@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
@@ -108,6 +109,14 @@ public:
     // Taps the centre of findMenuItem(tag); false (and no tap) when there is
     // none.
     bool tapTag(int tag, int holdFrames = 0);
+    // The same by a stage's name for the tag (GamePlayStageNNNames.h).
+    template <typename Tag>
+    requires std::is_enum_v<Tag>
+    bool tapTag(Tag tag, int holdFrames = 0) { return tapTag(static_cast<int>(tag), holdFrames); }
+    template <typename Tag>
+    requires std::is_enum_v<Tag> engine::MenuItem* findMenuItem(Tag tag) const {
+        return findMenuItem(static_cast<int>(tag));
+    }
     // Frame pixels, origin at the top left.
     void tapAt(float x, float y, int holdFrames = 0);
     // A finger that rests there for holdFrames frames, whileHeld runs, and

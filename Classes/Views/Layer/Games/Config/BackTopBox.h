@@ -49,8 +49,10 @@ public:
     // Where the stage layer puts the box: z-order and tag.
     static constexpr int kZOrder = 300;
     static constexpr int kTag = 300;
-    // The yes button's tag; every other tag closes the box.
+    // The yes button's tag; every other tag closes the box, the no
+    // button's among them.
     static constexpr int yesTag = 1;
+    static constexpr int noTag = 2;
 
     bool init() override;
     // Plays the opening animation and opens the pop-up.
