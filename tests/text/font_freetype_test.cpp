@@ -248,6 +248,8 @@ TEST_F(FontFreeTypeTest, GlyphSetTexts) {
 
 TEST(GlyphRowsTest, RowsAreFoundThroughThePitch) {
     using engine::GlyphPixelMode;
+    // Two rows of five one-bit pixels, 10100 and 01011, as grey.
+    const std::vector<unsigned char> strikeGrey = {255, 0, 255, 0, 0, 0, 255, 0, 255, 255};
     const struct {
         const char* name;
         std::vector<unsigned char> buffer;
@@ -258,14 +260,7 @@ TEST(GlyphRowsTest, RowsAreFoundThroughThePitch) {
     } cases[] = {
         {"padded rows", {1, 2, 9, 9, 3, 4, 9, 9}, 2, 2, 4, GlyphPixelMode::GRAY, 256, {1, 2, 3, 4}},
         {"bottom row first", {3, 4, 1, 2}, 2, 2, -2, GlyphPixelMode::GRAY, 256, {1, 2, 3, 4}},
-        {"1-bit strike",
-         {0b10100000, 0, 0b01011000, 0},
-         5,
-         2,
-         2,
-         GlyphPixelMode::MONO,
-         2,
-         {255, 0, 255, 0, 0, 0, 255, 0, 255, 255}},
+        {"1-bit strike", {0b10100000, 0, 0b01011000, 0}, 5, 2, 2, GlyphPixelMode::MONO, 2, strikeGrey},
         {"1-bit, nine wide", {0xff, 0x80}, 9, 1, 2, GlyphPixelMode::MONO, 2, std::vector<unsigned char>(9, 255)},
         {"four grey levels", {0, 1, 2, 3}, 4, 1, 4, GlyphPixelMode::GRAY, 4, {0, 85, 170, 255}},
     };
