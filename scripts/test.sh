@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the commit subjects and the code's
-# format (.clang-format), builds with
+# Installs what is missing, checks the commit subjects, the code's format
+# (.clang-format) and the test rules a script can check, builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer, parses every file with
 # clang too, runs the large-block tests in a small build without the
 # sanitizer, and runs every test (the window tests under a virtual display).
@@ -12,6 +12,8 @@ bash scripts/check-commit-subjects.sh
 # A file not formatted as .clang-format says fails here, with its lines:
 # bash scripts/format.sh formats it.
 bash scripts/format.sh --check
+# The test rules a script can check (CONTRIBUTING.md, Tests).
+python3 scripts/check-test-rules.py
 build=${BUILD_DIR:-build/test}
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
