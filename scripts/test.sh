@@ -2,8 +2,8 @@
 # Installs what is missing, checks the commit subjects, the code's format
 # (.clang-format) and the test rules a script can check, builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer, parses every file with
-# clang too, runs the large-block tests in a small build without the
-# sanitizer, and runs every test (the window tests under a virtual display).
+# clang too, and runs every test (the window tests under a virtual display,
+# the large-block tests in their own program built without the sanitizers).
 # Arguments go to ctest (for instance -L layers or -R pattern).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,13 +22,6 @@ cmake --build "$build" -j "$jobs"
 
 # The second compiler, parsing only (scripts/clang-check.sh).
 JOBS=$jobs bash scripts/clang-check.sh "$build"
-
-# The large-block tests read the resident size, which the address
-# sanitizer's allocator hides: a build without it makes just their program.
-plain=$build-plain
-cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" >/dev/null
-cmake --build "$plain" -j "$jobs" --target large_block_tests
-bash tests/no_skips.sh "$plain/tests/large_block_tests"
 
 # Every test runs once. The one failure retried is a crash of the leak
 # checker itself at exit after every test passed (tests/retry_on_sanitizer_crash.sh),

@@ -1,3 +1,5 @@
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "engine/core/Device.h"
-#include "support/HeadlessGL.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_TEST_UNDER_ASAN 1
@@ -33,6 +34,45 @@ long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// A GL context of the driver's own, off screen: this program is built
+// without the sanitizers and so takes nothing of the engine but its memory
+// calls, the GL window included.
+class OffscreenGL {
+public:
+    OffscreenGL() {
+        _display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (_display == EGL_NO_DISPLAY || eglInitialize(_display, nullptr, nullptr) != EGL_TRUE) return;
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                           EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (eglChooseConfig(_display, configAttributes, &config, 1, &count) != EGL_TRUE || count == 0) return;
+        const EGLint surfaceAttributes[] = {EGL_WIDTH, 8, EGL_HEIGHT, 8, EGL_NONE};
+        _surface = eglCreatePbufferSurface(_display, config, surfaceAttributes);
+        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        eglBindAPI(EGL_OPENGL_ES_API);
+        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttributes);
+        _ok = _surface != EGL_NO_SURFACE && _context != EGL_NO_CONTEXT &&
+              eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE;
+    }
+    ~OffscreenGL() {
+        if (_display == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
+        if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
+        eglTerminate(_display);
+    }
+    OffscreenGL(const OffscreenGL&) = delete;
+    OffscreenGL& operator=(const OffscreenGL&) = delete;
+    bool ok() const { return _ok; }
+
+private:
+    EGLDisplay _display = EGL_NO_DISPLAY;
+    EGLSurface _surface = EGL_NO_SURFACE;
+    EGLContext _context = EGL_NO_CONTEXT;
+    bool _ok = false;
+};
+
 }  // namespace
 
 // A picture as the game has it: decoded pixels, then the driver's copy of
@@ -44,7 +84,7 @@ namespace {
 
 void freePicturesMidScene() {
     engine::Device::returnLargeBlocksAtOnce();
-    testing_support::HeadlessGL gl(8, 8);
+    OffscreenGL gl;
     ASSERT_TRUE(gl.ok());
 
     constexpr int kSide = 1024;
