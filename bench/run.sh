@@ -22,7 +22,7 @@ if [ "${1:-}" != "--inner" ]; then
   bench_under_display "$0"
 fi
 
-build=${BENCH_BUILD:-build/release}
+build=${BUILD_DIR:-build/release}
 counts=${BENCH_COUNTS:-"1000 10000 50000"}
 rounds=${BENCH_ROUNDS:-3}
 modes=${BENCH_MODES:-"window headless"}

@@ -6,9 +6,7 @@
 # WRITES); print the machine's load with the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build/release}
 bash scripts/deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF -DENGINE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_savewrite
+build=$(bash scripts/build.sh release bench_savewrite)
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/bench_savewrite" "$@"

@@ -16,15 +16,9 @@ cd "$(dirname "$0")/.."
 reads=${BENCH_READS:-9}
 rounds=${BENCH_ROUNDS:-3}
 menus=${BENCH_MENUS:-"500 1000 2000 4000"}
-build=${BUILD_DIR:-build/release}
 
 bash scripts/deps.sh
-configure_and_build() {  # source tree, build tree
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF -DENGINE_BENCH=ON >/dev/null
-  cmake --build "$2" -j "$(nproc)" --target bench_sceneload
-}
-
-configure_and_build . "$build"
+build=$(bash scripts/build.sh release bench_sceneload)
 programs=("after:$build/bench/sceneload/bench_sceneload")
 
 if [ -n "${BENCH_BASE:-}" ]; then
@@ -37,7 +31,7 @@ if [ -n "${BENCH_BASE:-}" ]; then
     cp -r bench/sceneload "$base_src/bench/"
     printf '\nadd_subdirectory(sceneload)\n' >>"$base_src/bench/CMakeLists.txt"
   fi
-  configure_and_build "$base_src" "$build/sceneload-base/build"
+  SOURCE_DIR=$base_src BUILD_DIR=$build/sceneload-base/build bash scripts/build.sh release bench_sceneload >/dev/null
   programs=("before:$build/sceneload-base/build/bench/sceneload/bench_sceneload" "${programs[@]}")
 fi
 

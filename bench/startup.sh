@@ -16,7 +16,7 @@ if [ "${1:-}" != "--inner" ]; then
   bench_under_display "$0"
 fi
 
-build=${BENCH_BUILD:-build/release}
+build=${BUILD_DIR:-build/release}
 runs=${BENCH_STARTUP_RUNS:-15}
 # The game's saves and written files go to a folder of this run.
 scratch=$(mktemp -d)

@@ -50,9 +50,7 @@ count_cores() {
 }
 two_count=$(count_cores "$cores")
 bash scripts/deps.sh
-build=${BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target escape game-resources
+build=$(bash scripts/build.sh release escape)
 program=$(realpath "$build/proj.linux/escape")
 script=$(realpath playthroughs/whole_game.input)
 

@@ -8,15 +8,11 @@
 # Usage: clang-check.sh [GCC_BUILD_DIR]
 #   GCC_BUILD_DIR  a built tree whose headers made at build time (generated/)
 #                  are reused; default build/test
+# The clang tree is GCC_BUILD_DIR-clang; JOBS sets the parses run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 gcc_build=${1:-build/test}
-build=${CLANG_BUILD_DIR:-$gcc_build-clang}
-
-mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=ON >"$build/configure.log" 2>&1 \
-    || { cat "$build/configure.log"; exit 1; }
+build=$(BUILD_DIR=$gcc_build-clang bash scripts/build.sh clang none)
 # The game's answers header is written by the resource generator, which
 # only a full build runs.
 mkdir -p "$build/generated"

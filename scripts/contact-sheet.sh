@@ -6,9 +6,8 @@
 # and lays them out, numbered and timed, in pages:
 #   BUILD_DIR/contact-sheet/<script>/sheet-NN.png  (and kept.txt, the list)
 # The frames themselves stay in BUILD_DIR/contact-sheet/<script>/shots.
-# BUILD_DIR is an optimised build folder (build/playthrough by default),
-# built here for the program and its resource pack with JOBS compile jobs
-# (all cores by default).
+# The program comes from the optimised tree (build/release, or BUILD_DIR),
+# built here with JOBS compile jobs (all cores by default).
 #   bash scripts/contact-sheet.sh [SCRIPT.input]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,13 +18,9 @@ if ! /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-pil
 fi
-build=$(realpath -m "${BUILD_DIR:-build/playthrough}")
+build=$(realpath "$(bash scripts/build.sh release escape)")
 script=$(realpath "${1:-playthroughs/whole_game.input}")
 name=$(basename "$script" .input)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF
-fi
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target escape game-resources
 program=$build/proj.linux/escape
 
 work=$build/contact-sheet/$name

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  ccache  # the builds' compiler cache, in build/ccache (scripts/build.sh)
   clang  # the second compiler's check (scripts/clang-check.sh) and the fuzz targets
   clang-format  # scripts/format.sh
   xvfb  # the window tests' virtual display (tests/platform/with_display.sh)

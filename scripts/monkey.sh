@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# monkey.sh [-B BUILD_DIR] [-j JOBS] [-t SECONDS] [-o OUT_DIR] [-k] SEED|FIRST-LAST...
+# monkey.sh [-j JOBS] [-t SECONDS] [-o OUT_DIR] [-k] SEED|FIRST-LAST...
 #
 # Runs the random-tap tester (the program's --monkey) for each seed, off
 # screen and in game time, JOBS at a time: SECONDS of random play (60 by
@@ -15,6 +15,7 @@
 #      monkey on the ending and the game-clear scene
 #   10 the same from a save with every other mouse found: the secret ending
 #
+# The program is build/release's, or that of the tree BUILD_DIR names.
 # Each run works in OUT_DIR/seed-N/ (build/<tree>/monkey by default): the
 # monkey's input script (monkey.input), the save it started from
 # (start.plist, when not fresh), its standard output and error. A passing
@@ -25,15 +26,14 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build="$root/build/release"
+build=${BUILD_DIR:-$root/build/release}
 jobs=4
 seconds=60
 out=""
 keep=0
 usage() { sed -n '2,3p' "$0" | sed 's/^# //' >&2; exit 2; }
-while getopts "B:j:t:o:kh" option; do
+while getopts "j:t:o:kh" option; do
   case $option in
-    B) build=$OPTARG ;;
     j) jobs=$OPTARG ;;
     t) seconds=$OPTARG ;;
     o) out=$OPTARG ;;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# repeat-runs.sh [-B BUILD_DIR] [-j JOBS] [-n RUNS] [-o OUT_DIR] [-m MODES] SCRIPT [PROGRAM OPTION...]
+# repeat-runs.sh [-j JOBS] [-n RUNS] [-o OUT_DIR] [-m MODES] SCRIPT [PROGRAM OPTION...]
 #
 # Plays one input script RUNS times (100 by default), JOBS at a time (4),
 # off screen from a fresh save each time, to catch what fails rarely: a
@@ -14,7 +14,8 @@
 #   lp0, lp1    LP_NUM_THREADS=0 or 1 (the software rasteriser's threads)
 #   quiet  no sound device (otherwise ALSOFT_DRIVERS=null, as the tests run)
 # Run N also gets --seed N. The program options come after the script (for
-# example --stage 6). Core dumps are on; a failed run keeps its folder
+# example --stage 6). The program is build/release's, or that of the tree
+# BUILD_DIR names. Core dumps are on; a failed run keeps its folder
 # OUT_DIR/run-N (the output, the save and any core file; read a core with
 # gdb PROGRAM CORE), a passing run's folder is removed. At the end: the runs
 # by mode and result. Exit status: 0 when every run passed, 1 otherwise, 2
@@ -23,15 +24,14 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build="$root/build/release"
+build=${BUILD_DIR:-$root/build/release}
 jobs=4
 runs=100
 out=""
 modes="fixed,real,paced,fixed+cpu1,real+cpu1,fixed+lp1,real+cpu2+lp0"
 usage() { sed -n '2p' "$0" | sed 's/^# //' >&2; exit 2; }
-while getopts "B:j:n:o:m:h" option; do
+while getopts "j:n:o:m:h" option; do
   case $option in
-    B) build=$OPTARG ;;
     j) jobs=$OPTARG ;;
     n) runs=$OPTARG ;;
     o) out=$OPTARG ;;

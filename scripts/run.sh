@@ -9,9 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-build=${BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
+# The program alone (its resource pack comes with it): the tools, tests and
+# benchmarks are for those who change the game.
+build=$(bash scripts/build.sh release escape)
 
 args=("$@")
 offscreen=0

@@ -12,18 +12,13 @@ bash scripts/check-commit-subjects.sh
 # A file not formatted as .clang-format says fails here, with its lines:
 # bash scripts/format.sh formats it.
 bash scripts/format.sh --check
-# The test rules a script can check (CONTRIBUTING.md, Tests).
 python3 scripts/check-test-rules.py
-build=${BUILD_DIR:-build/test}
-jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1"
-cmake --build "$build" -j "$jobs"
+build=$(bash scripts/build.sh test)
 
 # The second compiler, parsing only (scripts/clang-check.sh).
-JOBS=$jobs bash scripts/clang-check.sh "$build"
+bash scripts/clang-check.sh "$build"
 
 # Every test runs once. The one failure retried is a crash of the leak
 # checker itself at exit after every test passed (tests/retry_on_sanitizer_crash.sh),
 # and a retry says so in the output.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" "$@"

@@ -4,17 +4,14 @@
 # scene files, widgets and the game), the save writer (core, platform), the
 # music decoder (audio), the system-font warm-up (text), and the resource
 # check and the program's own runs (platform). Arguments go to ctest (for
-# example -R render or -j 2); TSAN_JOBS sets the build's jobs.
+# example -R render or -j 2); JOBS sets the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-build=build/tsan
 areas=(core render text scenefile widgets audio platform game)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON -DENGINE_SANITIZE=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 targets=(escape)
 for area in "${areas[@]}"; do targets+=("${area}_tests"); done
-cmake --build "$build" -j "${TSAN_JOBS:-$(nproc)}" --target "${targets[@]}"
+build=$(bash scripts/build.sh tsan "${targets[@]}")
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 labels=$(IFS='|'; echo "^(${areas[*]})\$")
 # The window tests are left out: they start no thread of ours, and under

@@ -1,8 +1,9 @@
 # Shared by the benchmark scripts (sourced from the project's top folder).
 
 # Installs what is missing (the build's Debian packages, LOVE, Xvfb and the
-# time tool, the way scripts/deps.sh installs), builds the named targets in a
-# release tree (BUILD_DIR, default build/release) and exports BENCH_BUILD.
+# time tool, the way scripts/deps.sh installs) and builds the named targets in
+# the release tree (scripts/build.sh: build/release, or BUILD_DIR), which it
+# exports as BUILD_DIR for the script run again under a display.
 bench_prepare() {  # targets...
   bash scripts/deps.sh
   local missing=() p
@@ -19,10 +20,8 @@ bench_prepare() {  # targets...
     "${sudo_cmd[@]}" apt-get update -qq
     "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
-  local build=${BUILD_DIR:-build/release}
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF -DENGINE_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target "$@"
-  export BENCH_BUILD="$build"
+  BUILD_DIR=$(bash scripts/build.sh release "$@")
+  export BUILD_DIR
 }
 
 # Runs the script again, with --inner, under its own Xvfb display. A display

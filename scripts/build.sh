@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Configures and builds one of the project's named trees; every script that
+# needs a build calls this, so that each tree is configured one way only.
+#
+# Usage: build.sh TREE [TARGET...]
+#   TREE    release  optimised, with line tables: the program, the tools,
+#                    the benchmarks and the play-through tests
+#           test     GCC with AddressSanitizer and UndefinedBehaviorSanitizer
+#                    (-O0, line tables): every test
+#           clang    clang with the sanitizers, the fuzz targets and the
+#                    benchmarks: the second compiler's parse, configured
+#                    only (scripts/clang-check.sh)
+#           tsan     ThreadSanitizer (-O1): scripts/tsan.sh
+#   TARGET  what to build (default: everything the tree makes); "none"
+#           configures only
+#
+# The folder is build/TREE; BUILD_DIR names another. SOURCE_DIR builds
+# another checkout's sources (a benchmark's base revision). JOBS sets the compile
+# jobs (default: every core). The compiler cache (ccache, when installed)
+# keeps its files in build/ccache unless CCACHE_DIR names another folder,
+# with paths taken relative to the checkout, so that a clean clone, a CI
+# run or a second tree hits it as well as the tree that filled it.
+# Prints the folder on its last line of standard output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+[ $# -ge 1 ] || { sed -n '5,14p' "$0" | sed 's/^# //' >&2; exit 2; }
+tree=$1
+shift
+
+options=(-G Ninja)
+compilers=()
+case $tree in
+  release) options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BENCH=ON) ;;
+  test) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1") ;;
+  clang)
+    compilers=(CC=clang CXX=clang++)
+    options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=ON)
+    ;;
+  tsan) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g") ;;
+  *) echo "build.sh: no tree named '$tree' (release, test, clang, tsan)" >&2; exit 2 ;;
+esac
+build=${BUILD_DIR:-build/$tree}
+
+export CCACHE_DIR=${CCACHE_DIR:-$root/build/ccache}
+export CCACHE_BASEDIR=$root
+# Line tables name the files relative to the build, as the cache's shared
+# paths need.
+export CCACHE_NOHASHDIR=1
+
+mkdir -p "$build"
+if ! env "${compilers[@]}" cmake -S "${SOURCE_DIR:-.}" -B "$build" "${options[@]}" >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  exit 1
+fi
+if [ "${1:-}" != none ]; then
+  targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$build" -j "${JOBS:-$(nproc)}" "${targets[@]}" >&2
+fi
+echo "$build"
