@@ -310,8 +310,8 @@ void endDirector(engine::Director* director, engine::GLView* view) {
 }
 
 // Mesa 22's software rasteriser (llvmpipe) frees a frame's fence while its
-// last rasteriser thread may still be unlocking it: about one run of a
-// stage in 400 crashed in malloc on the heap that unlock wrote into, and
+// last rasteriser thread may still be unlocking it: now and then a run of a
+// stage crashed in malloc on the heap that unlock wrote into, and
 // ThreadSanitizer shows the race off screen and in a window alike. Unless
 // LP_NUM_THREADS, that driver's own setting, says otherwise, the rasteriser
 // draws on the calling thread; other drivers never read it. Set before any

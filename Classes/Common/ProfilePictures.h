@@ -1,7 +1,7 @@
 #pragma once
 
-// The mice's profile pictures: one large sheet (1206 x 1608, 7.4 MB once
-// uploaded) of which the profile of a mouse just found shows one picture,
+// The mice's profile pictures: one large sheet (1206 x 1608 pixels, four
+// bytes each once uploaded) of which the profile of a mouse just found shows one picture,
 // and a stage can find at most a few mice. Decoding the sheet takes several
 // frames' time, too long for the frame in which a mouse is found, so while
 // a stage's loading scene waits the loader decodes it and keeps only the

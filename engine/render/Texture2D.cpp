@@ -341,7 +341,7 @@ bool Texture2D::initWithOneClearTexel(PixelFormat format, int pixelsWide, int pi
     // Every texel is transparent black, so one such texel samples the same
     // at any coordinate, with any filter and any wrap: the picture keeps its
     // size for sprites and touches while the driver holds a few bytes
-    // instead of a full-window tap area's 3 MB.
+    // instead of a full-window tap area's four bytes a pixel.
     const unsigned char texel[8] = {};
     if (!initWithData(texel, sizeof texel, format, 1, 1, Size())) return false;
     _pixelsWide = pixelsWide;

@@ -339,7 +339,7 @@ TEST_F(SceneRouter, LeavingTheLoadingSceneFreesWhatNothingHolds) {
     held->release();
 }
 
-// The mice's profile sheet is 1206 x 1608 (7.4 MB once uploaded) and too
+// The mice's profile sheet is 1206 x 1608 pixels and too
 // large to decode in the frame a mouse is found, and a stage finds at most
 // two mice: a trip bound for a stage has the loader cut that stage's
 // profiles out of the sheet, which is decoded once and never held. The next
@@ -405,7 +405,7 @@ TEST_F(SceneRouter, TripsToStagesCutTheirMiceProfilesOutOfTheSheetAndTheTitleLet
 // Building a stage's play scene decoded every picture it opens with in one
 // frame: the trip there has the loader decode them while the loading scene
 // waits, so that they are in the cache before the scene is built.
-// Of the titles' sheet (about 4 MB) the stage shows its own title and the
+// Of the titles' sheet the stage shows its own title and the
 // one its title's file opens with: those are cut out on the loader, and the
 // sheet is not held.
 TEST_F(SceneRouter, TheTripToAStageDecodesItsTitleAndRoomsWhileTheLoadingSceneWaits) {
@@ -688,7 +688,7 @@ TEST_F(SceneRouter, WhatAMenuOpensOverItselfDecodesNoPictureOnTheMainThread) {
 // is decoded on the loader during the stage's wait and kept through the
 // sweep that follows the play scene's set-up: built in the stage, it
 // decodes no file on the main thread. The witch's picture matching shows
-// frames of a sheet of about 4 MB. A trip to another stage lets go of what
+// frames of one whole sheet. A trip to another stage lets go of what
 // only the stage before opened.
 TEST_F(SceneRouter, AStagesRoomsAndCloseUpsOpenWithoutDecodingOnTheMainThread) {
     struct Case {

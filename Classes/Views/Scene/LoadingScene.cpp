@@ -129,7 +129,7 @@ void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
     // set-up, they stood beside the stage's own as the loader decoded them,
     // the whole game's largest resident size. What the stage opens with
     // stays, since decoding it again would fall to its set-up. A stage's
-    // worth of textures deleted at once took 5 to 80 ms: a few a frame.
+    // worth of textures deleted at once took frames' time: a few a frame.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
     // The close-ups' pictures are marked kept before the sweep starts: those
     // the stage before held too (a forest's close-ups open in five stages)

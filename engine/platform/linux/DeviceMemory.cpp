@@ -20,7 +20,7 @@ void Device::returnLargeBlocksAtOnce(std::size_t largeBlockBytes) {
     // of a frame grows and shrinks at the top of the heap, and giving it
     // back every time it shrinks cost a system call and fresh pages in every
     // frame. Up to 2 MB of it is kept at the top; more goes back as it is
-    // freed (kept up to 32 MB, the whole game's peak was no lower).
+    // freed (keeping more did not lower the whole game's peak).
     constexpr int kTopKeptBytes = 2 * 1024 * 1024;
     const int bytes = static_cast<int>(std::min<std::size_t>(largeBlockBytes, INT_MAX));
     mallopt(M_MMAP_THRESHOLD, bytes);

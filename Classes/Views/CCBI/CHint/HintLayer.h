@@ -42,7 +42,7 @@ public:
     // the stage's first frame on: has the loader cut the titles the box
     // shows (the box file's own and the stage's) out of the hint sheet,
     // and decode the box's other pictures, all kept until letStageHintGo.
-    // The sheet itself, about 4 MB once uploaded, would be held through every stage
+    // The sheet itself, many titles' worth once uploaded, would be held through every stage
     // for one title of 480 x 96.
     static void prepareStageHint(int stage);
     static void letStageHintGo();

@@ -23,7 +23,7 @@ namespace common {
 
 // The scene file of the stage title that opens every stage.
 inline constexpr const char* kStageTitleFile = "CCB/Options/StageTitle.ccbi";
-// The sheet of every stage's title (about 4 MB), of which a stage shows one.
+// The sheet of every stage's title, of which a stage shows one.
 inline constexpr const char* kStageTitleSheet = "Plists/Options/StageTitle.plist";
 
 class CCBStageTitle : public SceneFileRoot<engine::Node>, public engine::scenefile::CCBAnimationManagerDelegate {

@@ -7,7 +7,7 @@
 // Each was decoded on
 // the main thread in the frame of the tap that opened it, from a few frames'
 // time (a sub-room's dozen pictures) to a dozen (the witch's picture
-// matching, a sheet of about 4 MB). Instead the texture cache's loader thread
+// matching, a whole sheet). Instead the texture cache's loader thread
 // decodes them during the stage's loading wait, after the pictures the stage
 // opens with, and they are kept through the sweep of unused pictures that
 // follows the play scene's set-up, until another stage asks for its own,
