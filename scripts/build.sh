@@ -32,7 +32,13 @@ shift
 options=(-G Ninja)
 compilers=()
 case $tree in
-  release) options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BENCH=ON) ;;
+  # Line tables (-g1) are what backtraces and profiles read; full debug
+  # information slowed every compile for what only a debugger's variables
+  # use (bench/data/2026-12-16-run-command.md).
+  release)
+    options+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DENGINE_BENCH=ON)
+    ;;
   test) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1") ;;
   clang)
     compilers=(CC=clang CXX=clang++)
