@@ -14,7 +14,9 @@
 
 Prints each breach as FILE:LINE: what, and exits 1 when there is any.
 
-Usage: check-test-rules.py [FILE...]   default: every test file git tracks
+Usage: check-test-rules.py [--root DIR]
+  default: every test file git tracks; --root checks every C++ file under
+  DIR as a tree of its own (the planted fixture in tests/rules)
 """
 
 import pathlib
@@ -54,8 +56,8 @@ def spread_rows(lines):
         i = max(j, i + 1)
 
 
-def check(path, text):
-    rel = path.relative_to(ROOT).as_posix()
+def check(root, path, text):
+    rel = path.relative_to(root).as_posix()
     game = rel.startswith("tests/game/")
     lines = text.split("\n")
     for number, line in enumerate(lines, 1):
@@ -70,16 +72,25 @@ def check(path, text):
 
 def tracked_tests():
     out = subprocess.run(
-        ["git", "ls-files", "-z", "--", "tests/*.cpp", "tests/*.h", ":!:tests/layers/fixture/**"],
+        ["git", "ls-files", "-z", "--", "tests/*.cpp", "tests/*.h", ":!:tests/layers/fixture/**",
+         ":!:tests/rules/fixture/**"],
         cwd=ROOT, check=True, capture_output=True, text=True).stdout
     return [ROOT / name for name in out.split("\0") if name]
 
 
 def main(argv):
-    files = [pathlib.Path(a).resolve() for a in argv[1:]] or tracked_tests()
+    if len(argv) == 3 and argv[1] == "--root":
+        root = pathlib.Path(argv[2]).resolve()
+        files = sorted(p for p in root.rglob("*") if p.suffix in (".cpp", ".h"))
+    elif len(argv) == 1:
+        root = ROOT
+        files = tracked_tests()
+    else:
+        print(__doc__.split("Usage: ", 1)[1].strip(), file=sys.stderr)
+        return 2
     breaches = []
     for path in files:
-        breaches.extend(check(path, path.read_text(encoding="utf-8", errors="replace")))
+        breaches.extend(check(root, path, path.read_text(encoding="utf-8", errors="replace")))
     for breach in breaches:
         print(breach)
     if breaches:

@@ -7,8 +7,6 @@
 # it must place every folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-output=$(bash "$here/check_layers.sh" "$here/fixture" "$here/fixture/layers.allow")
-status=$?
 expected="engine/extra/Extra.h: in no known layer; give its folder a place in $here/check_layers.sh"'
 Classes/Game.cpp:3: Classes includes engine/platform/linux/GLView.h; only the program includes the platform
 Classes/Game.cpp:5: Classes includes proj.linux/app/Controller.h from the higher layer proj.linux
@@ -20,16 +18,5 @@ engine/render/Renderer.h:4: includes engine/unknown/Thing.h, which is in no know
 engine/text/Label.h:4: text includes engine/platform/linux/Device.h from the higher layer platform/linux
 proj.linux/services/Service.cpp:3: proj.linux/services includes Classes/Game.h from the higher layer Classes
 10 include(s) against the layer order (core scene actions render sprites text widgets scenefile platform/linux proj.linux/services Classes proj.linux); see '"$here/fixture/layers.allow"
-if [ "$status" -ne 1 ]; then
-    echo "expected exit status 1, got $status"
-    echo "$output"
-    exit 1
-fi
-if [ "$output" != "$expected" ]; then
-    echo "the check reported:"
-    echo "$output"
-    echo "expected:"
-    echo "$expected"
-    exit 1
-fi
-echo "the planted includes were named, and only they"
+exec bash "$here/../expect_report.sh" "$expected" "the planted includes were named, and only they" \
+    bash "$here/check_layers.sh" "$here/fixture" "$here/fixture/layers.allow"
