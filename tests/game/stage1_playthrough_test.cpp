@@ -108,14 +108,14 @@ TEST_F(StageOne, TheStallsBoxStaysOpenOnceItsLidIs) {
     ASSERT_TRUE(driver->stepUntil([&] { return stage->getStep() == 1; }, 5 * kSeconds));
     finishTalk();
     EXPECT_FALSE(showsPicture(openBox));
-    ASSERT_TRUE(driver->tapTag(22));
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::BoxCloseUp));
     driver->stepSeconds(1.0);
-    ASSERT_TRUE(driver->tapTag(31));  // the lid
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Box));  // the lid
     driver->stepSeconds(1.0);
     tapBack();  // the box
     driver->stepSeconds(0.5);
     EXPECT_TRUE(showsPicture(openBox));
-    ASSERT_TRUE(driver->tapTag(21));  // the bag
+    ASSERT_TRUE(driver->tapTag(Stage01Tag::Bag));  // the bag
     EXPECT_GT(finishTalk(), 0);
     tapBack();
     driver->stepSeconds(0.5);
