@@ -25,17 +25,6 @@ const Rgb kWood = hex(0x8a5a30);
 const Rgb kGold = hex(0xe8b838);
 const Rgb kIron = hex(0x6a6e78);
 
-void star(cairo_t* cr, double cx, double cy, double r, double inner) {
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const double rr = i % 2 == 0 ? r : r * inner;
-        if (i == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-        else
-            cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
 // A nail or screw head, with a slot when `slot`.
 void nail(cairo_t* cr, double x, double y, double r, bool slot) {
     ellipse(cr, x, y, r, r);
@@ -123,7 +112,7 @@ void titleBoard(cairo_t* cr) {
     ellipse(cr, 160, 30, 34, 28);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
-    star(cr, 160, 32, 22, 0.48);
+    starPath(cr, 160, 32, 22, 0.48);
     paint(cr, hex(0xf5c842), 2);
     for (double x : {154.0, 166.0}) {
         ellipse(cr, x, 31, 1.8, 2.2);
@@ -132,7 +121,7 @@ void titleBoard(cairo_t* cr) {
     cairo_arc(cr, 160, 35, 4, M_PI * 0.15, M_PI * 0.85);
     line(cr, hex(0x3a2a10), 1.4);
     for (auto [x, y, r] : {std::tuple{122.0, 22.0, 5.0}, {200.0, 18.0, 6.0}, {110.0, 36.0, 3.5}, {212.0, 36.0, 3.5}}) {
-        star(cr, x, y, r, 0.35);
+        starPath(cr, x, y, r, 0.35);
         flat(cr, hex(0xffe27a));
     }
     // Hay caught on the frame's corners.
@@ -150,13 +139,13 @@ void titleBoard(cairo_t* cr) {
 // it; the words go on the band (x 46 to 274, y 60 to 116 of 320 x 140).
 void clearBanner(cairo_t* cr) {
     for (auto [x, y, r] : {std::tuple{106.0, 34.0, 15.0}, {214.0, 34.0, 15.0}, {160.0, 24.0, 22.0}}) {
-        star(cr, x, y, r, 0.45);
+        starPath(cr, x, y, r, 0.45);
         paint(cr, kGold, 1.8);
         ellipse(cr, x - r * 0.25, y - r * 0.2, r * 0.18, r * 0.13);
         flat(cr, hex(0xffffff), 0.6);
     }
     for (auto [x, y] : {std::pair{60.0, 30.0}, {262.0, 26.0}, {76.0, 14.0}, {246.0, 10.0}}) {
-        star(cr, x, y, 5, 0.3);
+        starPath(cr, x, y, 5, 0.3);
         flat(cr, hex(0xffe27a));
     }
     ribbon(cr, 40, 280, 54, 120, 16, hex(0xc8402f), 2);

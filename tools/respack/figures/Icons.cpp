@@ -38,12 +38,7 @@ void moon(cairo_t* cr) {
 }
 
 void star(cairo_t* cr) {
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 19 : 46;
-        cairo_line_to(cr, 50 + r * std::cos(a), 54 + r * std::sin(a));
-    }
-    cairo_close_path(cr);
+    starPath(cr, 50, 54, 46, 19.0 / 46.0);
     paint(cr, hex(0xf6d24a));
 }
 

@@ -39,15 +39,6 @@ void bag(cairo_t* cr) {
     cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-void starPath(cairo_t* cr, double cx, double cy, double r, double inner) {
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * inner : r;
-        cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
 // Ziru's lucky charm: a small golden star on a cord that shines.
 void quorvane(cairo_t* cr) {
     cairo_pattern_t* glow = cairo_pattern_create_radial(50, 56, 4, 50, 56, 46);

@@ -19,15 +19,6 @@ struct Mouse {
     Mark mark;
 };
 
-void star(cairo_t* cr, double cx, double cy, double r) {
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * 0.45 : r;
-        cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
 void mark(cairo_t* cr, Mark m) {
     switch (m) {
         case Mark::Acorn:  // held in its paws
@@ -124,7 +115,7 @@ void mark(cairo_t* cr, Mark m) {
             cairo_move_to(cr, 80, 126);
             cairo_line_to(cr, 84, 64);
             line(cr, hex(0x7a5a3a), 2.5);
-            star(cr, 84, 56, 12);
+            starPath(cr, 84, 56, 12, 0.45);
             paint(cr, hex(0xf2d25c), 1.6);
             break;
     }

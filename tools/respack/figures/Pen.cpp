@@ -39,6 +39,15 @@ void polygon(cairo_t* cr, std::initializer_list<double> xy) {
     cairo_close_path(cr);
 }
 
+void starPath(cairo_t* cr, double cx, double cy, double r, double inner) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * inner : r;
+        cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
 void paint(cairo_t* cr, Rgb c, double width) {
     double x1, y1, x2, y2;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);

@@ -25,6 +25,9 @@ void set(cairo_t* cr, Rgb c, double alpha = 1);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void roundBox(cairo_t* cr, double x, double y, double w, double h, double r);
 void polygon(cairo_t* cr, std::initializer_list<double> xy);
+// A five-pointed star centred at (cx, cy), point up, of outer radius r and
+// inner radius r * inner.
+void starPath(cairo_t* cr, double cx, double cy, double r, double inner);
 
 // Fills the current path with `c`, lighter at the top and darker at the
 // bottom, then outlines it in a darker shade of itself; the path is cleared.

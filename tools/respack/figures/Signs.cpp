@@ -19,18 +19,6 @@ namespace {
 const Rgb kParchment = hex(0xf3e2b8);
 const Rgb kRibbon = hex(0xb8453a);
 
-// A five-pointed star of outer radius r, inner radius r * inner.
-void star(cairo_t* cr, double cx, double cy, double r, double inner) {
-    for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
-        const double rr = i % 2 == 0 ? r : r * inner;
-        if (i == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-        else
-            cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
 // A scroll of parchment, 280 x 110, with a medallion at its left end
 // showing `emblem`; the picture writes the stage's name on the right.
 void titleScroll(cairo_t* cr, const std::string& emblem) {
@@ -74,7 +62,7 @@ void charm(cairo_t* cr, bool happy) {
         cairo_fill(cr);
         cairo_pattern_destroy(glow);
         for (auto [x, y, r] : {std::tuple{10.0, 18.0, 6.0}, {90.0, 22.0, 7.0}, {86.0, 88.0, 5.0}, {12.0, 84.0, 5.0}}) {
-            star(cr, x, y, r, 0.35);
+            starPath(cr, x, y, r, 0.35);
             flat(cr, hex(0xffe27a));
         }
     }
@@ -86,7 +74,7 @@ void charm(cairo_t* cr, bool happy) {
         cairo_rotate(cr, 0.18);
         cairo_translate(cr, -50, -56);
     }
-    star(cr, 50, 56, 40, 0.48);
+    starPath(cr, 50, 56, 40, 0.48);
     paint(cr, gold, 2.5);
     // The face.
     if (happy) {
@@ -294,7 +282,7 @@ void endingCard(cairo_t* cr, bool secret) {
         // The stars keep to the sky's edges: the middle of the top is the
         // words' room, and a star over a letter reads as a mark on it.
         for (auto [x, y] : {std::pair{13.0, 24.0}, {287.0, 26.0}, {16.0, 78.0}, {284.0, 88.0}}) {
-            star(cr, x, y, 4, 0.4);
+            starPath(cr, x, y, 4, 0.4);
             flat(cr, hex(0xfff3b0));
         }
         drawFigure(cr, "place.feast", 95, 120, 110, 56);
