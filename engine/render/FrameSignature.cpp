@@ -61,18 +61,42 @@ namespace {
 // thread only, as every GL call is.
 std::unordered_map<GLuint, std::uint64_t> g_generations;
 std::uint64_t g_lastGeneration = 0;
+struct Size {
+    GLsizei width;
+    GLsizei height;
+};
+std::unordered_map<GLuint, Size> g_sizes;
 
 void changed(GLuint name) { g_generations[name] = ++g_lastGeneration; }
+
+GLuint bound() {
+    GLint name = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    return static_cast<GLuint>(name);
+}
 }  // namespace
 
-void changedBound() {
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    changed(static_cast<GLuint>(bound));
+void changedBound() { changed(bound()); }
+
+void definedBound(GLint level, GLsizei width, GLsizei height) {
+    const GLuint name = bound();
+    changed(name);
+    if (level == 0) g_sizes[name] = {width, height};
 }
 
 void deleted(GLsizei count, const GLuint* names) {
-    for (GLsizei i = 0; i < count; ++i) changed(names[i]);
+    for (GLsizei i = 0; i < count; ++i) {
+        changed(names[i]);
+        g_sizes.erase(names[i]);
+    }
+}
+
+bool size(GLuint name, GLsizei& width, GLsizei& height) {
+    const auto found = g_sizes.find(name);
+    if (found == g_sizes.end() || found->second.width <= 0 || found->second.height <= 0) return false;
+    width = found->second.width;
+    height = found->second.height;
+    return true;
 }
 
 std::uint64_t generation(GLuint name) {

@@ -57,6 +57,8 @@ private:
 // never changed (or a name never made). GL.h gives every change a new one.
 namespace TextureContents {
 std::uint64_t generation(GLuint name);
+// Level 0's size in texels as last defined; false for a name with no store.
+bool size(GLuint name, GLsizei& width, GLsizei& height);
 }  // namespace TextureContents
 
 }  // namespace engine

@@ -13,16 +13,25 @@
 namespace engine::TextureContents {
 // The texture bound to the active unit's 2D target changed.
 void changedBound();
+// The texture bound to the active unit's 2D target was given a new store;
+// level 0's size is kept for the renderer (GL ES 2 cannot be asked it).
+void definedBound(GLint level, GLsizei width, GLsizei height);
 // Each of these names was deleted.
 void deleted(GLsizei count, const GLuint* names);
 }  // namespace engine::TextureContents
 
 #define ENGINE_CHANGES_BOUND_TEXTURE(call) (call, ::engine::TextureContents::changedBound())
-#define glTexImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexImage2D(__VA_ARGS__))
+#define glTexImage2D(target, level, internalFormat, width, height, ...)       \
+    (glTexImage2D(target, level, internalFormat, width, height, __VA_ARGS__), \
+     ::engine::TextureContents::definedBound(level, width, height))
 #define glTexSubImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexSubImage2D(__VA_ARGS__))
-#define glCompressedTexImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCompressedTexImage2D(__VA_ARGS__))
+#define glCompressedTexImage2D(target, level, internalFormat, width, height, ...)       \
+    (glCompressedTexImage2D(target, level, internalFormat, width, height, __VA_ARGS__), \
+     ::engine::TextureContents::definedBound(level, width, height))
 #define glCompressedTexSubImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCompressedTexSubImage2D(__VA_ARGS__))
-#define glCopyTexImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCopyTexImage2D(__VA_ARGS__))
+#define glCopyTexImage2D(target, level, internalFormat, x, y, width, height, border) \
+    (glCopyTexImage2D(target, level, internalFormat, x, y, width, height, border),   \
+     ::engine::TextureContents::definedBound(level, width, height))
 #define glCopyTexSubImage2D(...) ENGINE_CHANGES_BOUND_TEXTURE(glCopyTexSubImage2D(__VA_ARGS__))
 #define glGenerateMipmap(...) ENGINE_CHANGES_BOUND_TEXTURE(glGenerateMipmap(__VA_ARGS__))
 #define glTexParameteri(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameteri(__VA_ARGS__))

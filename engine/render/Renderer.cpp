@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Configuration.h"
@@ -65,6 +66,8 @@ Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _batchedCommands.reserve(kBatchReserve);
+    const char* ownFilter = std::getenv("ENGINE_FILTER_ON_PIXELS");
+    _samplesNearestOnPixels = ownFilter == nullptr || std::strcmp(ownFilter, "1") != 0;
 }
 
 Renderer::~Renderer() {
@@ -441,6 +444,129 @@ void Renderer::drawPending(int start, int count) {
     _drawnVertices += count * 6;
 }
 
+namespace {
+constexpr float kOnGrid = 1.0f / 512.0f;
+
+bool onGrid(float value) { return std::fabs(value - std::round(value)) <= kOnGrid; }
+
+// A step along one edge of a quad, in pixels or in texels: along one axis
+// only, and how far.
+bool alongOneAxis(float dx, float dy, float& length) {
+    if (std::fabs(dx) <= kOnGrid) {
+        length = std::fabs(dy);
+        return true;
+    }
+    if (std::fabs(dy) <= kOnGrid) {
+        length = std::fabs(dx);
+        return true;
+    }
+    return false;
+}
+
+// Where the window's pixels lie, as the projection and the viewport put
+// the world (the director's projection may look at the plane from a
+// camera: the division by w is part of it).
+struct PixelMapping {
+    Mat4 projection;
+    float halfWidth, halfHeight, left, bottom;
+
+    bool toPixel(const Vec3& world, Vec2& pixel) const {
+        const float* m = projection.m;
+        const float x = world.x * m[0] + world.y * m[4] + world.z * m[8] + m[12];
+        const float y = world.x * m[1] + world.y * m[5] + world.z * m[9] + m[13];
+        const float w = world.x * m[3] + world.y * m[7] + world.z * m[11] + m[15];
+        if (!(w > 0)) return false;
+        pixel = Vec2((x / w + 1) * halfWidth + left, (y / w + 1) * halfHeight + bottom);
+        return true;
+    }
+};
+
+bool pixelMapping(PixelMapping& mapping) {
+    const Director* director = Director::peekInstance();
+    if (director == nullptr) return false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    mapping = {director->getMatrix(Director::MATRIX_STACK_PROJECTION), static_cast<float>(viewport[2]) / 2,
+               static_cast<float>(viewport[3]) / 2, static_cast<float>(viewport[0]), static_cast<float>(viewport[1])};
+    return true;
+}
+
+// Whether every quad shows its texels one to a pixel, each texel's centre
+// on a pixel's centre (turned by quarter turns or mirrored at most): there
+// a nearest texel is exactly what filtering between texels gives, for a
+// quarter of the driver's reads.
+bool texelsOnPixels(const Quad* quads, int count, GLuint texture) {
+    GLsizei width = 0;
+    GLsizei height = 0;
+    PixelMapping to{};
+    if (count <= 0 || !TextureContents::size(texture, width, height) || !pixelMapping(to)) return false;
+    Vec2 corners[4];
+    const auto texel = [&](const QuadVertex& vertex) {
+        return Vec2(vertex.texCoord.u * static_cast<float>(width), vertex.texCoord.v * static_cast<float>(height));
+    };
+    for (int i = 0; i < count; ++i) {
+        const Quad& quad = quads[i];
+        if (!to.toPixel(quad.tl.position, corners[0]) || !to.toPixel(quad.bl.position, corners[1]) ||
+            !to.toPixel(quad.tr.position, corners[2]) || !to.toPixel(quad.br.position, corners[3])) {
+            return false;
+        }
+        const Vec2 corner = corners[0];
+        const Vec2 texelCorner = texel(quad.tl);
+        if (!onGrid(corner.x) || !onGrid(corner.y) || !onGrid(texelCorner.x) || !onGrid(texelCorner.y)) return false;
+        const Vec2 across = corners[2] - corner;
+        const Vec2 down = corners[1] - corner;
+        const Vec2 texelsAcross = texel(quad.tr) - texelCorner;
+        const Vec2 texelsDown = texel(quad.bl) - texelCorner;
+        // The fourth corner completes the rectangle in both spaces.
+        const Vec2 last = corners[3] - corner - across - down;
+        const Vec2 lastTexel = texel(quad.br) - texelCorner - texelsAcross - texelsDown;
+        if (std::fabs(last.x) + std::fabs(last.y) + std::fabs(lastTexel.x) + std::fabs(lastTexel.y) > kOnGrid) {
+            return false;
+        }
+        float pixelsAcross = 0, pixelsDown = 0, texelLengthAcross = 0, texelLengthDown = 0;
+        if (!alongOneAxis(across.x, across.y, pixelsAcross) || !alongOneAxis(down.x, down.y, pixelsDown) ||
+            !alongOneAxis(texelsAcross.x, texelsAcross.y, texelLengthAcross) ||
+            !alongOneAxis(texelsDown.x, texelsDown.y, texelLengthDown)) {
+            return false;
+        }
+        if (std::fabs(pixelsAcross - texelLengthAcross) > kOnGrid ||
+            std::fabs(pixelsDown - texelLengthDown) > kOnGrid) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Samples the bound texture's nearest texel while it lives, then puts its
+// own filters back. The renderer's own choice for one draw, not a change
+// of the texture: the calls go to the driver unwrapped, so the texture's
+// contents keep their generation and the frame's signature.
+class NearestTexels {
+public:
+    explicit NearestTexels(bool wanted) {
+        if (!wanted) return;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &_min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &_mag);
+        _changed = _min != GL_NEAREST || _mag != GL_NEAREST;
+        if (!_changed) return;
+        (glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        (glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    ~NearestTexels() {
+        if (!_changed) return;
+        (glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _min);
+        (glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _mag);
+    }
+    NearestTexels(const NearestTexels&) = delete;
+    NearestTexels& operator=(const NearestTexels&) = delete;
+
+private:
+    GLint _min = GL_NEAREST;
+    GLint _mag = GL_NEAREST;
+    bool _changed = false;
+};
+}  // namespace
+
 void Renderer::drawBatchedQuads() {
     if (_numberQuads <= 0 || _batchedCommands.empty()) return;
 
@@ -479,7 +605,12 @@ void Renderer::drawBatchedQuads() {
                 materialProgramReplaced = true;
             }
         }
-        drawPending(start, pending);
+        {
+            const NearestTexels nearest(
+                _samplesNearestOnPixels &&
+                texelsOnPixels(&_quads[static_cast<std::size_t>(start)], pending, material->getTexture()));
+            drawPending(start, pending);
+        }
         start += pending;
         pending = 0;
         allOpaque = true;

@@ -121,6 +121,12 @@ public:
     // later opaque draws hide in part draws only what they leave in view
     // (the default), or draws whole: the same pixels either way.
     void setDrawsInParts(bool inParts) { _drawsInParts = inParts; }
+    // Whether a draw whose every quad lays its texels one to a pixel samples
+    // the nearest texel (the default: the same pixels, and a software
+    // rasteriser reads a quarter of the texels), or filters as its texture
+    // says. ENGINE_FILTER_ON_PIXELS=1 starts with the texture's own filter,
+    // to compare the two.
+    void setSamplesNearestOnPixels(bool nearest) { _samplesNearestOnPixels = nearest; }
 
     // Whether a rectangle of the size, placed by the transform, overlaps the
     // director's window.
@@ -172,6 +178,7 @@ protected:
     std::vector<Rect> _partsOfOne;
     std::vector<Rect> _stackedPartsOfOne;
     bool _drawsInParts = true;
+    bool _samplesNearestOnPixels = true;
     bool _queuesSorted = false;
     bool _hiddenFound = false;  // findHiddenDraws has run for this frame
     bool _windowCovered = false;

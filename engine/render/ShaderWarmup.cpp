@@ -143,10 +143,13 @@ const std::vector<ShaderWarmup::Variant>& firstScenesVariants() {
             {straight, GL_RGBA, 1, 3},      {straight, GL_RGBA, 3, 1},      {opaque, GL_RGBA, 1, 3},
             {opaque, GL_RGBA, 3, 1},
         };
-        for (const auto& picture : pictures) {
-            for (const char* sprite :
-                 {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
-                out.push_back({sprite, picture.blend, picture.format, picture.width, picture.height});
+        for (const bool nearest : {false, true}) {
+            for (const auto& picture : pictures) {
+                for (const char* sprite :
+                     {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
+                    out.push_back({sprite, picture.blend, picture.format, picture.width, picture.height,
+                                   Vertices::QUADS, false, nearest});
+                }
             }
         }
         return out;
@@ -190,15 +193,25 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         const auto same = [](const Variant& a, const Variant& b) {
             return std::string(a.programKey) == b.programKey && a.blend == b.blend &&
                    a.textureFormat == b.textureFormat && a.textureWidth == b.textureWidth &&
-                   a.textureHeight == b.textureHeight && a.vertices == b.vertices && a.stackedShades == b.stackedShades;
+                   a.textureHeight == b.textureHeight && a.vertices == b.vertices &&
+                   a.stackedShades == b.stackedShades && a.nearest == b.nearest;
         };
         // Then the rest with textures of one texel, blend mode outermost:
         // the two alpha blends, which nearly every draw uses, come first.
-        for (const BlendFactors& blend : blends) {
-            for (const Program& program : programs) {
-                const Variant variant{program.key, blend, program.textureFormat, 1, 1, program.vertices};
-                if (std::none_of(out.begin(), out.end(), [&](const Variant& v) { return same(v, variant); })) {
-                    out.push_back(variant);
+        // Each textured one also sampling the nearest texel, after all the
+        // filtered ones.
+        for (const bool nearest : {false, true}) {
+            for (const BlendFactors& blend : blends) {
+                for (const Program& program : programs) {
+                    if (nearest && (program.vertices != Vertices::QUADS ||
+                                    std::string(program.key) == GLProgram::SHADER_NAME_POSITION_U_COLOR)) {
+                        continue;
+                    }
+                    const Variant variant{program.key, blend,  program.textureFormat, 1, 1, program.vertices,
+                                          false,       nearest};
+                    if (std::none_of(out.begin(), out.end(), [&](const Variant& v) { return same(v, variant); })) {
+                        out.push_back(variant);
+                    }
                 }
             }
         }
@@ -232,6 +245,9 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
     GLStateCache::blendFunc(variant.blend.src, variant.blend.dst);
     if (variant.stackedShades) blendAsStackedShades(0.5f);
     GLStateCache::bindTexture2D(textureFor(_textures, variant));
+    const GLint filter = variant.nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     if (variant.vertices == Vertices::QUADS) {
         GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         glBindBuffer(GL_ARRAY_BUFFER, _buffer);

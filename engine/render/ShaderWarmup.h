@@ -52,6 +52,9 @@ public:
         // Drawn with the blend of two stacked shades drawn as one (the
         // blend constant weighs the colour): the driver builds apart for it.
         bool stackedShades = false;
+        // Sampling the nearest texel, as the renderer does where a draw lays
+        // texels one to a pixel: the driver builds apart for the filter.
+        bool nearest = false;
     };
 
     // Every program the engine's nodes pick, with each blend mode it is

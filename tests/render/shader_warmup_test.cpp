@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -229,18 +230,30 @@ TEST(ShaderWarmupCacheTest, AFadeStackedShadesAndPicturesOfAnySizeDrawNothingThe
                 {30, 30, true, true},    // opaque: drawn unblended
             };
             // Each picture full white (sampled alone) and tinted (the texel
-            // times the colour), in draws of their own: two programs.
+            // times the colour), in draws of their own: two programs. Each
+            // also scaled (filtered) and one texel to a pixel (the nearest
+            // texel sampled): the driver builds apart for the filter.
             float x = 3.0f;
             for (const auto& [width, height, opaque, premultiplied] : pictures) {
-                Texture2D* texture = makePicture(width, height, opaque, premultiplied);
+                // A texture each way, so that the two never share a draw.
+                Texture2D* textures[] = {makePicture(width, height, opaque, premultiplied),
+                                         makePicture(width, height, opaque, premultiplied)};
                 for (const bool tinted : {false, true}) {
-                    Sprite* sprite = Sprite::createWithTexture(texture);
-                    if (!premultiplied) sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
-                    if (tinted) sprite->setColor(Color3B(255, 200, 200));
-                    sprite->setScale(0.1f);
-                    sprite->setPosition(Vec2(x, tinted ? 6.0f : 18.0f));
-                    sprite->setLocalZOrder(tinted ? 1 : 0);
-                    scene->addChild(sprite);
+                    for (const bool onPixels : {false, true}) {
+                        Sprite* sprite = Sprite::createWithTexture(textures[onPixels ? 1 : 0]);
+                        if (!premultiplied) sprite->setBlendFunc(BlendFactors::STRAIGHT_ALPHA);
+                        if (tinted) sprite->setColor(Color3B(255, 200, 200));
+                        if (onPixels) {
+                            sprite->setTextureRect(Rect(0, 0, 3, 3));
+                            sprite->setAnchorPoint(Vec2::ZERO);
+                            sprite->setPosition(Vec2(std::floor(x), tinted ? 0.0f : 10.0f));
+                        } else {
+                            sprite->setScale(0.1f);
+                            sprite->setPosition(Vec2(x, tinted ? 6.0f : 18.0f));
+                        }
+                        sprite->setLocalZOrder(tinted ? 1 : 0);
+                        scene->addChild(sprite);
+                    }
                 }
                 x += 7.0f;
             }

@@ -136,6 +136,8 @@ FORWARD(glTexSubImage2D,
          const void* pixels),
         (target, level, x, y, w, h, format, type, pixels), static_cast<long>(target), static_cast<long>(level),
         static_cast<long>(x), static_cast<long>(y), static_cast<long>(w), static_cast<long>(h))
+FORWARD(glTexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value), static_cast<long>(target),
+        static_cast<long>(name), static_cast<long>(value))
 FORWARD(glEnableVertexAttribArray, (GLuint index), (index), static_cast<long>(index))
 FORWARD(glDisableVertexAttribArray, (GLuint index), (index), static_cast<long>(index))
 FORWARD(glVertexAttribPointer, (GLuint i, GLint size, GLenum type, GLboolean norm, GLsizei stride, const void* p),
