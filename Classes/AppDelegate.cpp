@@ -78,6 +78,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
                     frame.height);
     }
     director->setDisplayStats(false);
+    // The game is flat. The default camera's projection (an eye at the
+    // window's height over 1.1566, a little short of where a 60-degree view
+    // takes in the canvas exactly) draws it 0.16 % larger than the window:
+    // half a pixel cut at each edge and every picture sampled between its
+    // texels. The flat projection puts each point on its pixel.
+    director->setProjection(engine::Director::PROJECTION_2D);
     director->setAnimationInterval(1.0 / 60);
     if (engine::Scene* first = firstScene()) director->runWithScene(first);
     PushClient::clearBadge();
