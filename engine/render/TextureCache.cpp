@@ -611,7 +611,7 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second->getReferenceCount() == 1 && _keptPaths.count(it->first) == 0) {
+        if (it->second->getReferenceCount() == 1 && !isKept(it->first)) {
             it->second->release();
             it = _textures.erase(it);
         } else {
@@ -624,7 +624,7 @@ bool TextureCache::removeUnusedTextures(std::chrono::microseconds budget) {
     const auto start = std::chrono::steady_clock::now();
     bool removedOne = false;
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second->getReferenceCount() != 1 || _keptPaths.count(it->first) != 0) {
+        if (it->second->getReferenceCount() != 1 || isKept(it->first)) {
             ++it;
             continue;
         }
@@ -646,12 +646,47 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 
 bool TextureCache::removeTextureIfUnused(const std::string& path) {
     auto found = _textures.find(FileUtils::getInstance()->fullPathForFilename(path));
-    if (found == _textures.end() || found->second->getReferenceCount() != 1 || _keptPaths.count(found->first) != 0) {
+    if (found == _textures.end() || found->second->getReferenceCount() != 1 || isKept(found->first)) {
         return false;
     }
     found->second->release();
     _textures.erase(found);
     return true;
+}
+
+TextureCache::Keep TextureCache::keep(const std::vector<std::string>& paths) {
+    Keep held;
+    held._counts = _keepCounts;
+    for (const std::string& path : paths) {
+        std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+        if (fullPath.empty() || std::find(held._paths.begin(), held._paths.end(), fullPath) != held._paths.end()) {
+            continue;
+        }
+        ++(*_keepCounts)[fullPath];
+        held._paths.push_back(std::move(fullPath));
+    }
+    return held;
+}
+
+TextureCache::Keep& TextureCache::Keep::operator=(Keep&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    _counts = std::move(other._counts);
+    _paths = std::move(other._paths);
+    other._counts.reset();
+    other._paths.clear();
+    return *this;
+}
+
+void TextureCache::Keep::release() {
+    if (std::shared_ptr<KeepCounts> counts = _counts.lock()) {
+        for (const std::string& path : _paths) {
+            auto found = counts->find(path);
+            if (found != counts->end() && --found->second <= 0) counts->erase(found);
+        }
+    }
+    _counts.reset();
+    _paths.clear();
 }
 
 void TextureCache::setTextureKept(const std::string& path, bool kept) {
@@ -665,7 +700,7 @@ void TextureCache::setTextureKept(const std::string& path, bool kept) {
 }
 
 bool TextureCache::isTextureKept(const std::string& path) const {
-    return _keptPaths.count(FileUtils::getInstance()->fullPathForFilename(path)) != 0;
+    return isKept(FileUtils::getInstance()->fullPathForFilename(path));
 }
 
 void TextureCache::waitForQuit() {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Device.h"
 #include "engine/core/Ref.h"
@@ -133,14 +134,47 @@ public:
     // whether it went.
     bool removeTextureIfUnused(const std::string& path);
 
-    // Keeps the file's texture through removeUnusedTextures as if a scene
-    // held it: for a large picture that scenes to come will want again, so
-    // that it is not decoded again each time. The mark is on the file's full
-    // path, so it may come before the texture does (an asynchronous add).
-    // False lifts the mark; removeTextureForKey and removeAllTextures drop
-    // the texture whether kept or not.
-    void setTextureKept(const std::string& path, bool kept);
+    // A keeper's hold on pictures through the sweeps (removeUnusedTextures,
+    // removeTextureIfUnused), as if a scene held them: for pictures that
+    // scenes to come will want, so that they are not decoded again. Each
+    // keeper holds its own, and a picture is the sweeps' only once no
+    // keeper holds it, so that one letting go never lifts another's hold.
+    // A hold lasts as long as its Keep: destroyed, released or given
+    // others, it lets go. It is on the files' full paths, so it may come
+    // before the texture does (an asynchronous add); one that outlives its
+    // cache lets go of nothing (a director made anew has a cache of its
+    // own). removeTextureForKey and removeAllTextures drop a texture held
+    // or not. Main thread only, as the cache.
+    using KeepCounts = std::unordered_map<std::string, int>;
+    class Keep {
+    public:
+        Keep() = default;
+        Keep(Keep&& other) noexcept { *this = std::move(other); }
+        Keep& operator=(Keep&& other) noexcept;
+        Keep(const Keep&) = delete;
+        Keep& operator=(const Keep&) = delete;
+        ~Keep() { release(); }
+
+        void release();
+        // The full paths it holds, in the order asked, each once.
+        const std::vector<std::string>& paths() const { return _paths; }
+        // Whether it holds something on that cache rather than an earlier one.
+        bool isOn(const TextureCache& cache) const { return !_paths.empty() && _counts.lock() == cache._keepCounts; }
+
+    private:
+        friend class TextureCache;
+        std::weak_ptr<KeepCounts> _counts;
+        std::vector<std::string> _paths;
+    };
+    // A hold on the pictures (names or full paths; a name that finds no file
+    // holds nothing).
+    Keep keep(const std::vector<std::string>& paths);
+    // Whether any keeper holds the picture.
     bool isTextureKept(const std::string& path) const;
+    // A keep shared by every holder: true marks the file's full path, false
+    // lifts the mark, whoever set it. Kept only until the game's lists hold
+    // keeps of their own.
+    void setTextureKept(const std::string& path, bool kept);
 
     // The poll fills a large store in bands of about this many bytes, a
     // step each (see TextureUpload; zero: in one step).
@@ -320,7 +354,13 @@ private:
     // however far the loader gets meanwhile (main thread only).
     std::size_t _resultsThisPoll = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
+    // How many keepers hold each full path; shared with the Keeps, which
+    // see it gone with the cache.
+    std::shared_ptr<KeepCounts> _keepCounts = std::make_shared<KeepCounts>();
     std::unordered_set<std::string> _keptPaths;
+    bool isKept(const std::string& fullPath) const {
+        return _keepCounts->count(fullPath) != 0 || _keptPaths.count(fullPath) != 0;
+    }
     std::uint64_t _lastSerial = 0;
     std::set<std::uint64_t> _unanswered;
     std::atomic<std::chrono::milliseconds> _loaderDelay{std::chrono::milliseconds(0)};

@@ -249,10 +249,10 @@ TEST_F(SpriteFrameCacheTest, OneSheetDoneWithGoesWithoutTheOthers) {
     EXPECT_EQ(cache->getSpriteFrameByName("d1"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("d2"), nullptr);
     EXPECT_NE(cache->getSpriteFrameByName("s1"), nullptr) << "another sheet's frame";
-    // Kept, the texture stays until the mark is lifted.
-    textures->setTextureKept("done.png", true);
+    // Kept, the texture stays until the keep is let go.
+    TextureCache::Keep kept = textures->keep({"done.png"});
     EXPECT_FALSE(textures->removeTextureIfUnused("done.png"));
-    textures->setTextureKept("done.png", false);
+    kept.release();
     EXPECT_TRUE(textures->removeTextureIfUnused("done.png"));
     EXPECT_EQ(textures->getTextureForKey(FileUtils::getInstance()->fullPathForFilename("done.png")), nullptr);
     EXPECT_NE(textures->getTextureForKey(FileUtils::getInstance()->fullPathForFilename("sheet.png")), nullptr);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,7 +143,7 @@ TEST_F(TextureCacheTest, SweepInStepsTakesOneUnusedTextureACallWhenItsBudgetIsSp
     used->retain();
     const std::string kept = writePng("kept.png");
     ASSERT_NE(cache->addImage(kept), nullptr);
-    cache->setTextureKept(kept, true);
+    const TextureCache::Keep keptHeld = cache->keep({kept});
     constexpr int kUnused = 3;
     for (int i = 0; i < kUnused; ++i)
         ASSERT_NE(cache->addImage(writePng("unused" + std::to_string(i) + ".png")), nullptr);
@@ -171,34 +172,66 @@ TEST_F(TextureCacheTest, SweepInStepsTakesOneUnusedTextureACallWhenItsBudgetIsSp
     used->release();
 }
 
-// A mark made before the asynchronous add keeps the texture it brings
-// through every sweep until the mark is lifted; an unmarked neighbour goes.
-TEST_F(TextureCacheTest, KeptTextureOutlivesSweepsUntilTheMarkIsLifted) {
-    const std::string kept = writePng("kept.png");
+// A keep taken before the asynchronous add holds the texture it brings
+// through every sweep; each keeper holds its own, so that one letting go
+// leaves the picture to the other, and only once both have let go (one
+// released, one destroyed) does the sweep take it. An unkept neighbour goes
+// at once.
+TEST_F(TextureCacheTest, APictureTwoKeepersHoldGoesOnlyOnceBothLetGo) {
+    const std::string shared = writePng("shared.png");
+    const std::string alone = writePng("alone.png");
     Texture2D* neighbour = cache->addImage(writePng("neighbour.png"));
     ASSERT_NE(neighbour, nullptr);
-    cache->setTextureKept(kept, true);
-    EXPECT_TRUE(cache->isTextureKept(kept));
+    TextureCache::Keep first = cache->keep({shared, alone, shared});
+    EXPECT_EQ(first.paths(), (std::vector<std::string>{shared, alone})) << "each file once";
+    auto second = std::make_unique<TextureCache::Keep>(cache->keep({shared}));
     std::vector<Texture2D*> answers;
-    cache->addImageAsync(kept, [&answers](Texture2D* texture) { answers.push_back(texture); });
+    cache->addImageAsync(shared, [&answers](Texture2D* texture) { answers.push_back(texture); });
     stepUntilAnswered(answers, 1);
     ASSERT_NE(answers[0], nullptr);
+    ASSERT_NE(cache->addImage(alone), nullptr);
     ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 
     for (int sweep = 0; sweep < 2; ++sweep) cache->removeUnusedTextures();
-    EXPECT_EQ(cache->getTextureForKey(kept), answers[0]);
+    EXPECT_EQ(cache->getTextureForKey(shared), answers[0]);
     EXPECT_EQ(cache->getTextureForKey(dir + "/neighbour.png"), nullptr);
 
-    cache->setTextureKept(kept, false);
-    EXPECT_FALSE(cache->isTextureKept(kept));
+    first.release();
+    EXPECT_TRUE(cache->isTextureKept(shared)) << "the second keeper's hold stays";
+    EXPECT_FALSE(cache->isTextureKept(alone));
+    EXPECT_FALSE(cache->removeTextureIfUnused(shared));
     cache->removeUnusedTextures();
-    EXPECT_EQ(cache->getTextureForKey(kept), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(shared), answers[0]);
+    EXPECT_EQ(cache->getTextureForKey(alone), nullptr);
 
-    // Dropping by key does not ask about the mark.
-    cache->setTextureKept(kept, true);
-    ASSERT_NE(cache->addImage(kept), nullptr);
-    cache->removeTextureForKey(kept);
-    EXPECT_EQ(cache->getTextureForKey(kept), nullptr);
+    // Moved, the hold goes with it; destroyed, it lets go.
+    TextureCache::Keep moved = std::move(*second);
+    second.reset();
+    EXPECT_TRUE(cache->isTextureKept(shared));
+    moved = TextureCache::Keep();
+    EXPECT_FALSE(cache->isTextureKept(shared));
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(shared), nullptr);
+
+    // Dropping by key does not ask about keeps.
+    const TextureCache::Keep again = cache->keep({shared});
+    ASSERT_NE(cache->addImage(shared), nullptr);
+    cache->removeTextureForKey(shared);
+    EXPECT_EQ(cache->getTextureForKey(shared), nullptr);
+}
+
+// A keep that outlives its cache (a director made anew) lets go of nothing
+// on the next one, where the same file may be another keeper's.
+TEST_F(TextureCacheTest, AKeepOutlivingItsCacheLetsGoOfNothingOnAnother) {
+    const std::string picture = writePng("picture.png");
+    auto* earlier = new TextureCache();
+    TextureCache::Keep stale = earlier->keep({picture});
+    EXPECT_TRUE(stale.isOn(*earlier));
+    earlier->release();
+    const TextureCache::Keep current = cache->keep({picture});
+    EXPECT_FALSE(stale.isOn(*cache));
+    stale.release();
+    EXPECT_TRUE(cache->isTextureKept(picture));
 }
 
 TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {
