@@ -15,8 +15,8 @@ namespace common {
 
 namespace {
 // The profile frames the last prepareProfilePictures cut.
-std::vector<std::string>& cutProfiles() {
-    static std::vector<std::string> cut;
+KeptPictures& cutProfiles() {
+    static KeptPictures cut;
     return cut;
 }
 }  // namespace
@@ -36,20 +36,11 @@ void prepareProfilePictures(int stage) {
     if (textureCache() == nullptr) return;
     std::vector<std::string> frames;
     for (int mouse : miceFoundIn(stage)) frames.push_back(profileFrameOf(mouse));
-    keepCutFramesAhead(kProfileSheet, cutProfiles(), std::move(frames));
+    cutProfiles().cut(kProfileSheet, std::move(frames));
 }
 
-void letProfilePicturesGo() {
-    engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(cutProfiles());
-    cutProfiles().clear();
-}
+void letProfilePicturesGo() { cutProfiles().letGo(); }
 
-void dropProfilePictures() {
-    const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(kProfileSheetPicture);
-    std::vector<std::string> cuts;
-    for (const std::string& frame : cutProfiles()) cuts.push_back(engine::TextureCache::cutKey(sheet, frame));
-    letProfilePicturesGo();
-    dropPicturesIfUnused(cuts);
-}
+void dropProfilePictures() { cutProfiles().letGoAndDrop(); }
 
 }  // namespace common

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Device.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -77,25 +78,6 @@ bool dropUnusedPicturesFor(std::chrono::microseconds budget) {
     return textures->removeUnusedTextures(budget);
 }
 
-std::vector<std::string> keepPicturesForNow(const std::vector<std::string>& pictures) {
-    std::vector<std::string> marked;
-    engine::TextureCache* textures = textureCache();
-    if (textures == nullptr) return marked;
-    for (const std::string& picture : pictures) {
-        if (textures->isTextureKept(picture)) continue;
-        textures->setTextureKept(picture, true);
-        marked.push_back(picture);
-    }
-    return marked;
-}
-
-void liftPictureMarks(std::vector<std::string>& marked) {
-    if (engine::TextureCache* textures = textureCache()) {
-        for (const std::string& picture : marked) textures->setTextureKept(picture, false);
-    }
-    marked.clear();
-}
-
 void dropPicturesIfUnused(const std::vector<std::string>& pictures) {
     engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return;
@@ -148,41 +130,51 @@ void dropPicturesOverFrames(std::vector<std::string> pictures, std::chrono::micr
                                                                       false);
 }
 
-int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> pictures) {
+int KeptPictures::ask(const std::vector<std::string>& pictures) {
     engine::TextureCache* textures = textureCache();
     if (textures == nullptr) return 0;
-    for (const std::string& picture : kept) {
-        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
-            textures->setTextureKept(picture, false);
-        }
-    }
+    // The new keep is taken before the old goes: a picture both name is
+    // kept throughout.
+    _keep = textures->keep(pictures);
     int queued = 0;
-    for (const std::string& picture : pictures) {
-        textures->setTextureKept(picture, true);
+    for (const std::string& picture : _keep.paths()) {
         if (textures->getTextureForKey(picture) != nullptr) continue;
         textures->addImageAsync(picture, nullptr);
         ++queued;
     }
-    kept = std::move(pictures);
     return queued;
 }
 
-void letKeptPicturesGo(std::vector<std::string>& kept) {
-    if (engine::TextureCache* textures = textureCache()) {
-        for (const std::string& picture : kept) textures->setTextureKept(picture, false);
-    }
-    kept.clear();
-}
-
-void keepCutFramesAhead(const std::string& sheet, std::vector<std::string>& cut, std::vector<std::string> frames) {
+void KeptPictures::cut(const std::string& sheet, std::vector<std::string> frames) {
     std::vector<std::string> gone;
-    for (const std::string& frame : cut) {
+    for (const std::string& frame : _cut) {
         if (std::find(frames.begin(), frames.end(), frame) == frames.end()) gone.push_back(frame);
     }
     auto* sheets = engine::SpriteFrameCache::getInstance();
     sheets->letCutSpriteFramesGo(gone);
     sheets->addSpriteFramesCutAsync(sheet, frames);
-    cut = std::move(frames);
+    _cut = std::move(frames);
+    auto* files = engine::FileUtils::getInstance();
+    const engine::ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(sheet));
+    _sheetPicture = files->fullPathForFilename(engine::SpriteFrameCache::texturePathOfSheet(dictionary, sheet));
+}
+
+void KeptPictures::letGo() {
+    _keep.release();
+    if (!_cut.empty()) engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(_cut);
+    _cut.clear();
+}
+
+void KeptPictures::letGoAndDrop() {
+    std::vector<std::string> pictures = _keep.paths();
+    for (const std::string& frame : _cut) pictures.push_back(engine::TextureCache::cutKey(_sheetPicture, frame));
+    letGo();
+    dropPicturesIfUnused(pictures);
+}
+
+bool KeptPictures::isHeld() const {
+    const engine::TextureCache* textures = textureCache();
+    return _keep.paths().empty() || (textures != nullptr && _keep.isOn(*textures));
 }
 
 }  // namespace common

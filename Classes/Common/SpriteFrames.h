@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/TextureCache.h"
+
 namespace engine {
 class MenuItemSprite;
 class Sprite;
-class TextureCache;
 }  // namespace engine
 
 namespace common {
@@ -46,14 +47,6 @@ void dropUnusedPictures();
 // one). True while unused textures are left.
 bool dropUnusedPicturesFor(std::chrono::microseconds budget);
 
-// Marks as kept those of the pictures (full paths, as the texture cache
-// keys them) that are not kept already, so that sweeps spare them, and
-// answers which it marked; liftPictureMarks lifts those marks alone, and
-// empties the list. For a scene on its way that will want them, where
-// decoding them again would fall to its set-up.
-std::vector<std::string> keepPicturesForNow(const std::vector<std::string>& pictures);
-void liftPictureMarks(std::vector<std::string>& marked);
-
 // Drops these pictures (full paths) alone, each when nothing holds it and it
 // is not kept: its unheld sprite frames, then its texture. For the large
 // pictures of what a scene showed for a while and is done with (the stage's
@@ -66,19 +59,40 @@ void dropPicturesIfUnused(const std::vector<std::string>& pictures);
 // drop is under way takes its place.
 void dropPicturesOverFrames(std::vector<std::string> pictures, std::chrono::microseconds budget);
 
-// Keeps these pictures (full paths) from the sweeps, having the loader
-// decode those not loaded yet, and lifts the keep on what `kept` held and
-// these leave out; `kept` becomes these. How many were queued; 0 without a
-// director's texture cache (`kept` then stays).
-int keepPicturesAhead(std::vector<std::string>& kept, std::vector<std::string> pictures);
+// What a screen keeps of the pictures it opens with, or its taps open
+// from its first frame: each screen keeps its own through the sweeps, and
+// the texture cache counts keepers, so that one letting go never takes
+// another's. Entering, a screen asks for its list; leaving, it lets go.
+// Pictures are names or full paths (as the texture cache keys them); a
+// sheet's frames may be cut out instead, each a small texture of its own,
+// the sheet never kept. Main thread only.
+class KeptPictures {
+public:
+    // Has the loader decode those of the pictures not cached yet and keeps
+    // them all; what this held before and they leave out is let go. How
+    // many it queued; nothing without a director's texture cache (what it
+    // held then stays).
+    int ask(const std::vector<std::string>& pictures);
+    // Has the loader cut these frames out of the sheet, and lets go of the
+    // frames cut before that these leave out.
+    void cut(const std::string& sheet, std::vector<std::string> frames);
+    // Lets go of everything: the next sweep drops what nothing else holds.
+    // Its end lets go of the pictures too, but not of cut frames (the frame
+    // cache may be gone by then).
+    void letGo();
+    // The same, and drops at once what nothing else holds or keeps.
+    void letGoAndDrop();
 
-// Lifts the keep on every picture `kept` holds, and empties it.
-void letKeptPicturesGo(std::vector<std::string>& kept);
+    // The full paths kept, in the order asked.
+    const std::vector<std::string>& pictures() const { return _keep.paths(); }
+    // Whether what it keeps is kept on the director's cache (a director
+    // made anew has a cache where nothing is): true when it keeps nothing.
+    bool isHeld() const;
 
-// Has the loader cut these frames out of the sheet (each a small texture of
-// its own, the sheet never kept), and lets go of the frames `cut` held that
-// these leave out; `cut` becomes these. For a box that shows a few pictures
-// of a large sheet.
-void keepCutFramesAhead(const std::string& sheet, std::vector<std::string>& cut, std::vector<std::string> frames);
+private:
+    engine::TextureCache::Keep _keep;
+    std::string _sheetPicture;
+    std::vector<std::string> _cut;
+};
 
 }  // namespace common

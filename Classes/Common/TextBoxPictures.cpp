@@ -16,17 +16,15 @@ namespace common {
 
 namespace {
 
-// What the last call kept, so that the next can lift what it no longer needs.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
+// The boxes, kept through every stage, and the stage's talkers, let go when
+// its talks are over.
+KeptPictures& keptBoxes() {
+    static KeptPictures kept;
     return kept;
 }
-
-// How many of them, from the first, are the boxes' and the thumbnails'
-// rather than the talkers'.
-std::size_t& keptBoxPictures() {
-    static std::size_t count = 0;
-    return count;
+KeptPictures& keptTalkers() {
+    static KeptPictures kept;
+    return kept;
 }
 
 // Adds the picture a sprite sheet's frames cut, when it is not there yet.
@@ -81,25 +79,16 @@ std::vector<std::string> textBoxPicturesFor(int stage) {
 
 int prepareTextBoxPictures(int stage) {
     if (textureCache() == nullptr) return 0;
-    std::vector<std::string> pictures = boxPictures();
-    const std::size_t boxes = pictures.size();
-    addTalkerPictures(pictures, stage);
-    const int queued = keepPicturesAhead(keptPictures(), std::move(pictures));
-    keptBoxPictures() = boxes;
-    return queued;
+    std::vector<std::string> talkers;
+    addTalkerPictures(talkers, stage);
+    return keptBoxes().ask(boxPictures()) + keptTalkers().ask(talkers);
 }
 
 void letTextBoxPicturesGo() {
-    letKeptPicturesGo(keptPictures());
-    keptBoxPictures() = 0;
+    keptBoxes().letGo();
+    keptTalkers().letGo();
 }
 
-void letTalkersGo() {
-    std::vector<std::string>& kept = keptPictures();
-    const std::size_t boxes = std::min(keptBoxPictures(), kept.size());
-    std::vector<std::string> talkers(kept.begin() + static_cast<std::ptrdiff_t>(boxes), kept.end());
-    kept.resize(boxes);
-    letKeptPicturesGo(talkers);
-}
+void letTalkersGo() { keptTalkers().letGo(); }
 
 }  // namespace common

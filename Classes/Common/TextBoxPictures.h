@@ -28,16 +28,16 @@ inline constexpr const char* kStageTextFileFormat = "Games/Stage%02dText.plist";
 // plates' sheet and each of those characters' sheets. Full paths, each once.
 std::vector<std::string> textBoxPicturesFor(int stage);
 
-// Marks the stage's talk pictures kept and has the loader decode those not
+// Keeps the stage's talk pictures and has the loader decode those not
 // cached yet; a later frame uploads them. The sheets an earlier call kept
 // and this stage does not show are let go. Returns how many pictures it
 // queued; nothing without a director's texture cache.
 int prepareTextBoxPictures(int stage);
 
-// Lifts every mark: the next sweep drops the pictures unless a talk still
-// shows them. For the way out of the stages.
+// Lets go of them all: the next sweep drops the pictures unless a talk
+// still shows them. For the way out of the stages.
 void letTextBoxPicturesGo();
-// Lifts the marks of the stage's character sheets and name plates alone:
+// Lets go of the stage's character sheets and name plates alone:
 // the boxes, which every stage opens, stay. For a stage whose talks are
 // over.
 void letTalkersGo();

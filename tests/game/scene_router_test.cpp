@@ -29,8 +29,10 @@
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Destinations.h"
+#include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/Games/GameStartScene.h"
+#include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/LoadingNode.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -675,6 +677,51 @@ TEST_F(SceneRouter, WhatAMenuOpensOverItselfDecodesNoPictureOnTheMainThread) {
             framesOf(2.0f)));
         driver->step(2);
         ASSERT_TRUE(driver->holdUntilLoaderIdle());
+
+        const int decodedBefore = textures->getMainThreadDecodes();
+        const engine::RefPtr<engine::Node> built(c.build());
+        ASSERT_NE(built.get(), nullptr);
+        EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+    }
+}
+
+// A screen reached without a trip keeps what it opens with from its ask
+// to its set-up, and another keeper of the same pictures letting go
+// meanwhile takes none of it: a trip's opening of the same result scene,
+// the hint scene's boxes, whose file and sheet the play screen's hint box
+// shares. Built after a sweep, the screen decodes no file on the main
+// thread.
+TEST_F(SceneRouter, AScreensKeepOutlivesAnotherKeeperOfItsPicturesLettingGo) {
+    struct Case {
+        const char* what;
+        std::function<void()> keep;
+        std::function<void()> otherAsks;
+        std::function<void()> otherLetsGo;
+        std::function<engine::Node*()> build;
+    };
+    const auto tripAsks = [](int tag) { return [tag] { Loading::askOpening(*Loading::destinationFor(tag), 4); }; };
+    const std::vector<Case> cases = {
+        {"the stage clear", [] { NextStage::NextStageScene::decodePicturesAhead(); }, tripAsks(Loading::nextStageTag),
+         [] { Loading::letOpeningGo(); }, [] { return NextStage::NextStageScene::createScene(); }},
+        {"the game over", [] { NextStage::GameOverScene::decodePicturesAhead(); }, tripAsks(Loading::gameOverTag),
+         [] { Loading::letOpeningGo(); }, [] { return NextStage::GameOverScene::createScene(); }},
+        {"stage 5's hint on the play screen", [] { Hint::sHintLayer::prepareStageHint(5); },
+         [] { Hint::sHintLayer::decodePicturesAhead(); }, [] { Hint::sHintLayer::letPicturesGo(); },
+         [] { return Hint::sHintLayer::create(GameConfig::getHintDetailFileName(5), 5); }},
+    };
+    auto* textures = driver->director()->getTextureCache();
+    common::DataManager::getInstance()->setGameStage(4);
+    common::DataManager::getInstance()->setGamePlayStage(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver->runScene(engine::Scene::create());
+        driver->step(2);
+        common::dropUnusedPictures();
+        c.keep();
+        c.otherAsks();
+        ASSERT_TRUE(driver->stepUntilLoaderIdle());
+        c.otherLetsGo();
+        common::dropUnusedPictures();
 
         const int decodedBefore = textures->getMainThreadDecodes();
         const engine::RefPtr<engine::Node> built(c.build());

@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/Destinations.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/ProfilePictures.h"
@@ -21,7 +22,6 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/CharacterListScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scenefile/ScenePictures.h"
 
 namespace Loading {
@@ -96,11 +96,11 @@ std::vector<Destination> makeRows() {
     return rows;
 }
 
+// What the trip keeps for the row: the opening until the scene has read
+// it, what its taps open while it shows.
 struct Kept {
-    // What the row asked for, and those of them its keep marked.
-    std::vector<std::string> asked;
-    std::vector<std::string> opening;
-    std::vector<std::string> taps;
+    common::KeptPictures opening;
+    common::KeptPictures taps;
 };
 Kept& kept() {
     static Kept pictures;
@@ -133,21 +133,8 @@ void askOpening(const Destination& row, int stage) {
     Kept& pictures = kept();
     if (row.stageFollows) common::prepareTextBoxPictures(stage);
     if (row.showsStageTitle) common::StageTitle::prepareFrames(stage);
-    // What the row before kept and this one leaves out is lifted first.
-    std::vector<std::string> taps = row.tapsOpen != nullptr ? row.tapsOpen(stage) : std::vector<std::string>{};
-    std::vector<std::string> stale;
-    for (const std::string& picture : pictures.taps) {
-        if (std::find(taps.begin(), taps.end(), picture) == taps.end()) stale.push_back(picture);
-    }
-    common::liftPictureMarks(stale);
-    common::liftPictureMarks(pictures.opening);
-    pictures.asked = row.opensWith(stage);
-    if (engine::TextureCache* textures = common::textureCache()) {
-        for (const std::string& picture : pictures.asked) {
-            if (textures->getTextureForKey(picture) == nullptr) textures->addImageAsync(picture, nullptr);
-        }
-    }
-    common::keepPicturesAhead(pictures.taps, std::move(taps));
+    pictures.opening.ask(row.opensWith(stage));
+    pictures.taps.ask(row.tapsOpen != nullptr ? row.tapsOpen(stage) : std::vector<std::string>{});
     if (row.menusOpen != nullptr) row.menusOpen();
 }
 
@@ -161,17 +148,6 @@ void askAfterTheWait(const Destination& row, int stage) {
     }
 }
 
-void keepOpeningForNow() {
-    Kept& pictures = kept();
-    for (std::string& picture : common::keepPicturesForNow(pictures.asked)) {
-        pictures.opening.push_back(std::move(picture));
-    }
-}
-
-void letOpeningGo() {
-    Kept& pictures = kept();
-    common::liftPictureMarks(pictures.opening);
-    pictures.asked.clear();
-}
+void letOpeningGo() { kept().opening.letGo(); }
 
 }  // namespace Loading

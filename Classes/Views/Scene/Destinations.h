@@ -59,17 +59,11 @@ const Destination* destinationFor(int tag);
 
 // The trip's two asks, in order, with the wait's mark between them: what
 // the scene shows from its first frame (for a stage, its text box and
-// title first), lifting the keep on what the row before kept and this row
-// leaves out; then, not waited for, the stage's profiles, or their let-go
-// when no stage follows.
+// title first), kept from then on in place of what the row before kept,
+// and what its taps open; then, not waited for, the stage's profiles, or
+// their let-go when no stage follows.
 void askOpening(const Destination& row, int stage);
 void askAfterTheWait(const Destination& row, int stage);
-// Keeps the opening through a sweep about to run. A keep is one mark a
-// picture, whoever set it: this marks only what nothing keeps yet (the
-// close-ups a stage shares with its rooms, marked when the wait reads
-// them, the pages a menu keeps), so that letting the opening go never
-// lifts another's mark. Called again, it marks what has been let go since.
-void keepOpeningForNow();
 // The scene has read its opening: its sprites hold what it shows, and the
 // rest may go. What its taps and menus open stays kept.
 void letOpeningGo();

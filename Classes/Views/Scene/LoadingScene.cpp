@@ -30,8 +30,8 @@ constexpr int kStageClearTrack = 5;
 engine::Scene* buildTitle() { return destinationFor(backTitleTag)->build(); }
 
 // The loading picture's files, kept once asked for.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
+common::KeptPictures& keptPictures() {
+    static common::KeptPictures kept;
     return kept;
 }
 
@@ -43,9 +43,7 @@ common::HeldTexts& heldTip() {
 
 }  // namespace
 
-int LoadingScene::keepPicturesAhead() {
-    return common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kLoadingFile}));
-}
+int LoadingScene::keepPicturesAhead() { return keptPictures().ask(engine::scenefile::picturesNamedIn({kLoadingFile})); }
 
 void LoadingScene::prepareTipAhead() {
     if (common::sceneTextsHeld(heldTip())) return;
@@ -131,13 +129,11 @@ void LoadingScene::dropWhatTheSceneBeforeLeft(float) {
     // stays, since decoding it again would fall to its set-up. A stage's
     // worth of textures deleted at once took frames' time: a few a frame.
     if (engine::Director::getInstance()->getTotalFrames() == _arrivalFrame) return;
-    // The close-ups' pictures are marked kept before the sweep starts: those
-    // the stage before held too (a forest's close-ups open in five stages)
-    // stay instead of being deleted and decoded again; then the stage's
-    // opening is kept through the sweep.
+    // The close-ups' pictures are kept before the sweep starts: those the
+    // stage before held too (a forest's close-ups open in five stages) stay
+    // instead of being deleted and decoded again.
     if (!_closeUpsPrepared) {
         _closeUpsPrepared = GamePlay::prepareCloseUpPicturesFor(_stageTag, kCloseUpReadingBudget);
-        if (_closeUpsPrepared) keepOpeningForNow();
         return;
     }
     if (!common::dropUnusedPicturesFor(kSweepBudget)) stopSweeping();
@@ -248,11 +244,7 @@ void LoadingScene::sceneChange() {
     common::fadeToScene(kFadeOutSeconds, scene);
     stopSweeping();
     // A scene that reads its file once shown lets its opening go itself.
-    if (destinationFor(_destinationTag)->readsOnceShown) {
-        keepOpeningForNow();
-    } else {
-        letOpeningGo();
-    }
+    if (!destinationFor(_destinationTag)->readsOnceShown) letOpeningGo();
     // The destination now holds its pictures, so what only the scene left
     // behind used can go, and the memory freed with it goes back to the
     // system: after the set-up rather than on arrival, since given back

@@ -24,19 +24,15 @@ constexpr int kPriority = -400;
 constexpr const char* kBoxFile = "CCB/Options/HintDetail.ccbi";
 constexpr const char* kSheet = "Plists/Options/Hint.plist";
 
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
+common::KeptPictures& keptPictures() {
+    static common::KeptPictures kept;
     return kept;
 }
 
 // What prepareStageHint kept and cut, for letStageHintGo.
-std::vector<std::string>& stageHintPictures() {
-    static std::vector<std::string> kept;
+common::KeptPictures& stageHintPictures() {
+    static common::KeptPictures kept;
     return kept;
-}
-std::vector<std::string>& stageHintTitles() {
-    static std::vector<std::string> cut;
-    return cut;
 }
 
 // The texts of the hint scene's boxes, and of the play screen's box, held
@@ -63,8 +59,7 @@ std::string titleOf(int hintNumber) { return engine::formatString("hint_title%d.
 }  // namespace
 
 int sHintLayer::decodePicturesAhead() {
-    const int queued =
-        common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kBoxFile, kSheet}));
+    const int queued = keptPictures().ask(engine::scenefile::picturesNamedIn({kBoxFile, kSheet}));
     // A page of text takes longer to draw than a frame lasts: the loader
     // draws every box's ahead too, once while the scene shows.
     if (!common::sceneTextsHeld(boxTexts())) {
@@ -77,7 +72,7 @@ int sHintLayer::decodePicturesAhead() {
 }
 
 void sHintLayer::letPicturesGo() {
-    common::letKeptPicturesGo(keptPictures());
+    keptPictures().letGo();
     common::letSceneTextsGo(boxTexts());
 }
 
@@ -86,10 +81,7 @@ void sHintLayer::prepareStageHint(int stage) {
     if (textFile.empty()) return;
     std::vector<std::string> titles = {titleOf(1)};
     if (stage != 1) titles.push_back(titleOf(stage));
-    auto* frames = engine::SpriteFrameCache::getInstance();
-    frames->letCutSpriteFramesGo(stageHintTitles());
-    frames->addSpriteFramesCutAsync(kSheet, titles);
-    stageHintTitles() = titles;
+    stageHintPictures().cut(kSheet, std::move(titles));
 
     // The box file names the sheet for its title: the sheet's picture is
     // the one of its pictures not wanted whole.
@@ -98,7 +90,7 @@ void sHintLayer::prepareStageHint(int stage) {
     std::erase_if(pictures, [&sheet](const std::string& picture) {
         return std::find(sheet.begin(), sheet.end(), picture) != sheet.end();
     });
-    common::keepPicturesAhead(stageHintPictures(), std::move(pictures));
+    stageHintPictures().ask(pictures);
 
     // And its text, drawn by the loader; the one asked for before goes
     // only once this one holds what both share.
@@ -112,9 +104,7 @@ bool sHintLayer::isStageHintHeld() { return stageHintTexts().keys.empty() || com
 
 void sHintLayer::letStageHintGo() {
     common::letSceneTextsGo(stageHintTexts());
-    engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(stageHintTitles());
-    stageHintTitles().clear();
-    common::letKeptPicturesGo(stageHintPictures());
+    stageHintPictures().letGo();
 }
 
 sHintLayer* sHintLayer::create(const std::string& textFile, int hintNumber) {

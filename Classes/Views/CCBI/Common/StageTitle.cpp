@@ -29,8 +29,8 @@ std::string titleFrameOf(int stage) {
 }
 
 // What the last prepareFrames cut.
-std::vector<std::string>& cutTitles() {
-    static std::vector<std::string> cut;
+KeptPictures& cutTitles() {
+    static KeptPictures cut;
     return cut;
 }
 }  // namespace
@@ -96,20 +96,10 @@ std::vector<std::string> StageTitle::framesShownIn(int stage) {
 void StageTitle::prepareFrames(int stage) {
     engine::Director* director = engine::Director::peekInstance();
     if (director == nullptr || director->getTextureCache() == nullptr) return;
-    common::keepCutFramesAhead(kStageTitleSheet, cutTitles(), framesShownIn(stage));
+    cutTitles().cut(kStageTitleSheet, framesShownIn(stage));
 }
 
-void StageTitle::dropFrames() {
-    auto* files = engine::FileUtils::getInstance();
-    const engine::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(kStageTitleSheet));
-    const std::string picture =
-        files->fullPathForFilename(engine::SpriteFrameCache::texturePathOfSheet(sheet, kStageTitleSheet));
-    std::vector<std::string> cuts;
-    for (const std::string& frame : cutTitles()) cuts.push_back(engine::TextureCache::cutKey(picture, frame));
-    engine::SpriteFrameCache::getInstance()->letCutSpriteFramesGo(cutTitles());
-    cutTitles().clear();
-    dropPicturesIfUnused(cuts);
-}
+void StageTitle::dropFrames() { cutTitles().letGoAndDrop(); }
 
 void StageTitle::completedAnimationSequenceNamed(engine::Node* node) {
     if (!_end) {

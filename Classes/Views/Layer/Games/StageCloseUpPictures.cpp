@@ -64,9 +64,10 @@ struct ItemRange {
 };
 constexpr ItemRange kItemsFoundIn[] = {{0, -1}, {1, 2}, {3, 4}, {5, 10}, {11, 14}, {15, 15}, {0, -1}, {16, 20}};
 
-// What the last call kept, so that the next can lift what it no longer needs.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
+// What the last call kept, so that the next can let go of what it no longer
+// needs.
+common::KeptPictures& keptPictures() {
+    static common::KeptPictures kept;
     return kept;
 }
 
@@ -132,10 +133,9 @@ namespace {
 int prepare(int stage, const std::chrono::microseconds* budget) {
     engine::TextureCache* textures = common::textureCache();
     if (textures == nullptr) return 0;
-    // The marks live in the cache: a director made anew (a restart, the next
+    // The keeps live in the cache: a director made anew (a restart, the next
     // test in a process) has none of them, and the stage's are asked for again.
-    const bool stillKept = (keptPictures().empty() || textures->isTextureKept(keptPictures().front())) &&
-                           Hint::sHintLayer::isStageHintHeld();
+    const bool stillKept = keptPictures().isHeld() && Hint::sHintLayer::isStageHintHeld();
     Reading& begun = reading();
     if (stage == preparedStage() && stillKept) {
         begun = {};
@@ -150,7 +150,7 @@ int prepare(int stage, const std::chrono::microseconds* budget) {
     } else if (!begun.reader->readFor(*budget)) {
         return -1;
     }
-    const int queued = common::keepPicturesAhead(keptPictures(), begun.reader->take());
+    const int queued = keptPictures().ask(begun.reader->take());
     begun = {};
     Hint::sHintLayer::prepareStageHint(stage);
     preparedStage() = stage;
@@ -172,7 +172,7 @@ void letCloseUpPicturesGo() {
 
 void letPlacePicturesGo() {
     reading() = {};
-    common::letKeptPicturesGo(keptPictures());
+    keptPictures().letGo();
     preparedStage() = 0;
 }
 

@@ -25,23 +25,23 @@ namespace GamePlay {
 // pictures of the items found in the stage.
 std::vector<std::string> closeUpFilesOf(int stage);
 
-// Marks the pictures of the stage's sub-rooms and close-ups kept and has the
-// loader decode those not cached yet; lifts the marks of an earlier stage's
-// that this one does not open. Returns how many it queued; nothing without a
+// Keeps the pictures of the stage's sub-rooms and close-ups and has the
+// loader decode those not cached yet; lets go of an earlier stage's that
+// this one does not open. Returns how many it queued; nothing without a
 // director's texture cache, nor when the stage's are kept already.
 int prepareCloseUpPictures(int stage);
 
 // The same, a few scene files a call: reading them all (a stage's dozens)
 // takes longer than a frame can spare. Each call reads until the budget is
-// spent and the last one marks and queues the pictures; true once they are.
+// spent and the last one keeps and queues the pictures; true once they are.
 // A call for another stage starts over, and prepareCloseUpPictures finishes
 // what was begun for its stage.
 bool prepareCloseUpPicturesFor(int stage, std::chrono::microseconds budget);
-// Whether the stage's close-ups' pictures are marked and queued.
+// Whether the stage's close-ups' pictures are kept and queued.
 bool closeUpPicturesPreparedFor(int stage);
 
-// Lifts every mark: the next sweep drops the pictures unless a room shows
-// them. For the ways out of a stage.
+// Lets go of them all: the next sweep drops the pictures unless a room
+// shows them. For the ways out of a stage.
 void letCloseUpPicturesGo();
 // The same but for the stage's hint, which opens whatever the screen does:
 // for a stage's closing black, when no tap opens a room, an item or the

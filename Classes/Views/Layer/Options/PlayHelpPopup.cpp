@@ -19,8 +19,8 @@ constexpr const char* kPagesFile = "CCB/Options/Help.ccbi";
 // Only logged: touches reach pop-ups in drawing order.
 constexpr int kTouchPriority = -130;
 
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
+common::KeptPictures& keptPictures() {
+    static common::KeptPictures kept;
     return kept;
 }
 common::HeldTexts& heldTexts() {
@@ -30,7 +30,7 @@ common::HeldTexts& heldTexts() {
 }  // namespace
 
 int PlayHelpPopup::decodePicturesAhead() {
-    const int queued = common::keepPicturesAhead(keptPictures(), engine::scenefile::picturesNamedIn({kPagesFile}));
+    const int queued = keptPictures().ask(engine::scenefile::picturesNamedIn({kPagesFile}));
     // The pages' texts, each longer to draw than a frame lasts, are drawn
     // by the loader too.
     if (!common::sceneTextsHeld(heldTexts())) {
@@ -41,7 +41,7 @@ int PlayHelpPopup::decodePicturesAhead() {
 }
 
 void PlayHelpPopup::letPicturesGo() {
-    common::letKeptPicturesGo(keptPictures());
+    keptPictures().letGo();
     common::letSceneTextsGo(heldTexts());
 }
 

@@ -10,7 +10,6 @@
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scenefile/ScenePictures.h"
 
@@ -57,8 +56,8 @@ const Telling& tellingOf(int kind) {
 // What decodePicturesAhead keeps until the scene has read its files: the
 // last stage lets what it kept go during its closing black, and the
 // ending's pictures, decoded before it, must not go with it.
-std::vector<std::string>& keptAhead() {
-    static std::vector<std::string> kept;
+common::KeptPictures& keptAhead() {
+    static common::KeptPictures kept;
     return kept;
 }
 
@@ -85,17 +84,7 @@ int EndingScene::decodePicturesAhead(int status) {
         case StatusBad02: pictures = StoryScene::picturesOf({kBadStoryFiles[status]}); break;
         default: return 0;
     }
-    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
-    if (textures == nullptr) return 0;
-    // A picture kept by another holder stays theirs to let go.
-    for (std::string& picture : common::keepPicturesForNow(pictures)) keptAhead().push_back(std::move(picture));
-    int queued = 0;
-    for (const std::string& picture : pictures) {
-        if (textures->getTextureForKey(picture) != nullptr) continue;
-        textures->addImageAsync(picture, nullptr);
-        ++queued;
-    }
-    return queued;
+    return keptAhead().ask(pictures);
 }
 
 EndingScene* EndingScene::create(int status) {
@@ -115,7 +104,7 @@ bool EndingScene::init(int status) {
     listenForTaps();
     const bool built = build(status);
     // Built or not, the pictures are the scene's to hold now.
-    common::liftPictureMarks(keptAhead());
+    keptAhead().letGo();
     return built;
 }
 
@@ -162,7 +151,7 @@ void EndingScene::buildSecretEnding() {
     common::DataManager::getInstance()->setTrueEndFlag(true);
     // The good ending's screen stays beneath the secret one.
     const bool built = buildStoryScreen(kSecretStoryFile);
-    letSecretPicturesGo();
+    _secretPictures.letGo();
     if (!built) {
         storyEnded();
         return;
@@ -182,7 +171,7 @@ void EndingScene::onEnterTransitionDidFinish() {
     engine::logTrace("EndingScene::onEnterTransitionDidFinish");
     if (_secretFollows && !_secretDecodeAsked) {
         _secretDecodeAsked = true;
-        decodeSecretPicturesAhead();
+        _secretPictures.ask(engine::scenefile::picturesNamedIn({kSecretStoryFile}));
     }
     // The result scene is built in the frame the story ends: its pictures
     // are decoded while the story is told.
@@ -214,23 +203,6 @@ void EndingScene::onExit() {
     engine::log("EndingScene::onExit!!");
     engine::Layer::onExit();
 }
-
-EndingScene::~EndingScene() { letSecretPicturesGo(); }
-
-void EndingScene::decodeSecretPicturesAhead() {
-    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
-    if (textures == nullptr) return;
-    for (const std::string& picture : engine::scenefile::picturesNamedIn({kSecretStoryFile})) {
-        // A picture kept by another holder stays theirs to let go.
-        if (!textures->isTextureKept(picture)) {
-            textures->setTextureKept(picture, true);
-            _secretPictures.push_back(picture);
-        }
-        if (textures->getTextureForKey(picture) == nullptr) textures->addImageAsync(picture, nullptr);
-    }
-}
-
-void EndingScene::letSecretPicturesGo() { common::liftPictureMarks(_secretPictures); }
 
 void EndingScene::__EndingStart() {
     engine::logTrace("EndingScene::__EndingStart");

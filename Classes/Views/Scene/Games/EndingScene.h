@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Scene/Games/StoryScene.h"
 
 namespace engine {
@@ -39,8 +40,6 @@ public:
     // then, and the good ending lasts long enough for the loader.
     static int decodePicturesAhead(int status);
 
-    ~EndingScene() override;
-
     using engine::Layer::init;
     bool init(int status);
     void onEnter() override;
@@ -66,16 +65,14 @@ private:
     bool buildGoodEnding();
     void buildSecretEnding();
     void __EndingStart();
-    void decodeSecretPicturesAhead();
-    void letSecretPicturesGo();
     void letTheStagesGo(float);
 
     int _endingKind = 0;
     bool _secretFollows = false;
     // The secret screen's pictures, decoded ahead and kept in the texture
-    // cache until the screen is built at the good ending's end, so that no
-    // sweep drops them before.
-    std::vector<std::string> _secretPictures;
+    // cache until the screen is built at the good ending's end (or the
+    // scene goes), so that no sweep drops them before.
+    common::KeptPictures _secretPictures;
     bool _secretDecodeAsked = false;
     unsigned _arrivalFrame = 0;
     // The page at which the end of a page stops all sound effects.

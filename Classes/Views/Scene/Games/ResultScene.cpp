@@ -32,8 +32,8 @@ void hide(engine::Node* node) {
 
 // What the last call decoded ahead and keeps; one result scene is on its
 // way at a time.
-std::vector<std::string>& keptPictures() {
-    static std::vector<std::string> kept;
+common::KeptPictures& keptPictures() {
+    static common::KeptPictures kept;
     return kept;
 }
 
@@ -152,10 +152,10 @@ void ResultScene::animationEnded(engine::Node* node) {
 int ResultScene::decodeResultPicturesAhead(const char* file, const std::vector<std::string>& shownToo) {
     std::vector<std::string> pictures = engine::scenefile::picturesNamedIn({file});
     pictures.insert(pictures.end(), shownToo.begin(), shownToo.end());
-    return common::keepPicturesAhead(keptPictures(), std::move(pictures));
+    return keptPictures().ask(pictures);
 }
 
-void ResultScene::letPicturesGo() { common::letKeptPicturesGo(keptPictures()); }
+void ResultScene::letPicturesGo() { keptPictures().letGo(); }
 
 engine::Scene* ResultScene::sceneOrTitle(ResultScene* layer, const char* name) {
     if (layer != nullptr) return common::sceneHolding(layer);
