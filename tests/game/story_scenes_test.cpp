@@ -389,6 +389,24 @@ TEST_F(StoryScenes, QuickTapsTellTheFirstPrologueOnceIntoOnePlayScene) {
     }
 }
 
+// On a first play the prologue leads into stage 1 without a trip: while
+// the story is read the loader decodes what the stage opens with, kept as
+// a trip keeps it, so that a sweep meanwhile takes none of it and the play
+// scene's set-up decodes no file on the main thread.
+TEST_F(StoryScenes, TheFirstPrologueKeepsWhatStageOneOpensWithThroughASweep) {
+    data()->setGameStage(1);
+    data()->setGamePlayStage(1);
+    ASSERT_NE(showPrologue(), nullptr);
+    ASSERT_TRUE(driver->stepUntilLoaderIdle());
+    common::dropUnusedPictures();
+    auto* textures = driver->director()->getTextureCache();
+    const int decodedBefore = textures->getMainThreadDecodes();
+    tellUntil([&] { return driver->destination() == "GamePlay::GamePlayScene"; });
+    driver->stepSeconds(2.0);
+    EXPECT_EQ(driver->currentSceneContent(), "GamePlay::GamePlayScene");
+    EXPECT_EQ(textures->getMainThreadDecodes(), decodedBefore);
+}
+
 // Each ending from the status the last stage chose: the seen-mark, its
 // music, its lines in order, and the scene it ends in after a 3.5 s fade.
 // The secret ending (status 3) has a test of its own below.

@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/Destinations.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -9,6 +10,7 @@
 #include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
+#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Games/StagePictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Games/GameOverScene.h"
@@ -16,6 +18,7 @@
 #include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/Games/PrologueScene.h"
+#include "Classes/Views/Scene/Games/ResultScene.h"
 #include "Classes/Views/Scene/Games/SplashScene.h"
 #include "Classes/Views/Scene/Games/StageSelectScene.h"
 #include "Classes/Views/Scene/Games/StoryScene.h"
@@ -122,6 +125,13 @@ const std::vector<Destination>& destinations() {
     return rows;
 }
 
+const Destination& playRow() {
+    for (const Destination& row : destinations()) {
+        if (row.build == &GamePlay::GamePlayScene::createScene) return row;
+    }
+    std::abort();
+}
+
 const Destination* destinationFor(int tag) {
     for (const Destination& row : destinations()) {
         if (leadsTo(row, tag)) return &row;
@@ -143,9 +153,15 @@ void askAfterTheWait(const Destination& row, int stage) {
     // and no mouse found in a stage's first seconds needs them.
     if (row.stageFollows) {
         common::prepareProfilePictures(stage);
-    } else {
-        common::letProfilePicturesGo();
+        return;
     }
+    // The stages are left behind: what they kept for their taps, and a
+    // result scene's pictures that no result scene came to, need not
+    // outlive the sweep after the destination's set-up.
+    common::letProfilePicturesGo();
+    common::letTextBoxPicturesGo();
+    GamePlay::letCloseUpPicturesGo();
+    NextStage::ResultScene::letPicturesGo();
 }
 
 void letOpeningGo() { kept().opening.letGo(); }

@@ -53,6 +53,9 @@ struct Destination {
 
 // Every row, in no particular order.
 const std::vector<Destination>& destinations();
+// The play scene's row, which a first play's prologue also leads into,
+// without a trip.
+const Destination& playRow();
 // The row a destination tag leads to with the save as it stands; null for
 // a tag that names no scene.
 const Destination* destinationFor(int tag);
@@ -60,8 +63,8 @@ const Destination* destinationFor(int tag);
 // The trip's two asks, in order, with the wait's mark between them: what
 // the scene shows from its first frame (for a stage, its text box and
 // title first), kept from then on in place of what the row before kept,
-// and what its taps open; then, not waited for, the stage's profiles, or
-// their let-go when no stage follows.
+// and what its taps open; then, not waited for, the stage's profiles, or,
+// when no stage follows, the let-go of all the stages kept.
 void askOpening(const Destination& row, int stage);
 void askAfterTheWait(const Destination& row, int stage);
 // The scene has read its opening: its sprites hold what it shows, and the

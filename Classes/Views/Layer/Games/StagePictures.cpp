@@ -47,9 +47,4 @@ std::vector<std::string> stagePicturesOf(int stage) {
     return pictures;
 }
 
-int decodeStagePicturesAhead(int stage) {
-    common::StageTitle::prepareFrames(stage);
-    return engine::scenefile::decodePicturesAhead(stagePicturesOf(stage));
-}
-
 }  // namespace GamePlay

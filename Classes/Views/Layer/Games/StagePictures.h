@@ -7,8 +7,8 @@
 // the scene decodes any of them not cached yet on the main thread, several
 // frames' time in one frame; the loading scene on the way to the stage has
 // them decoded on the texture cache's loader thread while it waits instead,
-// and so does the prologue, which leads into the first stage. Main thread
-// only.
+// and so does the prologue, which leads into the first stage (both through
+// the play scene's row, Destinations.h). Main thread only.
 
 #include <string>
 #include <vector>
@@ -19,9 +19,5 @@ namespace GamePlay {
 // sheet's: of that the stage shows one title, cut out on the loader
 // (common::StageTitle::prepareFrames).
 std::vector<std::string> stagePicturesOf(int stage);
-
-// Queues the stage's pictures that are not cached on the loader, and the
-// cuts of its title; returns how many pictures. Nothing without a director.
-int decodeStagePicturesAhead(int stage);
 
 }  // namespace GamePlay

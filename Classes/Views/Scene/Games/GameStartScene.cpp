@@ -11,14 +11,11 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
-#include "Classes/Common/TextBoxPictures.h"
 #include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/CCBI/GameStart/CCBGameStart.h"
 #include "Classes/Views/CCBI/GameStart/PlayHelpLayer.h"
-#include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Layer/Options/PlayHelpPopup.h"
 #include "Classes/Views/Scene/Destinations.h"
-#include "Classes/Views/Scene/Games/ResultScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -49,12 +46,6 @@ GameStartScene::~GameStartScene() {
 bool GameStartScene::init() {
     if (!engine::Layer::init()) return false;
     setKeypadEnabled(true);
-    // The stages are left behind: their text box, talkers, rooms and
-    // close-ups, and a result scene's pictures that no result scene came
-    // to, need not outlive the loading scene's sweep.
-    common::letTextBoxPicturesGo();
-    GamePlay::letCloseUpPicturesGo();
-    NextStage::ResultScene::letPicturesGo();
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
-#include "Classes/Views/Layer/Games/StagePictures.h"
+#include "Classes/Views/Scene/Destinations.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "engine/core/Log.h"
@@ -60,12 +60,13 @@ void PrologueScene::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     engine::logTrace("PrologueScene::onEnterTransitionDidFinish");
     Sounds::playBgmPrologueStart();
-    // On a first play the story ends in the first stage's play scene: its
-    // pictures, then those of its rooms and close-ups, are decoded off the
-    // main thread while the story is read.
+    // On a first play the story ends in the first stage's play scene, with
+    // no trip between: what its row opens with, then the pictures of its
+    // rooms and close-ups, are decoded off the main thread while the story
+    // is read, and kept as a trip keeps them.
     auto* data = common::DataManager::getInstance();
     if (data->getGameStage() == 1) {
-        GamePlay::decodeStagePicturesAhead(data->getGamePlayStage());
+        Loading::askOpening(Loading::playRow(), data->getGamePlayStage());
         GamePlay::prepareCloseUpPictures(data->getGamePlayStage());
     }
     common::runAfter(this, kStartDelay, [this] { startFirstPage(); });
@@ -93,6 +94,8 @@ void PrologueScene::storyEnded() {
     const bool firstPlay = common::DataManager::getInstance()->getGameStage() == 1;
     engine::Scene* next = firstPlay ? GamePlay::GamePlayScene::createScene()
                                     : Loading::LoadingScene::createScene(Loading::stageSelectTag);
+    // Built, the play scene holds what it opens with.
+    if (firstPlay) Loading::letOpeningGo();
     common::fadeToScene(kLeaveFade, next);
 }
 

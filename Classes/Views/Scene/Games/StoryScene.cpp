@@ -29,12 +29,6 @@ void setShown(engine::Node* node, bool shown) {
 
 }  // namespace
 
-int StoryScene::decodePicturesAhead(std::vector<std::string> storyFiles) {
-    storyFiles.push_back(kTextFile);
-    storyFiles.push_back(kArrowFile);
-    return engine::scenefile::decodePicturesAhead(storyFiles);
-}
-
 std::vector<std::string> StoryScene::picturesOf(std::vector<std::string> storyFiles) {
     storyFiles.push_back(kTextFile);
     storyFiles.push_back(kArrowFile);

@@ -44,11 +44,6 @@ public:
     // The row timelines the text file has: a line never shows more rows.
     static constexpr int kMaxRows = 3;
 
-    // Has the texture cache's loader decode the pictures of the story
-    // screens the story files make, so that building the scene after a wait
-    // finds them cached; returns how many it queued. Nothing without a
-    // director.
-    static int decodePicturesAhead(std::vector<std::string> storyFiles);
     // The pictures (full paths) of the story screens the story files make.
     static std::vector<std::string> picturesOf(std::vector<std::string> storyFiles);
 
