@@ -689,16 +689,6 @@ void TextureCache::Keep::release() {
     _paths.clear();
 }
 
-void TextureCache::setTextureKept(const std::string& path, bool kept) {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty()) return;
-    if (kept) {
-        _keptPaths.insert(fullPath);
-    } else {
-        _keptPaths.erase(fullPath);
-    }
-}
-
 bool TextureCache::isTextureKept(const std::string& path) const {
     return isKept(FileUtils::getInstance()->fullPathForFilename(path));
 }

@@ -171,10 +171,6 @@ public:
     Keep keep(const std::vector<std::string>& paths);
     // Whether any keeper holds the picture.
     bool isTextureKept(const std::string& path) const;
-    // A keep shared by every holder: true marks the file's full path, false
-    // lifts the mark, whoever set it. Kept only until the game's lists hold
-    // keeps of their own.
-    void setTextureKept(const std::string& path, bool kept);
 
     // The poll fills a large store in bands of about this many bytes, a
     // step each (see TextureUpload; zero: in one step).
@@ -357,10 +353,7 @@ private:
     // How many keepers hold each full path; shared with the Keeps, which
     // see it gone with the cache.
     std::shared_ptr<KeepCounts> _keepCounts = std::make_shared<KeepCounts>();
-    std::unordered_set<std::string> _keptPaths;
-    bool isKept(const std::string& fullPath) const {
-        return _keepCounts->count(fullPath) != 0 || _keptPaths.count(fullPath) != 0;
-    }
+    bool isKept(const std::string& fullPath) const { return _keepCounts->count(fullPath) != 0; }
     std::uint64_t _lastSerial = 0;
     std::set<std::uint64_t> _unanswered;
     std::atomic<std::chrono::milliseconds> _loaderDelay{std::chrono::milliseconds(0)};
