@@ -10,7 +10,8 @@
 #           clang    clang with the sanitizers, the fuzz targets and the
 #                    benchmarks: the second compiler's parse, configured
 #                    only (scripts/clang-check.sh)
-#           tsan     ThreadSanitizer (-O1): scripts/tsan.sh
+#           tsan     ThreadSanitizer (-O1), without precompiled headers:
+#                    scripts/tsan.sh
 #   TARGET  what to build (default: everything the tree makes); "none"
 #           configures only
 #
@@ -25,7 +26,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-[ $# -ge 1 ] || { sed -n '5,14p' "$0" | sed 's/^# //' >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '5,16p' "$0" | sed 's/^# //' >&2; exit 2; }
 tree=$1
 shift
 
@@ -44,7 +45,9 @@ case $tree in
     compilers=(CC=clang CXX=clang++)
     options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=ON)
     ;;
-  tsan) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g") ;;
+  # Without precompiled headers, so that a unit that forgot an include they
+  # hid fails here (cmake/Precompiled.cmake).
+  tsan) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DENGINE_PCH=OFF) ;;
   *) echo "build.sh: no tree named '$tree' (release, test, clang, tsan)" >&2; exit 2 ;;
 esac
 build=${BUILD_DIR:-build/$tree}
@@ -54,6 +57,9 @@ export CCACHE_BASEDIR=$root
 # Line tables name the files relative to the build, as the cache's shared
 # paths need.
 export CCACHE_NOHASHDIR=1
+# A unit that loads a precompiled header is cached only when the cache may
+# trust the header's macros and time stamps (cmake/Precompiled.cmake).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 mkdir -p "$build"
 if ! env "${compilers[@]}" cmake -S "${SOURCE_DIR:-.}" -B "$build" "${options[@]}" >"$build/configure.log" 2>&1; then

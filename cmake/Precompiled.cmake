@@ -1,0 +1,49 @@
+# Precompiled headers. Most of a unit's compile time is spent parsing the
+# same standard and engine headers as every other unit of its library
+# (bench/data/2026-12-17-build-time.md): each library parses them once
+# into a precompiled header that its units load instead.
+#
+# A precompiled header hides a missing include (the unit compiles because
+# the header came in anyway): the ThreadSanitizer tree builds without them
+# (ENGINE_PCH=OFF, scripts/build.sh), so a unit that forgot one of these
+# still fails to compile somewhere.
+option(ENGINE_PCH "Precompile the headers most units of each library include" ON)
+
+# The standard headers most units include, directly or through the
+# engine's headers.
+set(PCH_STANDARD
+  <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstring> <functional> <limits> <map> <memory>
+  <mutex> <optional> <set> <sstream> <string> <string_view> <tuple> <unordered_map> <unordered_set> <utility>
+  <vector>)
+
+# The bottom layer, which every layer may include.
+set(PCH_ENGINE_CORE
+  [["engine/core/AffineTransform.h"]] [["engine/core/Event.h"]] [["engine/core/Geometry.h"]]
+  [["engine/core/Log.h"]] [["engine/core/Map.h"]] [["engine/core/Mat4.h"]] [["engine/core/Ref.h"]]
+  [["engine/core/RefPtr.h"]] [["engine/core/Types.h"]] [["engine/core/Value.h"]] [["engine/core/Vector.h"]])
+
+# What the game's units and the tests include of the layers above core.
+set(PCH_ENGINE_SCENE
+  [["engine/scene/Director.h"]] [["engine/scene/Layer.h"]] [["engine/scene/Node.h"]]
+  [["engine/scene/Scheduler.h"]])
+set(PCH_SCENE_FILES
+  [["engine/scenefile/CCBAnimationManager.h"]] [["engine/scenefile/CCBMemberVariableAssigner.h"]]
+  [["engine/scenefile/CCBSelectorResolver.h"]] [["engine/scenefile/NodeLoader.h"]])
+
+# engine_precompile(TARGET HEADER...): TARGET's units start from HEADERs
+# parsed once.
+#
+# GCC before 13 does not keep "#pragma GCC diagnostic" in a precompiled
+# header, and the standard library's string code silences three of the
+# optimiser's bounds warnings with it: once that code is inlined into ours
+# at -O2 they fire on what the library knows cannot happen. Those three are
+# off in the units that load a precompiled header under such a compiler;
+# the tree built without precompiled headers (tsan) still has them.
+function(engine_precompile target)
+  if(ENGINE_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    endif()
+  endif()
+endfunction()
