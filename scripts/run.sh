@@ -8,7 +8,7 @@
 # --fixed-step, --screenshot OUT.png, --stats).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh run
 # The program alone (its resource pack comes with it): the tools, tests and
 # benchmarks are for those who change the game.
 build=$(bash scripts/build.sh release escape)
