@@ -1,7 +1,13 @@
-# Precompiled headers. Most of a unit's compile time is spent parsing the
-# same standard and engine headers as every other unit of its library
-# (bench/data/2026-12-17-build-time.md): each library parses them once
-# into a precompiled header that its units load instead.
+# Precompiled headers, where they pay. Most of a unit's compile time is
+# spent parsing the same standard and engine headers as the other units of
+# its library; a library whose units nearly all include much the same
+# large set (the game, the service stand-ins with the JSON library, each
+# test program) parses it once into a precompiled header that its units
+# load instead. Loading one costs a unit about a second on a busy machine
+# (a header of 80 to 110 MB), more than a small unit saves: the engine,
+# whose units include little, the program's parts and the resource
+# generator, whose JSON code is in 4 of its 24 units, build without
+# (bench/data/2026-12-17-build-time.md).
 #
 # A precompiled header hides a missing include (the unit compiles because
 # the header came in anyway): the ThreadSanitizer tree builds without them
@@ -16,7 +22,7 @@ set(PCH_STANDARD
   <mutex> <optional> <set> <sstream> <string> <string_view> <tuple> <unordered_map> <unordered_set> <utility>
   <vector>)
 
-# The bottom layer, which every layer may include.
+# The engine's bottom layer, which every layer may include.
 set(PCH_ENGINE_CORE
   [["engine/core/AffineTransform.h"]] [["engine/core/Event.h"]] [["engine/core/Geometry.h"]]
   [["engine/core/Log.h"]] [["engine/core/Map.h"]] [["engine/core/Mat4.h"]] [["engine/core/Ref.h"]]
