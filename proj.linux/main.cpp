@@ -28,6 +28,7 @@
 #include "ResourceFolder.h"
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
+#include "StartupTrace.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -284,7 +285,9 @@ engine::GLView* launchGame(Request* request, AppDelegate* app, AppController* co
         std::fprintf(stderr, "escape: could not create a GL view\n");
         return nullptr;
     }
+    startup_trace::mark("GL view made");
     view = controller->launch(view, request->launch);
+    startup_trace::mark("game launched");
     if (view == nullptr) return nullptr;
     // The game turns the statistics off at launch; the option has the last word.
     engine::Director::getInstance()->setDisplayStats(options.stats);
@@ -382,6 +385,7 @@ int main(int argc, char** argv) {
     // First of all, before any thread or check: a signal from here on ends
     // the run as a closed window does, whenever it comes, with status 0.
     // The window system, started later, leaves them to us.
+    startup_trace::mark("main");
     engine::platform::installQuitSignalHandlers();
     failWritesPastTheSizeLimit();
     Request request;
@@ -389,7 +393,9 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = readCommandLine(argc, argv, &request, &monkey)) return *status;
     avoidRasteriserFenceRace();
     engine::platform::FolderLock saveLock;
+    startup_trace::mark("options read");
     if (!lockSaveFolder(&saveLock)) return 1;
+    startup_trace::mark("save folder locked");
     if (quitBeforeLaunch()) return 0;
 
     // Before the first picture: a scene's pictures go back to the system
@@ -423,10 +429,15 @@ int main(int argc, char** argv) {
     // Or at the first frame after the hash check finds a file damaged, or
     // the game a scene file it cannot read: the run then ends as any run
     // does, the saves written.
-    tick->setStep([step = tick->getStep(), tick, &resourceCheck] {
+    bool firstPresented = false;
+    tick->setStep([step = tick->getStep(), tick, director, &resourceCheck, &firstPresented] {
         if (resourceCheck.broken() || g_sceneUnreadable.load()) tick->stopMainLoop();
         else
             step();
+        if (director->getTotalFrames() == 1 && !firstPresented) {
+            firstPresented = true;
+            startup_trace::mark("first frame presented");
+        }
     });
     RunWatchers watchers(request, director, tick);
     watchers.attach(view, &monkey);
@@ -434,16 +445,21 @@ int main(int argc, char** argv) {
     tick->run(watchers.framesToRun());
 
     watchers.stopTiming();
+    startup_trace::mark("frames ended");
     const bool resourcesWhole = resourceCheck.finish();
+    startup_trace::mark("resource check ended");
     monkey.detach(director);
     controller.applicationWillTerminate();
+    startup_trace::mark("saves flushed");
     int status = request.monkeyPlays ? monkey.finish() : 0;
     if (!resourcesWhole || g_sceneUnreadable.load()) status = 1;
     status = watchers.report(status);
     watchers.detach();
+    startup_trace::mark("report printed");
     endDirector(director, view);
     // The store has said which file and why; a run that lost progress must
     // not look like one that went right.
     if (!engine::UserDefault::isEverythingSaved()) status = 1;
+    startup_trace::mark("director ended");
     return status;
 }
