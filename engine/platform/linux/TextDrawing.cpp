@@ -161,7 +161,10 @@ bool familyInstalled(const std::string& family) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return false;
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    // Made and filled one object at a time: the list-taking form cannot be
+    // called through a loaded library's address (TextLibraries.cpp).
+    FcObjectSet* objects = FcObjectSetCreate();
+    if (objects != nullptr) FcObjectSetAdd(objects, FC_FAMILY);
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
     const bool found = fonts != nullptr && fonts->nfont > 0;
     if (fonts != nullptr) FcFontSetDestroy(fonts);
