@@ -13,6 +13,7 @@
 #include "engine/render/ShaderWarmup.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 #include "proj.linux/services/PushClient.h"
 
 namespace {
@@ -34,6 +35,24 @@ bool usableFrame(const engine::Size& frame) {
     return std::isfinite(frame.width) && std::isfinite(frame.height) && frame.width > 0.0f && frame.height > 0.0f;
 }
 
+// The scheduler's key for the sounds' preload, which outlives no frame.
+char g_preloadAfterFirstFrame;
+
+// The first frame shows the splash alone: the sound library is opened and
+// the common sounds are asked for once it is on screen, in the next frame's
+// update, not before it. A sound asked for sooner (a stage given at
+// launch) opens the library itself and plays.
+void preloadSoundsAfterFirstFrame(engine::Director* director) {
+    director->getScheduler()->schedulePerFrame(
+        [](float) {
+            auto* director = engine::Director::getInstance();
+            if (director->getTotalFrames() == 0) return;
+            director->getScheduler()->unscheduleUpdate(&g_preloadAfterFirstFrame);
+            Sounds::preloadCommon();
+        },
+        &g_preloadAfterFirstFrame, 0, false);
+}
+
 // The handler the push client keeps may outlive any one delegate object:
 // it asks for the application that is current when it is called.
 void notificationOpened() {
@@ -53,7 +72,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The program made the GL view and handed it to the director before it
     // ran the application: the platform is wired in there, not here.
     auto* director = engine::Director::getInstance();
-    Sounds::preloadCommon();
+    preloadSoundsAfterFirstFrame(director);
 
     // The frame as the platform gives it: the design resolution is not set
     // yet. A frame without area would make the ratio and the scales

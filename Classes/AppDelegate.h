@@ -3,7 +3,8 @@
 // The game's application object: the engine calls its launch hook once,
 // then its background and foreground hooks as the window loses and regains
 // the player. Launching fits the 640 x 1136 design canvas into the frame,
-// preloads the common sounds, sets up the push client and runs the splash.
+// sets up the push client and runs the splash, and has the common sounds
+// preloaded once the first frame is on screen.
 //
 // One instance for the process; the program's entry point makes it before
 // it runs the application. Main thread only.

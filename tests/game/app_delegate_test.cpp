@@ -64,6 +64,15 @@ TEST(AppDelegateLaunch, FitsTheCanvasToTheFrame) {
         driver.view()->setFrameSize(c.width, c.height);
 
         EXPECT_TRUE(app.applicationDidFinishLaunching());
+        // The first frame needs the splash alone: the common sounds are
+        // asked for once it is on screen, not at launch.
+        const auto& calls = driver.audio().calls;
+        const auto titleTrackPreloaded = [&calls] {
+            return std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+                return call.rfind("preloadMusic", 0) == 0 && call.find("Sounds/BGM/Common/op.mp3") != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(calls.empty());
         EXPECT_EQ(policyName(driver.view()->getResolutionPolicy()), policyName(c.policy));
         EXPECT_EQ(driver.view()->getDesignResolutionSize(), c.canvas);
         EXPECT_EQ(driver.director()->getWinSize(), c.canvas);
@@ -78,10 +87,8 @@ TEST(AppDelegateLaunch, FitsTheCanvasToTheFrame) {
         EXPECT_TRUE(driver.log().contains("倍率:"));
 
         ASSERT_TRUE(driver.stepUntil([&] { return driver.currentSceneContent() == kSplash; }, 5));
-        const auto& calls = driver.audio().calls;
-        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
-            return call.rfind("preloadMusic", 0) == 0 && call.find("Sounds/BGM/Common/op.mp3") != std::string::npos;
-        }));
+        ASSERT_TRUE(driver.stepUntil(titleTrackPreloaded, 3));
+        EXPECT_GE(driver.director()->getTotalFrames(), 1u);
     }
 }
 
