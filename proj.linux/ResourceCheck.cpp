@@ -84,30 +84,28 @@ void sayBroken(const std::string& folder, const std::vector<std::string>& proble
 
 }  // namespace
 
-bool ResourceCheck::start() {
+void ResourceCheck::start() {
     std::vector<engine::ManifestEntry> entries;
-    if (!readManifest(_folder, &entries)) return true;
-    std::vector<std::string> problems = engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes);
-    if (!problems.empty()) {
-        // The program stops before its first frame: the hashes of the other
-        // files are read now, so that its one line names every file at fault
-        // (unless a quit cuts that short: then it names what the sizes show).
-        std::vector<std::string> every = findDamagedUntilQuit(_folder, entries, engine::ManifestCheck::Both);
-        if (engine::platform::quitSignal() == 0) problems = std::move(every);
+    if (!readManifest(_folder, &entries)) return;
+    _thread = std::thread([this, entries = std::move(entries)] {
+        std::vector<std::string> problems =
+            engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes);
+        if (!problems.empty()) {
+            // The hashes of the other files are read too, so that the one
+            // line names every file at fault (unless a quit cuts that
+            // short: then it names what the sizes show).
+            std::vector<std::string> every = findDamagedUntilQuit(_folder, entries, engine::ManifestCheck::Both);
+            if (engine::platform::quitSignal() == 0) problems = std::move(every);
+        } else {
+            problems = findDamagedUntilQuit(_folder, entries, engine::ManifestCheck::Hashes);
+        }
+        if (problems.empty()) return;
         sayBroken(_folder, problems);
         _broken.store(true, std::memory_order_release);
-        return false;
-    }
-    _hashes = std::thread([this, entries = std::move(entries)] {
-        const std::vector<std::string> damaged = findDamagedUntilQuit(_folder, entries, engine::ManifestCheck::Hashes);
-        if (damaged.empty()) return;
-        sayBroken(_folder, damaged);
-        _broken.store(true, std::memory_order_release);
     });
-    return true;
 }
 
 bool ResourceCheck::finish() {
-    if (_hashes.joinable()) _hashes.join();
+    if (_thread.joinable()) _thread.join();
     return !broken();
 }

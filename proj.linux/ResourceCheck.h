@@ -11,10 +11,11 @@
 // black title. The program stops on it, with one error line naming every
 // such file, rather than leave a player stuck.
 //
-// The sizes are checked at once (one stat a file, a few milliseconds for the
-// whole pack); reading every byte for the hashes takes longer than start-up
-// should, so the hashes are checked on a thread of their own while the
-// first scenes show, and the program polls for their verdict each frame.
+// Reading every byte takes longer than start-up should, and even one stat a
+// file is more than the first frame can wait for: the whole check, sizes
+// first, runs on a thread of its own while the first scenes show, and the
+// program polls for its verdict each frame and stops at the first frame
+// after a broken one.
 //
 // The manifest itself comes from outside like any file: one that is not a
 // plain file or is past all reason in size is refused unread, and a bad
@@ -31,19 +32,17 @@ public:
     ResourceCheck(const ResourceCheck&) = delete;
     ResourceCheck& operator=(const ResourceCheck&) = delete;
 
-    // Reads the manifest and checks the sizes. False when they show the
-    // install broken: the hashes of the other files are then checked here
-    // too, so that the one error line names every file at fault. Otherwise
-    // the hash check is started on its thread.
-    bool start();
-    // Whether the hash check has found the install broken (and said so).
+    // Reads the manifest and starts the check of the files it lists on
+    // its thread (none when there is no manifest to trust).
+    void start();
+    // Whether the check has found the install broken (and said so).
     // Never waits: polled each frame.
     bool broken() const { return _broken.load(std::memory_order_acquire); }
-    // Waits for the hash check; false when the install is broken.
+    // Waits for the check; false when the install is broken.
     bool finish();
 
 private:
     std::string _folder;
-    std::thread _hashes;
+    std::thread _thread;
     std::atomic<bool> _broken{false};
 };

@@ -411,9 +411,10 @@ int main(int argc, char** argv) {
             resources.c_str());
         return 1;
     }
-    // A broken install stops here, before a player can get stuck in it.
+    // A broken install stops the run at the first frame after the check,
+    // beside the first frames, finds it: before a player can get stuck.
     ResourceCheck resourceCheck(resources);
-    if (!resourceCheck.start()) return 1;
+    resourceCheck.start();
     if (quitBeforeLaunch()) return 0;
     engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
 
@@ -426,9 +427,9 @@ int main(int argc, char** argv) {
     engine::GLView* view = launchGame(&request, &app, &controller);
     if (view == nullptr) return 1;
     auto* director = engine::Director::getInstance();
-    // Or at the first frame after the hash check finds a file damaged, or
-    // the game a scene file it cannot read: the run then ends as any run
-    // does, the saves written.
+    // Or at the first frame after the resource check finds a file missing
+    // or damaged, or the game a scene file it cannot read: the run then
+    // ends as any run does, the saves written.
     bool firstPresented = false;
     tick->setStep([step = tick->getStep(), tick, director, &resourceCheck, &firstPresented] {
         if (resourceCheck.broken() || g_sceneUnreadable.load()) tick->stopMainLoop();

@@ -250,10 +250,9 @@ TEST(ProgramRun, WithoutItsResourceFolderItStopsAtOnceNamingTheFolder) {
 
 // A missing, cut or damaged resource file is a broken install: it would
 // leave a stage unfinishable or the title black for good. The program stops
-// with one line naming every such file and status 1: before its first frame
-// for what the sizes show, and for bytes changed in a file of the right
-// size as soon as the hash check on its thread has found them, through the
-// run's usual end.
+// with one line naming every such file and status 1, as soon as the check
+// on its thread beside the first frames has found them, through the run's
+// usual end.
 TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
     namespace fs = std::filesystem;
     TempFolder folder;
@@ -285,10 +284,13 @@ TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
     const auto early = escape("--headless --fixed-step --frames 100000", environment);
     EXPECT_FALSE(early.timedOut);
     EXPECT_EQ(early.status, 1) << early.err;
-    // The line is all that is said, and the hash check's find is in it.
-    EXPECT_EQ(early.err, says + damagedSays + "; " + cut + ": " + std::to_string(whole / 2) +
-                             " bytes where the manifest has " + std::to_string(whole) + "; " + gone + ": missing\n");
-    EXPECT_EQ(early.out.find("frames drawn"), std::string::npos) << early.out;
+    // One line says it all, the hashes' find with the sizes'.
+    EXPECT_TRUE(program_run::hasLine(early.err, says + damagedSays + "; " + cut + ": " + std::to_string(whole / 2) +
+                                                    " bytes where the manifest has " + std::to_string(whole) + "; " +
+                                                    gone + ": missing"))
+        << early.err;
+    EXPECT_EQ(early.err.find("resource file"), early.err.rfind("resource files missing")) << early.err;
+    EXPECT_LT(framesDrawn(early.out), 100000) << early.out;
 
     // Without a manifest: one warning, and no file is checked.
     fs::remove(pack / "manifest.txt");

@@ -29,24 +29,27 @@ std::string lineFor(const std::string& path, std::size_t size, std::uint64_t has
     return engine::formatManifest({{path, size, hash}});
 }
 
-// Runs the check's start with a time limit: a manifest that makes it wait
-// fails the case instead of hanging the suite, and is then let go by
-// opening the FIFO's other end.
-bool startWithin(ResourceCheck* check, const fs::path& manifest, const std::string& what) {
-    auto started = std::async(std::launch::async, [check] { return check->start(); });
-    if (started.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+// Runs the check with a time limit: a manifest that makes it wait fails
+// the case instead of hanging the suite, and is then let go by opening the
+// FIFO's other end. Whether the install is whole.
+bool checkWithin(ResourceCheck* check, const fs::path& manifest, const std::string& what) {
+    auto checked = std::async(std::launch::async, [check] {
+        check->start();
+        return check->finish();
+    });
+    if (checked.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
         ADD_FAILURE() << what << ": the check waits on the manifest";
         const int fd = ::open(manifest.c_str(), O_WRONLY);
         if (fd >= 0) ::close(fd);
     }
-    return started.get();
+    return checked.get();
 }
 
 TEST(ResourceCheck, AManifestItCannotTrustIsSaidAndWhatCanBeCheckedIsChecked) {
     const struct {
         const char* what;
         std::function<void(const fs::path& pack, const fs::path& manifest)> make;
-        bool whole;                      // what start() answers
+        bool whole;                      // what finish() answers
         std::vector<std::string> says;   // in the log, each on some line
         std::vector<std::string> never;  // nowhere in the log
     } cases[] = {
@@ -103,8 +106,8 @@ TEST(ResourceCheck, AManifestItCannotTrustIsSaidAndWhatCanBeCheckedIsChecked) {
         c.make(pack, manifest);
         testing_support::LogRecorder log;
         ResourceCheck check(pack.string());
-        EXPECT_EQ(startWithin(&check, manifest, c.what), c.whole) << c.what;
-        EXPECT_EQ(check.finish(), c.whole) << c.what;
+        EXPECT_EQ(checkWithin(&check, manifest, c.what), c.whole) << c.what;
+        EXPECT_EQ(check.broken(), !c.whole) << c.what;
         std::string all;
         for (const std::string& line : log.lines()) all += line;
         for (const std::string& text : c.says) EXPECT_NE(all.find(text), std::string::npos) << c.what << "\n" << all;
