@@ -151,12 +151,60 @@ void GLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLViewProtocol::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(truncateToGLint(x * _scaleX + _viewPortRect.origin.x),
-              truncateToGLint(y * _scaleY + _viewPortRect.origin.y), truncateToGLint(w * _scaleX),
-              truncateToGLint(h * _scaleY));
+    GLint left = truncateToGLint(x * _scaleX + _viewPortRect.origin.x);
+    GLint bottom = truncateToGLint(y * _scaleY + _viewPortRect.origin.y);
+    GLint width = truncateToGLint(w * _scaleX);
+    GLint height = truncateToGLint(h * _scaleY);
+    if (_frameScissorOn) {
+        // The clip within the frame's box: what lies outside it keeps the
+        // picture on screen.
+        const std::int64_t right = std::min<std::int64_t>(
+            static_cast<std::int64_t>(left) + width, static_cast<std::int64_t>(_frameScissor[0]) + _frameScissor[2]);
+        const std::int64_t top = std::min<std::int64_t>(static_cast<std::int64_t>(bottom) + height,
+                                                        static_cast<std::int64_t>(_frameScissor[1]) + _frameScissor[3]);
+        left = std::max(left, _frameScissor[0]);
+        bottom = std::max(bottom, _frameScissor[1]);
+        width = static_cast<GLint>(std::max<std::int64_t>(right - left, 0));
+        height = static_cast<GLint>(std::max<std::int64_t>(top - bottom, 0));
+    }
+    glScissor(left, bottom, std::max(width, 0), std::max(height, 0));
 }
 
-bool GLViewProtocol::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+bool GLViewProtocol::isScissorEnabled() {
+    if (_frameScissorOn) return _clipOn;
+    return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
+
+void GLViewProtocol::enableScissor() {
+    _clipOn = true;
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void GLViewProtocol::disableScissor() {
+    _clipOn = false;
+    if (_frameScissorOn) {
+        glScissor(_frameScissor[0], _frameScissor[1], _frameScissor[2], _frameScissor[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void GLViewProtocol::setFrameScissor(int x, int y, int width, int height) {
+    _frameScissorOn = true;
+    _clipOn = false;
+    _frameScissor[0] = x;
+    _frameScissor[1] = y;
+    _frameScissor[2] = std::max(width, 0);
+    _frameScissor[3] = std::max(height, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_frameScissor[0], _frameScissor[1], _frameScissor[2], _frameScissor[3]);
+}
+
+void GLViewProtocol::clearFrameScissor() {
+    _frameScissorOn = false;
+    _clipOn = false;
+    glDisable(GL_SCISSOR_TEST);
+}
 
 Rect GLViewProtocol::getScissorRect() const {
     GLfloat box[4] = {0.0f, 0.0f, 0.0f, 0.0f};

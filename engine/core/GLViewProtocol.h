@@ -37,6 +37,10 @@ public:
     // A frame that drew nothing new: the picture on screen stays as it is
     // and nothing is swapped (a window's back buffer is then undefined).
     virtual void keepFrame() {}
+    // Whether the buffer the next frame is drawn into holds the picture
+    // last presented, so that a frame may draw only what changed: false
+    // unless the surface says so.
+    virtual bool keepsLastPicture() { return false; }
     virtual void setIMEKeyboardState(bool open) = 0;
 
     // Called once per frame; nothing to poll by default.
@@ -57,11 +61,23 @@ public:
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
     virtual const Size& getDesignResolutionSize() const;
 
-    // Viewport and scissor boxes in design points.
+    // Viewport and scissor boxes in design points. A clip turns the
+    // scissor test on with enableScissor and off with disableScissor, and
+    // every box it sets stays within the frame's box, when there is one.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
     virtual Rect getScissorRect() const;
+    void enableScissor();
+    void disableScissor();
+
+    // The frame being drawn draws only within this box of surface pixels
+    // (what changed since the picture on screen): the scissor test is on
+    // with it, and the clear and every clip's box go through it. Until
+    // clearFrameScissor, which turns the test off.
+    void setFrameScissor(int x, int y, int width, int height);
+    void clearFrameScissor();
+    bool hasFrameScissor() const { return _frameScissorOn; }
 
     virtual void setViewName(const std::string& viewName);
     const std::string& getViewName() const { return _viewName; }
@@ -103,6 +119,11 @@ protected:
     float _scaleX;
     float _scaleY;
     ResolutionPolicy _resolutionPolicy;
+
+private:
+    bool _frameScissorOn = false;
+    int _frameScissor[4] = {0, 0, 0, 0};
+    bool _clipOn = false;  // a clip's scissor, within the frame's box
 };
 
 }  // namespace engine

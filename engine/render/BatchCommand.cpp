@@ -16,6 +16,7 @@ void BatchCommand::init(float globalZOrder, GLProgram* program, BlendFactors ble
     _texture = texture;
     _drawQuads = std::move(drawQuads);
     _describeQuads = nullptr;
+    _boundQuads = nullptr;
     _modelView = modelView;
 }
 

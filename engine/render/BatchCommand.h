@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Types.h"
+#include "engine/render/Damage.h"
 #include "engine/render/GL.h"
 #include "engine/render/RenderCommand.h"
 
@@ -26,6 +30,11 @@ public:
         init(
             globalZOrder, program, blend, atlas->getTexture()->getName(), [atlas] { atlas->drawQuads(); }, modelView);
         _describeQuads = [atlas](FrameSignature& signature) { atlas->describe(signature); };
+        // The atlas's quads are as the program receives them.
+        _boundQuads = [atlas, at = placement(program, modelView)](Rect& bounds) {
+            return quadBounds(atlas->getQuads(), static_cast<std::size_t>(std::max<ssize_t>(atlas->getTotalQuads(), 0)),
+                              at, bounds);
+        };
     }
 
     // The same with the texture and the drawing call given directly: such a
@@ -39,6 +48,9 @@ public:
 
     // Adds the program, blend, texture, transform and the atlas's quads.
     void describe(FrameSignature& signature) const;
+    // The world rectangle the atlas's quads lie within; false when it
+    // cannot be told (a drawing call given directly, quads off z 0).
+    bool bounds(Rect& out) const { return _boundQuads && _boundQuads(out); }
 
     GLuint getTexture() const { return _texture; }
     GLProgram* getGLProgram() const { return _program; }
@@ -51,6 +63,7 @@ protected:
     BlendFactors _blend = BlendFactors::DISABLED;
     std::function<void()> _drawQuads;
     std::function<void(FrameSignature&)> _describeQuads;
+    std::function<bool(Rect&)> _boundQuads;
     Mat4 _modelView;
 };
 

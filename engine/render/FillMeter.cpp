@@ -1,5 +1,6 @@
 #include "engine/render/FillMeter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -54,7 +55,15 @@ double FillMeter::clippedArea(const Vec2* corners, int count, const Rect& window
 
 void FillMeter::addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
     const Vec2 corners[4] = {Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(c.x, c.y), Vec2(d.x, d.y)};
-    _area += clippedArea(corners, 4, _window);
+    _area += clippedArea(corners, 4, _counted);
+}
+
+void FillMeter::setDrawnPart(const Rect& part) {
+    const float minX = std::max(part.getMinX(), _window.getMinX());
+    const float minY = std::max(part.getMinY(), _window.getMinY());
+    const float maxX = std::min(part.getMaxX(), _window.getMaxX());
+    const float maxY = std::min(part.getMaxY(), _window.getMaxY());
+    _counted = Rect(minX, minY, std::max(maxX - minX, 0.0f), std::max(maxY - minY, 0.0f));
 }
 
 double FillMeter::overdraw() const {

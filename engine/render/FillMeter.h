@@ -14,11 +14,18 @@ namespace engine {
 class FillMeter {
 public:
     // The window, in the world coordinates the quads are given in.
-    void setWindow(const Rect& window) { _window = window; }
+    // Counting the whole of it, until setDrawnPart.
+    void setWindow(const Rect& window) {
+        _window = window;
+        _counted = window;
+    }
+    // A frame drawn only in this part of the window: only what falls in it
+    // is filled.
+    void setDrawnPart(const Rect& part);
     // Corners in order around the quad (either way round); z is ignored.
     void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
-    // A fill of the whole window (a clear).
-    void addWindow() { _area += static_cast<double>(_window.size.width) * _window.size.height; }
+    // A clear: a fill of the whole window, or of the part drawn.
+    void addClear() { _area += static_cast<double>(_counted.size.width) * _counted.size.height; }
     void reset() { _area = 0.0; }
 
     double area() const { return _area; }
@@ -30,6 +37,7 @@ public:
 
 private:
     Rect _window;
+    Rect _counted;
     double _area = 0.0;
 };
 

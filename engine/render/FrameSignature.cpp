@@ -1,5 +1,6 @@
 #include "engine/render/FrameSignature.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/render/GLProgram.h"
@@ -8,17 +9,55 @@
 
 namespace engine {
 
-FrameSignature::FrameSignature() : _state(XXH3_createState()) { reset(); }
+FrameSignature::FrameSignature() : _state(XXH3_createState()), _partState(XXH3_createState()) { reset(); }
 
-FrameSignature::~FrameSignature() { XXH3_freeState(_state); }
+FrameSignature::~FrameSignature() {
+    XXH3_freeState(_state);
+    XXH3_freeState(_partState);
+}
 
 void FrameSignature::reset() {
     XXH3_64bits_reset(_state);
+    _inPart = false;
     _undescribed = false;
 }
 
 void FrameSignature::addBytes(const void* bytes, std::size_t length) {
-    if (length > 0) XXH3_64bits_update(_state, bytes, length);
+    if (length == 0) return;
+    XXH3_64bits_update(_state, bytes, length);
+    if (_inPart) XXH3_64bits_update(_partState, bytes, length);
+}
+
+void FrameSignature::beginPart() {
+    XXH3_64bits_reset(_partState);
+    _inPart = true;
+    _partWhole = false;
+    _partHasArea = false;
+}
+
+void FrameSignature::addArea(const Rect& world) {
+    if (!(world.size.width > 0.0f && world.size.height > 0.0f)) return;
+    if (!_partHasArea) {
+        _partArea = world;
+        _partHasArea = true;
+        return;
+    }
+    const float minX = std::min(_partArea.getMinX(), world.getMinX());
+    const float minY = std::min(_partArea.getMinY(), world.getMinY());
+    const float maxX = std::max(_partArea.getMaxX(), world.getMaxX());
+    const float maxY = std::max(_partArea.getMaxY(), world.getMaxY());
+    _partArea = Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+bool FrameSignature::partArea(Rect& area) const {
+    if (_partWhole || !_partHasArea) return false;
+    area = _partArea;
+    return true;
+}
+
+std::uint64_t FrameSignature::endPart() {
+    _inPart = false;
+    return XXH3_64bits_digest(_partState);
 }
 
 std::uint64_t FrameSignature::digest() const { return XXH3_64bits_digest(_state); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/core/Geometry.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -48,8 +49,27 @@ public:
 
     std::uint64_t digest() const;
 
+    // A digest of its own for one part of the frame (one command, or what
+    // the whole frame is drawn through), taken besides the frame's: what
+    // is added between the two calls goes into both. Parts do not nest.
+    void beginPart();
+    std::uint64_t endPart();
+    // For a command that describes where it draws from the same values it
+    // draws with (a label's letters): a world rectangle (at z 0) it draws
+    // within, or that it can touch anything. Read once the part ends.
+    void addArea(const Rect& world);
+    void addWholeWindow() { _partWhole = true; }
+    // The union of the part's areas; false when it gave none or the whole
+    // window.
+    bool partArea(Rect& area) const;
+
 private:
     XXH3_state_t* _state;
+    XXH3_state_t* _partState;
+    bool _inPart = false;
+    bool _partWhole = false;
+    bool _partHasArea = false;
+    Rect _partArea;
     bool _undescribed = false;
 };
 

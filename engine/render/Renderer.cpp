@@ -13,6 +13,7 @@
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/MeshCommand.h"
@@ -160,20 +161,26 @@ int Renderer::createRenderQueue() {
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
-void Renderer::render() {
+void Renderer::render(bool keepQueues) {
     if (_glViewAssigned) {
         _drawnBatches = 0;
         _drawnVertices = 0;
         if (_measuresFill) {
             const Director* director = Director::peekInstance();
-            _fillMeter.setWindow(Rect(Vec2::ZERO, director ? director->getWinSize() : Size::ZERO));
+            const Rect window(Vec2::ZERO, director ? director->getWinSize() : Size::ZERO);
+            _fillMeter.setWindow(window);
+            if (_drawsPart) _fillMeter.setDrawnPart(_drawnPart);
             _fillMeter.reset();
-            if (_clearNoted) _fillMeter.addWindow();
+            if (_clearNoted) _fillMeter.addClear();
         }
         sortQueues();
         if (!_hiddenFound) findHiddenDraws();
         visitRenderQueue(0);
         flush();
+    }
+    if (keepQueues) {
+        _clearNoted = false;
+        return;
     }
     clean();
 }
@@ -189,7 +196,62 @@ void Renderer::sortQueues() {
 void Renderer::describe(FrameSignature& signature) {
     sortQueues();
     signature.add(_drawsInParts);
-    describeRenderQueue(0, signature);
+    // The root queue command by command: each command's own digest and
+    // area, so that a frame can be drawn only where its commands changed.
+    // Whether colour layers are drawn in parts changes no pixel.
+    _commandPrints.clear();
+    const RenderQueue& root = _renderGroups[0];
+    signature.add(0);
+    signature.add(root.size());
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        RenderCommand* command = root.at(i);
+        if (command == nullptr) continue;
+        CommandPrint print;
+        signature.beginPart();
+        describeCommand(command, signature);
+        print.digest = signature.endPart();
+        print.wholeWindow = !areaOf(command, signature, print.area);
+        _commandPrints.push_back(print);
+        // Nothing after an undescribed command changes the verdict.
+        if (signature.isUndescribed()) return;
+    }
+}
+
+bool Renderer::areaOf(const RenderCommand* command, const FrameSignature& signature, Rect& area) {
+    switch (command->getType()) {
+        case RenderCommand::Type::QUAD: {
+            const auto* quads = static_cast<const QuadCommand*>(command);
+            const std::size_t count = quads->getQuads() != nullptr
+                                          ? static_cast<std::size_t>(std::max<ssize_t>(quads->getQuadCount(), 0))
+                                          : 0;
+            // The renderer hands the program its quads in world space and
+            // the command's model-view besides; an untinted run may be
+            // drawn by the texel-only program, which places them as given.
+            const GLProgramState* state = quads->getGLProgramState();
+            const Mat4& modelView = quads->getModelView();
+            const Mat4 placed = placement(state != nullptr ? state->getGLProgram() : nullptr, modelView);
+            if (!quadBounds(quads->getQuads(), count, placed * modelView, area)) return false;
+            Rect asGiven;
+            if (!quads->isUntinted() || placed == Mat4::IDENTITY) return true;
+            if (!quadBounds(quads->getQuads(), count, modelView, asGiven)) return false;
+            const float minX = std::min(area.getMinX(), asGiven.getMinX());
+            const float minY = std::min(area.getMinY(), asGiven.getMinY());
+            area = Rect(minX, minY, std::max(area.getMaxX(), asGiven.getMaxX()) - minX,
+                        std::max(area.getMaxY(), asGiven.getMaxY()) - minY);
+            return true;
+        }
+        case RenderCommand::Type::BATCH: return static_cast<const BatchCommand*>(command)->bounds(area);
+        case RenderCommand::Type::CUSTOM:
+            // A command that only draws has an area; one that described
+            // where it draws has that. Any other may start a clip or a
+            // stencil step for what follows.
+            if (!command->hasDrawnArea()) return signature.partArea(area);
+            area = command->getDrawnArea();
+            return true;
+        case RenderCommand::Type::GROUP:
+        case RenderCommand::Type::MESH:
+        default: return false;
+    }
 }
 
 void Renderer::describeRenderQueue(int renderQueueId, FrameSignature& signature) {
@@ -200,31 +262,35 @@ void Renderer::describeRenderQueue(int renderQueueId, FrameSignature& signature)
     for (std::size_t i = 0; i < queue.size(); ++i) {
         RenderCommand* command = queue.at(i);
         if (command == nullptr) continue;
-        switch (command->getType()) {
-            case RenderCommand::Type::QUAD: static_cast<QuadCommand*>(command)->describe(signature); break;
-            case RenderCommand::Type::BATCH: static_cast<BatchCommand*>(command)->describe(signature); break;
-            case RenderCommand::Type::CUSTOM: {
-                auto* custom = static_cast<CustomCommand*>(command);
-                custom->describeCommon(signature);
-                signature.add(custom->flatColour);
-                signature.add(static_cast<bool>(custom->drawParts));
-                signature.add(static_cast<bool>(custom->drawStackedParts));
-                if (custom->describe) {
-                    custom->describe(signature);
-                } else {
-                    signature.setUndescribed();
-                }
-                break;
-            }
-            case RenderCommand::Type::GROUP:
-                command->describeCommon(signature);
-                describeRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueId(), signature);
-                break;
-            case RenderCommand::Type::MESH:
-            default: signature.setUndescribed(); break;
-        }
+        describeCommand(command, signature);
         // Nothing after an undescribed command changes the verdict.
         if (signature.isUndescribed()) return;
+    }
+}
+
+void Renderer::describeCommand(RenderCommand* command, FrameSignature& signature) {
+    switch (command->getType()) {
+        case RenderCommand::Type::QUAD: static_cast<QuadCommand*>(command)->describe(signature); break;
+        case RenderCommand::Type::BATCH: static_cast<BatchCommand*>(command)->describe(signature); break;
+        case RenderCommand::Type::CUSTOM: {
+            auto* custom = static_cast<CustomCommand*>(command);
+            custom->describeCommon(signature);
+            signature.add(custom->flatColour);
+            signature.add(static_cast<bool>(custom->drawParts));
+            signature.add(static_cast<bool>(custom->drawStackedParts));
+            if (custom->describe) {
+                custom->describe(signature);
+            } else {
+                signature.setUndescribed();
+            }
+            break;
+        }
+        case RenderCommand::Type::GROUP:
+            command->describeCommon(signature);
+            describeRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueId(), signature);
+            break;
+        case RenderCommand::Type::MESH:
+        default: signature.setUndescribed(); break;
     }
 }
 
@@ -270,6 +336,7 @@ void Renderer::clean() {
     _hiddenFound = false;
     _windowCovered = false;
     _clearNoted = false;
+    _drawsPart = false;
 }
 
 void Renderer::visitRenderQueue(int renderQueueId) {

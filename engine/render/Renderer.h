@@ -6,6 +6,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/RefPtr.h"
+#include "engine/render/Damage.h"
 #include "engine/render/FillMeter.h"
 #include "engine/render/GL.h"
 #include "engine/render/Occlusion.h"
@@ -87,9 +88,15 @@ public:
     // they would draw, to the signature (the queues are put in order for
     // it, once a frame). A command that cannot describe itself leaves the
     // signature undescribed.
+    // Each command of the root queue also gets a digest of its own and the
+    // world rectangle it can touch (getCommandPrints).
     void describe(FrameSignature& signature);
-    // Draws what was queued for the frame, then empties the queues.
-    void render();
+    // The root queue's commands as the last describe() saw them, in draw
+    // order; incomplete when the signature came out undescribed.
+    const std::vector<CommandPrint>& getCommandPrints() const { return _commandPrints; }
+    // Draws what was queued for the frame, then empties the queues unless
+    // asked to keep them, for the same frame to be drawn again.
+    void render(bool keepQueues = false);
     // Whether one opaque draw of the queued frame paints every pixel of the
     // window, so that nothing from before the frame can show: the frame
     // need not be cleared first. Decided once a frame, before render().
@@ -114,6 +121,13 @@ public:
     // The frame's colour is cleared before its draws: a fill of the whole
     // window, counted in the frame's fill when it is measured.
     void noteClear() { _clearNoted = true; }
+    // The world rectangle the frame draws within, when it draws only a
+    // part of the window: the fill meter counts only what falls in it.
+    void setDrawnPart(const Rect& part) {
+        _drawnPart = part;
+        _drawsPart = true;
+    }
+    void drawWholeWindow() { _drawsPart = false; }
     FillMeter& getFillMeter() { return _fillMeter; }
     const FillMeter& getFillMeter() const { return _fillMeter; }
 
@@ -155,6 +169,10 @@ protected:
     void findHiddenDraws();
     void visitRenderQueue(int renderQueueId);
     void describeRenderQueue(int renderQueueId, FrameSignature& signature);
+    void describeCommand(RenderCommand* command, FrameSignature& signature);
+    // Where the command can draw; false for the whole window. A custom
+    // command's area is its drawn area, else what its description gave.
+    static bool areaOf(const RenderCommand* command, const FrameSignature& signature, Rect& area);
     void sortQueues();
     // Runs the command, in the parts left in view when it has them (by its
     // index in the root queue; SIZE_MAX for another queue's).
@@ -193,7 +211,10 @@ protected:
     int _drawnVertices = 0;
     bool _measuresFill = false;
     bool _clearNoted = false;
+    bool _drawsPart = false;
+    Rect _drawnPart;
     FillMeter _fillMeter;
+    std::vector<CommandPrint> _commandPrints;
     RefPtr<GroupCommandManager> _groupCommandManager;
 };
 

@@ -94,6 +94,7 @@ bool Director::checksKeptFrames() { return g_keptFrameFault != nullptr; }
 
 void Director::forgetShownPicture() {
     _hasShownSignature = false;
+    _hasShownPrint = false;
     _shownPixels.clear();
 }
 
@@ -107,6 +108,8 @@ bool Director::init() {
     _signature = std::make_unique<FrameSignature>();
     const char* everyFrame = std::getenv("ENGINE_DRAW_EVERY_FRAME");
     _skipsUnchangedFrames = everyFrame == nullptr || std::strcmp(everyFrame, "1") != 0;
+    const char* wholeFrames = std::getenv("ENGINE_DRAW_WHOLE_FRAMES");
+    _drawsWholeFrames = wholeFrames != nullptr && std::strcmp(wholeFrames, "1") == 0;
     _accumDt = 0.0f;
     _frameRate = 0.0f;
     _totalFrames = 0;
@@ -459,6 +462,9 @@ void Director::visitFrame(bool countsAsFrame) {
 }
 
 void Director::redrawScene() {
+    // Drawn whole, perhaps into another buffer than the one shown (an
+    // off-screen surface's corner): the next frame draws whole as well.
+    _hasShownPrint = false;
     visitFrame(false);
     clearFrame();
     _renderer->render();
@@ -500,6 +506,7 @@ void Director::readPicture(std::vector<std::uint8_t>& out) const {
 std::uint64_t Director::describeFrame(bool& described) {
     FrameSignature& signature = *_signature;
     signature.reset();
+    signature.beginPart();
     signature.add(static_cast<const void*>(_openGLView.get()));
     if (_openGLView) {
         signature.add(_openGLView->getFrameSize());
@@ -510,9 +517,32 @@ std::uint64_t Director::describeFrame(bool& described) {
     signature.add(_winSizeInPoints);
     signature.add(_contentScaleFactor);
     signature.add(getMatrix(MATRIX_STACK_PROJECTION));
+    signature.add(_projection);
+    _framePrint.frame = signature.endPart();
     _renderer->describe(signature);
+    _framePrint.commands = _renderer->getCommandPrints();
     described = !signature.isUndescribed();
     return signature.digest();
+}
+
+bool Director::choosePart(bool described) {
+    _frameDrawnInPart = false;
+    if (_drawsWholeFrames || !_skipsUnchangedFrames || _displayStats) return false;
+    if (!described || !_hasShownPrint || !_openGLView || _projection == PROJECTION_CUSTOM) return false;
+    if (!_openGLView->keepsLastPicture()) return false;
+    Rect world;
+    if (!changedArea(_shownPrint, _framePrint, world)) return false;
+    const Size& surface = _openGLView->getFrameSize();
+    const int width = static_cast<int>(surface.width);
+    const int height = static_cast<int>(surface.height);
+    const PixelBox box = pixelsOf(world, _openGLView->getScaleX(), _openGLView->getScaleY(),
+                                  _openGLView->getViewPortRect().origin, width, height);
+    if (box == PixelBox{0, 0, width, height}) return false;
+    _drawnPart = box;
+    _frameDrawnInPart = true;
+    _openGLView->setFrameScissor(box.x, box.y, box.width, box.height);
+    _renderer->setDrawnPart(world);
+    return true;
 }
 
 void Director::presentStill() {
@@ -524,6 +554,8 @@ void Director::presentStill() {
     popMatrix(MATRIX_STACK_MODELVIEW);
     _shownSignature = digest;
     _hasShownSignature = described;
+    _shownPrint = _framePrint;
+    _hasShownPrint = described;
     if (checksKeptFrames()) readPicture(_shownPixels);
     _openGLView->swapBuffers();
 }
@@ -553,9 +585,22 @@ void Director::drawScene() {
     _frameDrawn = !_skipsUnchangedFrames || _displayStats || !unchanged;
 
     const bool checked = !_frameDrawn && checksKeptFrames() && !_shownPixels.empty();
+    _frameDrawnInPart = false;
+    bool partChecked = false;
     if (_frameDrawn || checked) {
+        const bool inPart = _frameDrawn && choosePart(described);
+        // Under the check a frame drawn in part is read back and then drawn
+        // whole from the same queues, and the two pictures compared.
+        partChecked = inPart && checksKeptFrames();
         clearFrame();
-        _renderer->render();
+        _renderer->render(partChecked);
+        if (inPart) _openGLView->clearFrameScissor();
+        if (partChecked) {
+            readPicture(_partPixels);
+            _renderer->drawWholeWindow();
+            clearFrame();
+            _renderer->render();
+        }
         if (_frameDrawn) _eventDispatcher->dispatchEvent(_eventAfterDraw);
     } else {
         _renderer->clean();
@@ -572,7 +617,14 @@ void Director::drawScene() {
     if (_frameDrawn) {
         _shownSignature = digest;
         _hasShownSignature = described;
+        _shownPrint.frame = _framePrint.frame;
+        _shownPrint.commands.swap(_framePrint.commands);
+        _hasShownPrint = described;
         if (checksKeptFrames()) readPicture(_shownPixels);
+        if (partChecked && _partPixels != _shownPixels) {
+            log("Director: frame %u drawn in part differs from the frame drawn whole", _totalFrames);
+            g_keptFrameFault(_totalFrames);
+        }
     } else if (checked) {
         readPicture(_checkedPixels);
         if (_checkedPixels != _shownPixels) {
@@ -610,8 +662,11 @@ void Director::setOpenGLView(GLViewProtocol* view) {
     Configuration::getInstance()->gatherGPUInfo();
 
     _openGLView = view;
-    // Nothing is known of the new surface's depth and stencil.
+    // Nothing is known of the new surface's depth and stencil, and it holds
+    // no picture of ours (a view made where another was freed may even share
+    // its address).
     GLStateCache::markDepthWritten();
+    forgetShownPicture();
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();

@@ -11,6 +11,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
+#include "engine/render/Damage.h"
 
 namespace engine {
 
@@ -88,6 +89,17 @@ public:
     // set; off, every frame is drawn and presented (to compare with, or to
     // debug a picture that seems stale).
     void setSkipsUnchangedFrames(bool skips) { _skipsUnchangedFrames = skips; }
+    // A frame that draws draws only the part of the window its changed
+    // commands can touch (each command's old and new rectangles), with the
+    // scissor test set to it, where the surface keeps the last picture in
+    // the buffer drawn next (GLViewProtocol::keepsLastPicture). Whole
+    // frames when ENGINE_DRAW_WHOLE_FRAMES=1 or ENGINE_DRAW_EVERY_FRAME=1
+    // is set, or when asked here.
+    void setDrawsWholeFrames(bool whole) { _drawsWholeFrames = whole; }
+    // Whether the last frame drew only a part of the window, and that part
+    // in surface pixels.
+    bool isFrameDrawnInPart() const { return _frameDrawnInPart; }
+    const PixelBox& getDrawnPart() const { return _drawnPart; }
     // The picture on screen is gone (a window uncovered): the next frame
     // draws whatever it shows, and a stopped director draws it at its next
     // step without letting time pass.
@@ -96,7 +108,9 @@ public:
     // The check of kept frames, for tests: with a handler set, every frame
     // that would keep its picture is drawn anyway (not presented) and read
     // back, and a picture that differs from the one kept calls the handler
-    // with the frame's number (getTotalFrames() once it counts). Process-
+    // with the frame's number (getTotalFrames() once it counts). A frame
+    // drawn in part is drawn whole as well, and a difference between the
+    // two pictures is reported the same way. Process-
     // wide, so that a test program sets it once for every director.
     using KeptFrameFault = void (*)(std::uint32_t frame);
     // Answers the handler set before.
@@ -183,6 +197,10 @@ protected:
     // the surface, size and projection it is drawn through; described is
     // false when some command could not say what it draws.
     std::uint64_t describeFrame(bool& described);
+    // Whether the frame just described may draw only a part of the window,
+    // and which (the renderer and the view are told), from what it draws
+    // and what the picture on screen was drawn from.
+    bool choosePart(bool described);
     // Draws and presents the scene as it stands, no time passing: for a
     // stopped director whose picture on screen was lost.
     void presentStill();
@@ -238,6 +256,15 @@ protected:
     // The signature of the picture on screen, when it has one.
     std::uint64_t _shownSignature = 0;
     bool _hasShownSignature = false;
+    // What the picture on screen was drawn from, command by command, and
+    // what the frame being made draws.
+    FramePrint _shownPrint;
+    FramePrint _framePrint;
+    bool _hasShownPrint = false;
+    bool _drawsWholeFrames = false;
+    bool _frameDrawnInPart = false;
+    PixelBox _drawnPart;
+    std::vector<std::uint8_t> _partPixels;
     // The check of kept frames: the picture on screen as read back.
     std::vector<std::uint8_t> _shownPixels;
     std::vector<std::uint8_t> _checkedPixels;

@@ -199,6 +199,23 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
         signature.add(_bufferCount);
         if (_buffer != nullptr && _bufferCount > 0) {
             signature.addBytes(_buffer, sizeof(ShapeVertex) * static_cast<std::size_t>(_bufferCount));
+            // Where the triangles draw: the box of their corners, moved.
+            float minX = _buffer[0].position.x;
+            float minY = _buffer[0].position.y;
+            float maxX = minX;
+            float maxY = minY;
+            for (int i = 1; i < _bufferCount; ++i) {
+                minX = std::min(minX, _buffer[i].position.x);
+                minY = std::min(minY, _buffer[i].position.y);
+                maxX = std::max(maxX, _buffer[i].position.x);
+                maxY = std::max(maxY, _buffer[i].position.y);
+            }
+            Rect area;
+            if (worldBounds(Rect(minX, minY, maxX - minX, maxY - minY), placement(getGLProgram(), transform), area)) {
+                signature.addArea(area);
+            } else {
+                signature.addWholeWindow();
+            }
         }
     };
     renderer->addCommand(&_customCommand);

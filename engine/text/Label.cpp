@@ -624,9 +624,17 @@ void Label::describeLetters(const Mat4& transform, FrameSignature& signature) {
             _signature.add(location);
             _signature.add(value);
         }
-        void letters(GLProgram*, const Mat4& at, TextureAtlas* atlas) override {
+        void letters(GLProgram* program, const Mat4& at, TextureAtlas* atlas) override {
             _signature.add(at);
             atlas->describe(_signature);
+            // Where these letters draw, from the quads and transform drawn.
+            Rect area;
+            if (quadBounds(atlas->getQuads(), static_cast<std::size_t>(std::max<ssize_t>(atlas->getTotalQuads(), 0)),
+                           placement(program, at), area)) {
+                _signature.addArea(area);
+            } else {
+                _signature.addWholeWindow();
+            }
         }
 
     private:

@@ -486,9 +486,11 @@ void Layout::onBeforeVisitScissor() {
     if (_scissorWasEnabled) {
         _savedScissorRect = view->getScissorRect();
     }
-    glEnable(GL_SCISSOR_TEST);
     if (view != nullptr) {
+        view->enableScissor();
         view->setScissorInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
     }
 }
 
@@ -497,6 +499,8 @@ void Layout::onAfterVisitScissor() {
     if (_scissorWasEnabled && view != nullptr) {
         view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y, _savedScissorRect.size.width,
                                  _savedScissorRect.size.height);
+    } else if (view != nullptr) {
+        view->disableScissor();
     } else {
         glDisable(GL_SCISSOR_TEST);
     }

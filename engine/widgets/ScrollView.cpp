@@ -456,9 +456,13 @@ void ScrollView::beginClip() {
             const float xx = std::min(frame.getMaxX(), _parentScissorRect.getMaxX());
             const float yy = std::min(frame.getMaxY(), _parentScissorRect.getMaxY());
             glView->setScissorInPoints(x, y, xx - x, yy - y);
+        } else {
+            // Outside the outer box (or the part of the window the frame
+            // draws): nothing of the view shows.
+            glView->setScissorInPoints(frame.origin.x, frame.origin.y, 0.0f, 0.0f);
         }
     } else {
-        glEnable(GL_SCISSOR_TEST);
+        glView->enableScissor();
         glView->setScissorInPoints(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
     }
 }
@@ -471,7 +475,7 @@ void ScrollView::endClip() {
         glView->setScissorInPoints(_parentScissorRect.origin.x, _parentScissorRect.origin.y,
                                    _parentScissorRect.size.width, _parentScissorRect.size.height);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        glView->disableScissor();
     }
 }
 

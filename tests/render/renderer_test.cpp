@@ -267,6 +267,8 @@ struct FakeAtlas {
     const FakeTexture* getTexture() const { return &texture; }
     void drawQuads() { order->push_back("atlas"); }
     void describe(engine::FrameSignature&) const {}
+    engine::Quad* getQuads() { return nullptr; }
+    ssize_t getTotalQuads() const { return 0; }
 };
 
 }  // namespace

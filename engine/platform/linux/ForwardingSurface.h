@@ -20,6 +20,7 @@ public:
     unsigned getFramebuffer() const override { return _inner->getFramebuffer(); }
     bool setFillsWholeFrame(bool whole) override { return _inner->setFillsWholeFrame(whole); }
     bool fillsWholeFrame() const override { return _inner->fillsWholeFrame(); }
+    bool keepsLastPicture() override { return _inner->keepsLastPicture(); }
     void setTextInputActive(bool active) override {
         GLSurface::setTextInputActive(active);
         _inner->setTextInputActive(active);

@@ -78,6 +78,11 @@ public:
     virtual bool setFillsWholeFrame(bool whole) { return whole; }
     virtual bool fillsWholeFrame() const { return true; }
 
+    // Whether the buffer the next frame is drawn into still holds the
+    // picture last presented, so that a frame may draw only what changed.
+    // An off-screen buffer does; a window only when its surface reports it.
+    virtual bool keepsLastPicture() { return false; }
+
     // Platform text entry (the on-screen keyboard's counterpart).
     virtual void setTextInputActive(bool active) { _textInputActive = active; }
     bool isTextInputActive() const { return _textInputActive; }

@@ -147,6 +147,8 @@ void GLView::keepFrame() {
     for (const auto& [id, call] : calls) call();
 }
 
+bool GLView::keepsLastPicture() { return _surface != nullptr && _surface->keepsLastPicture(); }
+
 int GLView::addBeforePresent(std::function<void()> call) {
     const int id = _nextBeforePresentId++;
     _beforePresent.emplace(id, std::move(call));

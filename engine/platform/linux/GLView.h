@@ -50,6 +50,7 @@ public:
     void swapBuffers() override;
     // Runs the before-present calls, then presents nothing.
     void keepFrame() override;
+    bool keepsLastPicture() override;
     // Starts or stops platform text entry; nothing happens off screen.
     void setIMEKeyboardState(bool open) override;
     // Pumps the window's events and the input script's: remembers a quit

@@ -139,6 +139,8 @@ public:
         return true;
     }
     bool fillsWholeFrame() const override { return _fillsWholeFrame; }
+    // Presenting shows nothing and swaps nothing: the buffer is the picture.
+    bool keepsLastPicture() override { return true; }
 
     int getPixelWidth() const override { return _width; }
     int getPixelHeight() const override { return _height; }

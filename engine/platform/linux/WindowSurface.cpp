@@ -1,9 +1,11 @@
 // On-screen GL surface: an SDL window with an OpenGL ES 2 context.
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
@@ -139,6 +141,18 @@ public:
 
     bool makeCurrent() override { return SDL_GL_MakeCurrent(_window, _context) == 0; }
     void present() override { SDL_GL_SwapWindow(_window); }
+    // Only an EGL surface with buffer ages can say that the back buffer
+    // holds the picture presented last (age 1); a GLX context tells
+    // nothing, and its frames are drawn whole.
+    bool keepsLastPicture() override {
+        if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
+        const EGLDisplay display = eglGetCurrentDisplay();
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        if (extensions == nullptr || std::strstr(extensions, "EGL_EXT_buffer_age") == nullptr) return false;
+        EGLint age = 0;
+        return eglQuerySurface(display, eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT, &age) == EGL_TRUE &&
+               age == 1;
+    }
 
     int getPixelWidth() const override {
         int width = 0;

@@ -1,0 +1,128 @@
+#include "engine/render/Damage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/GLProgram.h"
+#include "engine/render/Quad.h"
+
+namespace engine {
+
+namespace {
+
+// A vertex this far from z 0 after the transform is taken as off the plane.
+constexpr float kFlatDepth = 1e-3f;
+
+void include(const Rect& add, bool& any, float& minX, float& minY, float& maxX, float& maxY) {
+    if (!(add.size.width > 0.0f && add.size.height > 0.0f)) return;
+    if (!any) {
+        minX = add.getMinX();
+        minY = add.getMinY();
+        maxX = add.getMaxX();
+        maxY = add.getMaxY();
+        any = true;
+        return;
+    }
+    minX = std::min(minX, add.getMinX());
+    minY = std::min(minY, add.getMinY());
+    maxX = std::max(maxX, add.getMaxX());
+    maxY = std::max(maxY, add.getMaxY());
+}
+
+}  // namespace
+
+bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area) {
+    if (shown.frame != next.frame || shown.commands.size() != next.commands.size()) return false;
+    bool any = false;
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    for (std::size_t i = 0; i < next.commands.size(); ++i) {
+        const CommandPrint& before = shown.commands[i];
+        const CommandPrint& now = next.commands[i];
+        if (before.wholeWindow != now.wholeWindow) return false;
+        if (before.digest == now.digest) continue;
+        if (now.wholeWindow) return false;
+        include(before.area, any, minX, minY, maxX, maxY);
+        include(now.area, any, minX, minY, maxX, maxY);
+    }
+    if (!any) return false;
+    area = Rect(minX, minY, maxX - minX, maxY - minY);
+    return true;
+}
+
+Mat4 placement(const GLProgram* program, const Mat4& modelView) {
+    const std::uint8_t flags = program != nullptr ? program->getBuiltinFlags() : 0;
+    return (flags & (GLProgram::BUILTIN_USES_MV | GLProgram::BUILTIN_USES_MVP)) != 0 ? modelView : Mat4::IDENTITY;
+}
+
+bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rect& bounds) {
+    if (quads == nullptr || count == 0) {
+        bounds = Rect();
+        return true;
+    }
+    // The local box of every vertex, then the box of its eight corners moved
+    // to world space: a transform of a box holds the transforms of the
+    // points within it.
+    Vec3 low = quads[0].tl.position;
+    Vec3 high = low;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const QuadVertex* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+            low.x = std::min(low.x, v->position.x);
+            low.y = std::min(low.y, v->position.y);
+            low.z = std::min(low.z, v->position.z);
+            high.x = std::max(high.x, v->position.x);
+            high.y = std::max(high.y, v->position.y);
+            high.z = std::max(high.z, v->position.z);
+        }
+    }
+    float minX = INFINITY;
+    float minY = INFINITY;
+    float maxX = -INFINITY;
+    float maxY = -INFINITY;
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 point((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
+        modelView.transformPoint(&point);
+        if (!(std::fabs(point.z) <= kFlatDepth) || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+        minX = std::min(minX, point.x);
+        minY = std::min(minY, point.y);
+        maxX = std::max(maxX, point.x);
+        maxY = std::max(maxY, point.y);
+    }
+    // A perspective row would move the points off their affine places.
+    if (modelView.m[3] != 0.0f || modelView.m[7] != 0.0f || modelView.m[11] != 0.0f || modelView.m[15] != 1.0f) {
+        return false;
+    }
+    bounds = Rect(minX, minY, maxX - minX, maxY - minY);
+    return true;
+}
+
+bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds) {
+    Quad quad{};
+    quad.bl.position = Vec3(local.getMinX(), local.getMinY(), 0.0f);
+    quad.br.position = Vec3(local.getMaxX(), local.getMinY(), 0.0f);
+    quad.tl.position = Vec3(local.getMinX(), local.getMaxY(), 0.0f);
+    quad.tr.position = Vec3(local.getMaxX(), local.getMaxY(), 0.0f);
+    return quadBounds(&quad, 1, modelView, bounds);
+}
+
+PixelBox pixelsOf(const Rect& world, float scaleX, float scaleY, const Vec2& viewportOrigin, int surfaceWidth,
+                  int surfaceHeight) {
+    const double left = std::floor(static_cast<double>(world.getMinX()) * scaleX + viewportOrigin.x) - 1.0;
+    const double bottom = std::floor(static_cast<double>(world.getMinY()) * scaleY + viewportOrigin.y) - 1.0;
+    const double right = std::ceil(static_cast<double>(world.getMaxX()) * scaleX + viewportOrigin.x) + 1.0;
+    const double top = std::ceil(static_cast<double>(world.getMaxY()) * scaleY + viewportOrigin.y) + 1.0;
+    PixelBox box;
+    const double x0 = std::clamp(left, 0.0, static_cast<double>(surfaceWidth));
+    const double y0 = std::clamp(bottom, 0.0, static_cast<double>(surfaceHeight));
+    const double x1 = std::clamp(right, 0.0, static_cast<double>(surfaceWidth));
+    const double y1 = std::clamp(top, 0.0, static_cast<double>(surfaceHeight));
+    box.x = static_cast<int>(x0);
+    box.y = static_cast<int>(y0);
+    box.width = static_cast<int>(std::max(x1 - x0, 0.0));
+    box.height = static_cast<int>(std::max(y1 - y0, 0.0));
+    return box;
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Mat4.h"
+
+namespace engine {
+
+class GLProgram;
+struct Quad;
+
+// One command of a frame as the renderer describes it: the digest of what
+// it draws with, and the world rectangle (at z 0) it can touch. A command
+// that cannot say where it draws, or that changes what later commands draw
+// (a clip, a stencil step, a group), touches the whole window.
+struct CommandPrint {
+    std::uint64_t digest = 0;
+    Rect area;
+    bool wholeWindow = true;
+};
+
+// What a frame draws: the digest of what every command is drawn through
+// (the surface, its size, the projection), then each command in draw order.
+struct FramePrint {
+    std::uint64_t frame = 0;
+    std::vector<CommandPrint> commands;
+};
+
+// The world rectangle where the picture of `next` can differ from that of
+// `shown`, when it is less than the whole window: the union of the old and
+// the new rectangles of each command whose digest differs. False (the
+// whole window) when the frame-wide digests differ, the lists differ in
+// length or in which commands touch the whole window, a changed command
+// touches the whole window, or nothing differs at all.
+bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area);
+
+// The transform a program places the vertices it is given by: the
+// model-view it is drawn with when it reads one (its model-view or
+// model-view-projection matrix), else none (the projection alone).
+Mat4 placement(const GLProgram* program, const Mat4& modelView);
+
+// The world rectangle that quads drawn through the model-view lie within;
+// false when they leave the z 0 plane, where the window's rectangle in
+// world space is no longer the picture's.
+bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rect& bounds);
+
+// The world rectangle that a local rectangle at z 0 covers through the
+// model-view; false as for quadBounds.
+bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds);
+
+// The surface pixels a world rectangle can touch, under the view's scale
+// and viewport origin: rounded out to whole pixels, widened by a pixel on
+// each side for linear filtering, within the surface.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+PixelBox pixelsOf(const Rect& world, float scaleX, float scaleY, const Vec2& viewportOrigin, int surfaceWidth,
+                  int surfaceHeight);
+
+}  // namespace engine

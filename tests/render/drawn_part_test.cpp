@@ -1,0 +1,269 @@
+// A frame that changes a small part of the window draws only that part,
+// over the picture the surface still holds. The kept-frame check (on in
+// every test program) draws each such frame whole as well and fails on a
+// difference, so a trail, a stale colour or a clip that lets a draw out
+// shows here as a fault.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/Damage.h"
+#include "engine/render/FrameSignature.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/DrawNode.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/widgets/Layout.h"
+#include "render_fixtures.h"
+#include "support/FrameStepper.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSide = 96;
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<std::uint32_t> g_faults;
+void recordFault(std::uint32_t frame) { g_faults.push_back(frame); }
+
+std::vector<unsigned char> gradient(int side) {
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(40 + x * 50), static_cast<unsigned char>(200 - y * 40),
+                                     90, static_cast<unsigned char>(x == 0 ? 120 : 255)});
+        }
+    }
+    return rgba;
+}
+
+// A grey backing, and over it a few small things that each case changes.
+struct Stage {
+    Scene* scene = nullptr;
+    Texture2D* texture = nullptr;
+    Sprite* sprite = nullptr;
+    LayerColor* under = nullptr;
+    Sprite* over = nullptr;
+    ui::Layout* clip = nullptr;
+    Sprite* clipped = nullptr;
+    Label* label = nullptr;
+    DrawNode* shapes = nullptr;
+};
+
+Stage buildStage() {
+    Stage s;
+    s.scene = Scene::create();
+    s.texture = render_test::makeTexture(4, 4, gradient(4), false);
+    s.scene->addChild(LayerColor::create(Color4B(70, 70, 70, 255), kSide, kSide), -1);
+
+    s.sprite = Sprite::createWithTexture(s.texture);
+    s.sprite->setScale(3.0f);
+    s.sprite->setPosition(Vec2(12, 12));
+    s.scene->addChild(s.sprite, 1);
+
+    s.under = LayerColor::create(Color4B(20, 90, 200, 160), 16, 16);
+    s.under->setPosition(Vec2(40, 4));
+    s.scene->addChild(s.under, 2);
+    s.over = Sprite::createWithTexture(s.texture);
+    s.over->setScale(2.5f);
+    s.over->setPosition(Vec2(48, 12));
+    s.scene->addChild(s.over, 3);
+
+    s.clip = ui::Layout::create();
+    s.clip->setClippingType(ui::Layout::ClippingType::SCISSOR);
+    s.clip->setClippingEnabled(true);
+    s.clip->setContentSize(Size(20, 20));
+    s.clip->setPosition(Vec2(70, 40));
+    s.clipped = Sprite::createWithTexture(s.texture);
+    s.clipped->setScale(6.0f);
+    s.clipped->setPosition(Vec2(4, 4));
+    s.clip->addChild(s.clipped);
+    s.scene->addChild(s.clip, 4);
+
+    s.label = Label::createWithTTF(TTFConfig(kDejaVu, 12), "Ab");
+    s.label->setPosition(Vec2(24, 70));
+    s.scene->addChild(s.label, 5);
+
+    s.shapes = DrawNode::create();
+    const Vec2 square[] = {Vec2(70, 80), Vec2(78, 80), Vec2(78, 88), Vec2(70, 88)};
+    s.shapes->drawPolygon(square, 4, Color4F(1, 1, 0, 0.7f), 0.0f, Color4F(0, 0, 0, 0));
+    s.scene->addChild(s.shapes, 6);
+    return s;
+}
+
+class DrawnPartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
+        director = render_test::startFlatDirector(kSide, kSide);
+        ASSERT_NE(director, nullptr);
+        director->setSkipsUnchangedFrames(true);
+        director->setDrawsWholeFrames(false);
+        director->runWithScene(Scene::create());
+        stepper.tickWithoutTime();
+        stepper.step(2);
+        before = Director::setKeptFrameCheck(&recordFault);
+        g_faults.clear();
+    }
+    void TearDown() override {
+        Director::setKeptFrameCheck(before);
+        director->end();
+        stepper.tickWithoutTime();
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+
+    testing_support::FrameStepper stepper;
+    Director* director = nullptr;
+    Director::KeptFrameFault before = nullptr;
+};
+
+struct PartCase {
+    const char* name;
+    std::function<void(Stage&)> change;
+    bool inPart;  // whether the frame after the change draws only a part
+};
+
+}  // namespace
+
+TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
+    const PartCase cases[] = {
+        {"a moving sprite leaves no trail", [](Stage& s) { s.sprite->setPosition(Vec2(16, 14)); }, true},
+        {"a sprite turned about", [](Stage& s) { s.sprite->setRotation(30); }, true},
+        {"a sprite that disappears is erased", [](Stage& s) { s.sprite->setVisible(false); }, false},
+        {"a layer's colour under a sprite", [](Stage& s) { s.under->setColor(Color3B(200, 40, 40)); }, true},
+        {"a sprite over a layer fades", [](Stage& s) { s.over->setOpacity(60); }, true},
+        {"a sprite in a clip moves", [](Stage& s) { s.clipped->setPosition(Vec2(12, 10)); }, true},
+        {"a clip grows", [](Stage& s) { s.clip->setContentSize(Size(24, 26)); }, false},
+        {"a label's text", [](Stage& s) { s.label->setString("Abc"); }, true},
+        {"a label's colour", [](Stage& s) { s.label->setTextColor(Color4B(250, 200, 0, 255)); }, true},
+        {"a drawing's shapes",
+         [](Stage& s) {
+             const Vec2 more[] = {Vec2(56, 80), Vec2(62, 80), Vec2(59, 86)};
+             s.shapes->drawPolygon(more, 3, Color4F(0, 1, 1, 1), 0.0f, Color4F(0, 0, 0, 0));
+         },
+         true},
+    };
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage = buildStage();
+        director->replaceScene(stage.scene);
+        stepper.step(3);
+        ASSERT_FALSE(director->isFrameDrawn());
+        c.change(stage);
+        stepper.step();
+        EXPECT_TRUE(director->isFrameDrawn());
+        EXPECT_EQ(director->isFrameDrawnInPart(), c.inPart);
+        if (c.inPart) {
+            const PixelBox& part = director->getDrawnPart();
+            EXPECT_LT(part.width * part.height, kSide * kSide / 4);
+        }
+        // The frame after draws as the one before left the picture.
+        stepper.step(2);
+        EXPECT_TRUE(g_faults.empty());
+        g_faults.clear();
+    }
+}
+
+TEST_F(DrawnPartTest, TheSwitchDrawsWholeFrames) {
+    Stage stage = buildStage();
+    director->replaceScene(stage.scene);
+    stepper.step(3);
+    director->setDrawsWholeFrames(true);
+    stage.sprite->setPosition(Vec2(16, 14));
+    stepper.step();
+    EXPECT_TRUE(director->isFrameDrawn());
+    EXPECT_FALSE(director->isFrameDrawnInPart());
+}
+
+namespace {
+
+// Says it draws in a small corner but clears the whole window in a colour
+// it describes: drawn in part, the picture differs from the frame drawn
+// whole, the mistake the check is there to catch.
+class OverreachingNode : public Node {
+public:
+    static OverreachingNode* create() {
+        auto* node = new OverreachingNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4&, std::uint32_t) override {
+        _command.init(_globalZOrder);
+        _command.setDrawnArea(Rect(0, 0, 4, 4));
+        _command.func = [this] {
+            glClearColor(static_cast<float>(red) / 255.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        };
+        _command.describe = [this](FrameSignature& signature) { signature.add(red); };
+        renderer->addCommand(&_command);
+    }
+    std::uint8_t red = 0;
+
+private:
+    CustomCommand _command;
+};
+
+}  // namespace
+
+TEST_F(DrawnPartTest, TheCheckNamesAFrameDrawnInPartThatDiffers) {
+    auto* scene = Scene::create();
+    auto* node = OverreachingNode::create();
+    scene->addChild(node);
+    director->replaceScene(scene);
+    stepper.step(4);
+    node->red = 200;
+    stepper.step();
+    EXPECT_TRUE(director->isFrameDrawnInPart());
+    EXPECT_EQ(g_faults, std::vector<std::uint32_t>{director->getTotalFrames()});
+}
+
+TEST(Damage, TheChangedAreaIsTheOldAndNewPlacesOfWhatChanged) {
+    const CommandPrint backing{1, Rect(0, 0, 100, 100), false};
+    const CommandPrint clip{2, Rect(), true};
+    const FramePrint shown{7, {backing, {3, Rect(10, 10, 5, 5), false}, clip, {4, Rect(50, 50, 2, 2), false}}};
+    struct Case {
+        const char* name;
+        FramePrint next;
+        bool inPart;
+        Rect area;
+    };
+    const Case cases[] = {
+        {"a command moved",
+         {7, {backing, {9, Rect(20, 12, 5, 5), false}, clip, {4, Rect(50, 50, 2, 2), false}}},
+         true,
+         Rect(10, 10, 15, 7)},
+        {"two commands changed",
+         {7, {backing, {9, Rect(10, 10, 5, 5), false}, clip, {8, Rect(50, 50, 2, 2), false}}},
+         true,
+         Rect(10, 10, 42, 42)},
+        {"a whole-window step changed", {7, {backing, shown.commands[1], {5, Rect(), true}, shown.commands[3]}}, false, {}},
+        {"a command fewer", {7, {backing, shown.commands[1], clip}}, false, {}},
+        {"a step in another place", {7, {backing, clip, shown.commands[1], shown.commands[3]}}, false, {}},
+        {"the frame drawn through another projection", {6, shown.commands}, false, {}},
+        {"nothing changed", shown, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rect area;
+        EXPECT_EQ(changedArea(shown, c.next, area), c.inPart);
+        if (c.inPart) {
+            EXPECT_EQ(area, c.area);
+        }
+    }
+}
+
+TEST(Damage, PixelsAreRoundedOutWithAMarginWithinTheSurface) {
+    EXPECT_EQ(pixelsOf(Rect(10.2f, 20.7f, 5, 5), 2, 2, Vec2::ZERO, 640, 1136), (PixelBox{19, 40, 13, 13}));
+    EXPECT_EQ(pixelsOf(Rect(10, 20, 5, 5), 1, 1, Vec2(3, 0), 640, 1136), (PixelBox{12, 19, 7, 7}));
+    EXPECT_EQ(pixelsOf(Rect(-5, -5, 10, 10), 1, 1, Vec2::ZERO, 64, 64), (PixelBox{0, 0, 6, 6}));
+    EXPECT_EQ(pixelsOf(Rect(60, 60, 10, 10), 1, 1, Vec2::ZERO, 64, 64), (PixelBox{59, 59, 5, 5}));
+}
