@@ -198,7 +198,6 @@ void Renderer::describe(FrameSignature& signature) {
     signature.add(_drawsInParts);
     // The root queue command by command: each command's own digest and
     // area, so that a frame can be drawn only where its commands changed.
-    // Whether colour layers are drawn in parts changes no pixel.
     _commandPrints.clear();
     const RenderQueue& root = _renderGroups[0];
     signature.add(0);

@@ -81,8 +81,15 @@ Stage buildStage() {
     s.clip->setClippingEnabled(true);
     s.clip->setContentSize(Size(20, 20));
     s.clip->setPosition(Vec2(70, 40));
+    // A faint sprite over the whole clip: drawn again outside the part
+    // (a clip that set its box past the frame's), it would show darker.
+    auto* faint = Sprite::createWithTexture(s.texture);
+    faint->setScale(8.0f);
+    faint->setOpacity(90);
+    faint->setPosition(Vec2(10, 10));
+    s.clip->addChild(faint, 1);
     s.clipped = Sprite::createWithTexture(s.texture);
-    s.clipped->setScale(6.0f);
+    s.clipped->setScale(3.0f);
     s.clipped->setPosition(Vec2(4, 4));
     s.clip->addChild(s.clipped);
     s.scene->addChild(s.clip, 4);
@@ -245,7 +252,10 @@ TEST(Damage, TheChangedAreaIsTheOldAndNewPlacesOfWhatChanged) {
          {7, {backing, {9, Rect(10, 10, 5, 5), false}, clip, {8, Rect(50, 50, 2, 2), false}}},
          true,
          Rect(10, 10, 42, 42)},
-        {"a whole-window step changed", {7, {backing, shown.commands[1], {5, Rect(), true}, shown.commands[3]}}, false, {}},
+        {"a whole-window step changed",
+         {7, {backing, shown.commands[1], {5, Rect(), true}, shown.commands[3]}},
+         false,
+         {}},
         {"a command fewer", {7, {backing, shown.commands[1], clip}}, false, {}},
         {"a step in another place", {7, {backing, clip, shown.commands[1], shown.commands[3]}}, false, {}},
         {"the frame drawn through another projection", {6, shown.commands}, false, {}},
