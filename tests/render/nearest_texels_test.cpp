@@ -101,12 +101,9 @@ TEST_F(NearestTexelsTest, OnlyTexelsLaidOneToAPixelTakeTheNearest) {
         bool flipped;
         bool nearest;
     } cases[] = {
-        {"one texel a pixel", {5, 6}, 0, 1, false, true},
-        {"turned a quarter", {5, 6}, 90, 1, false, true},
-        {"mirrored", {5, 6}, 0, 1, true, true},
-        {"half a pixel off", {5.5f, 6}, 0, 1, false, false},
-        {"twice the size", {5, 6}, 0, 2, false, false},
-        {"turned an eighth", {8, 8}, 45, 1, false, false},
+        {"one texel a pixel", {5, 6}, 0, 1, false, true}, {"turned a quarter", {5, 6}, 90, 1, false, true},
+        {"mirrored", {5, 6}, 0, 1, true, true},           {"half a pixel off", {5.5f, 6}, 0, 1, false, false},
+        {"twice the size", {5, 6}, 0, 2, false, false},   {"turned an eighth", {8, 8}, 45, 1, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
