@@ -8,5 +8,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-build=$(bash scripts/build.sh release escape check-playthrough)
+build=$(bash scripts/build.sh release escape check-playthrough load-save)
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -L playthrough -E "_follows_its_test" "$@"
