@@ -6,6 +6,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/core/PixelBox.h"
 
 namespace engine {
 
@@ -54,13 +55,6 @@ bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds);
 // The surface pixels a world rectangle can touch, under the view's scale
 // and viewport origin: rounded out to whole pixels, widened by a pixel on
 // each side for linear filtering, within the surface.
-struct PixelBox {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelBox&) const = default;
-};
 PixelBox pixelsOf(const Rect& world, float scaleX, float scaleY, const Vec2& viewportOrigin, int surfaceWidth,
                   int surfaceHeight);
 

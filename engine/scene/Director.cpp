@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Types.h"
 #include "engine/core/UserDefault.h"
+#include "engine/render/Damage.h"
 #include "engine/render/FrameSignature.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgramCache.h"
@@ -106,6 +107,8 @@ bool Director::init() {
     _notificationNode = nullptr;
     _scenesStack.reserve(kSceneStackReserve);
     _signature = std::make_unique<FrameSignature>();
+    _shownPrint = std::make_unique<FramePrint>();
+    _framePrint = std::make_unique<FramePrint>();
     const char* everyFrame = std::getenv("ENGINE_DRAW_EVERY_FRAME");
     _skipsUnchangedFrames = everyFrame == nullptr || std::strcmp(everyFrame, "1") != 0;
     const char* wholeFrames = std::getenv("ENGINE_DRAW_WHOLE_FRAMES");
@@ -518,9 +521,9 @@ std::uint64_t Director::describeFrame(bool& described) {
     signature.add(_contentScaleFactor);
     signature.add(getMatrix(MATRIX_STACK_PROJECTION));
     signature.add(_projection);
-    _framePrint.frame = signature.endPart();
+    _framePrint->frame = signature.endPart();
     _renderer->describe(signature);
-    _framePrint.commands = _renderer->getCommandPrints();
+    _framePrint->commands = _renderer->getCommandPrints();
     described = !signature.isUndescribed();
     return signature.digest();
 }
@@ -531,7 +534,7 @@ bool Director::choosePart(bool described) {
     if (!described || !_hasShownPrint || !_openGLView || _projection == PROJECTION_CUSTOM) return false;
     if (!_openGLView->keepsLastPicture()) return false;
     Rect world;
-    if (!changedArea(_shownPrint, _framePrint, world)) return false;
+    if (!changedArea(*_shownPrint, *_framePrint, world)) return false;
     const Size& surface = _openGLView->getFrameSize();
     const int width = static_cast<int>(surface.width);
     const int height = static_cast<int>(surface.height);
@@ -554,7 +557,7 @@ void Director::presentStill() {
     popMatrix(MATRIX_STACK_MODELVIEW);
     _shownSignature = digest;
     _hasShownSignature = described;
-    _shownPrint = _framePrint;
+    *_shownPrint = *_framePrint;
     _hasShownPrint = described;
     if (checksKeptFrames()) readPicture(_shownPixels);
     _openGLView->swapBuffers();
@@ -617,8 +620,8 @@ void Director::drawScene() {
     if (_frameDrawn) {
         _shownSignature = digest;
         _hasShownSignature = described;
-        _shownPrint.frame = _framePrint.frame;
-        _shownPrint.commands.swap(_framePrint.commands);
+        _shownPrint->frame = _framePrint->frame;
+        _shownPrint->commands.swap(_framePrint->commands);
         _hasShownPrint = described;
         if (checksKeptFrames()) readPicture(_shownPixels);
         if (partChecked && _partPixels != _shownPixels) {

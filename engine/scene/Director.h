@@ -7,11 +7,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
+#include "engine/core/PixelBox.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
-#include "engine/render/Damage.h"
 
 namespace engine {
 
@@ -20,6 +20,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class FrameSignature;
+struct FramePrint;
 class GLViewProtocol;
 class LabelAtlas;
 class Node;
@@ -258,8 +259,10 @@ protected:
     bool _hasShownSignature = false;
     // What the picture on screen was drawn from, command by command, and
     // what the frame being made draws.
-    FramePrint _shownPrint;
-    FramePrint _framePrint;
+    // What the picture on screen and the frame being made draw, command by
+    // command (engine/render/Damage.h).
+    std::unique_ptr<FramePrint> _shownPrint;
+    std::unique_ptr<FramePrint> _framePrint;
     bool _hasShownPrint = false;
     bool _drawsWholeFrames = false;
     bool _frameDrawnInPart = false;
