@@ -32,20 +32,49 @@ void include(const Rect& add, bool& any, float& minX, float& minY, float& maxX, 
 }  // namespace
 
 bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area) {
-    if (shown.frame != next.frame || shown.commands.size() != next.commands.size()) return false;
+    if (shown.frame != next.frame) return false;
+    const auto same = [](const CommandPrint& a, const CommandPrint& b) {
+        return a.digest == b.digest && a.wholeWindow == b.wholeWindow;
+    };
+    // The commands the two frames begin and end with alike draw alike
+    // wherever the commands between them do not reach.
+    const std::vector<CommandPrint>& before = shown.commands;
+    const std::vector<CommandPrint>& now = next.commands;
+    std::size_t head = 0;
+    while (head < before.size() && head < now.size() && same(before[head], now[head])) ++head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < now.size() - head &&
+           same(before[before.size() - 1 - tail], now[now.size() - 1 - tail])) {
+        ++tail;
+    }
+    const std::size_t beforeEnd = before.size() - tail;
+    const std::size_t nowEnd = now.size() - tail;
+
     bool any = false;
     float minX = 0.0f;
     float minY = 0.0f;
     float maxX = 0.0f;
     float maxY = 0.0f;
-    for (std::size_t i = 0; i < next.commands.size(); ++i) {
-        const CommandPrint& before = shown.commands[i];
-        const CommandPrint& now = next.commands[i];
-        if (before.wholeWindow != now.wholeWindow) return false;
-        if (before.digest == now.digest) continue;
-        if (now.wholeWindow) return false;
-        include(before.area, any, minX, minY, maxX, maxY);
-        include(now.area, any, minX, minY, maxX, maxY);
+    if (beforeEnd - head == nowEnd - head) {
+        // As many between: each taken with the one in its place.
+        for (std::size_t i = head; i < nowEnd; ++i) {
+            if (before[i].wholeWindow != now[i].wholeWindow) return false;
+            if (before[i].digest == now[i].digest) continue;
+            if (now[i].wholeWindow) return false;
+            include(before[i].area, any, minX, minY, maxX, maxY);
+            include(now[i].area, any, minX, minY, maxX, maxY);
+        }
+    } else {
+        // Commands came or went: every one between counts as changed, and
+        // one that reaches the whole window changes it all.
+        for (std::size_t i = head; i < beforeEnd; ++i) {
+            if (before[i].wholeWindow) return false;
+            include(before[i].area, any, minX, minY, maxX, maxY);
+        }
+        for (std::size_t i = head; i < nowEnd; ++i) {
+            if (now[i].wholeWindow) return false;
+            include(now[i].area, any, minX, minY, maxX, maxY);
+        }
     }
     if (!any) return false;
     area = Rect(minX, minY, maxX - minX, maxY - minY);

@@ -31,11 +31,15 @@ struct FramePrint {
 };
 
 // The world rectangle where the picture of `next` can differ from that of
-// `shown`, when it is less than the whole window: the union of the old and
-// the new rectangles of each command whose digest differs. False (the
-// whole window) when the frame-wide digests differ, the lists differ in
-// length or in which commands touch the whole window, a changed command
-// touches the whole window, or nothing differs at all.
+// `shown`, when it is less than the whole window. The commands both frames
+// begin with and end with alike are left out; of those between, each is
+// taken with the one in its place when there are as many on both sides,
+// and the union of the old and new rectangles of those that differ is the
+// area; when commands came or went, every one between counts. False (the
+// whole window) when the frame-wide digests differ, a command taken with
+// one in its place differs from it in touching the whole window, a
+// changed, new or gone command touches the whole window, or nothing
+// differs at all.
 bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area);
 
 // The transform a program places the vertices it is given by: the

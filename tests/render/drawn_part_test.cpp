@@ -143,7 +143,14 @@ TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
     const PartCase cases[] = {
         {"a moving sprite leaves no trail", [](Stage& s) { s.sprite->setPosition(Vec2(16, 14)); }, true},
         {"a sprite turned about", [](Stage& s) { s.sprite->setRotation(30); }, true},
-        {"a sprite that disappears is erased", [](Stage& s) { s.sprite->setVisible(false); }, false},
+        {"a sprite that disappears is erased", [](Stage& s) { s.sprite->setVisible(false); }, true},
+        {"a sprite that appears between others",
+         [](Stage& s) {
+             Sprite* more = Sprite::createWithTexture(s.texture);
+             more->setPosition(Vec2(40, 30));
+             s.scene->addChild(more, 2);
+         },
+         true},
         {"a layer's colour under a sprite", [](Stage& s) { s.under->setColor(Color3B(200, 40, 40)); }, true},
         {"a sprite over a layer fades", [](Stage& s) { s.over->setOpacity(60); }, true},
         {"a sprite in a clip moves", [](Stage& s) { s.clipped->setPosition(Vec2(12, 10)); }, true},
@@ -256,7 +263,21 @@ TEST(Damage, TheChangedAreaIsTheOldAndNewPlacesOfWhatChanged) {
          {7, {backing, shown.commands[1], {5, Rect(), true}, shown.commands[3]}},
          false,
          {}},
-        {"a command fewer", {7, {backing, shown.commands[1], clip}}, false, {}},
+        {"a command fewer", {7, {backing, shown.commands[1], clip}}, true, Rect(50, 50, 2, 2)},
+        {"a command more among the same",
+         {7, {backing, shown.commands[1], {6, Rect(30, 40, 10, 10), false}, clip, shown.commands[3]}},
+         true,
+         Rect(30, 40, 10, 10)},
+        {"changed and gone on both sides of a whole-window step",
+         {7, {backing, {9, Rect(20, 12, 5, 5), false}, clip}},
+         false,
+         {}},
+        {"one gone, two new, between the same",
+         {7, {backing, {6, Rect(30, 40, 10, 10), false}, {8, Rect(0, 90, 4, 4), false}, clip, shown.commands[3]}},
+         true,
+         Rect(0, 10, 40, 84)},
+        {"a whole-window step more", {7, {backing, shown.commands[1], clip, clip, shown.commands[3]}}, false, {}},
+        {"a whole-window step fewer", {7, {backing, shown.commands[1], shown.commands[3]}}, false, {}},
         {"a step in another place", {7, {backing, clip, shown.commands[1], shown.commands[3]}}, false, {}},
         {"the frame drawn through another projection", {6, shown.commands}, false, {}},
         {"nothing changed", shown, false, {}},
