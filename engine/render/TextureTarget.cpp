@@ -50,8 +50,8 @@ bool TextureTarget::prepare(int width, int height) {
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        log("TextureTarget: a %d x %d colour texture cannot be drawn into (framebuffer status 0x%04x)", width,
-            height, status);
+        log("TextureTarget: a %d x %d colour texture cannot be drawn into (framebuffer status 0x%04x)", width, height,
+            status);
         return false;
     }
     return true;

@@ -174,8 +174,8 @@ TEST_F(ParticleDrawnAtScaleTest, ThePuffAtAQuarterOfTheResolutionIsThePuffDrawnW
         const std::vector<testing_support::Pixels> reduced = play(0.25f);
         ASSERT_EQ(whole.size(), reduced.size());
         for (std::size_t i = 0; i < whole.size(); ++i) {
-            const std::string name = std::string("particle_puff_") + (c.parentMoves ? "moved_" : "still_") +
-                                     std::to_string(i);
+            const std::string name =
+                std::string("particle_puff_") + (c.parentMoves ? "moved_" : "still_") + std::to_string(i);
             testing_support::writePng(name + "_whole.png", whole[i]);
             testing_support::writePng(name + "_quarter.png", reduced[i]);
             const Difference d = compare(whole[i], reduced[i]);
