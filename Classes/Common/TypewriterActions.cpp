@@ -25,6 +25,10 @@ constexpr float kSmokeSeconds = 0.5f;
 constexpr float kSmokeHeight = 250;
 constexpr float kSmokeSpeed = 150;
 constexpr float kSmokeScale = 10;
+// The puff's dot is magnified far more than four times, so a quarter of the
+// window's resolution keeps its picture for a sixteenth of the fill: drawn
+// whole, its frames are the slowest of the game on a software rasteriser.
+constexpr float kSmokeDrawnAtScale = 0.25f;
 
 int positionEntry(const engine::ValueMap& axes, const char* axis, const char* side, bool* found) {
     auto byAxis = axes.find(axis);
@@ -149,6 +153,7 @@ void TypewriterLayer::runSmoke(common::Character* picture) {
     smoke->setSpeed(kSmokeSpeed);
     smoke->setScale(kSmokeScale);
     smoke->setPosition(engine::Vec2(0, kSmokeHeight));
+    smoke->setDrawnAtScale(kSmokeDrawnAtScale);
     picture->addChild(smoke);
     // Emission stops soon; the live particles fade out on their own.
     smoke->runAction(engine::Sequence::create(engine::DelayTime::create(kSmokeSeconds),

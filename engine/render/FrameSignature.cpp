@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -108,6 +109,26 @@ std::unordered_map<GLuint, Size> g_sizes;
 
 void changed(GLuint name) { g_generations[name] = ++g_lastGeneration; }
 
+// The textures attached to each framebuffer, by attachment point.
+struct Attachment {
+    GLenum point;
+    GLuint texture;
+};
+std::unordered_map<GLuint, std::vector<Attachment>> g_attachments;
+
+GLuint boundFramebuffer() {
+    GLint name = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &name);
+    return static_cast<GLuint>(name);
+}
+
+void drawnInto(GLuint framebuffer) {
+    if (framebuffer == 0) return;
+    const auto found = g_attachments.find(framebuffer);
+    if (found == g_attachments.end()) return;
+    for (const Attachment& attachment : found->second) changed(attachment.texture);
+}
+
 GLuint bound() {
     GLint name = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
@@ -128,6 +149,35 @@ void deleted(GLsizei count, const GLuint* names) {
         changed(names[i]);
         g_sizes.erase(names[i]);
     }
+}
+
+void bindFramebuffer(GLenum target, GLuint framebuffer) {
+    drawnInto(boundFramebuffer());
+    (glBindFramebuffer)(target, framebuffer);
+    drawnInto(framebuffer);
+}
+
+void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
+    (glFramebufferTexture2D)(target, attachment, textarget, texture, level);
+    const GLuint framebuffer = boundFramebuffer();
+    if (framebuffer == 0) return;
+    std::vector<Attachment>& attached = g_attachments[framebuffer];
+    // The texture it held is no longer drawn into; the new one is.
+    drawnInto(framebuffer);
+    std::erase_if(attached, [&](const Attachment& a) { return a.point == attachment; });
+    if (texture != 0) {
+        attached.push_back({attachment, texture});
+        changed(texture);
+    }
+    if (attached.empty()) g_attachments.erase(framebuffer);
+}
+
+void deleteFramebuffers(GLsizei count, const GLuint* names) {
+    for (GLsizei i = 0; i < count; ++i) {
+        drawnInto(names[i]);
+        g_attachments.erase(names[i]);
+    }
+    (glDeleteFramebuffers)(count, names);
 }
 
 bool size(GLuint name, GLsizei& width, GLsizei& height) {

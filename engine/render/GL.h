@@ -18,6 +18,13 @@ void changedBound();
 void definedBound(GLint level, GLsizei width, GLsizei height);
 // Each of these names was deleted.
 void deleted(GLsizei count, const GLuint* names);
+// A framebuffer whose colour is a texture draws into that texture: binding
+// one, and leaving one bound for another, each give the texture a new
+// generation, so that what is drawn between the two is never missed. The
+// framebuffers' textures are known from their attachments.
+void bindFramebuffer(GLenum target, GLuint framebuffer);
+void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level);
+void deleteFramebuffers(GLsizei count, const GLuint* names);
 }  // namespace engine::TextureContents
 
 #define ENGINE_CHANGES_BOUND_TEXTURE(call) (call, ::engine::TextureContents::changedBound())
@@ -38,5 +45,9 @@ void deleted(GLsizei count, const GLuint* names);
 #define glTexParameterf(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameterf(__VA_ARGS__))
 #define glTexParameteriv(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameteriv(__VA_ARGS__))
 #define glTexParameterfv(...) ENGINE_CHANGES_BOUND_TEXTURE(glTexParameterfv(__VA_ARGS__))
+#define glBindFramebuffer(target, framebuffer) ::engine::TextureContents::bindFramebuffer(target, framebuffer)
+#define glFramebufferTexture2D(target, attachment, textarget, texture, level) \
+    ::engine::TextureContents::framebufferTexture2D(target, attachment, textarget, texture, level)
+#define glDeleteFramebuffers(count, names) ::engine::TextureContents::deleteFramebuffers(count, names)
 #define glDeleteTextures(count, names) \
     (glDeleteTextures(count, names), ::engine::TextureContents::deleted(count, names))

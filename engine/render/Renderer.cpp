@@ -172,6 +172,7 @@ void Renderer::render(bool keepQueues) {
             if (_drawsPart) _fillMeter.setDrawnPart(_drawnPart);
             _fillMeter.reset();
             if (_clearNoted) _fillMeter.addClear();
+            _fillMeter.addArea(_fillAhead);
         }
         sortQueues();
         if (!_hiddenFound) findHiddenDraws();
@@ -335,6 +336,7 @@ void Renderer::clean() {
     _hiddenFound = false;
     _windowCovered = false;
     _clearNoted = false;
+    _fillAhead = 0.0;
     _drawsPart = false;
 }
 

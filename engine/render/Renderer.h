@@ -128,6 +128,10 @@ public:
         _drawsPart = true;
     }
     void drawWholeWindow() { _drawsPart = false; }
+    // A fill made for the frame before it draws (into a texture the frame
+    // then shows), in the window's area units: counted in the frame's fill
+    // each time the queued frame is drawn.
+    void addFillAhead(double area) { _fillAhead += area; }
     FillMeter& getFillMeter() { return _fillMeter; }
     const FillMeter& getFillMeter() const { return _fillMeter; }
 
@@ -211,6 +215,7 @@ protected:
     int _drawnVertices = 0;
     bool _measuresFill = false;
     bool _clearNoted = false;
+    double _fillAhead = 0.0;
     bool _drawsPart = false;
     Rect _drawnPart;
     FillMeter _fillMeter;

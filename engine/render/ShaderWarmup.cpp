@@ -217,6 +217,14 @@ const std::vector<ShaderWarmup::Variant>& ShaderWarmup::variants() {
         }
         // A pop-up's shade over a close-up's of the same colour.
         out.push_back({layer, BlendFactors::STRAIGHT_ALPHA, GL_RGBA, 1, 1, Vertices::COLOR_ARRAYS, true});
+        // Particles drawn into a texture in each blend that allows it, and
+        // the texture of additive ones laid over the window by addition.
+        for (const BlendFactors& blend : {BlendFactors::PREMULTIPLIED_ALPHA, BlendFactors::ADDITIVE}) {
+            out.push_back({sprite, blend, GL_RGBA, 1, 1, Vertices::QUADS, false, false, true});
+        }
+        for (const char* shown : {sprite, GLProgram::SHADER_NAME_POSITION_TEXTURE}) {
+            out.push_back({shown, BlendFactors{GL_ONE, GL_ONE}, GL_RGBA, 3, 3, Vertices::QUADS});
+        }
         return out;
     }();
     return list;
@@ -258,7 +266,12 @@ void ShaderWarmup::drawVariant(const Variant& variant) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         pointAttributesAtCorners();
     }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (variant.intoTexture) {
+        const TextureTarget::Pass pass(_target, 1, 1);
+        if (pass) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Back to the blend the state cache holds.
     if (variant.stackedShades) glBlendFunc(variant.blend.src, variant.blend.dst);

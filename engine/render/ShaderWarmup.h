@@ -6,6 +6,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/render/GL.h"
+#include "engine/render/TextureTarget.h"
 
 namespace engine {
 
@@ -55,6 +56,10 @@ public:
         // Sampling the nearest texel, as the renderer does where a draw lays
         // texels one to a pixel: the driver builds apart for the filter.
         bool nearest = false;
+        // Drawn into a texture rather than the window (particles drawn at
+        // a fraction of the window's resolution): the driver builds apart
+        // for the format of the colour it draws into.
+        bool intoTexture = false;
     };
 
     // Every program the engine's nodes pick, with each blend mode it is
@@ -86,6 +91,7 @@ private:
     GLuint _buffer = 0;
     // One texture for each format and size the variants sample.
     std::vector<GLuint> _textures;
+    TextureTarget _target;
 };
 
 }  // namespace engine

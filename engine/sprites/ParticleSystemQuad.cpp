@@ -1,13 +1,17 @@
 #include "engine/sprites/ParticleSystemQuad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/GLViewProtocol.h"
 #include "engine/core/Log.h"
 #include "engine/render/Blending.h"
+#include "engine/render/FillMeter.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -57,6 +61,32 @@ float between(float a, float b, float t) {
 
 bool isWhole(const Rect& part) {
     return part.origin.x == 0.0f && part.origin.y == 0.0f && part.size.width == 1.0f && part.size.height == 1.0f;
+}
+
+// The blend that lays a texture of particles drawn with `blend` onto
+// transparent black over the window as the particles themselves would
+// have been: premultiplied "over" is associative, and additions of
+// non-negative colours (each saturating at 1) are too. False for any
+// other blend.
+bool targetBlendFor(const BlendFactors& blend, BlendFactors& shown) {
+    if (blend == BlendFactors::PREMULTIPLIED_ALPHA) {
+        shown = blend;
+        return true;
+    }
+    if (blend.dst == GL_ONE && (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA)) {
+        shown = BlendFactors{GL_ONE, GL_ONE};
+        return true;
+    }
+    return false;
+}
+
+void toWorld(const Mat4& transform, const QuadVertex& in, QuadVertex& out) {
+    const float* m = transform.m;
+    const Vec3& p = in.position;
+    out.position = Vec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                        p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
+    out.color = in.color;
+    out.texCoord = in.texCoord;
 }
 
 }  // namespace
@@ -314,10 +344,118 @@ void ParticleSystemQuad::postStep() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+void ParticleSystemQuad::setDrawnAtScale(float scale) { _drawnAtScale = scale > 0.0f && scale < 1.0f ? scale : 1.0f; }
+
+bool ParticleSystemQuad::drawThroughTarget(Renderer* renderer, const Mat4& transform) {
+    BlendFactors shownBlend;
+    if (!targetBlendFor(_blendFunc, shownBlend)) return false;
+    Director* director = Director::peekInstance();
+    GLViewProtocol* view = director != nullptr ? director->getOpenGLView() : nullptr;
+    if (view == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return false;
+    // The window's pixels a point, and where the world's origin falls.
+    const float pixelsX = view->getScaleX();
+    const float pixelsY = view->getScaleY();
+    const Vec2 origin = view->getViewPortRect().origin;
+    const Size window = director->getWinSize();
+    if (!(pixelsX > 0.0f && pixelsY > 0.0f && window.width > 0.0f && window.height > 0.0f)) return false;
+
+    const auto count = static_cast<std::size_t>(_particleIndex);
+    std::vector<Quad> world(count);
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Quad& in = _quads[i];
+        Quad& out = world[i];
+        toWorld(transform, in.tl, out.tl);
+        toWorld(transform, in.bl, out.bl);
+        toWorld(transform, in.tr, out.tr);
+        toWorld(transform, in.br, out.br);
+        for (const QuadVertex* v : {&out.tl, &out.bl, &out.tr, &out.br}) {
+            minX = std::min(minX, v->position.x);
+            minY = std::min(minY, v->position.y);
+            maxX = std::max(maxX, v->position.x);
+            maxY = std::max(maxY, v->position.y);
+        }
+    }
+    // Their bounds on the window, out to whole pixels: the quad that shows
+    // them then starts and ends between pixels.
+    const double left = std::floor(std::max(minX, 0.0f) * pixelsX + origin.x);
+    const double bottom = std::floor(std::max(minY, 0.0f) * pixelsY + origin.y);
+    const double right = std::ceil(std::min(maxX, window.width) * pixelsX + origin.x);
+    const double top = std::ceil(std::min(maxY, window.height) * pixelsY + origin.y);
+    // Nothing on the window (or bounds that are not numbers): nothing drawn.
+    if (!(right > left && top > bottom)) return true;
+    const Rect box(static_cast<float>((left - origin.x) / pixelsX), static_cast<float>((bottom - origin.y) / pixelsY),
+                   static_cast<float>((right - left) / pixelsX), static_cast<float>((top - bottom) / pixelsY));
+    const int width = std::max(1, static_cast<int>(std::ceil((right - left) * _drawnAtScale)));
+    const int height = std::max(1, static_cast<int>(std::ceil((top - bottom) * _drawnAtScale)));
+
+    const GLuint texture = _texture->getName();
+    const TargetInputs inputs{
+        box, width, height, _blendFunc, texture, TextureContents::generation(texture), getGLProgramState()};
+    const bool same = _targetDrawn && inputs == _targetInputs && world.size() == _worldQuads.size() &&
+                      std::memcmp(world.data(), _worldQuads.data(), count * sizeof(Quad)) == 0;
+    if (!same) {
+        _targetDrawn = false;
+        const TextureTarget::Pass pass(_target, width, height);
+        if (!pass) return false;
+        Mat4 projection;
+        Mat4::createOrthographicOffCenter(box.getMinX(), box.getMaxX(), box.getMinY(), box.getMaxY(), -1024.0f, 1024.0f,
+                                          &projection);
+        director->pushMatrix(Director::MATRIX_STACK_PROJECTION, projection);
+        getGLProgramState()->apply(Mat4::IDENTITY);
+        director->popMatrix(Director::MATRIX_STACK_PROJECTION);
+        GLStateCache::bindTexture2D(_texture->getName());
+        GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+        // From the quads in memory: no vertex array object, no buffer.
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const auto* first = reinterpret_cast<const char*>(world.data());
+        constexpr GLsizei kStride = sizeof(QuadVertex);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                              first + offsetof(QuadVertex, position));
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                              first + offsetof(QuadVertex, color));
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
+                              first + offsetof(QuadVertex, texCoord));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, _indices);
+
+        if (renderer->measuresFill()) {
+            // The target's texels (its clear, then each quad), counted as
+            // the window's pixels they stand in for.
+            const double texelsAPoint = static_cast<double>(width) * height / (box.size.width * box.size.height);
+            double area = box.size.width * box.size.height;
+            for (const Quad& quad : world) {
+                const Vec2 corners[4] = {
+                    Vec2(quad.bl.position.x, quad.bl.position.y), Vec2(quad.br.position.x, quad.br.position.y),
+                    Vec2(quad.tr.position.x, quad.tr.position.y), Vec2(quad.tl.position.x, quad.tl.position.y)};
+                area += FillMeter::clippedArea(corners, 4, box);
+            }
+            renderer->addFillAhead(area * texelsAPoint / (static_cast<double>(pixelsX) * pixelsY));
+        }
+        _worldQuads.swap(world);
+        _targetInputs = inputs;
+        _targetDrawn = true;
+    }
+
+    // The target's rows run from the bottom of the box up.
+    const Color4B white(255, 255, 255, 255);
+    _targetQuad.bl = {{box.getMinX(), box.getMinY(), 0.0f}, white, {0.0f, 0.0f}};
+    _targetQuad.br = {{box.getMaxX(), box.getMinY(), 0.0f}, white, {1.0f, 0.0f}};
+    _targetQuad.tl = {{box.getMinX(), box.getMaxY(), 0.0f}, white, {0.0f, 1.0f}};
+    _targetQuad.tr = {{box.getMaxX(), box.getMaxY(), 0.0f}, white, {1.0f, 1.0f}};
+    _quadCommand.init(_globalZOrder, _target.getTexture(), getGLProgramState(), shownBlend, &_targetQuad, 1,
+                      Mat4::IDENTITY);
+    _quadCommand.setUntinted(true);
+    renderer->addCommand(&_quadCommand);
+    return true;
+}
+
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::uint32_t) {
     // Without a texture there is nothing to sample: the particles live on
     // but are not drawn.
     if (_particleIndex <= 0 || _texture == nullptr) return;
+    if (_drawnAtScale < 1.0f && drawThroughTarget(renderer, transform)) return;
     _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _quads, _particleIndex,
                       transform);
     renderer->addCommand(&_quadCommand);

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/render/GL.h"
 #include "engine/render/Quad.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/TextureTarget.h"
 #include "engine/sprites/ParticleSystem.h"
 
 namespace engine {
@@ -57,6 +59,21 @@ public:
     void setDrawnPart(const Rect& part);
     const Rect& getDrawnPart() const { return _drawnPart; }
 
+    // The resolution the particles are drawn at, a fraction of the
+    // window's on each side: 1 (the default) draws each particle onto the
+    // window. Below 1 the live particles are drawn, as the frame is
+    // visited, into a texture of that resolution over their bounds on the
+    // window, and the frame lays the texture over those bounds in one
+    // filtered quad: the frame's queue holds an ordinary quad, and the
+    // rasteriser fills and samples a fraction of the pixels. For particles
+    // whose texture is magnified well beyond the fraction's reciprocal the
+    // picture is the same within a few levels. Only under blends where one
+    // equals the other ("over" of premultiplied colours, and additive
+    // ones); under others, or a custom projection, the particles are drawn
+    // onto the window. Values outside (0, 1] are taken as 1.
+    void setDrawnAtScale(float scale);
+    float getDrawnAtScale() const { return _drawnAtScale; }
+
     bool allocateMemory();
     void setupIndices();
     void setupVBOandVAO();
@@ -72,6 +89,10 @@ public:
 protected:
     void deleteBuffers();
     void setupBuffers();
+    // Draws the live particles into the target when they or their place
+    // changed and queues the quad that shows it; false when they must be
+    // drawn onto the window instead.
+    bool drawThroughTarget(Renderer* renderer, const Mat4& transform);
 
     Quad* _quads = nullptr;        // owned, _totalParticles entries at allocation
     GLushort* _indices = nullptr;  // owned, 6 per quad
@@ -86,6 +107,25 @@ protected:
     Rect _texRect;  // in points, as initTexCoordsWithRect was last given it
     TexCoordBox _wholeTexCoords;
     TexCoordBox _partTexCoords;
+
+    float _drawnAtScale = 1.0f;
+    TextureTarget _target;
+    Quad _targetQuad{};  // the target laid over the particles' bounds, in world space
+    // The particles' quads in world space, as last drawn into the target,
+    // and what else that drawing read: drawn again only when one differs.
+    std::vector<Quad> _worldQuads;
+    struct TargetInputs {
+        Rect box;
+        int width = 0;
+        int height = 0;
+        BlendFactors blend = BlendFactors::DISABLED;
+        GLuint texture = 0;
+        std::uint64_t textureGeneration = 0;
+        const void* programState = nullptr;
+        bool operator==(const TargetInputs&) const = default;
+    };
+    TargetInputs _targetInputs;
+    bool _targetDrawn = false;
 };
 
 // The smoke preset: 200 particles rising slowly from the middle of the

@@ -18,6 +18,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/sprites/ParticleSystemQuad.h"
 #include "engine/sprites/Sprite.h"
 #include "render_fixtures.h"
 #include "support/FrameStepper.h"
@@ -262,6 +263,11 @@ TEST(ShaderWarmupCacheTest, AFadeStackedShadesAndPicturesOfAnySizeDrawNothingThe
             // close-up's): the two are drawn as one with a blend of their own.
             scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
             scene->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
+            // Smoke drawn into a texture at a quarter of the resolution.
+            ParticleSmoke* smoke = ParticleSmoke::create();
+            smoke->setDrawnAtScale(0.25f);
+            smoke->setEmissionRate(600);
+            scene->addChild(smoke);
             director->runWithScene(scene);
             stepper.step(2);
             director->end();
