@@ -132,6 +132,9 @@ public:
     // then shows), in the window's area units: counted in the frame's fill
     // each time the queued frame is drawn.
     void addFillAhead(double area) { _fillAhead += area; }
+    // Copies count quads, positions moved to world space by the model-view
+    // (as the batch buffer receives them).
+    static void transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView);
     FillMeter& getFillMeter() { return _fillMeter; }
     const FillMeter& getFillMeter() const { return _fillMeter; }
 
@@ -187,8 +190,6 @@ protected:
     void drawBatchedQuads();
     void uploadQuads();
     void drawPending(int start, int count);
-    // Copies count quads into the buffer, positions moved to world space.
-    static void transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView);
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;

@@ -80,15 +80,6 @@ bool targetBlendFor(const BlendFactors& blend, BlendFactors& shown) {
     return false;
 }
 
-void toWorld(const Mat4& transform, const QuadVertex& in, QuadVertex& out) {
-    const float* m = transform.m;
-    const Vec3& p = in.position;
-    out.position = Vec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-                        p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
-    out.color = in.color;
-    out.texCoord = in.texCoord;
-}
-
 }  // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create() { return makeSystem(new (std::nothrow) ParticleSystemQuad(), 150); }
@@ -362,13 +353,8 @@ bool ParticleSystemQuad::drawThroughTarget(Renderer* renderer, const Mat4& trans
     const auto count = static_cast<std::size_t>(_particleIndex);
     std::vector<Quad> world(count);
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Quad& in = _quads[i];
-        Quad& out = world[i];
-        toWorld(transform, in.tl, out.tl);
-        toWorld(transform, in.bl, out.bl);
-        toWorld(transform, in.tr, out.tr);
-        toWorld(transform, in.br, out.br);
+    Renderer::transformQuadsToWorld(_quads, world.data(), static_cast<int>(count), transform);
+    for (const Quad& out : world) {
         for (const QuadVertex* v : {&out.tl, &out.bl, &out.tr, &out.br}) {
             minX = std::min(minX, v->position.x);
             minY = std::min(minY, v->position.y);
