@@ -22,7 +22,6 @@
 #include "Classes/Views/Scene/Games/GameOverScene.h"
 #include "Classes/Views/Scene/Games/NextStageScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
-#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringFormat.h"
@@ -116,12 +115,11 @@ void GamePlayLayerCommon::letTheStageGo() {
 void GamePlayLayerCommon::dropWhatTheStageKept(float) {
     if (common::dropUnusedPicturesFor(Loading::kSweepBudget)) return;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropWhatTheStageKept));
-    // The small pictures' stores and the stage's other small blocks stay
-    // in the heap's free lists until trimmed; the loader does it, after
-    // what it has to decode for the next scene.
-    if (engine::TextureCache* textures = common::textureCache()) {
-        textures->runOnLoader(&engine::Device::releaseFreedMemory);
-    }
+    // The stage's small blocks stay in the heap's free lists until the
+    // next loading trip gives them back. Giving them back here, through the
+    // fade, held the allocator's lock while the fade's frames allocated:
+    // one drawn frame in 30 to 90 ms at several stage ends, for a resident
+    // size lower only until that trip (the peak moved by 4 MB).
 }
 
 void GamePlayLayerCommon::callStageGameOver() {
