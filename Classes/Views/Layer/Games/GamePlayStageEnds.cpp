@@ -116,10 +116,9 @@ void GamePlayLayerCommon::dropWhatTheStageKept(float) {
     if (common::dropUnusedPicturesFor(Loading::kSweepBudget)) return;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropWhatTheStageKept));
     // The stage's small blocks stay in the heap's free lists until the
-    // next loading trip gives them back. Giving them back here, through the
-    // fade, held the allocator's lock while the fade's frames allocated:
-    // one drawn frame in 30 to 90 ms at several stage ends, for a resident
-    // size lower only until that trip (the peak moved by 4 MB).
+    // next loading trip gives them back: giving them back here, through
+    // the black, holds the allocator's lock while the black's frames
+    // allocate, and stops one of them (bench/data/2026-12-17-frames.md).
 }
 
 void GamePlayLayerCommon::callStageGameOver() {
