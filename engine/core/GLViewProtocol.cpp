@@ -200,6 +200,38 @@ void GLViewProtocol::setFrameScissor(int x, int y, int width, int height) {
     glScissor(_frameScissor[0], _frameScissor[1], _frameScissor[2], _frameScissor[3]);
 }
 
+void GLViewProtocol::setPartScissor(const Rect& part) {
+    const auto edge = [](float points, float scale, float origin) -> std::int64_t {
+        const double pixels = static_cast<double>(points) * scale + origin;
+        if (std::isnan(pixels)) return 0;
+        return std::llround(std::clamp(pixels, -1e9, 1e9));
+    };
+    std::int64_t left = edge(part.getMinX(), _scaleX, _viewPortRect.origin.x);
+    std::int64_t bottom = edge(part.getMinY(), _scaleY, _viewPortRect.origin.y);
+    std::int64_t right = edge(part.getMaxX(), _scaleX, _viewPortRect.origin.x);
+    std::int64_t top = edge(part.getMaxY(), _scaleY, _viewPortRect.origin.y);
+    if (_frameScissorOn) {
+        left = std::max<std::int64_t>(left, _frameScissor[0]);
+        bottom = std::max<std::int64_t>(bottom, _frameScissor[1]);
+        right = std::min<std::int64_t>(right, static_cast<std::int64_t>(_frameScissor[0]) + _frameScissor[2]);
+        top = std::min<std::int64_t>(top, static_cast<std::int64_t>(_frameScissor[1]) + _frameScissor[3]);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    // Within 1e9 each way: every value fits a GLint.
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+              static_cast<GLint>(std::max<std::int64_t>(right - left, 0)),
+              static_cast<GLint>(std::max<std::int64_t>(top - bottom, 0)));
+}
+
+void GLViewProtocol::endPartScissor() {
+    if (_frameScissorOn) {
+        glScissor(_frameScissor[0], _frameScissor[1], _frameScissor[2], _frameScissor[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
 void GLViewProtocol::clearFrameScissor() {
     _frameScissorOn = false;
     _clipOn = false;

@@ -79,6 +79,15 @@ public:
     void clearFrameScissor();
     bool hasFrameScissor() const { return _frameScissorOn; }
 
+    // For a draw outside any clip that shows only part of what it covers:
+    // draws go only into the pixels of this rectangle of design points
+    // (within the frame's box, when there is one) until endPartScissor.
+    // Each edge goes to the nearest pixel edge on its own, so rectangles
+    // that share an edge share it in pixels too: no pixel in two of them,
+    // none between them.
+    void setPartScissor(const Rect& part);
+    void endPartScissor();
+
     virtual void setViewName(const std::string& viewName);
     const std::string& getViewName() const { return _viewName; }
 

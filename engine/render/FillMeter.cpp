@@ -71,4 +71,14 @@ double FillMeter::overdraw() const {
     return window > 0.0 ? _area / window : 0.0;
 }
 
+void FillMeter::addQuadWithin(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Rect& part) {
+    const float minX = std::max(part.getMinX(), _counted.getMinX());
+    const float maxX = std::min(part.getMaxX(), _counted.getMaxX());
+    const float minY = std::max(part.getMinY(), _counted.getMinY());
+    const float maxY = std::min(part.getMaxY(), _counted.getMaxY());
+    if (!(minX < maxX && minY < maxY)) return;
+    const Vec2 corners[4] = {Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(c.x, c.y), Vec2(d.x, d.y)};
+    _area += clippedArea(corners, 4, Rect(minX, minY, maxX - minX, maxY - minY));
+}
+
 }  // namespace engine

@@ -24,6 +24,8 @@ public:
     void setDrawnPart(const Rect& part);
     // Corners in order around the quad (either way round); z is ignored.
     void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+    // The same, drawn only within the part (a rectangle of the window).
+    void addQuadWithin(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Rect& part);
     // A fill measured elsewhere, in the window's area units.
     void addArea(double area) { _area += area; }
     // A clear: a fill of the whole window, or of the part drawn.

@@ -96,9 +96,38 @@ constexpr std::size_t kMaxParts = 8;
 // the cover surely paints.
 constexpr float kCoverMargin = 1.0f;
 
+// A quad command in parts is drawn once a part, each under a scissor box:
+// a draw more a part, worth it only for what it leaves out. Less than this
+// share of the window a part and the command is drawn whole.
+constexpr float kLeastLeftOutAPart = 1.0f / 128.0f;
+
+// A custom command that draws its flat area in parts itself.
 bool canDrawInParts(const RenderCommand& command) {
     return command.getType() == RenderCommand::Type::CUSTOM && command.hasDrawnArea() &&
            static_cast<const CustomCommand&>(command).drawParts != nullptr;
+}
+
+float areaOf(const Rect& rect) { return rect.size.width * rect.size.height; }
+
+// Whether scissor boxes for the parts pay for their draws.
+bool leavesOutEnough(const Rect& visible, const std::vector<Rect>& parts, const Rect& window) {
+    float shown = 0.0f;
+    for (const Rect& part : parts) shown += areaOf(part);
+    return areaOf(visible) - shown >= kLeastLeftOutAPart * areaOf(window) * static_cast<float>(parts.size());
+}
+
+// A quad command's part as its scissor box: the sides on the edge of what
+// it shows reach out to the window's (it draws nothing beyond its own
+// rectangle, and a box there must not cut a pixel its edge half covers).
+// What is left are the covers' edges, a point inside each: a box's edge
+// rounds to the nearest pixel edge and still stops inside the cover, and
+// two parts that share an edge share it in pixels.
+Rect scissorBox(const Rect& part, const Rect& visible, const Rect& window) {
+    const float minX = part.getMinX() == visible.getMinX() ? window.getMinX() : part.getMinX();
+    const float maxX = part.getMaxX() == visible.getMaxX() ? window.getMaxX() : part.getMaxX();
+    const float minY = part.getMinY() == visible.getMinY() ? window.getMinY() : part.getMinY();
+    const float maxY = part.getMaxY() == visible.getMaxY() ? window.getMaxY() : part.getMaxY();
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 // The cover less its margin on the sides inside the window (past the
@@ -135,9 +164,11 @@ bool subtract(const Rect& piece, const Rect& hole, std::vector<Rect>* out) {
 
 // The visible rectangle less the covers, into parts; false when no cover
 // takes anything from it or the parts would be too many.
-bool partsInView(const Rect& visible, const std::vector<Rect>& covers, const Rect& window, std::vector<Rect>* parts) {
+// next is scratch room, kept by the caller so that a frame's many draws
+// under covers allocate nothing each.
+bool partsInView(const Rect& visible, const std::vector<Rect>& covers, const Rect& window, std::vector<Rect>* parts,
+                 std::vector<Rect>& next) {
     parts->assign(1, visible);
-    std::vector<Rect> next;
     bool cut = false;
     for (const Rect& cover : covers) {
         const Rect hole = shrunkCover(cover, window);
@@ -278,8 +309,11 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
     }
     // From the last plain draw back: each is hidden when off the window or
     // inside the visible part of a later opaque one.
-    std::vector<Rect> covers;
-    std::vector<Rect> inView;
+    // Kept from frame to frame: a frame allocates nothing for them.
+    thread_local std::vector<Rect> covers;
+    thread_local std::vector<Rect> inView;
+    thread_local std::vector<Rect> scratch;
+    covers.clear();
     for (std::size_t i = run; i-- > 0;) {
         const RenderCommand* command = queue.at(i);
         // Nothing later covers anything yet, and its node has placed it on
@@ -307,15 +341,25 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
             (*hidden)[i] = kCovered;
             continue;
         }
-        if (parts && !covers.empty() && canDrawInParts(*command) && partsInView(visible, covers, window, &inView)) {
+        const bool quads = command->getType() == RenderCommand::Type::QUAD;
+        if (parts && !covers.empty() && (quads || canDrawInParts(*command)) &&
+            partsInView(visible, covers, window, &inView, scratch)) {
             if (inView.empty()) {
                 (*hidden)[i] = kCovered;
                 continue;
             }
-            for (const Rect& area : inView) parts->push_back({i, area});
+            if (!quads) {
+                for (const Rect& area : inView) parts->push_back({i, area});
+            } else if (leavesOutEnough(visible, inView, window)) {
+                for (const Rect& area : inView) parts->push_back({i, scissorBox(area, visible, window)});
+            }
         }
         if (extent.exact && command->isOpaque()) {
-            covers.push_back(visible);
+            // The largest first: a smaller cover inside a larger one then
+            // cuts nothing more into parts.
+            covers.insert(std::find_if(covers.begin(), covers.end(),
+                                       [&](const Rect& cover) { return areaOf(cover) < areaOf(visible); }),
+                          visible);
             covered = covered || contains(extent.area, window);
         }
     }

@@ -24,6 +24,9 @@ class RenderQueue;
 // rectangles of its drawn area to draw: what the covers leave in view, each
 // cover taken a point smaller on its sides inside the window, so that the
 // pixels along a cover's edge are drawn as before whatever the rounding.
+// A quad command gets the same rectangles as scissor boxes for its quads
+// (see GLViewProtocol::setPartScissor), their outer sides out to the
+// window's edges, when they leave out enough to pay for a draw each.
 // One hidden wholly by several covers together is hidden.
 //
 // windowCovered, when given, is set to whether one opaque draw of the

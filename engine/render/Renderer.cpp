@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/GLViewProtocol.h"
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/FrameSignature.h"
@@ -310,9 +311,23 @@ bool Renderer::coversWindow() {
     return _windowCovered;
 }
 
+bool Renderer::leavesOutDraws() {
+    if (!_glViewAssigned) return false;
+    sortQueues();
+    if (!_hiddenFound) findHiddenDraws();
+    return !_visibleParts.empty() || std::any_of(_hidden.begin(), _hidden.end(), [](char hidden) { return hidden; });
+}
+
+bool Renderer::stacksShades() {
+    if (!leavesOutDraws()) return false;
+    return std::any_of(_visibleParts.begin(), _visibleParts.end(),
+                       [](const VisiblePart& part) { return part.underOpacity >= 0.0f; });
+}
+
 void Renderer::findHiddenDraws() {
     _hidden.clear();
     _visibleParts.clear();
+    _quadsInParts = false;
     _windowCovered = false;
     _hiddenFound = true;
     // The window in world space is the design size at depth 0 under the
@@ -324,6 +339,16 @@ void Renderer::findHiddenDraws() {
     findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, _drawsInParts ? &_visibleParts : nullptr,
                        &_windowCovered);
     if (_drawsInParts) stackFlatShades(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, &_visibleParts);
+    if (!_leavesOutDraws) {
+        // Every draw whole; whether one paints the whole window stays.
+        _hidden.clear();
+        _visibleParts.clear();
+    }
+    const RenderQueue& root = _renderGroups[0];
+    _quadsInParts = std::any_of(_visibleParts.begin(), _visibleParts.end(), [&root](const VisiblePart& part) {
+        const RenderCommand* command = part.command < root.size() ? root.at(part.command) : nullptr;
+        return command != nullptr && command->getType() == RenderCommand::Type::QUAD;
+    });
 }
 
 void Renderer::clean() {
@@ -353,7 +378,7 @@ void Renderer::visitRenderQueue(int renderQueueId) {
         switch (command->getType()) {
             case RenderCommand::Type::QUAD:
                 endMeshBatch();
-                addQuads(static_cast<QuadCommand*>(command));
+                addQuadsInView(static_cast<QuadCommand*>(command), renderQueueId == 0 ? i : SIZE_MAX);
                 break;
             case RenderCommand::Type::CUSTOM:
                 flush();
@@ -409,6 +434,26 @@ void Renderer::executeCustom(CustomCommand* command, std::size_t rootIndex) {
     }
 }
 
+void Renderer::addQuadsInView(QuadCommand* command, std::size_t rootIndex) {
+    _partsOfOne.clear();
+    if (_quadsInParts && rootIndex != SIZE_MAX) {
+        for (const VisiblePart& part : _visibleParts) {
+            if (part.command == rootIndex) _partsOfOne.push_back(part.area);
+        }
+    }
+    if (_partsOfOne.empty()) {
+        addQuads(command);
+        return;
+    }
+    // Drawn on its own: the boxes apply to its quads alone.
+    flush();
+    _scissorParts.swap(_partsOfOne);
+    addQuads(command);
+    drawBatchedQuads();
+    _scissorParts.swap(_partsOfOne);
+    _scissorParts.clear();
+}
+
 void Renderer::addQuads(QuadCommand* command) {
     const Quad* source = command->getQuads();
     int remaining = source ? static_cast<int>(std::max<ssize_t>(command->getQuadCount(), 0)) : 0;
@@ -426,7 +471,14 @@ void Renderer::addQuads(QuadCommand* command) {
         if (_measuresFill) {
             for (int i = 0; i < count; ++i) {
                 const Quad& quad = _quads[static_cast<std::size_t>(_numberQuads + i)];
-                _fillMeter.addQuad(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position);
+                if (_scissorParts.empty()) {
+                    _fillMeter.addQuad(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position);
+                } else {
+                    for (const Rect& part : _scissorParts) {
+                        _fillMeter.addQuadWithin(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position,
+                                                 part);
+                    }
+                }
             }
         }
         _numberQuads += count;
@@ -677,7 +729,20 @@ void Renderer::drawBatchedQuads() {
             const NearestTexels nearest(
                 _samplesNearestOnPixels &&
                 texelsOnPixels(&_quads[static_cast<std::size_t>(start)], pending, material->getTexture()));
-            drawPending(start, pending);
+            if (_scissorParts.empty()) {
+                drawPending(start, pending);
+            } else {
+                // Only in the queue's leading run of plain draws, before any
+                // clip: the scissor goes back to the frame's box or off.
+                const Director* director = Director::peekInstance();
+                GLViewProtocol* view = director != nullptr ? director->getOpenGLView() : nullptr;
+                for (const Rect& part : _scissorParts) {
+                    if (view != nullptr) view->setPartScissor(part);
+                    drawPending(start, pending);
+                    if (view == nullptr) break;  // no boxes to draw in: once, whole
+                }
+                if (view != nullptr) view->endPartScissor();
+            }
         }
         start += pending;
         pending = 0;

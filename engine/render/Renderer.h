@@ -142,6 +142,17 @@ public:
     // later opaque draws hide in part draws only what they leave in view
     // (the default), or draws whole: the same pixels either way.
     void setDrawsInParts(bool inParts) { _drawsInParts = inParts; }
+    // Whether the queued frame leaves any draw out, wholly or in part, as
+    // hidden: what a check draws again with every draw whole to compare
+    // (setLeavesOutDraws(false); the default is true). Decided once a
+    // frame, before render(). stacksShades: whether two shades of it are
+    // drawn as one, a level of rounding from drawing both.
+    bool leavesOutDraws();
+    bool stacksShades();
+    void setLeavesOutDraws(bool leavesOut) {
+        _leavesOutDraws = leavesOut;
+        _hiddenFound = false;
+    }
     // Whether a draw whose every quad lays its texels one to a pixel samples
     // the nearest texel (the default: the same pixels, and a software
     // rasteriser reads a quarter of the texels), or filters as its texture
@@ -185,6 +196,10 @@ protected:
     // index in the root queue; SIZE_MAX for another queue's).
     void executeCustom(CustomCommand* command, std::size_t rootIndex);
     void addQuads(QuadCommand* command);
+    // Adds the command's quads, in the parts left in view when it has them
+    // (by its index in the root queue; SIZE_MAX for another queue's): then
+    // drawn on their own, once a part under its scissor box.
+    void addQuadsInView(QuadCommand* command, std::size_t rootIndex);
     void endMeshBatch();
     void flush();
     void drawBatchedQuads();
@@ -200,7 +215,12 @@ protected:
     std::vector<VisiblePart> _visibleParts;  // of the root queue's commands drawn in parts, this frame
     std::vector<Rect> _partsOfOne;
     std::vector<Rect> _stackedPartsOfOne;
+    // While not empty, the batch draws once each of these world rectangles,
+    // under its scissor box: the parts of the one quad command it holds.
+    std::vector<Rect> _scissorParts;
+    bool _quadsInParts = false;  // some quad command of this frame's root queue has parts
     bool _drawsInParts = true;
+    bool _leavesOutDraws = true;
     bool _samplesNearestOnPixels = true;
     bool _queuesSorted = false;
     bool _hiddenFound = false;  // findHiddenDraws has run for this frame

@@ -47,6 +47,17 @@ Director::KeptFrameFault g_keptFrameFault = nullptr;
 
 std::int64_t toMicros(const TimeOfDay& t) { return t.seconds * 1'000'000 + t.microseconds; }
 
+// Whether two pictures read back are the same, each byte within the
+// tolerance.
+bool samePicture(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
+    if (a.size() != b.size()) return false;
+    if (tolerance == 0) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])) > tolerance) return false;
+    }
+    return true;
+}
+
 // Lets go of a scene that no frame will run again: it exits when it was
 // entered and is cleaned up, and a transition's own two scenes go with it,
 // since nothing will hand them over any more; a scene holds its actions
@@ -590,17 +601,35 @@ void Director::drawScene() {
     const bool checked = !_frameDrawn && checksKeptFrames() && !_shownPixels.empty();
     _frameDrawnInPart = false;
     bool partChecked = false;
+    bool everyDrawChecked = false;
+    bool shadesStacked = false;
     if (_frameDrawn || checked) {
         const bool inPart = _frameDrawn && choosePart(described);
         // Under the check a frame drawn in part is read back and then drawn
-        // whole from the same queues, and the two pictures compared.
+        // whole from the same queues, and the two pictures compared. A
+        // frame that leaves draws out (under later opaque ones, or in part)
+        // is drawn whole with every draw too, last before it is drawn as
+        // shown, and compared with it.
         partChecked = inPart && checksKeptFrames();
-        clearFrame();
-        _renderer->render(partChecked);
-        if (inPart) _openGLView->clearFrameScissor();
-        if (partChecked) {
-            readPicture(_partPixels);
-            _renderer->drawWholeWindow();
+        everyDrawChecked = _frameDrawn && checksKeptFrames() && _renderer->leavesOutDraws();
+        shadesStacked = everyDrawChecked && _renderer->stacksShades();
+        if (inPart) {
+            clearFrame();
+            _renderer->render(partChecked);
+            _openGLView->clearFrameScissor();
+            if (partChecked) {
+                readPicture(_partPixels);
+                _renderer->drawWholeWindow();
+            }
+        }
+        if (!inPart || partChecked) {
+            if (everyDrawChecked) {
+                _renderer->setLeavesOutDraws(false);
+                clearFrame();
+                _renderer->render(true);
+                _renderer->setLeavesOutDraws(true);
+                readPicture(_everyDrawPixels);
+            }
             clearFrame();
             _renderer->render();
         }
@@ -626,6 +655,12 @@ void Director::drawScene() {
         if (checksKeptFrames()) readPicture(_shownPixels);
         if (partChecked && _partPixels != _shownPixels) {
             log("Director: frame %u drawn in part differs from the frame drawn whole", _totalFrames);
+            g_keptFrameFault(_totalFrames);
+        }
+        // Two shades drawn stacked as one round their colour once, not
+        // twice: a level apart at most.
+        if (everyDrawChecked && !samePicture(_everyDrawPixels, _shownPixels, shadesStacked ? 1 : 0)) {
+            log("Director: frame %u left out draws that show", _totalFrames);
             g_keptFrameFault(_totalFrames);
         }
     } else if (checked) {

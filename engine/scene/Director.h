@@ -268,6 +268,9 @@ protected:
     bool _frameDrawnInPart = false;
     PixelBox _drawnPart;
     std::vector<std::uint8_t> _partPixels;
+    // Under the check, the frame drawn with every draw whole (nothing left
+    // out under later opaque draws).
+    std::vector<std::uint8_t> _everyDrawPixels;
     // The check of kept frames: the picture on screen as read back.
     std::vector<std::uint8_t> _shownPixels;
     std::vector<std::uint8_t> _checkedPixels;

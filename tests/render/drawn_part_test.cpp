@@ -48,6 +48,7 @@ std::vector<unsigned char> gradient(int side) {
 struct Stage {
     Scene* scene = nullptr;
     Texture2D* texture = nullptr;
+    Sprite* picture = nullptr;  // large, partly under an opaque panel
     Sprite* sprite = nullptr;
     LayerColor* under = nullptr;
     Sprite* over = nullptr;
@@ -62,6 +63,15 @@ Stage buildStage() {
     s.scene = Scene::create();
     s.texture = render_test::makeTexture(4, 4, gradient(4), false);
     s.scene->addChild(LayerColor::create(Color4B(70, 70, 70, 255), kSide, kSide), -1);
+
+    // Drawn only round the panel: the check draws it whole and compares.
+    s.picture = Sprite::createWithTexture(s.texture);
+    s.picture->setScale(11.0f);
+    s.picture->setPosition(Vec2(60, 62));
+    s.scene->addChild(s.picture, -1);
+    auto* panel = LayerColor::create(Color4B(230, 220, 190, 255), 30.5f, 24.25f);
+    panel->setPosition(Vec2(48.3f, 50.6f));
+    s.scene->addChild(panel, -1);
 
     s.sprite = Sprite::createWithTexture(s.texture);
     s.sprite->setScale(3.0f);
@@ -143,6 +153,7 @@ TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
     const PartCase cases[] = {
         {"a moving sprite leaves no trail", [](Stage& s) { s.sprite->setPosition(Vec2(16, 14)); }, true},
         {"a sprite turned about", [](Stage& s) { s.sprite->setRotation(30); }, true},
+        {"a picture partly under a panel moves", [](Stage& s) { s.picture->setPosition(Vec2(61, 63)); }, true},
         {"a sprite that disappears is erased", [](Stage& s) { s.sprite->setVisible(false); }, true},
         {"a sprite that appears between others",
          [](Stage& s) {
@@ -238,6 +249,46 @@ TEST_F(DrawnPartTest, TheCheckNamesAFrameDrawnInPartThatDiffers) {
     stepper.step();
     EXPECT_TRUE(director->isFrameDrawnInPart());
     EXPECT_EQ(g_faults, std::vector<std::uint32_t>{director->getTotalFrames()});
+}
+
+namespace {
+
+// Says it paints its rectangle opaquely and paints nothing: what lies under
+// it is left out and the window shows through, the mistake the check of
+// left-out draws is there to catch.
+class FalseCoverNode : public Node {
+public:
+    static FalseCoverNode* create() {
+        auto* node = new FalseCoverNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4&, std::uint32_t) override {
+        _command.init(_globalZOrder);
+        _command.setDrawnArea(Rect(10, 10, 40, 40));
+        _command.setOpaque(true);
+        _command.func = [] {};
+        _command.describe = [](FrameSignature&) {};
+        renderer->addCommand(&_command);
+    }
+
+private:
+    CustomCommand _command;
+};
+
+}  // namespace
+
+TEST_F(DrawnPartTest, TheCheckNamesAFrameThatLeftOutADrawThatShows) {
+    auto* scene = Scene::create();
+    Sprite* under = Sprite::createWithTexture(render_test::makeTexture(4, 4, gradient(4), false));
+    under->setScale(6.0f);
+    under->setPosition(Vec2(30, 30));
+    scene->addChild(under);
+    scene->addChild(FalseCoverNode::create());
+    director->replaceScene(scene);
+    stepper.step(2);
+    EXPECT_EQ(g_faults.size(), 1u);
 }
 
 TEST(Damage, TheChangedAreaIsTheOldAndNewPlacesOfWhatChanged) {

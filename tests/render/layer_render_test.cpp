@@ -312,7 +312,8 @@ TEST_F(LayerRenderTest, WhatAnOpaqueLayerCoversIsNotDrawn) {
     } cases[] = {
         {"opaque over the window", 255, 0.0f, 2, 0x0000FFFF},
         {"nearly opaque", 254, 0.0f, 3, 0x0100FEFE},
-        {"a pixel short of the background's edge", 255, 1.0f, 3, 0xFF0000FF},
+        // The backdrop drawn in the four strips the cover leaves.
+        {"a pixel short of the background's edge", 255, 1.0f, 6, 0xFF0000FF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -609,6 +610,112 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
         int differing = 0;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) differing += inParts.at(x, y) != whole.at(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    renderer->setMeasuresFill(false);
+}
+
+// A picture partly under opaque draws (a room under a close-up's panel) is
+// drawn only where they leave it in view, once a part under a scissor box:
+// less fill and the very same pixels as drawing it whole, whatever the
+// covers' edges and the surface's scale. A hidden part too small to pay
+// for the draws leaves the picture whole; covers that hide it together
+// leave it out.
+TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAPictureIsLeftOutOfItsDraw) {
+    // Texels that differ in every channel, some of them see-through.
+    std::vector<unsigned char> texels;
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            texels.insert(texels.end(), {static_cast<unsigned char>(x * 16), static_cast<unsigned char>(y * 20),
+                                         static_cast<unsigned char>((x + y) * 9),
+                                         static_cast<unsigned char>(x % 3 == 0 ? 140 : 255)});
+        }
+    }
+    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    struct Cover {
+        bool sprite;  // else a colour layer
+        float x, y, width, height;
+    };
+    const struct {
+        const char* what;
+        std::vector<Cover> covers;
+        float surfaceScale;  // surface pixels a design point
+        int draws;           // backdrop, picture, covers
+    } cases[] = {
+        // The backdrop one draw in parts, the picture four, the cover one.
+        {"a layer on fractional edges", {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, 1.0f, 6},
+        {"a sprite, and a layer across the window's edge",
+         {{true, 5.5f, 4.25f, 20.0f, 16.5f}, {false, 40.0f, -10.0f, 40.0f, 30.0f}},
+         1.0f,
+         -1},
+        {"two halves hide it together",
+         {{false, 0.0f, 0.0f, 33.0f, 48.0f}, {true, 31.0f, 0.0f, 33.0f, 48.0f}},
+         1.0f,
+         2},
+        // Four parts would leave out less than a 128th of the window each.
+        {"a cover too small to pay for the draws", {{false, 20.0f, 20.0f, 6.0f, 6.0f}}, 1.0f, 3},
+        // Last: each gets a surface of its own, and keeps it.
+        {"on a surface of 1.55 pixels a point", {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, 1.55f, 6},
+        {"on a surface of 0.6 pixels a point", {{false, 10.3f, 7.6f, 30.45f, 21.2f}}, 0.6f, 6},
+    };
+    Renderer* renderer = director->getRenderer();
+    renderer->setMeasuresFill(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int surfaceWidth = static_cast<int>(kWidth * c.surfaceScale);
+        const int surfaceHeight = static_cast<int>(kHeight * c.surfaceScale);
+        if (c.surfaceScale != 1.0f) {
+            GLStateCache::invalidate();
+            GLView* view = GLView::createHeadless(surfaceWidth, surfaceHeight);
+            ASSERT_NE(view, nullptr);
+            director->setOpenGLView(view);
+            view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
+            director->setProjection(Director::PROJECTION_2D);
+        }
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(200, 40, 20, 255)));
+        Texture2D* texture = render_test::makeTexture(16, 12, texels, false);
+        texture->setAntiAliasTexParameters();
+        Sprite* picture = Sprite::createWithTexture(texture);
+        picture->setAnchorPoint(Vec2::ZERO);
+        picture->setScale(3.7f);
+        picture->setPosition(2.2f, 1.4f);
+        scene->addChild(picture);
+        for (const Cover& cover : c.covers) {
+            Node* node = nullptr;
+            if (cover.sprite) {
+                Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+                sprite->setAnchorPoint(Vec2::ZERO);
+                sprite->setScale(cover.width / 2.0f, cover.height / 2.0f);
+                node = sprite;
+            } else {
+                node = LayerColor::create(Color4B(20, 160, 60, 255), cover.width, cover.height);
+            }
+            node->setPosition(cover.x, cover.y);
+            scene->addChild(node);
+        }
+        show(scene);
+        // A frame more: the first may clear a depth an earlier scene wrote.
+        stepper.step(1);
+        const double partsFill = renderer->getFillMeter().area();
+        if (c.draws >= 0) {
+            EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        }
+        const testing_support::Pixels inParts = testing_support::readPixels(0, 0, surfaceWidth, surfaceHeight);
+        testing_support::writePng("picture_in_parts.png", inParts);
+
+        renderer->setLeavesOutDraws(false);
+        stepper.step(1);
+        const double wholeFill = renderer->getFillMeter().area();
+        const testing_support::Pixels whole = testing_support::readPixels(0, 0, surfaceWidth, surfaceHeight);
+        testing_support::writePng("picture_whole.png", whole);
+        renderer->setLeavesOutDraws(true);
+
+        EXPECT_LT(partsFill, wholeFill);
+        int differing = 0;
+        for (int y = 0; y < surfaceHeight; ++y) {
+            for (int x = 0; x < surfaceWidth; ++x) differing += inParts.at(x, y) != whole.at(x, y) ? 1 : 0;
         }
         EXPECT_EQ(differing, 0);
     }
