@@ -46,12 +46,13 @@ public:
 
     // For a flat colour drawn in parts under the straight-alpha blend: its
     // colour, and a draw of the given rectangles as this layer together
-    // with one of the same colour at the given opacity just under it. Two
-    // such shades stacked with nothing drawn between them (a pop-up's over
-    // a close-up's) then cost the rasteriser one pass where both lie, with
-    // the pixels of two. Cleared by init.
+    // with one of the given colour and opacity just under it. Two such
+    // layers stacked with nothing drawn between them (a pop-up's shade over
+    // a close-up's, a talk's shade over a room's backdrop) then cost the
+    // rasteriser one pass where both lie, with the pixels of two. Cleared
+    // by init.
     Color4F flatColour;
-    std::function<void(const Rect* parts, std::size_t count, float underOpacity)> drawStackedParts;
+    std::function<void(const Rect* parts, std::size_t count, const Color4F& under)> drawStackedParts;
 };
 
 }  // namespace engine

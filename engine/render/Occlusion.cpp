@@ -202,6 +202,8 @@ void shownAreas(std::size_t index, const RenderCommand& command, const Rect& win
 // Beyond this many rectangles for one of a pair the shades are drawn each
 // on its own.
 constexpr std::size_t kMaxStackedParts = 3 * kMaxParts;
+// Flat layers a later one may be stacked on at once, the latest kept.
+constexpr std::size_t kMaxLowers = 4;
 
 // The pieces less every rectangle of the holes, exactly (no margin: both
 // sides are drawn by these same two layers); false once they would be too
@@ -235,56 +237,90 @@ void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<c
     // Only custom commands stack.
     if (queue.countOf(RenderCommand::Type::CUSTOM) == 0) return;
     const std::size_t size = std::min(queue.size(), hidden->size());
-    std::vector<Rect> lowerShown, upperShown, lowerOnly, upperOnly, both, between;
-    std::size_t lower = SIZE_MAX;  // the last shade drawn that may be stacked on
+    // The flat layers drawn so far that a later one may still be stacked
+    // on, oldest first, each with what has been drawn over it since (each
+    // draw by its bounding rectangle, a point larger, whatever the
+    // rounding).
+    struct Lower {
+        std::size_t index;
+        std::vector<Rect> between;
+    };
+    std::vector<Lower> lowers;
+    struct Stack {
+        std::size_t lower;
+        std::vector<Rect> both, lowerOnly;
+    };
+    std::vector<Stack> stacks;
+    std::vector<Rect> lowerShown, upperShown, common, taken, upperOnly;
     for (std::size_t i = 0; i < size; ++i) {
         if ((*hidden)[i]) continue;
         const RenderCommand* command = queue.at(i);
-        const auto* over = canStack(command) ? static_cast<const CustomCommand*>(command) : nullptr;
-        const auto* under = lower != SIZE_MAX ? static_cast<const CustomCommand*>(queue.at(lower)) : nullptr;
-        const bool sameColour = over != nullptr && under != nullptr && over->flatColour.r == under->flatColour.r &&
-                                over->flatColour.g == under->flatColour.g && over->flatColour.b == under->flatColour.b;
-        if (!sameColour) {
-            // What is drawn between the two shades keeps them apart where it
-            // lies (taken a point larger, whatever the rounding); what may
-            // draw anywhere ends the search.
-            Extent extent;
-            if (under != nullptr && command != nullptr && between.size() < kMaxStackedParts &&
-                extentOf(*command, &extent)) {
-                const Rect& a = extent.area;
-                between.push_back(Rect(a.getMinX() - kCoverMargin, a.getMinY() - kCoverMargin,
-                                       a.size.width + 2 * kCoverMargin, a.size.height + 2 * kCoverMargin));
-            } else {
-                // An opaque one shows nothing under it: stacking on it gains nothing.
-                lower = over != nullptr && !over->isOpaque() ? i : SIZE_MAX;
-                between.clear();
+        const bool stackable = canStack(command);
+        // An opaque layer has hidden what it covers already.
+        const auto* over = stackable && !command->isOpaque() ? static_cast<const CustomCommand*>(command) : nullptr;
+
+        // Where the layer shows over a lower one with nothing between, the
+        // two are drawn as one: the most recent lower first (what lies over
+        // an older one is in its list between).
+        stacks.clear();
+        taken.clear();
+        if (over != nullptr && !lowers.empty()) {
+            shownAreas(i, *over, window, *parts, &upperShown);
+            for (std::size_t k = lowers.size(); k-- > 0;) {
+                const Lower& lower = lowers[k];
+                const RenderCommand& under = *queue.at(lower.index);
+                shownAreas(lower.index, under, window, *parts, &lowerShown);
+                common.clear();
+                Rect meet;
+                for (const Rect& l : lowerShown) {
+                    for (const Rect& u : upperShown) {
+                        if (overlap(l, u, &meet)) common.push_back(meet);
+                    }
+                }
+                Stack stack{lower.index, {}, {}};
+                if (common.size() > kMaxStackedParts || !subtractAll(common, lower.between, &stack.both) ||
+                    stack.both.empty() || !subtractAll(lowerShown, stack.both, &stack.lowerOnly)) {
+                    continue;
+                }
+                taken.insert(taken.end(), stack.both.begin(), stack.both.end());
+                stacks.push_back(std::move(stack));
             }
-            continue;
+            if (!stacks.empty() && !subtractAll(upperShown, taken, &upperOnly)) stacks.clear();
+        }
+        if (!stacks.empty()) {
+            std::erase_if(*parts, [&](const VisiblePart& part) {
+                return part.command == i || std::any_of(stacks.begin(), stacks.end(), [&](const Stack& stack) {
+                           return part.command == stack.lower;
+                       });
+            });
+            for (const Rect& area : upperOnly) parts->push_back({i, area, false, {}});
+            for (const Stack& stack : stacks) {
+                const auto* under = static_cast<const CustomCommand*>(queue.at(stack.lower));
+                for (const Rect& area : stack.lowerOnly) parts->push_back({stack.lower, area, false, {}});
+                for (const Rect& area : stack.both) parts->push_back({i, area, true, under->flatColour});
+                if (stack.lowerOnly.empty()) (*hidden)[stack.lower] = 2;  // covered, as findHiddenCommands marks it
+                // Stacked once: its parts are set.
+                std::erase_if(lowers, [&](const Lower& lower) { return lower.index == stack.lower; });
+            }
         }
 
-        const std::size_t below = lower;
-        shownAreas(below, *under, window, *parts, &lowerShown);
-        shownAreas(i, *over, window, *parts, &upperShown);
-        std::vector<Rect> common;
-        Rect meet;
-        for (const Rect& l : lowerShown) {
-            for (const Rect& u : upperShown) {
-                if (overlap(l, u, &meet)) common.push_back(meet);
-            }
-        }
-        const bool few = common.size() <= kMaxStackedParts && subtractAll(std::move(common), between, &both);
-        // The upper one now stands for both: nothing more goes under it.
-        lower = SIZE_MAX;
-        between.clear();
-        if (!few || both.empty() || !subtractAll(lowerShown, both, &lowerOnly) ||
-            !subtractAll(upperShown, both, &upperOnly)) {
+        // What this draw reaches is between every lower and what comes
+        // after; a draw that may reach anywhere ends every stack.
+        Extent extent;
+        if (command == nullptr || !extentOf(*command, &extent)) {
+            lowers.clear();
             continue;
         }
-        std::erase_if(*parts, [&](const VisiblePart& part) { return part.command == below || part.command == i; });
-        for (const Rect& area : lowerOnly) parts->push_back({below, area});
-        for (const Rect& area : upperOnly) parts->push_back({i, area});
-        for (const Rect& area : both) parts->push_back({i, area, under->flatColour.a});
-        if (lowerOnly.empty()) (*hidden)[below] = 2;  // covered, as findHiddenCommands marks it
+        const Rect& a = extent.area;
+        const Rect reach(a.getMinX() - kCoverMargin, a.getMinY() - kCoverMargin, a.size.width + 2 * kCoverMargin,
+                         a.size.height + 2 * kCoverMargin);
+        for (Lower& lower : lowers) lower.between.push_back(reach);
+        std::erase_if(lowers, [](const Lower& lower) { return lower.between.size() > kMaxStackedParts; });
+        // A layer drawn stacked stands for two: nothing more goes under it.
+        if (stackable && stacks.empty()) {
+            if (lowers.size() == kMaxLowers) lowers.erase(lowers.begin());
+            lowers.push_back({i, {}});
+        }
     }
 }
 
@@ -349,9 +385,9 @@ void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vecto
                 continue;
             }
             if (!quads) {
-                for (const Rect& area : inView) parts->push_back({i, area});
+                for (const Rect& area : inView) parts->push_back({i, area, false, {}});
             } else if (leavesOutEnough(visible, inView, window)) {
-                for (const Rect& area : inView) parts->push_back({i, scissorBox(area, visible, window)});
+                for (const Rect& area : inView) parts->push_back({i, scissorBox(area, visible, window), false, {}});
             }
         }
         if (extent.exact && command->isOpaque()) {

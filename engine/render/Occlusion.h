@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 
@@ -36,18 +37,22 @@ class RenderQueue;
 struct VisiblePart {
     std::size_t command;  // index in the queue
     Rect area;
-    // At or above 0: drawn as the command stacked on the one drawn just
-    // before it, whose opacity this is (CustomCommand::drawStackedParts).
-    float underOpacity = -1.0f;
+    // Drawn as the command stacked on a flat layer of this colour and
+    // opacity under it, which draws nothing there
+    // (CustomCommand::drawStackedParts).
+    bool stacked = false;
+    Color4F under;
 };
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
                         std::vector<VisiblePart>* parts = nullptr, bool* windowCovered = nullptr);
 
-// After findHiddenCommands: two flat shades of one colour under the
-// straight-alpha blend, the second drawn after the first, are drawn as one
-// where both show and nothing drawn between them reaches (each draw between
-// taken by its bounding rectangle, a point larger): there the second is
-// drawn stacked over the first's opacity, and the first is left out. The
+// After findHiddenCommands: two flat colour layers under the straight-alpha
+// blend (a pop-up's shade over a close-up's, a talk's shade over a room's
+// backdrop), the second drawn after the first, are drawn as one where both
+// show and nothing drawn between them reaches (each draw between taken by
+// its bounding rectangle, a point larger): there the second is drawn
+// stacked over the first's colour and opacity, and the first is left out.
+// A layer may stack on several below it, each where it is the latest; the
 // first is hidden when the second stands for all it shows. A draw between
 // them of unknown extent (a group, a mesh) keeps them apart.
 void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,

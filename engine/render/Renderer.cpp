@@ -321,7 +321,7 @@ bool Renderer::leavesOutDraws() {
 bool Renderer::stacksShades() {
     if (!leavesOutDraws()) return false;
     return std::any_of(_visibleParts.begin(), _visibleParts.end(),
-                       [](const VisiblePart& part) { return part.underOpacity >= 0.0f; });
+                       [](const VisiblePart& part) { return part.stacked; });
 }
 
 void Renderer::findHiddenDraws() {
@@ -413,20 +413,28 @@ void Renderer::visitRenderQueue(int renderQueueId) {
 
 void Renderer::executeCustom(CustomCommand* command, std::size_t rootIndex) {
     _partsOfOne.clear();
-    _stackedPartsOfOne.clear();
-    float underOpacity = 0.0f;
+    _stackedOfOne.clear();
     for (const VisiblePart& part : _visibleParts) {
         if (part.command != rootIndex) continue;
-        if (part.underOpacity < 0.0f) {
-            _partsOfOne.push_back(part.area);
+        if (part.stacked) {
+            _stackedOfOne.push_back(&part);
         } else {
-            _stackedPartsOfOne.push_back(part.area);
-            underOpacity = part.underOpacity;
+            _partsOfOne.push_back(part.area);
         }
     }
-    if (!_stackedPartsOfOne.empty() && command->drawStackedParts) {
+    if (!_stackedOfOne.empty() && command->drawStackedParts) {
         if (!_partsOfOne.empty() && command->drawParts) command->drawParts(_partsOfOne.data(), _partsOfOne.size());
-        command->drawStackedParts(_stackedPartsOfOne.data(), _stackedPartsOfOne.size(), underOpacity);
+        // One draw for each layer stacked on, with its colour.
+        while (!_stackedOfOne.empty()) {
+            const Color4F under = _stackedOfOne.front()->under;
+            _stackedPartsOfOne.clear();
+            std::erase_if(_stackedOfOne, [&](const VisiblePart* part) {
+                if (!(part->under == under)) return false;
+                _stackedPartsOfOne.push_back(part->area);
+                return true;
+            });
+            command->drawStackedParts(_stackedPartsOfOne.data(), _stackedPartsOfOne.size(), under);
+        }
     } else if (_partsOfOne.empty() || !command->drawParts) {
         command->execute();
     } else {

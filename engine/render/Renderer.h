@@ -215,6 +215,7 @@ protected:
     std::vector<VisiblePart> _visibleParts;  // of the root queue's commands drawn in parts, this frame
     std::vector<Rect> _partsOfOne;
     std::vector<Rect> _stackedPartsOfOne;
+    std::vector<const VisiblePart*> _stackedOfOne;
     // While not empty, the batch draws once each of these world rectangles,
     // under its scissor box: the parts of the one quad command it holds.
     std::vector<Rect> _scissorParts;

@@ -134,7 +134,8 @@ void LayerColor::declareDrawing(const Mat4& transform) {
     }
     if (flat && _blendFunc == BlendFactors::STRAIGHT_ALPHA) {
         _customCommand.flatColour = _squareColors[0];
-        _customCommand.drawStackedParts = [this, transform](const Rect* parts, std::size_t count, float under) {
+        _customCommand.drawStackedParts = [this, transform](const Rect* parts, std::size_t count,
+                                                            const Color4F& under) {
             onDrawStackedParts(transform, parts, count, under);
         };
     }
@@ -207,18 +208,22 @@ void LayerColor::onDrawParts(const Mat4& transform, const Rect* parts, std::size
     drawPartsIn(_squareColors[0], parts, count);
 }
 
-void LayerColor::onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count, float underOpacity) {
+void LayerColor::onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count, const Color4F& under) {
     if (count == 0 || !useProgram(transform)) return;
-    // A shade of colour c and opacity a, then one of c and b, leave
-    // c * o + d * (1 - o) with o = 1 - (1 - a)(1 - b) in the colour
-    // channels, and b * b + a * a * (1 - b) + d * (1 - o) in the target's
-    // alpha. The blend's constant gives the colour its factor o, and the
-    // vertex alpha what the two add to the target's alpha.
-    const float a = underOpacity;
+    // A layer of colour l and opacity a, then one of colour u and opacity b,
+    // leave x * o + d * (1 - o) in the colour channels, with
+    // o = 1 - (1 - a)(1 - b) and x = (u * b + l * a * (1 - b)) / o, and
+    // b * b + a * a * (1 - b) + d * (1 - o) in the target's alpha. The
+    // blend's constant gives the colour its factor o, and the vertex alpha
+    // what the two add to the target's alpha.
+    const float a = under.a;
     const float b = _squareColors[0].a;
     const float both = 1.0f - (1.0f - a) * (1.0f - b);
-    Color4F colour = _squareColors[0];
-    colour.a = b * b + a * a * (1.0f - b);
+    if (!(both > 0.0f)) return;  // two layers that add nothing
+    const auto mixed = [&](float upper, float lower) { return (upper * b + lower * a * (1.0f - b)) / both; };
+    const Color4F& upper = _squareColors[0];
+    const Color4F colour(mixed(upper.r, under.r), mixed(upper.g, under.g), mixed(upper.b, under.b),
+                         b * b + a * a * (1.0f - b));
     blendAsStackedShades(both);
     drawPartsIn(colour, parts, count);
     // Back to the blend the state cache holds (useProgram set it).

@@ -74,9 +74,9 @@ protected:
     // the given world-space parts of it.
     void onDraw(const Mat4& transform, std::uint32_t flags);
     void onDrawParts(const Mat4& transform, const Rect* parts, std::size_t count);
-    // The parts as this layer over one of its colour at underOpacity just
+    // The parts as this layer over a flat one of the colour under just
     // under it, in one pass.
-    void onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count, float underOpacity);
+    void onDrawStackedParts(const Mat4& transform, const Rect* parts, std::size_t count, const Color4F& under);
     void drawPartsIn(const Color4F& colour, const Rect* parts, std::size_t count);
     // Sets up the program, the blend and client-side arrays; false without a program.
     bool useProgram(const Mat4& transform);

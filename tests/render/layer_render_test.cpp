@@ -225,6 +225,7 @@ TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour)
         {"a parent's opacity 0, cascaded", 255, 0, BlendFactors::STRAIGHT_ALPHA, false, 0x0000FFFF},
         {"opacity 0, additive", 0, 255, BlendFactors::ADDITIVE, false, 0x0000FFFF},
         // Straight alpha blends the frame's alpha too.
+        // Drawn stacked on the blue layer under it, in one draw.
         {"half opacity", 128, 255, BlendFactors::STRAIGHT_ALPHA, true, 0x80007FBF},
         // One plus the target: the red is added, whatever the alpha.
         {"opacity 0, red taken as premultiplied", 0, 255, BlendFactors::PREMULTIPLIED_ALPHA, true, 0xFF00FFFF},
@@ -238,7 +239,8 @@ TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour)
         parent->addChild(layer);
         scene->addChild(parent);
         show(scene);
-        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
+        const bool stacked = c.drawn && c.blend == BlendFactors::STRAIGHT_ALPHA;
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn && !stacked ? 2 : 1);
         expectPixels(frame("layer_transparent.png"), {{kWidth / 2, kHeight / 2, c.centre}}, 2);
     }
 }
@@ -569,7 +571,11 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
             scene->addChild(LayerGradient::create(Color4B(200, 40, 20, 255), Color4B(20, 40, 200, 255)));
             scene->addChild(LayerGradient::create(Color4B(0, 0, 0, 125), Color4B(90, 90, 90, 125)));
         } else {
-            scene->addChild(LayerColor::create(Color4B(200, 40, 20, 255)));
+            // Drawn without blending, the backdrop is not stacked with the
+            // shade: the parts alone are compared, to the bit.
+            LayerColor* backdrop = LayerColor::create(Color4B(200, 40, 20, 255));
+            backdrop->setBlendFunc(BlendFactors::DISABLED);
+            scene->addChild(backdrop);
             if (c.depthDrawFirst) {
                 Sprite* between = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
                 between->setPosition(60, 44);
@@ -725,9 +731,10 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAPictureIsLeftOutOfItsDraw) {
 // Two shades of one colour stacked (a pop-up's over a close-up's, with the
 // close-up's panel between them) are drawn as one where both show and
 // nothing drawn between them reaches: a window's fill less, pixels within a
-// level of rounding in every channel. Shades of two colours are drawn each
-// on its own, the very same pixels.
-TEST_F(LayerRenderTest, TwoShadesOfOneColourStackedAreDrawnAsOne) {
+// level of rounding in every channel. So are shades of two colours, and an
+// opaque backdrop under a shade; a shade over two layers is stacked on
+// each where it is the latest.
+TEST_F(LayerRenderTest, TwoShadesStackedAreDrawnAsOne) {
     const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
     // Drawn in parts but each shade on its own, the backdrop and the shades
     // leave out the top cover (8 x 6 inside its edges) and the first two the
@@ -739,19 +746,36 @@ TEST_F(LayerRenderTest, TwoShadesOfOneColourStackedAreDrawnAsOne) {
         bool panelBetween;
         double leastSaved;  // of the fill, against drawing every layer whole
         int draws;
+        bool backdropBlends;  // else drawn without blending, which stacks on nothing
+        bool halfBackdrop;    // a second backdrop over the right half
     } cases[] = {
-        // The upper shade draws twice: alone round the panel, stacked elsewhere.
-        {"one colour, a panel between", Color4B(90, 90, 90, 125), true, 3000, 7},
+        // The upper shade draws three times: stacked on the lower shade,
+        // stacked on the panel round the picture, and alone round both.
+        {"one colour, a panel between", Color4B(90, 90, 90, 125), true, 3000, 8, false, false},
         // The lower shade is left out altogether.
-        {"one colour, nothing between", Color4B(90, 90, 90, 200), false, 3000, 3},
-        {"two colours", Color4B(90, 20, 90, 125), true, 600, 6},
+        {"one colour, nothing between", Color4B(90, 90, 90, 200), false, 3000, 3, false, false},
+        {"two colours", Color4B(90, 20, 90, 125), true, 3000, 8, false, false},
+        // The lower shade stacked on the backdrop, which is left out; the
+        // upper shade then on the panel only: a layer stacked once stands
+        // for two, and nothing is stacked on it.
+        {"an opaque backdrop under them", Color4B(90, 20, 90, 125), true, 3500, 6, true, false},
+        // The lower shade on each backdrop where it shows (two draws), and
+        // alone along the second backdrop's edge, where the first shows.
+        {"two backdrops under them", Color4B(90, 20, 90, 125), true, 5000, 9, true, true},
     };
     Renderer* renderer = director->getRenderer();
     renderer->setMeasuresFill(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(200, 40, 20, 255)));
+        LayerColor* backdrop = LayerColor::create(Color4B(200, 40, 20, 255));
+        if (!c.backdropBlends) backdrop->setBlendFunc(BlendFactors::DISABLED);
+        scene->addChild(backdrop);
+        if (c.halfBackdrop) {
+            LayerColor* half = LayerColor::create(Color4B(30, 200, 120, 255), kWidth / 2.0f, kHeight);
+            half->setPosition(kWidth / 2.0f, 0.0f);
+            scene->addChild(half);
+        }
         scene->addChild(LayerColor::create(Color4B(90, 90, 90, 125)));
         if (c.panelBetween) {
             LayerColor* between = LayerColor::create(Color4B(250, 240, 200, 255), 20.0f, 16.0f);
@@ -794,9 +818,7 @@ TEST_F(LayerRenderTest, TwoShadesOfOneColourStackedAreDrawnAsOne) {
             }
         }
         EXPECT_EQ(farOff, 0);
-        if (c.upper.g != 90) {
-            EXPECT_EQ(differing, 0);
-        }
+        EXPECT_GT(differing, 0) << "a level of rounding is expected somewhere; are the layers still stacked?";
     }
     renderer->setMeasuresFill(false);
 }
