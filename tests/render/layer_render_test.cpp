@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
@@ -79,6 +80,62 @@ protected:
         testing_support::Pixels pixels = testing_support::readPixels(0, 0, kWidth, kHeight);
         testing_support::writePng(pngName, pixels);
         return pixels;
+    }
+
+    // Opaque covers over what the scene holds so far.
+    struct Cover {
+        bool sprite;  // a blue sprite, else a green colour layer
+        float x, y, width, height;
+    };
+    static void addCovers(Scene* scene, const std::vector<Cover>& covers) {
+        const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        for (const Cover& cover : covers) {
+            Node* node = nullptr;
+            if (cover.sprite) {
+                Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
+                sprite->setAnchorPoint(Vec2::ZERO);
+                sprite->setScale(cover.width / 2.0f, cover.height / 2.0f);
+                node = sprite;
+            } else {
+                node = LayerColor::create(Color4B(20, 160, 60, 255), cover.width, cover.height);
+            }
+            node->setPosition(cover.x, cover.y);
+            scene->addChild(node);
+        }
+    }
+
+    // A frame read back, with its fill.
+    struct Drawn {
+        double fill;
+        testing_support::Pixels pixels;
+    };
+    // The frame on the surface as the renderer drew it, then the next drawn
+    // with one of its ways of leaving draws out turned off; back on after.
+    std::pair<Drawn, Drawn> drawnAndWithout(void (Renderer::*setting)(bool), int width = kWidth, int height = kHeight) {
+        Renderer* renderer = director->getRenderer();
+        Drawn drawn{renderer->getFillMeter().area(), testing_support::readPixels(0, 0, width, height)};
+        testing_support::writePng("drawn_as_set.png", drawn.pixels);
+        (renderer->*setting)(false);
+        stepper.step(1);
+        Drawn without{renderer->getFillMeter().area(), testing_support::readPixels(0, 0, width, height)};
+        testing_support::writePng("drawn_without.png", without.pixels);
+        (renderer->*setting)(true);
+        return {std::move(drawn), std::move(without)};
+    }
+    // The channels of two pictures that differ, and those more than a
+    // level apart.
+    struct Differences {
+        int channels = 0;
+        int farOff = 0;
+    };
+    static Differences differences(const testing_support::Pixels& a, const testing_support::Pixels& b) {
+        Differences d;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) {
+            const int step = std::abs(int{a.rgba[i]} - int{b.rgba[i]});
+            d.channels += step != 0 ? 1 : 0;
+            d.farOff += step > 1 ? 1 : 0;
+        }
+        return d;
     }
 
     testing_support::FrameStepper stepper{0.125};
@@ -528,10 +585,6 @@ TEST_F(LayerRenderTest, NothingIsHiddenAcrossADrawAtAnotherDepth) {
 // a later cover) nothing is cut.
 TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
     const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
-    struct Cover {
-        bool sprite;  // else a colour layer
-        float x, y, width, height;
-    };
     const struct {
         const char* what;
         bool gradients;       // backdrop and shade
@@ -585,39 +638,15 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
             }
             scene->addChild(LayerColor::create(Color4B(90, 90, 90, 125)));
         }
-        for (const Cover& cover : c.covers) {
-            Node* node = nullptr;
-            if (cover.sprite) {
-                Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
-                sprite->setAnchorPoint(Vec2::ZERO);
-                sprite->setScale(cover.width / 2.0f, cover.height / 2.0f);
-                node = sprite;
-            } else {
-                node = LayerColor::create(Color4B(20, 160, 60, 255), cover.width, cover.height);
-            }
-            node->setPosition(cover.x, cover.y);
-            scene->addChild(node);
-        }
+        addCovers(scene, c.covers);
         renderer->setDrawsInParts(true);
         show(scene);
         // A frame more: the first may clear a depth an earlier scene wrote.
         stepper.step(1);
-        const double partsFill = renderer->getFillMeter().area();
         EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
-        const testing_support::Pixels inParts = frame("layer_in_parts.png");
-
-        renderer->setDrawsInParts(false);
-        stepper.step(1);
-        const double wholeFill = renderer->getFillMeter().area();
-        const testing_support::Pixels whole = frame("layer_whole.png");
-        renderer->setDrawsInParts(true);
-
-        EXPECT_EQ(c.lessFill, partsFill < wholeFill) << partsFill << " against " << wholeFill;
-        int differing = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) differing += inParts.at(x, y) != whole.at(x, y) ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0);
+        const auto [inParts, whole] = drawnAndWithout(&Renderer::setDrawsInParts);
+        EXPECT_EQ(c.lessFill, inParts.fill < whole.fill) << inParts.fill << " against " << whole.fill;
+        EXPECT_EQ(differences(inParts.pixels, whole.pixels).channels, 0);
     }
     renderer->setMeasuresFill(false);
 }
@@ -638,11 +667,6 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAPictureIsLeftOutOfItsDraw) {
                                          static_cast<unsigned char>(x % 3 == 0 ? 140 : 255)});
         }
     }
-    const std::vector<unsigned char> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
-    struct Cover {
-        bool sprite;  // else a colour layer
-        float x, y, width, height;
-    };
     const struct {
         const char* what;
         std::vector<Cover> covers;
@@ -688,42 +712,16 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAPictureIsLeftOutOfItsDraw) {
         picture->setScale(3.7f);
         picture->setPosition(2.2f, 1.4f);
         scene->addChild(picture);
-        for (const Cover& cover : c.covers) {
-            Node* node = nullptr;
-            if (cover.sprite) {
-                Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, blue, false));
-                sprite->setAnchorPoint(Vec2::ZERO);
-                sprite->setScale(cover.width / 2.0f, cover.height / 2.0f);
-                node = sprite;
-            } else {
-                node = LayerColor::create(Color4B(20, 160, 60, 255), cover.width, cover.height);
-            }
-            node->setPosition(cover.x, cover.y);
-            scene->addChild(node);
-        }
+        addCovers(scene, c.covers);
         show(scene);
         // A frame more: the first may clear a depth an earlier scene wrote.
         stepper.step(1);
-        const double partsFill = renderer->getFillMeter().area();
         if (c.draws >= 0) {
             EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
         }
-        const testing_support::Pixels inParts = testing_support::readPixels(0, 0, surfaceWidth, surfaceHeight);
-        testing_support::writePng("picture_in_parts.png", inParts);
-
-        renderer->setLeavesOutDraws(false);
-        stepper.step(1);
-        const double wholeFill = renderer->getFillMeter().area();
-        const testing_support::Pixels whole = testing_support::readPixels(0, 0, surfaceWidth, surfaceHeight);
-        testing_support::writePng("picture_whole.png", whole);
-        renderer->setLeavesOutDraws(true);
-
-        EXPECT_LT(partsFill, wholeFill);
-        int differing = 0;
-        for (int y = 0; y < surfaceHeight; ++y) {
-            for (int x = 0; x < surfaceWidth; ++x) differing += inParts.at(x, y) != whole.at(x, y) ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0);
+        const auto [inParts, whole] = drawnAndWithout(&Renderer::setLeavesOutDraws, surfaceWidth, surfaceHeight);
+        EXPECT_LT(inParts.fill, whole.fill);
+        EXPECT_EQ(differences(inParts.pixels, whole.pixels).channels, 0);
     }
     renderer->setMeasuresFill(false);
 }
@@ -794,31 +792,12 @@ TEST_F(LayerRenderTest, TwoShadesStackedAreDrawnAsOne) {
         show(scene);
         // A frame more: the first may clear a depth an earlier scene wrote.
         stepper.step(1);
-        const double partsFill = renderer->getFillMeter().area();
         EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
-        const testing_support::Pixels inParts = frame("shades_stacked.png");
-
-        renderer->setDrawsInParts(false);
-        stepper.step(1);
-        const double wholeFill = renderer->getFillMeter().area();
-        const testing_support::Pixels whole = frame("shades_whole.png");
-        renderer->setDrawsInParts(true);
-
-        EXPECT_GE(wholeFill - partsFill, c.leastSaved) << partsFill << " against " << wholeFill;
-        int differing = 0;
-        int farOff = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const int a = static_cast<int>((inParts.at(x, y) >> shift) & 0xFF);
-                    const int b = static_cast<int>((whole.at(x, y) >> shift) & 0xFF);
-                    differing += a != b ? 1 : 0;
-                    farOff += std::abs(a - b) > 1 ? 1 : 0;
-                }
-            }
-        }
-        EXPECT_EQ(farOff, 0);
-        EXPECT_GT(differing, 0) << "a level of rounding is expected somewhere; are the layers still stacked?";
+        const auto [stacked, whole] = drawnAndWithout(&Renderer::setDrawsInParts);
+        EXPECT_GE(whole.fill - stacked.fill, c.leastSaved) << stacked.fill << " against " << whole.fill;
+        const Differences d = differences(stacked.pixels, whole.pixels);
+        EXPECT_EQ(d.farOff, 0);
+        EXPECT_GT(d.channels, 0) << "a level of rounding is expected somewhere; are the layers still stacked?";
     }
     renderer->setMeasuresFill(false);
 }
