@@ -351,7 +351,10 @@ bool ParticleSystemQuad::drawThroughTarget(Renderer* renderer, const Mat4& trans
     if (!(pixelsX > 0.0f && pixelsY > 0.0f && window.width > 0.0f && window.height > 0.0f)) return false;
 
     const auto count = static_cast<std::size_t>(_particleIndex);
-    std::vector<Quad> world(count);
+    // Kept between visits with _worldQuads, the two swapped on a redraw:
+    // a visit while particles live allocates nothing.
+    std::vector<Quad>& world = _worldScratch;
+    world.resize(count);
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     Renderer::transformQuadsToWorld(_quads, world.data(), static_cast<int>(count), transform);
     for (const Quad& out : world) {

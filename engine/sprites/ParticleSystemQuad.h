@@ -114,6 +114,7 @@ protected:
     // The particles' quads in world space, as last drawn into the target,
     // and what else that drawing read: drawn again only when one differs.
     std::vector<Quad> _worldQuads;
+    std::vector<Quad> _worldScratch;  // this visit's quads, before they are compared
     struct TargetInputs {
         Rect box;
         int width = 0;
