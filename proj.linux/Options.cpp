@@ -80,6 +80,10 @@ cmdline::Table programTable(ProgramOptions* o) {
          "a file name", cmdline::nonEmptyText(&o->frameLog)},
         {"--frame-hashes", "", "FILE", "write a hash of what every frame shows to FILE", "a file name",
          cmdline::nonEmptyText(&o->frameHashes)},
+        {"--check-frames", "", "",
+         "check every frame as the tests do (a kept picture, a frame drawn in part, draws left out, each against "
+         "the frame drawn whole): a frame that differs is named and the run ends with status 1",
+         "", cmdline::flag(&o->checkFrames)},
         {"--log-level", "", "error|warning|info|trace", "the lowest level of log line shown",
          "error, warning, info or trace",
          [o](Values values, std::string*) { return (o->logLevel = engine::logLevelFromName(values[0])).has_value(); }},

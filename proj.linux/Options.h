@@ -21,6 +21,7 @@ struct ProgramOptions {
     bool frameReport = false;    // time every frame and print a summary at exit
     std::string frameLog;        // time every frame and write them all here
     std::string frameHashes;     // hash what every frame shows and write the hashes here
+    bool checkFrames = false;    // read every frame back and check it as the tests do
     int startStage = 0;          // 0: the splash; 1 to 7: that stage's play scene at once
     int seed = -1;               // -1: the game's chance picks start from the clock
     // The random-tap tester: its seed (-1: off), how long it plays in game

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Classes/AppDelegate.h"
 #include "Classes/Common/GameRandom.h"
@@ -125,6 +127,13 @@ bool writeOptionFile(const char* option, const std::string& path, const std::fun
     return true;
 }
 
+// --check-frames: the frames that failed the check.
+std::vector<std::uint32_t>& frameFaults() {
+    static std::vector<std::uint32_t> faults;
+    return faults;
+}
+void noteFrameFault(std::uint32_t frame) { frameFaults().push_back(frame); }
+
 // --frame-log: every frame of the run, to its file.
 bool writeFrameLog(const FrameReport& report, const std::string& path) {
     if (!writeOptionFile("--frame-log", path, [&report](std::FILE* out) { report.writeFrames(out); })) return false;
@@ -210,6 +219,7 @@ public:
         // A script without a frame count runs to its end, then a little longer.
         if (stopsAfterScript()) _scriptEnd.attach(_director);
         if (!_options.frameHashes.empty()) _hashes.attach(_director);
+        if (_options.checkFrames) engine::Director::setKeptFrameCheck(&noteFrameFault);
         // Each frame is timed from the present before it to its own, the
         // whole loop included.
         if (_options.frameReport || !_options.frameLog.empty()) _timing.attach();
@@ -232,6 +242,11 @@ public:
         std::printf("frames drawn: %u\n", _director->getTotalFrames());
         if (_request.scripted || _request.monkeyPlays) _inputLog.print(stdout);
         if (_options.frameReport) _report.print(stdout);
+        if (_options.checkFrames) {
+            // The director has named each one in the log.
+            std::printf("frames that failed the check: %zu\n", frameFaults().size());
+            if (!frameFaults().empty()) status = 1;
+        }
         if (!_options.frameLog.empty() && !writeFrameLog(_report, _options.frameLog)) status = 1;
         if (!_options.frameHashes.empty() &&
             !writeOptionFile("--frame-hashes", _options.frameHashes, [this](std::FILE* out) { _hashes.write(out); })) {

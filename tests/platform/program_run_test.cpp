@@ -181,6 +181,16 @@ TEST(ProgramRun, ScreenshotSeriesGoesOnThroughSceneTransitions) {
     EXPECT_EQ(names, expected);
 }
 
+// The game's own frames pass the check the tests run on the engine's: a
+// play scene (a room under its header and footer) on a surface a quarter
+// of the canvas, where every part's box is rounded to pixels.
+TEST(ProgramRun, EveryFrameOfAPlaySceneIsCheckedAndPasses) {
+    const auto run = escape("--headless --fixed-step --stage 1 --frames 90 --check-frames");
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("frames that failed the check: 0"), std::string::npos) << run.out;
+}
+
 TEST(ProgramRun, HeadlessFramesTakeTheFrameSizeSetting) {
     TempFolder folder;
     const std::string shot = folder / "small.png";
