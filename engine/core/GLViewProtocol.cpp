@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -151,23 +152,27 @@ void GLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLViewProtocol::setScissorInPoints(float x, float y, float w, float h) {
-    GLint left = truncateToGLint(x * _scaleX + _viewPortRect.origin.x);
-    GLint bottom = truncateToGLint(y * _scaleY + _viewPortRect.origin.y);
-    GLint width = truncateToGLint(w * _scaleX);
-    GLint height = truncateToGLint(h * _scaleY);
+    const std::int64_t left = truncateToGLint(x * _scaleX + _viewPortRect.origin.x);
+    const std::int64_t bottom = truncateToGLint(y * _scaleY + _viewPortRect.origin.y);
+    setScissorEdges(left, bottom, left + truncateToGLint(w * _scaleX), bottom + truncateToGLint(h * _scaleY));
+}
+
+void GLViewProtocol::setScissorEdges(std::int64_t left, std::int64_t bottom, std::int64_t right, std::int64_t top) {
     if (_frameScissorOn) {
-        // The clip within the frame's box: what lies outside it keeps the
-        // picture on screen.
-        const std::int64_t right = std::min<std::int64_t>(
-            static_cast<std::int64_t>(left) + width, static_cast<std::int64_t>(_frameScissor[0]) + _frameScissor[2]);
-        const std::int64_t top = std::min<std::int64_t>(static_cast<std::int64_t>(bottom) + height,
-                                                        static_cast<std::int64_t>(_frameScissor[1]) + _frameScissor[3]);
-        left = std::max(left, _frameScissor[0]);
-        bottom = std::max(bottom, _frameScissor[1]);
-        width = static_cast<GLint>(std::max<std::int64_t>(right - left, 0));
-        height = static_cast<GLint>(std::max<std::int64_t>(top - bottom, 0));
+        // Within the frame's box: what lies outside it keeps the picture on
+        // screen.
+        left = std::max<std::int64_t>(left, _frameScissor[0]);
+        bottom = std::max<std::int64_t>(bottom, _frameScissor[1]);
+        right = std::min<std::int64_t>(right, static_cast<std::int64_t>(_frameScissor[0]) + _frameScissor[2]);
+        top = std::min<std::int64_t>(top, static_cast<std::int64_t>(_frameScissor[1]) + _frameScissor[3]);
     }
-    glScissor(left, bottom, std::max(width, 0), std::max(height, 0));
+    // Each edge within a GLint's range, and so each size.
+    const auto clamped = [](std::int64_t value) {
+        return std::clamp<std::int64_t>(value, std::numeric_limits<GLint>::min(), std::numeric_limits<GLint>::max());
+    };
+    glScissor(static_cast<GLint>(clamped(left)), static_cast<GLint>(clamped(bottom)),
+              static_cast<GLint>(clamped(std::max<std::int64_t>(right - left, 0))),
+              static_cast<GLint>(clamped(std::max<std::int64_t>(top - bottom, 0))));
 }
 
 bool GLViewProtocol::isScissorEnabled() {
@@ -206,22 +211,10 @@ void GLViewProtocol::setPartScissor(const Rect& part) {
         if (std::isnan(pixels)) return 0;
         return std::llround(std::clamp(pixels, -1e9, 1e9));
     };
-    std::int64_t left = edge(part.getMinX(), _scaleX, _viewPortRect.origin.x);
-    std::int64_t bottom = edge(part.getMinY(), _scaleY, _viewPortRect.origin.y);
-    std::int64_t right = edge(part.getMaxX(), _scaleX, _viewPortRect.origin.x);
-    std::int64_t top = edge(part.getMaxY(), _scaleY, _viewPortRect.origin.y);
-    if (_frameScissorOn) {
-        left = std::max<std::int64_t>(left, _frameScissor[0]);
-        bottom = std::max<std::int64_t>(bottom, _frameScissor[1]);
-        right = std::min<std::int64_t>(right, static_cast<std::int64_t>(_frameScissor[0]) + _frameScissor[2]);
-        top = std::min<std::int64_t>(top, static_cast<std::int64_t>(_frameScissor[1]) + _frameScissor[3]);
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-    }
-    // Within 1e9 each way: every value fits a GLint.
-    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
-              static_cast<GLint>(std::max<std::int64_t>(right - left, 0)),
-              static_cast<GLint>(std::max<std::int64_t>(top - bottom, 0)));
+    if (!_frameScissorOn) glEnable(GL_SCISSOR_TEST);
+    setScissorEdges(
+        edge(part.getMinX(), _scaleX, _viewPortRect.origin.x), edge(part.getMinY(), _scaleY, _viewPortRect.origin.y),
+        edge(part.getMaxX(), _scaleX, _viewPortRect.origin.x), edge(part.getMaxY(), _scaleY, _viewPortRect.origin.y));
 }
 
 void GLViewProtocol::endPartScissor() {

@@ -130,6 +130,10 @@ protected:
     ResolutionPolicy _resolutionPolicy;
 
 private:
+    // The scissor box between these pixel edges, within the frame's box
+    // when there is one.
+    void setScissorEdges(std::int64_t left, std::int64_t bottom, std::int64_t right, std::int64_t top);
+
     bool _frameScissorOn = false;
     int _frameScissor[4] = {0, 0, 0, 0};
     bool _clipOn = false;  // a clip's scissor, within the frame's box

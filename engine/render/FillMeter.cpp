@@ -31,6 +31,15 @@ int clipAgainst(const Vec2* in, int count, Vec2* out, bool onX, float limit, boo
     return written;
 }
 
+// The part of a that lies in b; empty (of no size) when none does.
+Rect intersection(const Rect& a, const Rect& b) {
+    const float minX = std::max(a.getMinX(), b.getMinX());
+    const float minY = std::max(a.getMinY(), b.getMinY());
+    const float maxX = std::min(a.getMaxX(), b.getMaxX());
+    const float maxY = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(minX, minY, std::max(maxX - minX, 0.0f), std::max(maxY - minY, 0.0f));
+}
+
 }  // namespace
 
 double FillMeter::clippedArea(const Vec2* corners, int count, const Rect& window) {
@@ -58,13 +67,7 @@ void FillMeter::addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3&
     _area += clippedArea(corners, 4, _counted);
 }
 
-void FillMeter::setDrawnPart(const Rect& part) {
-    const float minX = std::max(part.getMinX(), _window.getMinX());
-    const float minY = std::max(part.getMinY(), _window.getMinY());
-    const float maxX = std::min(part.getMaxX(), _window.getMaxX());
-    const float maxY = std::min(part.getMaxY(), _window.getMaxY());
-    _counted = Rect(minX, minY, std::max(maxX - minX, 0.0f), std::max(maxY - minY, 0.0f));
-}
+void FillMeter::setDrawnPart(const Rect& part) { _counted = intersection(part, _window); }
 
 double FillMeter::overdraw() const {
     const double window = static_cast<double>(_window.size.width) * _window.size.height;
@@ -72,13 +75,10 @@ double FillMeter::overdraw() const {
 }
 
 void FillMeter::addQuadWithin(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Rect& part) {
-    const float minX = std::max(part.getMinX(), _counted.getMinX());
-    const float maxX = std::min(part.getMaxX(), _counted.getMaxX());
-    const float minY = std::max(part.getMinY(), _counted.getMinY());
-    const float maxY = std::min(part.getMaxY(), _counted.getMaxY());
-    if (!(minX < maxX && minY < maxY)) return;
+    const Rect within = intersection(part, _counted);
+    if (!(within.size.width > 0.0f && within.size.height > 0.0f)) return;
     const Vec2 corners[4] = {Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(c.x, c.y), Vec2(d.x, d.y)};
-    _area += clippedArea(corners, 4, Rect(minX, minY, maxX - minX, maxY - minY));
+    _area += clippedArea(corners, 4, within);
 }
 
 }  // namespace engine

@@ -737,19 +737,18 @@ void Renderer::drawBatchedQuads() {
             const NearestTexels nearest(
                 _samplesNearestOnPixels &&
                 texelsOnPixels(&_quads[static_cast<std::size_t>(start)], pending, material->getTexture()));
-            if (_scissorParts.empty()) {
+            const Director* director = _scissorParts.empty() ? nullptr : Director::peekInstance();
+            GLViewProtocol* view = director != nullptr ? director->getOpenGLView() : nullptr;
+            if (view == nullptr) {
                 drawPending(start, pending);
             } else {
                 // Only in the queue's leading run of plain draws, before any
                 // clip: the scissor goes back to the frame's box or off.
-                const Director* director = Director::peekInstance();
-                GLViewProtocol* view = director != nullptr ? director->getOpenGLView() : nullptr;
                 for (const Rect& part : _scissorParts) {
-                    if (view != nullptr) view->setPartScissor(part);
+                    view->setPartScissor(part);
                     drawPending(start, pending);
-                    if (view == nullptr) break;  // no boxes to draw in: once, whole
                 }
-                if (view != nullptr) view->endPartScissor();
+                view->endPartScissor();
             }
         }
         start += pending;
