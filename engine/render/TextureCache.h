@@ -212,8 +212,11 @@ public:
     // label may be waiting for one) and a lone picture larger than the
     // bound still go. Without it a scene's whole set of pictures waited
     // decoded at once while the poll made their textures a few a frame.
-    // Zero: no bound.
-    static constexpr std::size_t kBytesAheadBound = 16 * 1024 * 1024;
+    // A canvas-sized picture and a bit: the loader still keeps ahead of
+    // the poll through a loading trip, and what it decodes ahead, freed
+    // once made into textures, stays in the process until the trip's end
+    // gives it back, on top of the textures made. Zero: no bound.
+    static constexpr std::size_t kBytesAheadBound = 4 * 1024 * 1024;
     void setBytesAheadBound(std::size_t bytes);
     // The decoded pixels waiting for the poll now (in the queue and in the
     // store being made), and the most there were since the cache was made.
