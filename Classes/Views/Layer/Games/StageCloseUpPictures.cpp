@@ -54,6 +54,8 @@ constexpr SharedCloseUp kSharedCloseUps[] = {
     {"CCB/Games/Location/CastleOfWitch/sub001Popup01.ccbi", stages({6})},
     {"CCB/Games/Location/CastleOfWitch/QuizuHeaderItem.ccbi", stages({6})},
     {"CCB/Games/Location/CastleOfWitch/sub003Popup01.ccbi", stages({7})},
+    // The notice of a new place, in the stages that open one.
+    {common::NewLocationLayer::kSceneFile, stages({2, 3, 5})},
 };
 
 // The items found in each stage, first to last: finding one opens its
@@ -115,7 +117,6 @@ std::vector<std::string> closeUpFilesOf(int stage) {
     for (const SharedCloseUp& shared : kSharedCloseUps) {
         if ((shared.stages & (1u << stage)) != 0) add(shared.file);
     }
-    add(common::NewLocationLayer::kSceneFile);
     add(BackTopBox::kSceneFile);
     if (stage < static_cast<int>(std::size(kItemsFoundIn))) {
         for (int item = kItemsFoundIn[stage].first; item <= kItemsFoundIn[stage].last; ++item) {
