@@ -275,9 +275,9 @@ TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
 // Pictures shown for a while go once done with, not at the stage's end: the
 // title's sheet and backdrop once the title has been shown, the profiles of
 // the stage's two mice (cut out of their sheet, never held whole) once the
-// village's verdict leaves no mouse to find (before the ending's pictures
-// are decoded beside the stage's), the text box, talkers and close-ups once
-// the ending shows. The ending is still built without a decode on the main
+// village's verdict leaves no mouse to find, with the rooms and close-ups
+// not on screen (before the ending's pictures are decoded), the text box,
+// talkers and the rest once the ending shows. The ending is still built without a decode on the main
 // thread.
 TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
     engine::TextureCache* textures = driver->director()->getTextureCache();
@@ -306,7 +306,22 @@ TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
         },
         [&] {
             EXPECT_FALSE(anyProfile());
-            driver->stepUntilLoaderIdle();
+            // The rooms and close-ups not on screen go before the ending's
+            // pictures come, and those come while the farewell is told.
+            const std::vector<std::string> story =
+                engine::scenefile::picturesNamedIn({"CCB/Games/Scenario/GoodEnd.ccbi"});
+            ASSERT_TRUE(driver->stepUntil(
+                [&] {
+                    return std::all_of(story.begin(), story.end(), [&](const std::string& picture) {
+                        return textures->getTextureForKey(picture) != nullptr;
+                    });
+                },
+                2 * kSeconds));
+            for (const std::string& picture : engine::scenefile::picturesNamedIn(GamePlay::closeUpFilesOf(7))) {
+                const engine::Texture2D* texture = textures->getTextureForKey(picture);
+                EXPECT_TRUE(texture == nullptr || texture->getReferenceCount() > 1)
+                    << picture << " stood beside the ending's pictures";
+            }
             decodedBefore = textures->getMainThreadDecodes();
         });
     ASSERT_NE(ending(), nullptr);

@@ -119,8 +119,10 @@ public:
     // How the stage ends.
     void callEnding(int branchStatus);
     // The ending that branch leads to is known a talk before callEnding:
-    // its pictures are decoded on the loader meanwhile.
-    static void prepareEnding(int branchStatus);
+    // its pictures are decoded on the loader meanwhile, once what the
+    // stage kept for its rooms and close-ups has gone.
+    void prepareEnding(int branchStatus);
+    void dropPlacesBeforeTheEnding(float dt);
     static void __endStage();
     static void callStageGameOver();
     // A fade to black has begun with the stage over: what its end builds is
@@ -331,6 +333,8 @@ private:
     std::set<int> _mouseProfilesDue;
     bool _barnBoxLidOpen = false;
     bool _stageLetGo = false;
+    // The ending prepareEnding decodes ahead.
+    int _endingAhead = -1;
     // The player asked to close the window and has not answered no.
     bool _closeAsked = false;
     // The stage on stage now, wherever the scene holds it: set as it

@@ -87,13 +87,23 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
 }
 
 void GamePlayLayerCommon::prepareEnding(int branchStatus) {
-    // No mouse is found after the verdict: the profiles' sheet goes before
-    // the ending's pictures come, as the stage's own are still up.
+    // No mouse is found after the verdict, and no room or close-up opens
+    // again: the profiles' sheet and the rooms and close-ups kept ahead go
+    // before the ending's pictures come, rather than stand beside them.
+    // What is on screen stays; the rest goes a few pictures a frame, and
+    // the ending's pictures are asked for once it has gone.
     common::dropProfilePictures();
     auto* data = common::DataManager::getInstance();
-    const int endingStatus =
-        endingStatusOf(branchStatus, data->getCollectionCompFlag() || data->isCollectionComplete());
-    if (endingStatus >= 0) Ending::EndingScene::decodePicturesAhead(endingStatus);
+    _endingAhead = endingStatusOf(branchStatus, data->getCollectionCompFlag() || data->isCollectionComplete());
+    if (_endingAhead < 0) return;
+    letPlacePicturesGo();
+    schedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropPlacesBeforeTheEnding));
+}
+
+void GamePlayLayerCommon::dropPlacesBeforeTheEnding(float) {
+    if (common::dropUnusedPicturesFor(Loading::kSweepBudget)) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropPlacesBeforeTheEnding));
+    Ending::EndingScene::decodePicturesAhead(_endingAhead);
 }
 
 void GamePlayLayerCommon::prepareStageEnd() { NextStage::NextStageScene::decodePicturesAhead(); }
