@@ -146,7 +146,7 @@ public:
     // hidden: what a check draws again with every draw whole to compare
     // (setLeavesOutDraws(false); the default is true). Decided once a
     // frame, before render(). stacksShades: whether two shades of it are
-    // drawn as one, a level of rounding from drawing both.
+    // drawn as one, two levels of rounding from drawing both at most.
     bool leavesOutDraws();
     bool stacksShades();
     void setLeavesOutDraws(bool leavesOut) {

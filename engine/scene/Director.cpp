@@ -657,9 +657,10 @@ void Director::drawScene() {
             log("Director: frame %u drawn in part differs from the frame drawn whole", _totalFrames);
             g_keptFrameFault(_totalFrames);
         }
-        // Two shades drawn stacked as one round their colour once, not
-        // twice: a level apart at most.
-        if (everyDrawChecked && !samePicture(_everyDrawPixels, _shownPixels, shadesStacked ? 1 : 0)) {
+        // Two shades drawn stacked as one are one colour under a blend
+        // constant, each held to 8 bits by the blend, where drawing both
+        // rounds twice: two levels apart at most.
+        if (everyDrawChecked && !samePicture(_everyDrawPixels, _shownPixels, shadesStacked ? 2 : 0)) {
             log("Director: frame %u left out draws that show", _totalFrames);
             g_keptFrameFault(_totalFrames);
         }

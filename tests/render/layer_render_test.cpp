@@ -801,3 +801,42 @@ TEST_F(LayerRenderTest, TwoShadesStackedAreDrawnAsOne) {
     }
     renderer->setMeasuresFill(false);
 }
+
+// A shade stacked on a translucent one is drawn as one colour under a blend
+// constant, each of them held to 8 bits by the blend: against drawing both,
+// a channel may come out two levels apart, never more.
+TEST_F(LayerRenderTest, AStackedShadeIsWithinTwoLevelsOfDrawingBoth) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<GLubyte>(seed >> 24);
+    };
+    constexpr int kColumns = 16;
+    constexpr int kBands = 4;
+    int most = 0;
+    for (int round = 0; round < 16; ++round) {
+        Scene* scene = Scene::create();
+        for (int band = 0; band < kBands; ++band) {
+            LayerColor* backdrop = LayerColor::create(Color4B(next(), next(), next(), 255), kWidth, kHeight / kBands);
+            backdrop->setBlendFunc(BlendFactors::DISABLED);
+            backdrop->setPosition(0.0f, static_cast<float>(band * kHeight / kBands));
+            scene->addChild(backdrop);
+        }
+        for (int column = 0; column < kColumns; ++column) {
+            for (int layer = 0; layer < 2; ++layer) {
+                const GLubyte alpha = static_cast<GLubyte>(16 + next() % 224);
+                LayerColor* shade =
+                    LayerColor::create(Color4B(next(), next(), next(), alpha), kWidth / kColumns, kHeight);
+                shade->setPosition(static_cast<float>(column * kWidth / kColumns), 0.0f);
+                scene->addChild(shade);
+            }
+        }
+        show(scene);
+        stepper.step(1);
+        const auto [stacked, whole] = drawnAndWithout(&Renderer::setDrawsInParts);
+        for (std::size_t i = 0; i < stacked.pixels.rgba.size() && i < whole.pixels.rgba.size(); ++i) {
+            most = std::max(most, std::abs(int{stacked.pixels.rgba[i]} - int{whole.pixels.rgba[i]}));
+        }
+    }
+    EXPECT_LE(most, 2);
+}
