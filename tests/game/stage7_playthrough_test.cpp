@@ -277,8 +277,8 @@ TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
 // the stage's two mice (cut out of their sheet, never held whole) once the
 // village's verdict leaves no mouse to find, with the rooms and close-ups
 // not on screen (before the ending's pictures are decoded), the text box,
-// talkers and the rest once the ending shows. The ending is still built without a decode on the main
-// thread.
+// talkers and the rest once the ending shows. The ending is still built
+// without a decode on the main thread.
 TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
     engine::TextureCache* textures = driver->director()->getTextureCache();
     const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);

@@ -81,6 +81,10 @@ void GamePlayLayerCommon::callEnding(int branchStatus) {
     data->setCollectionCompFlag();
     trackStageEnd(kLastStage);
     engine::log("GamePlayLayerCommon::callEnding branchStatusTag[%d]", branchStatus);
+    // Tapped through the farewell before the stage's pictures had gone, the
+    // ending is built with its pictures decoded now: asked for after this,
+    // they would stay kept past the ending.
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::dropPlacesBeforeTheEnding));
     const int endingStatus = endingStatusOf(branchStatus, data->getCollectionCompFlag());
     if (endingStatus < 0 || endIfClosingAsked()) return;
     common::fadeToScene(kEndingFade, endingScene(endingStatus));
