@@ -1,8 +1,11 @@
 #include <GLES2/gl2.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/platform/linux/FrameTick.h"
@@ -138,4 +141,34 @@ TEST(HeadlessView, EndingStopsTheFrameTickAndDetachesTheView) {
     gl.view()->end();
     EXPECT_FALSE(tick->isRunning());
     EXPECT_EQ(tick->getAttachedView(), nullptr);
+}
+
+namespace {
+
+int countDriverModules(dl_phdr_info* info, size_t, void* data) {
+    const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos) {
+        ++*static_cast<int*>(data);
+    }
+    return 0;
+}
+
+int driverModulesLoaded() {
+    int count = 0;
+    dl_iterate_phdr(countDriverModules, &count);
+    return count;
+}
+
+}  // namespace
+
+// The last display's end unloads the GL driver unless it is kept: loading it
+// again costs every later surface, and what it kept until exit is then
+// reported as a leak no suppression can name.
+TEST(HeadlessView, TheDriverStaysLoadedAfterTheLastViewEnds) {
+    {
+        HeadlessGL gl(16, 16);
+        ASSERT_TRUE(gl.ok());
+        ASSERT_GT(driverModulesLoaded(), 0) << "no DRI driver module: is this GL Mesa's?";
+    }
+    EXPECT_GT(driverModulesLoaded(), 0);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/platform/linux/GLDriverPin.h"
 #include "engine/platform/linux/GLSurface.h"
 
 namespace engine::platform {
@@ -50,6 +51,7 @@ EGLDisplay acquireDisplay() {
             return EGL_NO_DISPLAY;
         }
         g_display = display;
+        keepGLDriverLoaded();
     }
     ++g_displayUsers;
     return g_display;

@@ -10,6 +10,7 @@
 
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
+#include "engine/platform/linux/GLDriverPin.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/X11WindowWatch.h"
 
@@ -128,6 +129,7 @@ public:
             return false;
         }
         if (!makeCurrent()) return false;
+        keepGLDriverLoaded();
         SDL_SetWindowMinimumSize(_window, kSmallestWindowWidth, kSmallestWindowHeight);
         watchX11Window(_window);
         // Our own frame tick paces the frames.
