@@ -328,11 +328,15 @@ TEST(ImageTiff, DecodesToPremultipliedRgba) {
     EXPECT_EQ(Bytes(pixels.begin() + 12, pixels.end()), (Bytes{0, 0, 0, 0}));
 }
 
-// The library premultiplies colour by unassociated alpha, but hands out
-// contiguous grey with unassociated alpha as stored: the flag follows what
-// the pixels are, so that nothing is premultiplied twice or never.
-TEST(ImageTiff, AlphaIsFlaggedAsTheLibraryDeliversIt) {
+// The library premultiplies colour by unassociated alpha; grey with alpha
+// keeps its samples as stored, 16-bit ones too (their high byte), and is
+// flagged premultiplied only when the file says so: nothing is
+// premultiplied twice or never, and no alpha is lost.
+TEST(ImageTiff, AlphaIsKeptAndFlaggedAsTheFileHasIt) {
     const Bytes greyAlpha = {200, 100, 50, 255, 255, 0, 30, 1};
+    // Little-endian 16-bit grey and alpha: 0x1234 clear, white opaque,
+    // 0x80FF half, and 0x00FF with the least alpha that shows.
+    const Bytes greyAlpha16 = {0x34, 0x12, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0, 0, 1};
     const Bytes rgbAlpha = {200, 160, 120, 100, 50, 60, 70, 255, 255, 255, 255, 0, 90, 90, 90, 1};
     const struct Case {
         const char* name;
@@ -352,6 +356,19 @@ TEST(ImageTiff, AlphaIsFlaggedAsTheLibraryDeliversIt) {
          {2, 2, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, SAMPLEFORMAT_UINT, greyAlpha},
          true,
          {200, 200, 200, 100, 50, 50, 50, 255, 255, 255, 255, 0, 30, 30, 30, 1}},
+        {"16-bit grey, unassociated alpha",
+         {2, 2, 2, 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, greyAlpha16},
+         false,
+         {0x12, 0x12, 0x12, 0, 255, 255, 255, 255, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 1}},
+        {"16-bit grey, associated alpha",
+         {2, 2, 2, 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, SAMPLEFORMAT_UINT, greyAlpha16},
+         true,
+         {0x12, 0x12, 0x12, 0, 255, 255, 255, 255, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 1}},
+        {"grey, unassociated alpha, rows stored bottom first",
+         {2, 2, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, greyAlpha, 0, 1,
+          ORIENTATION_BOTLEFT},
+         false,
+         {255, 255, 255, 0, 30, 30, 30, 1, 200, 200, 200, 100, 50, 50, 50, 255}},
         {"colour, unassociated alpha",
          {2, 2, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, rgbAlpha},
          true,
@@ -383,6 +400,47 @@ TEST(ImageTiff, ByteOrdersAndCompressions) {
         ASSERT_TRUE(d.ok) << c.name;
         EXPECT_EQ(d.image->getFileType(), Image::Format::TIFF) << c.name;
         EXPECT_EQ(d.pixels(), rgba) << c.name;
+    }
+}
+
+// Tiles hold the same picture as strips, uncompressed as well as packed:
+// each layout in 16 × 16 tiles over a picture of 20 × 18, so that the edge
+// tiles stand past the picture, reads as its one-strip copy reads.
+TEST(ImageTiff, TiledPicturesReadAsTheirStrippedCopies) {
+    constexpr int kWidth = 20;
+    constexpr int kHeight = 18;
+    const struct Layout {
+        const char* name;
+        int samples;
+        int bits;
+        int photometric;
+        int extraSample;
+    } layouts[] = {{"rgb", 3, 8, PHOTOMETRIC_RGB, -1},
+                   {"rgba", 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA},
+                   {"grey", 1, 8, PHOTOMETRIC_MINISBLACK, -1},
+                   {"16-bit grey", 1, 16, PHOTOMETRIC_MINISBLACK, -1},
+                   {"grey and alpha", 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA},
+                   {"16-bit grey and alpha", 2, 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA},
+                   {"white-is-zero grey and alpha", 2, 8, PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_ASSOCALPHA}};
+    for (const Layout& layout : layouts) {
+        Bytes samples(kWidth * kHeight * layout.samples * layout.bits / 8);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<unsigned char>(i * 37 + i / 7);
+        fixtures::TiffSpec spec{
+            kWidth, kHeight, layout.samples, layout.bits, layout.photometric, layout.extraSample, SAMPLEFORMAT_UINT,
+            samples};
+        const Decoded stripped(fixtures::encodeTiffSamples(spec));
+        ASSERT_TRUE(stripped.ok) << layout.name;
+        spec.tileSide = 16;
+        for (int compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE}) {
+            SCOPED_TRACE(std::string(layout.name) + ", compression " + std::to_string(compression));
+            spec.compression = compression;
+            render_test::LogRecorder logs;
+            const Decoded tiled(fixtures::encodeTiffSamples(spec));
+            ASSERT_TRUE(tiled.ok);
+            EXPECT_EQ(tiled.pixels(), stripped.pixels());
+            EXPECT_EQ(tiled.image->isPremultipliedAlpha(), stripped.image->isPremultipliedAlpha());
+            EXPECT_TRUE(logs.lines.empty()) << logs.lines.front();
+        }
     }
 }
 
