@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -26,61 +27,41 @@ namespace {
 // Stored and read back only; nothing consults it.
 bool notifyOnFailure = true;
 
-// The largest file a Data (32-bit size) can hold; text needs one more byte
-// for its terminator.
-constexpr std::int64_t kMaxReadSize = INT32_MAX - 1;
+// The largest zip entry read; the same ceiling as every other file.
+constexpr std::int64_t kMaxReadSize = kMaxFileBytes;
 
-// Opens a regular file for reading and gives its size. Directories,
-// devices and pipes are refused: reading one would block, fail midway, or
-// report a meaningless size. The open itself does not block on a pipe.
-FILE* openRegularFile(const std::string& path, const char* mode, std::int64_t* size) {
+// Every whole-file read of the file utilities: the capped read, with a line
+// for a file refused for its size (a missing or empty one stays silent, as
+// callers test for those themselves). Null and 0 when nothing was read.
+unsigned char* readCapped(const std::string& fullPath, std::size_t* size) {
     *size = 0;
-    if (path.empty() || mode == nullptr || mode[0] != 'r') return nullptr;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 || info.st_size > kMaxReadSize) {
-        close(fd);
+    unsigned char* bytes = nullptr;
+    FileReadError error;
+    if (!readFileCapped(fullPath, kMaxFileBytes, &bytes, size, &error)) {
+        if (error.fault == FileReadFault::TOO_LARGE) {
+            const std::string amount = error.size >= 0 ? std::to_string(error.size) + " bytes" : "more bytes";
+            logError("FileUtils: %s: %s, over the %lld MiB a file read here may have; not read", fullPath.c_str(),
+                     amount.c_str(), static_cast<long long>(kMaxFileBytes >> 20));
+        }
         return nullptr;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    FILE* file = nullptr;
-    if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, mode);
-    if (file == nullptr) {
-        close(fd);
+    if (*size == 0) {
+        std::free(bytes);
         return nullptr;
     }
-    *size = static_cast<std::int64_t>(info.st_size);
-    return file;
+    return bytes;
 }
 
-// The shared read step of getDataFromFile and getStringFromFile.
-Data readWholeFile(const std::string& filename, bool text) {
+// The shared read step of getDataFromFile and getStringFromFile (the
+// buffer ends in a NUL past its size, so text needs nothing more).
+Data readWholeFile(const std::string& filename) {
     Data result;
     if (filename.empty()) return result;
     FileUtils* utils = FileUtils::getInstance();
     if (utils == nullptr) return result;
-    const std::string fullPath = utils->fullPathForFilename(filename);
-
-    std::int64_t size = 0;
-    FILE* file = openRegularFile(fullPath, text ? "rt" : "rb", &size);
-    if (file == nullptr) return result;
-
-    const std::size_t capacity = static_cast<std::size_t>(size) + (text ? 1 : 0);
-    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity > 0 ? capacity : 1));
-    if (buffer == nullptr) {
-        std::fclose(file);
-        return result;
-    }
-    const std::size_t read = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
-    std::fclose(file);
-    // The file may have shrunk since it was measured; keep what was read.
-    if (text) buffer[read] = '\0';
-    if (read > 0) {
-        result.takeBuffer(buffer, static_cast<std::int32_t>(read));
-    } else {
-        std::free(buffer);
-    }
+    std::size_t size = 0;
+    unsigned char* bytes = readCapped(utils->fullPathForFilename(filename), &size);
+    if (bytes != nullptr) result.takeBuffer(bytes, static_cast<std::int32_t>(size));
     return result;
 }
 
@@ -104,14 +85,14 @@ bool FileUtils::init() {
 void FileUtils::purgeCachedEntries() { fullPathCache.clear(); }
 
 std::string FileUtils::getStringFromFile(const std::string& filename) {
-    Data data = readWholeFile(filename, true);
+    Data data = readWholeFile(filename);
     if (data.isNull()) return std::string();
     const char* bytes = reinterpret_cast<const char*>(data.getBytes());
     // Up to the first NUL, which readWholeFile guarantees within the buffer.
     return std::string(bytes, strnlen(bytes, static_cast<std::size_t>(data.getSize())));
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) { return readWholeFile(filename, false); }
+Data FileUtils::getDataFromFile(const std::string& filename) { return readWholeFile(filename); }
 
 std::int64_t FileUtils::getFileSize(const std::string& filename) {
     if (filename.empty()) return -1;
@@ -125,23 +106,12 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     ssize_t ignored = 0;
     if (size == nullptr) size = &ignored;
     *size = 0;
-    if (filename.empty() || mode == nullptr) return nullptr;
-    const std::string fullPath = fullPathForFilename(filename);
-
-    std::int64_t fileSize = 0;
-    FILE* file = openRegularFile(fullPath, mode, &fileSize);
-    if (file == nullptr) return nullptr;
-    auto* buffer =
-        fileSize > 0 ? static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(fileSize))) : nullptr;
-    const std::size_t read = buffer != nullptr ? std::fread(buffer, 1, static_cast<std::size_t>(fileSize), file) : 0;
-    std::fclose(file);
-    // An empty file, like a missing one, gives null.
-    if (read == 0) {
-        std::free(buffer);
-        return nullptr;
-    }
+    // Reading only: a mode that would write or create is refused.
+    if (filename.empty() || mode == nullptr || mode[0] != 'r' || std::strchr(mode, '+') != nullptr) return nullptr;
+    std::size_t read = 0;
+    unsigned char* bytes = readCapped(fullPathForFilename(filename), &read);
     *size = static_cast<ssize_t>(read);
-    return buffer;
+    return bytes;
 }
 
 namespace {

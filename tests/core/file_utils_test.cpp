@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -333,6 +334,52 @@ TEST_F(FileUtilsTest, UnreadableThingsGiveEmptyResults) {
         Buffer bytes(utils->getFileData(name, "rb", &size));
         EXPECT_EQ(bytes, nullptr);
         EXPECT_EQ(size, 0);
+    }
+}
+
+// Bytes this process has read through read() and its kin so far.
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    ADD_FAILURE() << "/proc/self/io gives no rchar";
+    return 0;
+}
+
+// Every whole read (pictures, fonts, scene files and property lists read
+// through these) refuses a file over the ceiling from its size, with one
+// line, before reading any of it.
+TEST_F(FileUtilsTest, FilesOverTheCeilingAreRefusedUnread) {
+    const std::string path = root.write("huge.plist", "<plist>");
+    ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 30), 0);  // sparse: no room on the disk
+    const std::string line = path + ": 1073741824 bytes, over the 256 MiB a file read here may have; not read";
+    const struct Case {
+        const char* name;
+        std::function<bool()> readsNothing;
+    } cases[] = {
+        {"data", [&] { return utils->getDataFromFile("huge.plist").isNull(); }},
+        {"text", [&] { return utils->getStringFromFile("huge.plist").empty(); }},
+        {"buffer",
+         [&] {
+             ssize_t size = -1;
+             Buffer bytes(utils->getFileData(path, "rb", &size));
+             return bytes == nullptr && size == 0;
+         }},
+        {"dictionary", [&] { return utils->getValueMapFromFile("huge.plist").empty(); }},
+        {"array", [&] { return utils->getValueVectorFromFile(path).empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::LogRecorder log;
+        const std::uint64_t before = bytesReadSoFar();
+        EXPECT_TRUE(c.readsNothing());
+        EXPECT_LT(bytesReadSoFar() - before, 65536u) << "the file was read before it was refused";
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(line), std::string::npos) << lines[0];
     }
 }
 
