@@ -1,10 +1,14 @@
 // Image: format detection, the library decoders (PNG, JPEG, TIFF, WebP),
 // raw pixels, premultiplication, and unpacking of gzip and CCZ files.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <cstdio>  // the library header needs FILE
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +39,9 @@ Bytes at(Bytes b, std::size_t offset, const std::string& text) {
 }
 
 const std::uint32_t kKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
+
+// The baseline frame header's marker.
+const Bytes kStartOfFrame = {0xFF, 0xC0};
 
 // A 2 × 2 RGBA picture with distinct opaque pixels.
 const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
@@ -454,29 +461,61 @@ TEST(ImageTiff, AnUnreadableFirstStripLeavesTheImageTransparent) {
     EXPECT_TRUE(logs.contains("TIFF of 4 x 4 pixels has damaged data"));
 }
 
-// The library gives CMYK and no RGB: the pixels come out as the inverted
-// CMYK these files hold reads, each channel times black.
-TEST(ImageJpeg, CmykIsReadAsRgb) {
-    const Bytes cmyk = {255, 255, 255, 255, 255, 0, 0, 255, 200, 100, 50, 128, 40, 80, 120, 0};
-    // One colour an 8 × 8 block, so that the blocks keep their colours.
-    constexpr int kSide = 16;
-    Bytes samples(kSide * kSide * 4);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const int block = (y / 8) * 2 + x / 8;
-            std::memcpy(&samples[(y * kSide + x) * 4], &cmyk[block * 4], 4);
-        }
+// The CMYK samples the library itself decodes from a JPEG.
+Bytes libraryCmyk(const Bytes& jpeg) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&cinfo);
+    Bytes cmyk(static_cast<std::size_t>(cinfo.output_width) * cinfo.output_height * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &cmyk[static_cast<std::size_t>(cinfo.output_scanline) * cinfo.output_width * 4];
+        jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    Decoded d(fixtures::encodeJpeg(kSide, kSide, 4, samples));
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return cmyk;
+}
+
+// The library gives CMYK and no RGB: the pixels come out as the inverted
+// CMYK these files hold reads, each channel times black, rounded to the
+// nearest level, on every pixel of a picture of many levels.
+TEST(ImageJpeg, CmykIsReadAsRgbRounded) {
+    constexpr int kSide = 32;
+    Bytes samples(kSide * kSide * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<unsigned char>(i * 53 + i / 11);
+    const Bytes jpeg = fixtures::encodeJpeg(kSide, kSide, 4, samples, 90);
+    Decoded d(jpeg);
     ASSERT_TRUE(d.ok) << d.image->getRefusal();
     EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGB888);
-    ASSERT_EQ(d.image->getDataLen(), kSide * kSide * 3);
-    for (int block = 0; block < 4; ++block) {
-        SCOPED_TRACE(block);
-        const unsigned char* p = d.image->getData() + ((block / 2) * 8 * kSide + (block % 2) * 8 + 3) * 3;
-        const int k = cmyk[block * 4 + 3];
-        for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR(p[channel], cmyk[block * 4 + channel] * k / 255, 3);
+    const Bytes cmyk = libraryCmyk(jpeg);
+    const Bytes rgb = d.pixels();
+    ASSERT_EQ(rgb.size(), cmyk.size() / 4 * 3);
+    int wrong = 0;
+    for (std::size_t pixel = 0; pixel < rgb.size() / 3; ++pixel) {
+        const int k = cmyk[pixel * 4 + 3];
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const int expected = static_cast<int>(std::lround(cmyk[pixel * 4 + channel] * k / 255.0));
+            wrong += rgb[pixel * 3 + channel] != expected;
+        }
     }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A JPEG of samples the library was not built for is refused for what it
+// is, not as damage: a baseline file's frame header made to say 12 bits.
+TEST(ImageJpeg, TwelveBitSamplesAreNamed) {
+    Bytes jpeg = fixtures::encodeJpeg(8, 8, 1, Bytes(64, 128));
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), kStartOfFrame.begin(), kStartOfFrame.end());
+    ASSERT_NE(frame, jpeg.end());
+    frame[4] = 12;  // after the marker and the segment's length
+    Decoded d(jpeg);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.image->getRefusal(), "JPEG of 12-bit samples, which this engine does not read (it reads 8-bit ones)");
 }
 
 TEST(ImageWebp, LosslessDecodesExactly) {
