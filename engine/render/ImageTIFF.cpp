@@ -151,10 +151,11 @@ void orientationFlips(TIFF* tif, bool* horizontally, bool* vertically) {
                   orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_LEFTBOT;
 }
 
-// Reads grey (and alpha) strip by strip or tile by tile into RGBA pixels
-// (zeroed by the caller): a pixel is written only once its grey and, when
-// there is one, its alpha have been read, so that damage leaves it
-// transparent black. False when any strip or tile could not be read whole.
+// Reads grey (and alpha) strip by strip or tile by tile straight into
+// RGBA pixels (zeroed by the caller). Damage leaves pixels transparent
+// black: a pixel keeps what it was given only when its grey and, when there
+// is one, its alpha were both read. False when any strip or tile could not
+// be read whole.
 bool readGrey(TIFF* tif, const GreyLayout& layout, std::uint32_t width, std::uint32_t height, unsigned char* rgba,
               std::string* refusal) {
     const bool tiled = TIFFIsTiled(tif) != 0;
@@ -181,16 +182,36 @@ bool readGrey(TIFF* tif, const GreyLayout& layout, std::uint32_t width, std::uin
         *refusal = "TIFF whose strips or tiles are too large for the memory free";
         return false;
     }
-    // Bit 0: grey read; bit 1: alpha read.
-    std::vector<unsigned char> seen(static_cast<std::size_t>(width) * height, 0);
-    const unsigned char complete = layout.alpha ? 3 : 1;
-    std::vector<std::uint16_t> grey(seen.size(), 0);
-    std::vector<std::uint16_t> alpha(layout.alpha ? seen.size() : 0, 0);
+    bool flipHorizontally = false;
+    bool flipVertically = false;
+    orientationFlips(tif, &flipHorizontally, &flipVertically);
+    auto pixelAt = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t toX = flipHorizontally ? width - 1 - x : x;
+        const std::uint32_t toY = flipVertically ? height - 1 - y : y;
+        return rgba + (static_cast<std::size_t>(toY) * width + toX) * 4;
+    };
+    // Sixteen-bit samples keep their high byte, as the library's RGBA
+    // interface keeps it for the layouts it reads.
+    const int shift = layout.bits - 8;
+    auto sampleAt = [&](const unsigned char* row, std::int64_t index) -> unsigned char {
+        const unsigned char* p = row + index * bytesPerSample;
+        if (bytesPerSample == 1) return *p;
+        std::uint16_t word;
+        std::memcpy(&word, p, 2);
+        return static_cast<unsigned char>(word >> shift);
+    };
+    const std::size_t blocksAcross = (width + blockWidth - 1) / blockWidth;
+    const std::size_t blocksDown = (height + blockHeight - 1) / blockHeight;
+    // Rows of each block whose grey was read: with alpha in a plane of its
+    // own, alpha goes only where grey went.
+    std::vector<std::uint32_t> greyRows(blocksAcross * blocksDown, 0);
     bool whole = true;
-    const int planes = layout.separate ? (layout.alpha ? 2 : 1) : 1;
+    const int planes = layout.separate && layout.alpha ? 2 : 1;
     for (int plane = 0; plane < planes; ++plane) {
-        for (std::uint32_t top = 0; top < height; top += blockHeight) {
-            for (std::uint32_t left = 0; left < width; left += blockWidth) {
+        for (std::size_t down = 0; down < blocksDown; ++down) {
+            for (std::size_t across = 0; across < blocksAcross; ++across) {
+                const auto top = static_cast<std::uint32_t>(down * blockHeight);
+                const auto left = static_cast<std::uint32_t>(across * blockWidth);
                 const auto sample = static_cast<std::uint16_t>(plane);
                 const std::uint32_t index =
                     tiled ? TIFFComputeTile(tif, left, top, 0, sample) : TIFFComputeStrip(tif, top, sample);
@@ -199,26 +220,31 @@ bool readGrey(TIFF* tif, const GreyLayout& layout, std::uint32_t width, std::uin
                 const std::uint32_t rows = std::min(blockHeight, height - top);
                 const std::uint32_t columns = std::min(blockWidth, width - left);
                 if (got < rowBytes * rows) whole = false;
-                const std::int64_t rowsRead = got < 0 ? 0 : std::min<std::int64_t>(rows, got / rowBytes);
-                for (std::int64_t row = 0; row < rowsRead; ++row) {
-                    const unsigned char* in = block + row * rowBytes;
-                    const std::size_t out = static_cast<std::size_t>(top + row) * width + left;
+                const auto rowsRead =
+                    static_cast<std::uint32_t>(got < 0 ? 0 : std::min<std::int64_t>(rows, got / rowBytes));
+                std::uint32_t& greyRead = greyRows[down * blocksAcross + across];
+                if (plane == 0) greyRead = rowsRead;
+                for (std::uint32_t row = 0; row < (plane == 0 ? rowsRead : greyRead); ++row) {
+                    const unsigned char* in = block + std::int64_t{row} * rowBytes;
                     for (std::uint32_t column = 0; column < columns; ++column) {
-                        auto valueAt = [&](std::int64_t at) -> std::uint16_t {
-                            const unsigned char* p = in + at * bytesPerSample;
-                            if (bytesPerSample == 1) return *p;
-                            std::uint16_t word;
-                            std::memcpy(&word, p, 2);
-                            return word;
-                        };
-                        const std::int64_t first = std::int64_t{column} * samplesInBlock;
-                        if (plane == 0) {
-                            grey[out + column] = valueAt(first);
-                            seen[out + column] |= 1;
+                        unsigned char* pixel = pixelAt(left + column, top + row);
+                        if (row >= rowsRead) {
+                            // Grey without its alpha: nothing shows.
+                            std::memset(pixel, 0, 4);
+                            continue;
                         }
-                        if (layout.alpha && (layout.separate ? plane == 1 : true)) {
-                            alpha[out + column] = valueAt(layout.separate ? first : first + 1);
-                            seen[out + column] |= 2;
+                        const std::int64_t first = std::int64_t{column} * samplesInBlock;
+                        if (plane == 1) {
+                            pixel[3] = sampleAt(in, first);
+                            continue;
+                        }
+                        unsigned char level = sampleAt(in, first);
+                        if (layout.whiteIsZero) level = static_cast<unsigned char>(255 - level);
+                        pixel[0] = pixel[1] = pixel[2] = level;
+                        if (!layout.alpha) {
+                            pixel[3] = 255;
+                        } else if (!layout.separate) {
+                            pixel[3] = sampleAt(in, first + 1);
                         }
                     }
                 }
@@ -226,26 +252,6 @@ bool readGrey(TIFF* tif, const GreyLayout& layout, std::uint32_t width, std::uin
         }
     }
     std::free(block);
-
-    bool flipHorizontally = false;
-    bool flipVertically = false;
-    orientationFlips(tif, &flipHorizontally, &flipVertically);
-    // Sixteen-bit samples keep their high byte, as the library's RGBA
-    // interface keeps it for the layouts it reads.
-    const int shift = layout.bits - 8;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::size_t from = static_cast<std::size_t>(y) * width + x;
-            if (seen[from] != complete) continue;
-            const std::uint32_t toX = flipHorizontally ? width - 1 - x : x;
-            const std::uint32_t toY = flipVertically ? height - 1 - y : y;
-            unsigned char* pixel = rgba + (static_cast<std::size_t>(toY) * width + toX) * 4;
-            auto level = static_cast<unsigned char>(grey[from] >> shift);
-            if (layout.whiteIsZero) level = static_cast<unsigned char>(255 - level);
-            pixel[0] = pixel[1] = pixel[2] = level;
-            pixel[3] = layout.alpha ? static_cast<unsigned char>(alpha[from] >> shift) : 255;
-        }
-    }
     return whole;
 }
 
