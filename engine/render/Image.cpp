@@ -8,6 +8,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Data.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Etc1Decoder.h"
@@ -132,7 +133,10 @@ const char* formatName(Image::Format format) {
 // read, so that the texture cache's callers need not.
 bool loadNamingFailures(Image& image, const std::string& shownName, const Data& data) {
     if (data.isNull()) {
+        // A file refused for its size has had its line from the read.
         std::error_code code;
+        const auto size = std::filesystem::file_size(image.getFilePath(), code);
+        if (!code && size > static_cast<std::uintmax_t>(kMaxFileBytes)) return false;
         const bool exists = !image.getFilePath().empty() && std::filesystem::exists(image.getFilePath(), code);
         logError("Image: %s: %s", shownName.c_str(), exists ? "empty or unreadable" : "no such file");
         return false;

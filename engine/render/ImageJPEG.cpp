@@ -19,6 +19,7 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool dataEndedEarly;
+    int badPrecision;  // the precision the library refused, or 0
 };
 
 // As for PNG: all state the decode changes after setjmp lives outside the
@@ -38,18 +39,23 @@ struct JpegDecode {
 
 // CMYK in JPEG files is stored inverted (0 is full ink), as the files
 // that carry it are written: a channel's light is its value times the
-// black channel's.
+// black channel's, rounded to the nearest level (cut, most pixels would
+// come out a level dark).
 void cmykToRgb(const unsigned char* cmyk, unsigned char* rgb, JDIMENSION width) {
     for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
         const unsigned k = cmyk[3];
-        rgb[0] = static_cast<unsigned char>(cmyk[0] * k / 255);
-        rgb[1] = static_cast<unsigned char>(cmyk[1] * k / 255);
-        rgb[2] = static_cast<unsigned char>(cmyk[2] * k / 255);
+        rgb[0] = static_cast<unsigned char>((cmyk[0] * k + 127) / 255);
+        rgb[1] = static_cast<unsigned char>((cmyk[1] * k + 127) / 255);
+        rgb[2] = static_cast<unsigned char>((cmyk[2] * k + 127) / 255);
     }
 }
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+    auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    // Samples of a precision the library was not built for (12-bit ones,
+    // to an 8-bit build) are no damage: the refusal says what they are.
+    if (cinfo->err->msg_code == JERR_BAD_PRECISION) error->badPrecision = cinfo->err->msg_parm.i[0];
+    std::longjmp(error->jump, 1);
 }
 
 // The library pads data that ends early (a file cut short, or one without
@@ -129,6 +135,10 @@ bool Image::initWithJpegData(const unsigned char* data, ssize_t dataLen) {
     if (!ok) {
         std::free(d.pixels);
         _refusal = d.refusal;
+        if (d.error.badPrecision != 0) {
+            _refusal = "JPEG of " + std::to_string(d.error.badPrecision) +
+                       "-bit samples, which this engine does not read (it reads 8-bit ones)";
+        }
         return false;
     }
     if (d.error.dataEndedEarly) {

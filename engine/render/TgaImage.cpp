@@ -21,8 +21,8 @@ constexpr ssize_t kExtensionAreaSize = 495;
 constexpr std::size_t kAttributesTypeAt = 494;
 
 // The attributes types that say the alpha bits hold no alpha: none at all,
-// and undefined data to be kept.
-bool attributesAreNotAlpha(int type) { return type == 0 || type == 2; }
+// undefined data that may be ignored, and undefined data to be kept.
+bool attributesAreNotAlpha(int type) { return type == 0 || type == 1 || type == 2; }
 
 // Files store B, G, R (, A) and 16-bit pixels as little-endian words
 // A RRRRR GGGGG BBBBB; images hand out R, G, B (, A) and, for RGB5A1, the

@@ -58,7 +58,7 @@ int readTgaAttributesType(const unsigned char* buffer, ssize_t len);
 // and more, and 16-bit A1 R5 G5 B5 words into the native-order R5 G5 B5 A1
 // words of the RGB5A1 format: the top bit is alpha when the descriptor
 // counts an alpha bit and no extension area says the bits are no alpha
-// (attributes type 0 or 2), else the pixel is opaque. False, with the
+// (attributes type 0, 1 or 2), else the pixel is opaque. False, with the
 // status set, when the size is unusable, memory is short or the data ends
 // early.
 bool loadTgaImageData(const unsigned char* buffer, ssize_t len, TgaImage* info);

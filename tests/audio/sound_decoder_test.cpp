@@ -15,6 +15,7 @@
 
 #include "SoundFixtures.h"
 #include "engine/platform/linux/SoundDecoder.h"
+#include "support/LogRecorder.h"
 
 using namespace engine;
 using soundtest::TempFolder;
@@ -183,6 +184,63 @@ TEST(SoundDecoder, DamagedFilesFailWithAReasonOrGiveWhatIsThere) {
         EXPECT_FALSE(SoundDecoder::decode(path, &sound, &error)) << path;
         EXPECT_FALSE(error.empty()) << path;
     }
+}
+
+// Ogg streams chained one after another all play, in order, while they keep
+// the first one's rate and channels; a stream that changes them ends the
+// sound there, with a line. A WAV file cut short in its samples plays what
+// is there, with a line (the sound library says nothing of it).
+TEST(SoundDecoder, ChainedOggAndShortWavSayWhatTheyPlay) {
+    TempFolder folder;
+    const std::string first = folder.path() + "first.ogg";
+    const std::string second = folder.path() + "second.ogg";
+    const std::string slower = folder.path() + "slower.ogg";
+    const int ogg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    ASSERT_TRUE(writeTone(first, 0.2, {441}, {0.5}, ogg));
+    ASSERT_TRUE(writeTone(second, 0.3, {0}, {0}, ogg));
+    ASSERT_TRUE(writeTone(slower, 0.3, {441}, {0.5}, ogg, 22050));
+    const std::string wav = folder.path() + "whole.wav";
+    ASSERT_TRUE(writeTone(wav, 0.1, {441}, {0.5}));
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t frames;  // within a tenth of a percent
+        const char* line;    // the warning it gives, or none
+    } cases[] = {
+        {"one stream", readBytes(first), 8820, nullptr},
+        {"two chained", readBytes(first) + readBytes(second), 8820 + 13230, nullptr},
+        {"three chained", readBytes(first) + readBytes(second) + readBytes(first), 2 * 8820 + 13230, nullptr},
+        {"a slower second stream", readBytes(first) + readBytes(slower), 8820,
+         "stream 2 of the 2 chained in it changes to 1 channels at 22050 Hz from 1 at 44100 Hz"},
+        {"wav cut in its samples", readBytes(wav).substr(0, 44 + 1000), 500,
+         "cut short: 500 of the 4410 frames its header gives are there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path() + "case.snd";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        testing_support::LogRecorder log;
+        DecodedSound sound;
+        std::string error;
+        ASSERT_TRUE(SoundDecoder::decode(path, &sound, &error)) << error;
+        EXPECT_NEAR(static_cast<double>(sound.frames()), static_cast<double>(c.frames), c.frames / 1000.0);
+        const std::vector<std::string> lines = log.lines();
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(path + ": " + c.line), std::string::npos) << lines[0];
+        }
+    }
+    // The second stream's silence follows the first stream's tone.
+    const std::string chained = folder.path() + "chained.ogg";
+    std::ofstream(chained, std::ios::binary) << readBytes(first) + readBytes(second);
+    DecodedSound sound;
+    std::string error;
+    ASSERT_TRUE(SoundDecoder::decode(chained, &sound, &error)) << error;
+    ASSERT_GT(sound.samples.size(), 8820u);
+    EXPECT_GT(*std::max_element(sound.samples.begin(), sound.samples.begin() + 8820), 10000);
+    EXPECT_LT(*std::max_element(sound.samples.begin() + 8900, sound.samples.end()), 200);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -336,6 +337,52 @@ TEST_F(FileUtilsTest, UnreadableThingsGiveEmptyResults) {
     }
 }
 
+// Bytes this process has read through read() and its kin so far.
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    ADD_FAILURE() << "/proc/self/io gives no rchar";
+    return 0;
+}
+
+// Every whole read (pictures, fonts, scene files and property lists read
+// through these) refuses a file over the ceiling from its size, with one
+// line, before reading any of it.
+TEST_F(FileUtilsTest, FilesOverTheCeilingAreRefusedUnread) {
+    const std::string path = root.write("huge.plist", "<plist>");
+    ASSERT_EQ(truncate(path.c_str(), std::int64_t{1} << 30), 0);  // sparse: no room on the disk
+    const std::string line = path + ": 1073741824 bytes, over the 256 MiB a file read here may have; not read";
+    const struct Case {
+        const char* name;
+        std::function<bool()> readsNothing;
+    } cases[] = {
+        {"data", [&] { return utils->getDataFromFile("huge.plist").isNull(); }},
+        {"text", [&] { return utils->getStringFromFile("huge.plist").empty(); }},
+        {"buffer",
+         [&] {
+             ssize_t size = -1;
+             Buffer bytes(utils->getFileData(path, "rb", &size));
+             return bytes == nullptr && size == 0;
+         }},
+        {"dictionary", [&] { return utils->getValueMapFromFile("huge.plist").empty(); }},
+        {"array", [&] { return utils->getValueVectorFromFile(path).empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::LogRecorder log;
+        const std::uint64_t before = bytesReadSoFar();
+        EXPECT_TRUE(c.readsNothing());
+        EXPECT_LT(bytesReadSoFar() - before, 65536u) << "the file was read before it was refused";
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(line), std::string::npos) << lines[0];
+    }
+}
+
 TEST_F(FileUtilsTest, GetFileDataNeverOpensForWriting) {
     const std::string full = root.write("keep.txt", "keep");
     ssize_t size = -1;
@@ -398,6 +445,9 @@ void setZipMethod(const std::string& path, const std::string& name, std::uint16_
     ASSERT_EQ(patched, 2) << name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+constexpr std::uint64_t kAllOnes = 0xFFFFFFFFu;
+constexpr std::uint16_t kMethodDeflated = 8;
 
 uLong crcOf(const std::string& bytes) {
     return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
@@ -465,6 +515,144 @@ TEST_F(FileUtilsTest, ZipEntriesReadWholeAndChecked) {
             EXPECT_TRUE(log.lines().empty());
         }
     }
+}
+
+using Fields = std::initializer_list<std::uint64_t>;
+
+void appendLE(std::string& b, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+std::string rawDeflate(const std::string& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(compressBound(static_cast<uLong>(bytes.size())) + 16, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// One entry as streaming writers make zip64 archives: its sizes read
+// 0xFFFFFFFF in both headers and live in zip64 extra fields (uncompressed
+// first), and a zip64 end record with its locator precede the plain one.
+struct Zip64Entry {
+    std::string name;
+    std::string bytes;
+    std::uint16_t method = 0;
+    std::uint32_t crcFlip = 0;    // xored into the recorded CRC
+    std::uint64_t sizeSlack = 0;  // added to the recorded uncompressed size
+    bool withExtraField = true;
+};
+
+std::string zip64Archive(const Zip64Entry& e) {
+    const std::string data = e.method == kMethodDeflated ? rawDeflate(e.bytes) : e.bytes;
+    const std::uint32_t crc = static_cast<std::uint32_t>(crcOf(e.bytes)) ^ e.crcFlip;
+    std::string extra;
+    if (e.withExtraField) {
+        appendLE(extra, 1, 2);
+        appendLE(extra, 16, 2);
+        appendLE(extra, e.bytes.size() + e.sizeSlack, 8);
+        appendLE(extra, data.size(), 8);
+    }
+    std::string zip;
+    appendLE(zip, 0x04034b50, 4);
+    for (std::uint64_t v : Fields{45, 0, e.method, 0, 0}) appendLE(zip, v, 2);
+    for (std::uint64_t v : Fields{crc, kAllOnes, kAllOnes}) appendLE(zip, v, 4);
+    appendLE(zip, e.name.size(), 2);
+    appendLE(zip, extra.size(), 2);
+    zip += e.name + extra + data;
+    const std::size_t directoryAt = zip.size();
+    appendLE(zip, 0x02014b50, 4);
+    for (std::uint64_t v : Fields{45, 45, 0, e.method, 0, 0}) appendLE(zip, v, 2);
+    for (std::uint64_t v : Fields{crc, kAllOnes, kAllOnes}) appendLE(zip, v, 4);
+    for (std::uint64_t v : Fields{e.name.size(), extra.size(), 0, 0, 0}) appendLE(zip, v, 2);
+    appendLE(zip, 0, 4);  // external attributes
+    appendLE(zip, 0, 4);  // the local header's offset
+    zip += e.name + extra;
+    const std::size_t directorySize = zip.size() - directoryAt;
+    const std::size_t endRecordAt = zip.size();
+    appendLE(zip, 0x06064b50, 4);
+    appendLE(zip, 44, 8);
+    for (std::uint64_t v : Fields{45, 45}) appendLE(zip, v, 2);
+    for (std::uint64_t v : Fields{0, 0}) appendLE(zip, v, 4);
+    for (std::uint64_t v : Fields{1, 1, directorySize, directoryAt}) appendLE(zip, v, 8);
+    appendLE(zip, 0x07064b50, 4);
+    appendLE(zip, 0, 4);
+    appendLE(zip, endRecordAt, 8);
+    appendLE(zip, 1, 4);
+    appendLE(zip, 0x06054b50, 4);
+    for (std::uint64_t v : Fields{0, 0, 0xffff, 0xffff}) appendLE(zip, v, 2);
+    for (std::uint64_t v : Fields{kAllOnes, kAllOnes}) appendLE(zip, v, 4);
+    appendLE(zip, 0, 2);
+    return zip;
+}
+
+// Entries whose sizes live in the zip64 field read whole and checked; a
+// field that is missing or a CRC that fails is named.
+TEST_F(FileUtilsTest, Zip64EntriesRead) {
+    const std::string text = "thirty-six bytes of zip64 entry data";
+    std::string big(100000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+    const struct Case {
+        const char* name;
+        Zip64Entry entry;
+        const std::string* expected;  // null: the read fails
+        const char* why;
+    } cases[] = {
+        {"stored", {"a.txt", text}, &text, nullptr},
+        {"deflated", {"b.bin", big, kMethodDeflated}, &big, nullptr},
+        {"stored, bad CRC", {"a.txt", text, 0, 1}, nullptr, "fails its CRC check"},
+        {"deflated, bad CRC", {"b.bin", big, kMethodDeflated, 1}, nullptr, "fails its CRC check"},
+        {"stored, sizes differ", {"a.txt", text, 0, 0, 3}, nullptr, "stored, yet its sizes differ (36 and 39 bytes)"},
+        {"no zip64 field", {"a.txt", text, 0, 0, 0, false}, nullptr, "without a zip64 field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root.write("zip64.zip", zip64Archive(c.entry));
+        testing_support::LogRecorder log;
+        ssize_t size = -1;
+        Buffer bytes(utils->getFileDataFromZip(path, c.entry.name, &size));
+        if (c.expected == nullptr) {
+            EXPECT_EQ(bytes, nullptr);
+            const std::vector<std::string> lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        } else {
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_EQ(size, static_cast<ssize_t>(c.expected->size()));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.get()), c.expected->size()), *c.expected);
+            EXPECT_TRUE(log.lines().empty());
+        }
+    }
+}
+
+// A directory that is not where the end record says (its recorded size is
+// short) is damage, not a missing entry.
+TEST_F(FileUtilsTest, ZipWithAMisplacedDirectorySaysItIsDamaged) {
+    const std::string zipPath = under("short-directory.zip");
+    writeZip(zipPath, {{"a.txt", "abc"}, {"b.txt", "def"}});
+    std::string bytes;
+    {
+        std::ifstream in(zipPath, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The end record's directory size, at 12 in its 22 bytes.
+    const std::size_t sizeAt = bytes.size() - 22 + 12;
+    bytes[sizeAt] = static_cast<char>(bytes[sizeAt] - 7);
+    std::ofstream(zipPath, std::ios::binary | std::ios::trunc) << bytes;
+    testing_support::LogRecorder log;
+    ssize_t size = -1;
+    Buffer data(utils->getFileDataFromZip(zipPath, "a.txt", &size));
+    EXPECT_EQ(data, nullptr);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("entry a.txt: damaged: its central directory cannot be read"), std::string::npos)
+        << lines[0];
 }
 
 TEST_F(FileUtilsTest, ZipArchivesThatDoNotOpenGiveNull) {

@@ -719,9 +719,9 @@ Bytes withExtensionArea(Bytes file, int attributesType, std::uint16_t areaSize =
 }
 
 // The descriptor counts an alpha bit in 16-bit pixels; an extension area
-// may say those bits hold no alpha (attributes type 0, or 2: undefined data
-// to keep), and then every pixel is opaque. Without a whole area the
-// descriptor alone decides.
+// may say those bits hold no alpha (attributes type 0; 1, undefined data
+// that may be ignored; 2, undefined data to keep), and then every pixel is
+// opaque. Without a whole area the descriptor alone decides.
 TEST(ImageTga, TheExtensionAreaSaysWhetherTheTopBitIsAlpha) {
     // Alpha bit clear on every pixel but one: as alpha, a nearly invisible
     // picture.
@@ -734,6 +734,7 @@ TEST(ImageTga, TheExtensionAreaSaysWhetherTheTopBitIsAlpha) {
         bool opaque;
     } cases[] = {
         {"no alpha data (0)", withExtensionArea(plain, 0), true},
+        {"undefined data to ignore (1)", withExtensionArea(plain, 1), true},
         {"undefined data to keep (2)", withExtensionArea(plain, 2), true},
         {"useful alpha (3)", withExtensionArea(plain, 3), false},
         {"premultiplied alpha (4)", withExtensionArea(plain, 4), false},

@@ -1,10 +1,14 @@
 // Image: format detection, the library decoders (PNG, JPEG, TIFF, WebP),
 // raw pixels, premultiplication, and unpacking of gzip and CCZ files.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <cstdio>  // the library header needs FILE
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +39,9 @@ Bytes at(Bytes b, std::size_t offset, const std::string& text) {
 }
 
 const std::uint32_t kKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
+
+// The baseline frame header's marker.
+const Bytes kStartOfFrame = {0xFF, 0xC0};
 
 // A 2 × 2 RGBA picture with distinct opaque pixels.
 const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
@@ -328,11 +335,15 @@ TEST(ImageTiff, DecodesToPremultipliedRgba) {
     EXPECT_EQ(Bytes(pixels.begin() + 12, pixels.end()), (Bytes{0, 0, 0, 0}));
 }
 
-// The library premultiplies colour by unassociated alpha, but hands out
-// contiguous grey with unassociated alpha as stored: the flag follows what
-// the pixels are, so that nothing is premultiplied twice or never.
-TEST(ImageTiff, AlphaIsFlaggedAsTheLibraryDeliversIt) {
+// The library premultiplies colour by unassociated alpha; grey with alpha
+// keeps its samples as stored, 16-bit ones too (their high byte), and is
+// flagged premultiplied only when the file says so: nothing is
+// premultiplied twice or never, and no alpha is lost.
+TEST(ImageTiff, AlphaIsKeptAndFlaggedAsTheFileHasIt) {
     const Bytes greyAlpha = {200, 100, 50, 255, 255, 0, 30, 1};
+    // Little-endian 16-bit grey and alpha: 0x1234 clear, white opaque,
+    // 0x80FF half, and 0x00FF with the least alpha that shows.
+    const Bytes greyAlpha16 = {0x34, 0x12, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0, 0, 1};
     const Bytes rgbAlpha = {200, 160, 120, 100, 50, 60, 70, 255, 255, 255, 255, 0, 90, 90, 90, 1};
     const struct Case {
         const char* name;
@@ -352,6 +363,19 @@ TEST(ImageTiff, AlphaIsFlaggedAsTheLibraryDeliversIt) {
          {2, 2, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, SAMPLEFORMAT_UINT, greyAlpha},
          true,
          {200, 200, 200, 100, 50, 50, 50, 255, 255, 255, 255, 0, 30, 30, 30, 1}},
+        {"16-bit grey, unassociated alpha",
+         {2, 2, 2, 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, greyAlpha16},
+         false,
+         {0x12, 0x12, 0x12, 0, 255, 255, 255, 255, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 1}},
+        {"16-bit grey, associated alpha",
+         {2, 2, 2, 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, SAMPLEFORMAT_UINT, greyAlpha16},
+         true,
+         {0x12, 0x12, 0x12, 0, 255, 255, 255, 255, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 1}},
+        {"grey, unassociated alpha, rows stored bottom first",
+         {2, 2, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, greyAlpha, 0, 1,
+          ORIENTATION_BOTLEFT},
+         false,
+         {255, 255, 255, 0, 30, 30, 30, 1, 200, 200, 200, 100, 50, 50, 50, 255}},
         {"colour, unassociated alpha",
          {2, 2, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, SAMPLEFORMAT_UINT, rgbAlpha},
          true,
@@ -386,6 +410,47 @@ TEST(ImageTiff, ByteOrdersAndCompressions) {
     }
 }
 
+// Tiles hold the same picture as strips, uncompressed as well as packed:
+// each layout in 16 × 16 tiles over a picture of 20 × 18, so that the edge
+// tiles stand past the picture, reads as its one-strip copy reads.
+TEST(ImageTiff, TiledPicturesReadAsTheirStrippedCopies) {
+    constexpr int kWidth = 20;
+    constexpr int kHeight = 18;
+    const struct Layout {
+        const char* name;
+        int samples;
+        int bits;
+        int photometric;
+        int extraSample;
+    } layouts[] = {{"rgb", 3, 8, PHOTOMETRIC_RGB, -1},
+                   {"rgba", 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA},
+                   {"grey", 1, 8, PHOTOMETRIC_MINISBLACK, -1},
+                   {"16-bit grey", 1, 16, PHOTOMETRIC_MINISBLACK, -1},
+                   {"grey and alpha", 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA},
+                   {"16-bit grey and alpha", 2, 16, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA},
+                   {"white-is-zero grey and alpha", 2, 8, PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_ASSOCALPHA}};
+    for (const Layout& layout : layouts) {
+        Bytes samples(kWidth * kHeight * layout.samples * layout.bits / 8);
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<unsigned char>(i * 37 + i / 7);
+        fixtures::TiffSpec spec{
+            kWidth, kHeight, layout.samples, layout.bits, layout.photometric, layout.extraSample, SAMPLEFORMAT_UINT,
+            samples};
+        const Decoded stripped(fixtures::encodeTiffSamples(spec));
+        ASSERT_TRUE(stripped.ok) << layout.name;
+        spec.tileSide = 16;
+        for (int compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE}) {
+            SCOPED_TRACE(std::string(layout.name) + ", compression " + std::to_string(compression));
+            spec.compression = compression;
+            render_test::LogRecorder logs;
+            const Decoded tiled(fixtures::encodeTiffSamples(spec));
+            ASSERT_TRUE(tiled.ok);
+            EXPECT_EQ(tiled.pixels(), stripped.pixels());
+            EXPECT_EQ(tiled.image->isPremultipliedAlpha(), stripped.image->isPremultipliedAlpha());
+            EXPECT_TRUE(logs.lines.empty()) << logs.lines.front();
+        }
+    }
+}
+
 // When not even the first strip can be read, the picture is all damage:
 // it decodes to its size, transparent, with the log line.
 TEST(ImageTiff, AnUnreadableFirstStripLeavesTheImageTransparent) {
@@ -396,29 +461,61 @@ TEST(ImageTiff, AnUnreadableFirstStripLeavesTheImageTransparent) {
     EXPECT_TRUE(logs.contains("TIFF of 4 x 4 pixels has damaged data"));
 }
 
-// The library gives CMYK and no RGB: the pixels come out as the inverted
-// CMYK these files hold reads, each channel times black.
-TEST(ImageJpeg, CmykIsReadAsRgb) {
-    const Bytes cmyk = {255, 255, 255, 255, 255, 0, 0, 255, 200, 100, 50, 128, 40, 80, 120, 0};
-    // One colour an 8 × 8 block, so that the blocks keep their colours.
-    constexpr int kSide = 16;
-    Bytes samples(kSide * kSide * 4);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const int block = (y / 8) * 2 + x / 8;
-            std::memcpy(&samples[(y * kSide + x) * 4], &cmyk[block * 4], 4);
-        }
+// The CMYK samples the library itself decodes from a JPEG.
+Bytes libraryCmyk(const Bytes& jpeg) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&cinfo);
+    Bytes cmyk(static_cast<std::size_t>(cinfo.output_width) * cinfo.output_height * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &cmyk[static_cast<std::size_t>(cinfo.output_scanline) * cinfo.output_width * 4];
+        jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    Decoded d(fixtures::encodeJpeg(kSide, kSide, 4, samples));
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return cmyk;
+}
+
+// The library gives CMYK and no RGB: the pixels come out as the inverted
+// CMYK these files hold reads, each channel times black, rounded to the
+// nearest level, on every pixel of a picture of many levels.
+TEST(ImageJpeg, CmykIsReadAsRgbRounded) {
+    constexpr int kSide = 32;
+    Bytes samples(kSide * kSide * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<unsigned char>(i * 53 + i / 11);
+    const Bytes jpeg = fixtures::encodeJpeg(kSide, kSide, 4, samples, 90);
+    Decoded d(jpeg);
     ASSERT_TRUE(d.ok) << d.image->getRefusal();
     EXPECT_EQ(d.image->getRenderFormat(), PixelFormat::RGB888);
-    ASSERT_EQ(d.image->getDataLen(), kSide * kSide * 3);
-    for (int block = 0; block < 4; ++block) {
-        SCOPED_TRACE(block);
-        const unsigned char* p = d.image->getData() + ((block / 2) * 8 * kSide + (block % 2) * 8 + 3) * 3;
-        const int k = cmyk[block * 4 + 3];
-        for (int channel = 0; channel < 3; ++channel) EXPECT_NEAR(p[channel], cmyk[block * 4 + channel] * k / 255, 3);
+    const Bytes cmyk = libraryCmyk(jpeg);
+    const Bytes rgb = d.pixels();
+    ASSERT_EQ(rgb.size(), cmyk.size() / 4 * 3);
+    int wrong = 0;
+    for (std::size_t pixel = 0; pixel < rgb.size() / 3; ++pixel) {
+        const int k = cmyk[pixel * 4 + 3];
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const int expected = static_cast<int>(std::lround(cmyk[pixel * 4 + channel] * k / 255.0));
+            wrong += rgb[pixel * 3 + channel] != expected;
+        }
     }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A JPEG of samples the library was not built for is refused for what it
+// is, not as damage: a baseline file's frame header made to say 12 bits.
+TEST(ImageJpeg, TwelveBitSamplesAreNamed) {
+    Bytes jpeg = fixtures::encodeJpeg(8, 8, 1, Bytes(64, 128));
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), kStartOfFrame.begin(), kStartOfFrame.end());
+    ASSERT_NE(frame, jpeg.end());
+    frame[4] = 12;  // after the marker and the segment's length
+    Decoded d(jpeg);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.image->getRefusal(), "JPEG of 12-bit samples, which this engine does not read (it reads 8-bit ones)");
 }
 
 TEST(ImageWebp, LosslessDecodesExactly) {

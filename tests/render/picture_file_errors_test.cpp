@@ -104,6 +104,13 @@ protected:
                    }()),
              "damaged or unsupported CCZ data"},
             {write("empty.png", Bytes{}), "empty or unreadable"},
+            // Refused from its size, unread: a gigabyte that takes no room.
+            {[&] {
+                 const std::string path = write("huge.png", whole);
+                 EXPECT_EQ(truncate(path.c_str(), std::int64_t{1} << 30), 0);
+                 return path;
+             }(),
+             "1073741824 bytes, over the 256 MiB a file read here may have; not read"},
             {dir + "/missing.png", "no such file"},
         };
     }

@@ -5,6 +5,7 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -189,13 +190,34 @@ Bytes encodeTiffSamples(const TiffSpec& spec) {
     }
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(spec.height));
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.samplesPerPixel * spec.bitsPerSample) / 8;
-    for (int y = 0; y < spec.height; ++y) {
-        TIFFWriteScanline(tif, const_cast<unsigned char*>(spec.samples.data()) + y * rowBytes,
-                          static_cast<std::uint32_t>(y), 0);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
+    if (spec.orientation != ORIENTATION_TOPLEFT) TIFFSetField(tif, TIFFTAG_ORIENTATION, spec.orientation);
+    const std::size_t pixelBytes = static_cast<std::size_t>(spec.samplesPerPixel * spec.bitsPerSample) / 8;
+    const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * pixelBytes;
+    if (spec.tileSide == 0) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(spec.height));
+        for (int y = 0; y < spec.height; ++y) {
+            TIFFWriteScanline(tif, const_cast<unsigned char*>(spec.samples.data()) + y * rowBytes,
+                              static_cast<std::uint32_t>(y), 0);
+        }
+    } else {
+        // Tiles cover the picture whole; past its edges they hold zeros.
+        const auto side = static_cast<std::uint32_t>(spec.tileSide);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+        Bytes tile(side * side * pixelBytes);
+        for (int top = 0; top < spec.height; top += spec.tileSide) {
+            for (int left = 0; left < spec.width; left += spec.tileSide) {
+                std::fill(tile.begin(), tile.end(), 0);
+                const int across = std::min(spec.tileSide, spec.width - left);
+                for (int y = top; y < std::min(top + spec.tileSide, spec.height); ++y) {
+                    std::memcpy(&tile[(y - top) * side * pixelBytes], &spec.samples[y * rowBytes + left * pixelBytes],
+                                across * pixelBytes);
+                }
+                TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), 0,
+                              0);
+            }
+        }
     }
     TIFFClose(tif);
     return file.bytes;

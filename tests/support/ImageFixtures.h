@@ -48,8 +48,9 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int
 // RGBA TIFF (unassociated alpha) through libtiff, one strip, in either byte
 // order, with a libtiff compression code (1 none, 5 LZW, 8 deflate).
 Bytes encodeTiff(int width, int height, const Bytes& rgba, bool bigEndian = false, int compression = 1);
-// Any contiguous, uncompressed layout through libtiff: samples hold the
-// rows as the layout packs them (16- and 32-bit samples little-endian).
+// Any contiguous layout through libtiff: samples hold the rows as the
+// layout packs them (16- and 32-bit samples little-endian). One strip, or
+// square tiles of tileSide pixels (a multiple of 16) when it is not 0.
 struct TiffSpec {
     int width = 1;
     int height = 1;
@@ -59,6 +60,9 @@ struct TiffSpec {
     int extraSample = -1;  // EXTRASAMPLE_*, or none
     int sampleFormat = 1;  // SAMPLEFORMAT_UINT
     Bytes samples;
+    int tileSide = 0;
+    int compression = 1;  // COMPRESSION_NONE
+    int orientation = 1;  // ORIENTATION_TOPLEFT
 };
 Bytes encodeTiffSamples(const TiffSpec& spec);
 // A TIFF laid out by hand: 8-bit grey, one strip of stripBytes bytes after

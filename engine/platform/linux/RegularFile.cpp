@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/core/FileRead.h"
 #include "engine/platform/linux/PosixFiles.h"
 
 namespace engine::platform {
@@ -32,46 +34,15 @@ std::string notRegular(const std::string& path) { return path + " is not a regul
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error,
                      bool* tooLarge) {
     out->clear();
-    if (tooLarge != nullptr) *tooLarge = false;
-    auto refuseAsTooLarge = [&] {
-        if (tooLarge != nullptr) *tooLarge = true;
-        return report(error, path + " is larger than " + std::to_string(maxBytes) + " bytes");
-    };
-    // Opening a FIFO for reading would wait for a writer; without blocking
-    // it opens at once and fstat tells what it is.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return reportErrno(error, "cannot open " + path);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return report(error, notRegular(path));
-    }
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    if (size > maxBytes) {
-        ::close(fd);
-        return refuseAsTooLarge();
-    }
-    // One byte past the limit (or past the size, for a file that has grown
-    // since fstat) tells a file that is longer than it said.
-    const std::size_t readLimit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
-    std::string data(std::min<std::uint64_t>(readLimit, size + 1), '\0');
-    std::size_t filled = 0;
-    while (filled < readLimit) {
-        if (filled == data.size()) data.resize(std::min(readLimit, data.size() * 2 + 1));
-        const ssize_t count = ::read(fd, data.data() + filled, data.size() - filled);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            reportErrno(error, "cannot read " + path);
-            ::close(fd);
-            return false;
-        }
-        if (count == 0) break;
-        filled += static_cast<std::size_t>(count);
-    }
-    ::close(fd);
-    if (filled > maxBytes) return refuseAsTooLarge();
-    data.resize(filled);
-    *out = std::move(data);
+    const auto limit = static_cast<std::int64_t>(std::min<std::size_t>(maxBytes, INT64_MAX));
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    FileReadError fault;
+    const bool read = readFileCapped(path, limit, &bytes, &size, &fault);
+    if (tooLarge != nullptr) *tooLarge = fault.fault == FileReadFault::TOO_LARGE;
+    if (!read) return report(error, describeFileReadError(path, limit, fault));
+    out->assign(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
     return true;
 }
 

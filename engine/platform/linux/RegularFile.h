@@ -15,7 +15,9 @@ namespace engine::platform {
 // waited on. A longer file is refused from its size before anything is read
 // (so a huge one costs nothing), and *tooLarge, when given, tells that case
 // from the others; only a file that gives no size (those the kernel makes
-// up as they are read) is read up to one byte past the limit to tell.
+// up as they are read) is read up to one byte past the limit to tell. The
+// read is the engine's one capped read (engine/core/FileRead.h), so no
+// limit goes past its ceiling.
 bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string* out, std::string* error,
                      bool* tooLarge = nullptr);
 

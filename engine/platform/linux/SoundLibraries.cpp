@@ -66,6 +66,8 @@ SNDFILE* sf_open_fd(int fd, int mode, SF_INFO* info, int closeDescriptor) {
     if (closeDescriptor) ::close(fd);
     return nullptr;
 }
+ENGINE_LAZY_FUNCTION(g_sndfile, nullptr, SNDFILE*, sf_open_virtual,
+                     (SF_VIRTUAL_IO * io, int mode, SF_INFO* info, void* user), (io, mode, info, user))
 ENGINE_LAZY_FUNCTION(g_sndfile, 0, int, sf_close, (SNDFILE * file), (file))
 ENGINE_LAZY_FUNCTION(g_sndfile, SF_ERR_UNRECOGNISED_FORMAT, int, sf_error, (SNDFILE * file), (file))
 ENGINE_LAZY_FUNCTION(g_sndfile, kNoSoundLibrary, const char*, sf_error_number, (int number), (number))
