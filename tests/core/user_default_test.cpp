@@ -340,6 +340,8 @@ TEST_F(UserDefaultTest, TextWithANulByteIsNotWrittenAndTheSaveOnDiskStays) {
     EXPECT_EQ(savedValues(saveFile()), (ValueMap{{"GameStageKey", Value(3)}}));
 }
 
+// Read as a number, an integer beyond 32 bits gives its low 32 bits, as it
+// always has; it is written back whole.
 TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     fs::create_directories(saves());
     writeFile(saveFile(),
@@ -349,9 +351,11 @@ TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     UserDefault* store = UserDefault::getInstance();
     EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
     EXPECT_EQ(store->getIntegerForKey("wide", 0), 1215752191);  // its low 32 bits
-    EXPECT_TRUE(logs.contains("outside the 32-bit range")) << logs.text;
     EXPECT_FALSE(logs.contains("moved aside")) << logs.text;
     EXPECT_TRUE(setAside(saves()).empty());
+    store->setIntegerForKey("GameStageKey", 4);
+    ASSERT_TRUE(store->flush());
+    EXPECT_NE(readFile(saveFile()).find("<integer>99999999999</integer>"), std::string::npos);
 }
 
 // ------------------------------------------------------ the file on disk --
