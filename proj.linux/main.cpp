@@ -359,7 +359,11 @@ bool lockSaveFolder(engine::platform::FolderLock* lock) {
     const std::string folder = engine::UserDefaultStoreLinux::saveDirectory();
     std::string error;
     switch (lock->take(folder, &error)) {
-        case Outcome::Held: return true;
+        case Outcome::Held:
+            // The saves go into the folder locked, whatever its path names
+            // later (the folder renamed and another made in its place).
+            engine::UserDefaultStoreLinux::useLockedFolder(folder, lock->descriptor());
+            return true;
         case Outcome::InUse:
             engine::logError(
                 "the save folder %s is in use by another copy of the game; this one stops (end the other, or "

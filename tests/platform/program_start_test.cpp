@@ -143,6 +143,54 @@ TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     EXPECT_NE(program_run::readFile(save + "UserDefault.plist").find("GameStage4OpenKey"), std::string::npos);
 }
 
+// The saves go into the folder the lock holds, not into whatever its path
+// names later. A save folder renamed while the game runs, and a new one made
+// in its place, may take a second copy; the first copy's later saves go on
+// into the renamed folder and never over the second's progress.
+TEST(ProgramStart, ASaveFolderRenamedWhileTheGameRunsKeepsItsSaves) {
+    TempFolder folder;
+    const std::string save = folder / "save/";
+    const std::string moved = folder / "moved/";
+    const std::string script = PLAYTHROUGH_FOLDER "/stage2.input";
+    // The script taps at the whole frame's positions.
+    const std::vector<std::string> environment{"ENGINE_SAVE_DIR=" + save, "ENGINE_WRITABLE_PATH=" + save,
+                                               "XDG_DATA_HOME=" + (folder / "data")};
+    Background first(
+        folder, environment,
+        {"--headless", "--fixed-step", "--fill-shots-only", "--stage", "2", "--seed", "7", "--input", script});
+    ASSERT_GT(first.pid(), 0);
+    // Entering stage 2 is its first save; the stage's clear comes at the
+    // end of the script. It waits, stopped, while the folder changes.
+    const std::string saveFile = save + "UserDefault.plist";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (program_run::readFile(saveFile).find("GameStage2OpenKey") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline && first.wait(std::chrono::seconds(0)) == -1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+    ASSERT_NE(program_run::readFile(saveFile).find("GameStage2OpenKey"), std::string::npos) << first.err();
+    ASSERT_EQ(program_run::readFile(saveFile).find("GameStage3OpenKey"), std::string::npos) << "stopped too late";
+    fs::rename(save, moved);
+    fs::create_directory(save);
+
+    std::string variables = std::string(kSmallFrame) + " ";
+    for (const std::string& variable : environment) variables += quote(variable) + " ";
+    const auto second = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 4 --frames 3", variables);
+    EXPECT_EQ(second.status, 0) << second.err;
+    ASSERT_NE(program_run::readFile(saveFile).find("GameStage4OpenKey"), std::string::npos) << second.err;
+
+    kill(first.pid(), SIGCONT);
+    EXPECT_EQ(first.wait(std::chrono::seconds(300)), 0) << first.err();
+    // Each copy's progress is in its own folder, whole.
+    const std::string secondSave = program_run::readFile(saveFile);
+    EXPECT_NE(secondSave.find("GameStage4OpenKey"), std::string::npos) << secondSave;
+    EXPECT_EQ(secondSave.find("GameStage3OpenKey"), std::string::npos) << secondSave;
+    const std::string firstSave = program_run::readFile(moved + "UserDefault.plist");
+    EXPECT_NE(firstSave.find("GameStage3OpenKey"), std::string::npos) << firstSave;
+    EXPECT_EQ(firstSave.find("GameStage4OpenKey"), std::string::npos) << firstSave;
+    EXPECT_EQ(program_run::readFile(moved + "UserDefault.plist.synced"), firstSave);
+}
+
 // Without a manifest nothing is checked at the start: a scene file missing
 // from the pack is found when the game reads it, and stops the run there
 // rather than leave the title black for good.
