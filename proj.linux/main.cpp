@@ -44,6 +44,7 @@
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "engine/platform/linux/UserDefaultStoreLinux.h"
+#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
 #include "engine/scenefile/UnreadableScenes.h"
 #include "monkey/Monkey.h"
@@ -398,6 +399,21 @@ void stopOnUnreadableScene(const std::string& file, const std::string& why) {
         file.c_str(), why.c_str());
 }
 
+// The same for a picture the game asked for: a screen would lack it for
+// good. Found when a scene or stage loads its pictures, before a player
+// could do anything there, so the run stops at the next frame as well.
+std::atomic<bool> g_pictureUnreadable{false};
+
+void stopOnUnreadablePicture(const std::string& file, const std::string& why) {
+    if (g_pictureUnreadable.exchange(true)) return;
+    engine::logError(
+        "picture %s cannot be read (%s): the install is broken and the run stops (make the resource pack "
+        "again: target game-resources)",
+        file.c_str(), why.c_str());
+}
+
+bool installIsBroken() { return g_sceneUnreadable.load() || g_pictureUnreadable.load(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -436,6 +452,7 @@ int main(int argc, char** argv) {
     resourceCheck.start();
     if (quitBeforeLaunch()) return 0;
     engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
+    engine::setUnreadablePictureListener(stopOnUnreadablePicture);
 
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
@@ -451,7 +468,7 @@ int main(int argc, char** argv) {
     // ends as any run does, the saves written.
     bool firstPresented = false;
     tick->setStep([step = tick->getStep(), tick, director, &resourceCheck, &firstPresented] {
-        if (resourceCheck.broken() || g_sceneUnreadable.load()) tick->stopMainLoop();
+        if (resourceCheck.broken() || installIsBroken()) tick->stopMainLoop();
         else
             step();
         if (director->getTotalFrames() == 1 && !firstPresented) {
@@ -472,7 +489,7 @@ int main(int argc, char** argv) {
     controller.applicationWillTerminate();
     startup_trace::mark("saves flushed");
     int status = request.monkeyPlays ? monkey.finish() : 0;
-    if (!resourcesWhole || g_sceneUnreadable.load()) status = 1;
+    if (!resourcesWhole || installIsBroken()) status = 1;
     status = watchers.report(status);
     watchers.detach();
     startup_trace::mark("report printed");

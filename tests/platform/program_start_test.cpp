@@ -216,6 +216,48 @@ TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
     EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
 }
 
+// A picture the game needs counts as a scene file does: missing or cut
+// short, it stops the run with one line naming it, before a screen can go
+// on without it.
+TEST(ProgramStart, AnUnreadablePictureStopsTheRunWithoutAManifest) {
+    struct Case {
+        const char* picture;
+        const char* stage;  // the --stage that shows it; empty for the title
+        bool cut;           // cut short rather than missing
+    };
+    const Case cases[] = {
+        {"Image/Generated/Options/GameTitle/logo.png", "", false},
+        {"Image/Generated/Options/GameTitle/logo.png", "", true},
+        {"Image/Generated/Games/Location/Barn/mainStage01/window.png", "--stage 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + (c.cut ? " cut short" : " missing"));
+        TempFolder folder;
+        const fs::path pack = fs::path(folder.path()) / "Resources";
+        fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
+        fs::remove(pack / "manifest.txt");
+        if (c.cut) {
+            fs::resize_file(pack / c.picture, fs::file_size(pack / c.picture) / 2);
+        } else {
+            fs::remove(pack / c.picture);
+        }
+        const auto run =
+            program_run::run(ESCAPE_PATH, std::string("--headless --fixed-step --frames 100000 ") + c.stage,
+                             std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string says = "engine: error: picture " + (c.cut ? (pack / c.picture).string() : c.picture) +
+                                 " cannot be read (missing, damaged or cut short): the install is broken and the run "
+                                 "stops (make the resource pack again: target "
+                                 "game-resources)";
+        EXPECT_TRUE(program_run::hasLine(run.err, says)) << run.err;
+        EXPECT_EQ(run.err.find("engine: error: picture"), run.err.rfind("engine: error: picture")) << run.err;
+        const auto drawn = run.out.find("frames drawn: ");
+        ASSERT_NE(drawn, std::string::npos) << run.out;
+        EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+    }
+}
+
 // A quit signal the program gets while it starts is acted on as soon as
 // its handlers are in, before anything is checked, read or shown: here it
 // waits, blocked, from before the program's first instruction.
