@@ -376,15 +376,6 @@ bool lockSaveFolder(engine::platform::FolderLock* lock) {
     return true;
 }
 
-// A quit signal that comes before the game is launched ends the run at
-// once: nothing was shown or saved yet.
-bool quitBeforeLaunch() {
-    const int number = engine::platform::quitSignal();
-    if (number == 0) return false;
-    engine::log("SIG%s before the game started: the run ends", sigabbrev_np(number));
-    return true;
-}
-
 // The first scene file the game could not read or build. The install is
 // broken (a screen would stay black or without its controls for good): the
 // run stops at the next frame, as for a damaged file the hash check finds,
@@ -421,6 +412,11 @@ int main(int argc, char** argv) {
     // the run as a closed window does, whenever it comes, with status 0.
     // The window system, started later, leaves them to us.
     startup_trace::mark("main");
+    // Until the first frame a quit signal ends the run at once, whichever
+    // step of the start-up it lands in (the GL view, the stage's pictures
+    // and shaders): nothing has been shown, and the save on the disk is
+    // whole at every moment.
+    engine::platform::setQuitEndsStartUp(true);
     engine::platform::installQuitSignalHandlers();
     failWritesPastTheSizeLimit();
     Request request;
@@ -431,7 +427,6 @@ int main(int argc, char** argv) {
     startup_trace::mark("options read");
     if (!lockSaveFolder(&saveLock)) return 1;
     startup_trace::mark("save folder locked");
-    if (quitBeforeLaunch()) return 0;
 
     // Before the first picture: a scene's pictures go back to the system
     // as soon as they are freed, not at the next loading trip.
@@ -450,7 +445,6 @@ int main(int argc, char** argv) {
     // beside the first frames, finds it: before a player can get stuck.
     ResourceCheck resourceCheck(resources);
     resourceCheck.start();
-    if (quitBeforeLaunch()) return 0;
     engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
     engine::setUnreadablePictureListener(stopOnUnreadablePicture);
 
@@ -478,6 +472,9 @@ int main(int argc, char** argv) {
     });
     RunWatchers watchers(request, director, tick);
     watchers.attach(view, &monkey);
+    // From the first frame on a quit ends the run as a close does, its
+    // saves written; the loop hears one that came meanwhile before it draws.
+    engine::platform::setQuitEndsStartUp(false);
 
     tick->run(watchers.framesToRun());
 

@@ -284,6 +284,41 @@ TEST(ProgramStart, AQuitSignalBeforeTheGameStartsEndsTheRunAtOnce) {
     }
 }
 
+// A quit signal in the middle of the start-up (the GL view made, the
+// stage's pictures and shaders on their way) ends the run at once, with the
+// one line, and leaves the save on the disk as it was.
+TEST(ProgramStart, AQuitSignalDuringTheStartUpEndsTheRunAtOnce) {
+    TempFolder folder;
+    const std::string save = folder / "save/";
+    fs::create_directories(save);
+    const std::string before = "<plist><dict><key>GameStageKey</key><integer>5</integer></dict></plist>";
+    program_run::writeFile(save + "UserDefault.plist", before);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        Background run(
+            folder,
+            {kSmallFrame, "ENGINE_STARTUP_TRACE=1", "ENGINE_SAVE_DIR=" + save, "XDG_DATA_HOME=" + (folder / "data")},
+            {"--headless", "--stage", "3", "--frames", "100000"});
+        ASSERT_GT(run.pid(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.err().find(" GL view made\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_NE(run.err().find(" GL view made\n"), std::string::npos) << run.err();
+        kill(run.pid(), number);
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        const std::string err = run.err();
+        EXPECT_TRUE(program_run::hasLine(
+            err, "engine: SIG" + std::string(sigabbrev_np(number)) + " before the game started: the run ends"))
+            << err;
+        EXPECT_EQ(err.find("first frame presented"), std::string::npos) << err;
+        EXPECT_EQ(run.out(), "");
+        // A temporary file the run was writing may stay; the next start
+        // removes it.
+        EXPECT_EQ(program_run::readFile(save + "UserDefault.plist"), before);
+    }
+}
+
 // Past the file-size limit every write the run makes fails. It says which
 // file and why, leaves none of them cut or empty, and ends with status 1
 // rather than dying of the limit's signal.
