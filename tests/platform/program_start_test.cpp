@@ -342,8 +342,22 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
     EXPECT_NE(run.err.find("save file " + (folder / "save") + "/UserDefault.plist not written: "), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    // The save's failure is one line: nothing at the end repeats it.
+    EXPECT_EQ(run.err.find("UserDefault.plist"), run.err.rfind("UserDefault.plist")) << run.err;
+    EXPECT_EQ(run.err.find("could not all be written"), std::string::npos) << run.err;
     for (const std::string& path : {shot, log, hashes}) EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_NE(run.out.find("frames drawn: 5"), std::string::npos) << run.out;
+}
+
+// With sound on (the sound library's own choice of output, not the tests'
+// null one) the sanitized program ends without a leak report: what the
+// sound server's client keeps to the end is known, and suppressed.
+TEST(ProgramStart, WithSoundOnTheRunEndsWithoutALeakReport) {
+    const auto run = program_run::run(
+        "/usr/bin/env", "-u ALSOFT_DRIVERS " + quote(ESCAPE_PATH) + " --headless --fixed-step --frames 120",
+        kSmallFrame);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
 }
 
 // The software rasteriser's threads are the user's choice where the user

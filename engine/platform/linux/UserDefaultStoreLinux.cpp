@@ -38,6 +38,9 @@ LockedFolder& lockedFolder() {
     return folder;
 }
 
+// Why a write is refused when the file could not be read or found.
+constexpr const char* kRefused = "the file could not be read, so it is not written over";
+
 // Links followed from one name before it counts as a loop.
 constexpr int kMaxLinks = 16;
 
@@ -187,7 +190,7 @@ bool UserDefaultStoreLinux::hasUnwrittenValues() {
 
 bool UserDefaultStoreLinux::serialize(std::string* bytes) {
     if (_readOnly) {
-        reportFailure("the file could not be read, so it is not written over");
+        reportFailure(kRefused);
         return false;
     }
     std::string error;
@@ -215,7 +218,7 @@ bool UserDefaultStoreLinux::writeFile(const std::string& bytes) {
     }
     // A link that could not be followed: where the save goes is not known.
     if (_readOnly) {
-        reportFailure("the save file's link could not be followed");
+        reportFailure(kRefused);
         return false;
     }
     const int fd = replaceFileUnsyncedAt(_file.folder, _file.name, bytes, &error);
@@ -239,6 +242,13 @@ void UserDefaultStoreLinux::handToSyncer(int fd, std::string bytes) {
         if (!_syncer.joinable()) _syncer = std::thread([this] { runSyncer(); });
     }
     _syncWoken.notify_all();
+}
+
+// Each cause that refuses writes has said so in its own line, with the file:
+// the writes refused later add none.
+void UserDefaultStoreLinux::refuseWrites() {
+    _readOnly = true;
+    _failure = kRefused;
 }
 
 void UserDefaultStoreLinux::reportFailure(const std::string& why) {
@@ -314,9 +324,11 @@ void UserDefaultStoreLinux::load() {
     if (!openFolder(false, &why)) {
         if (why.empty()) return;
         // Nothing in it can be read: nothing in it is written over.
-        log("save folder %s cannot be read (%s); the save is left in place and not written over", _folder.c_str(),
-            why.c_str());
-        _readOnly = true;
+        logError(
+            "save folder %s cannot be read (%s); the save is left in place and not written over, and this run's "
+            "progress is kept in memory only",
+            _folder.c_str(), why.c_str());
+        refuseWrites();
         return;
     }
     if (_readOnly) return;
@@ -366,8 +378,9 @@ bool UserDefaultStoreLinux::openFolder(bool create, std::string* why) {
     if (!resolve(kFileName, &_file, &error) || !resolve(std::string(kFileName) + kSyncedCopySuffix, &_copy, &error)) {
         // Where the save would go is not known: nothing is written anywhere.
         _file = _copy = Place{_folderFd, std::string(), std::string()};
-        logError("save file %s: %s; nothing is written", _path.c_str(), error.c_str());
-        _readOnly = true;
+        logError("save file %s: %s; nothing is written, and this run's progress is kept in memory only", _path.c_str(),
+                 error.c_str());
+        refuseWrites();
     }
     return true;
 }
@@ -428,9 +441,11 @@ UserDefaultStoreLinux::Loaded UserDefaultStoreLinux::loadFile(const Place& place
         case ReadResult::FAILED:
             // Perhaps passing (a permission, a full file table): keep the
             // file as it is and keep the values in memory only.
-            log("save file %s cannot be read (%s); it is left in place and not written over", path.c_str(),
-                why.c_str());
-            _readOnly = true;
+            logError(
+                "save file %s cannot be read (%s); it is left in place and not written over, and this run's progress "
+                "is kept in memory only",
+                path.c_str(), why.c_str());
+            refuseWrites();
             return Loaded::UNREADABLE;
         case ReadResult::READ: break;
     }
@@ -447,7 +462,7 @@ UserDefaultStoreLinux::Loaded UserDefaultStoreLinux::loadFile(const Place& place
         why = "no dictionary at its root";
     }
     if (moveAside(place, why)) return Loaded::SET_ASIDE;
-    _readOnly = true;
+    refuseWrites();
     return Loaded::UNREADABLE;
 }
 
@@ -484,8 +499,10 @@ bool UserDefaultStoreLinux::moveAside(const Place& place, const std::string& rea
     const std::string& path = place.shown;
     const std::string target = asideName(place);
     if (renameat(place.folder, place.name.c_str(), place.folder, target.c_str()) != 0) {
-        log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over", path.c_str(),
-            reason.c_str(), errorText(errno).c_str());
+        logError(
+            "save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over, and this run's "
+            "progress is kept in memory only",
+            path.c_str(), reason.c_str(), errorText(errno).c_str());
         return false;
     }
     fsync(place.folder);

@@ -122,6 +122,7 @@ private:
     // file already in place) and its bytes for the copy.
     void handToSyncer(int fd, std::string bytes);
     void reportFailure(const std::string& why);
+    void refuseWrites();
     // Until what was handed to the syncer is synced.
     void waitForSyncer();
     void runSyncer();
