@@ -220,8 +220,12 @@ class Disk:
             self.inodes[inode]["versions"].append(self.current(inode)[:length].ljust(length, b"\0"))
             return True
         if name in ("fsync", "fdatasync"):
-            fd, _ = fd_arg(args[0])
+            fd, path = fd_arg(args[0])
             inode = self.fds.get(fd)
+            # A copy of the folder's descriptor made by a call not traced
+            # (fcntl), named by what it opens.
+            if inode is None and path is not None and path.rstrip("/") == self.folder:
+                inode = "folder"
             if inode == "folder":
                 self.persisted = dict(self.entries)
                 self.pending = []

@@ -44,6 +44,7 @@
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "engine/platform/linux/UserDefaultStoreLinux.h"
+#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
 #include "engine/scenefile/UnreadableScenes.h"
 #include "monkey/Monkey.h"
@@ -359,7 +360,11 @@ bool lockSaveFolder(engine::platform::FolderLock* lock) {
     const std::string folder = engine::UserDefaultStoreLinux::saveDirectory();
     std::string error;
     switch (lock->take(folder, &error)) {
-        case Outcome::Held: return true;
+        case Outcome::Held:
+            // The saves go into the folder locked, whatever its path names
+            // later (the folder renamed and another made in its place).
+            engine::UserDefaultStoreLinux::useLockedFolder(folder, lock->descriptor());
+            return true;
         case Outcome::InUse:
             engine::logError(
                 "the save folder %s is in use by another copy of the game; this one stops (end the other, or "
@@ -368,15 +373,6 @@ bool lockSaveFolder(engine::platform::FolderLock* lock) {
             return false;
         case Outcome::Failed: engine::logWarning("save folder not locked: %s", error.c_str()); return true;
     }
-    return true;
-}
-
-// A quit signal that comes before the game is launched ends the run at
-// once: nothing was shown or saved yet.
-bool quitBeforeLaunch() {
-    const int number = engine::platform::quitSignal();
-    if (number == 0) return false;
-    engine::log("SIG%s before the game started: the run ends", sigabbrev_np(number));
     return true;
 }
 
@@ -394,6 +390,21 @@ void stopOnUnreadableScene(const std::string& file, const std::string& why) {
         file.c_str(), why.c_str());
 }
 
+// The same for a picture the game asked for: a screen would lack it for
+// good. Found when a scene or stage loads its pictures, before a player
+// could do anything there, so the run stops at the next frame as well.
+std::atomic<bool> g_pictureUnreadable{false};
+
+void stopOnUnreadablePicture(const std::string& file, const std::string& why) {
+    if (g_pictureUnreadable.exchange(true)) return;
+    engine::logError(
+        "picture %s cannot be read (%s): the install is broken and the run stops (make the resource pack "
+        "again: target game-resources)",
+        file.c_str(), why.c_str());
+}
+
+bool installIsBroken() { return g_sceneUnreadable.load() || g_pictureUnreadable.load(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -401,6 +412,11 @@ int main(int argc, char** argv) {
     // the run as a closed window does, whenever it comes, with status 0.
     // The window system, started later, leaves them to us.
     startup_trace::mark("main");
+    // Until the first frame a quit signal ends the run at once, whichever
+    // step of the start-up it lands in (the GL view, the stage's pictures
+    // and shaders): nothing has been shown, and the save on the disk is
+    // whole at every moment.
+    engine::platform::setQuitEndsStartUp(true);
     engine::platform::installQuitSignalHandlers();
     failWritesPastTheSizeLimit();
     Request request;
@@ -411,7 +427,6 @@ int main(int argc, char** argv) {
     startup_trace::mark("options read");
     if (!lockSaveFolder(&saveLock)) return 1;
     startup_trace::mark("save folder locked");
-    if (quitBeforeLaunch()) return 0;
 
     // Before the first picture: a scene's pictures go back to the system
     // as soon as they are freed, not at the next loading trip.
@@ -430,8 +445,8 @@ int main(int argc, char** argv) {
     // beside the first frames, finds it: before a player can get stuck.
     ResourceCheck resourceCheck(resources);
     resourceCheck.start();
-    if (quitBeforeLaunch()) return 0;
     engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
+    engine::setUnreadablePictureListener(stopOnUnreadablePicture);
 
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();
@@ -447,7 +462,7 @@ int main(int argc, char** argv) {
     // ends as any run does, the saves written.
     bool firstPresented = false;
     tick->setStep([step = tick->getStep(), tick, director, &resourceCheck, &firstPresented] {
-        if (resourceCheck.broken() || g_sceneUnreadable.load()) tick->stopMainLoop();
+        if (resourceCheck.broken() || installIsBroken()) tick->stopMainLoop();
         else
             step();
         if (director->getTotalFrames() == 1 && !firstPresented) {
@@ -457,6 +472,9 @@ int main(int argc, char** argv) {
     });
     RunWatchers watchers(request, director, tick);
     watchers.attach(view, &monkey);
+    // From the first frame on a quit ends the run as a close does, its
+    // saves written; the loop hears one that came meanwhile before it draws.
+    engine::platform::setQuitEndsStartUp(false);
 
     tick->run(watchers.framesToRun());
 
@@ -468,7 +486,7 @@ int main(int argc, char** argv) {
     controller.applicationWillTerminate();
     startup_trace::mark("saves flushed");
     int status = request.monkeyPlays ? monkey.finish() : 0;
-    if (!resourcesWhole || g_sceneUnreadable.load()) status = 1;
+    if (!resourcesWhole || installIsBroken()) status = 1;
     status = watchers.report(status);
     watchers.detach();
     startup_trace::mark("report printed");

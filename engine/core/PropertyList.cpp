@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -31,14 +32,24 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-// YYYY-MM-DDTHH:MM:SSZ
+// YYYY-MM-DDTHH:MM:SSZ, or with a fraction of a second before the Z
+// (YYYY-MM-DDTHH:MM:SS.5Z), as other writers put one; kept as it is.
 bool isDate(std::string_view text) {
-    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
-    if (text.size() != shape.size()) return false;
+    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() <= shape.size() || text.back() != 'Z') return false;
     for (std::size_t i = 0; i < shape.size(); ++i) {
         if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i]) return false;
     }
-    return true;
+    const std::string_view rest = text.substr(shape.size(), text.size() - shape.size() - 1);
+    if (rest.empty()) return true;
+    return rest.size() >= 2 && rest.front() == '.' &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An optional "-" and at least one digit.
+bool isWideInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Text taken from the file for a message, cut short when it is long.
@@ -301,11 +312,23 @@ bool protectBlankText(std::string_view text, std::string* out) {
 
 class Reader {
 public:
-    explicit Reader(PropertyList::Reading reading) : _reading(reading) {}
+    // With `leftOut`, an entry whose value cannot be read is left out and
+    // described there; without, it fails the whole list.
+    Reader(PropertyList::Reading reading, std::vector<std::string>* leftOut) : _reading(reading), _leftOut(leftOut) {}
 
     bool fail(const XMLNode* node, const std::string& why) {
         _error = why;
         if (node != nullptr) _error += " (line " + std::to_string(node->GetLineNum()) + ")";
+        return false;
+    }
+    // A value that cannot be read where the structure around it is sound:
+    // the entry that holds it is left out, not the whole file.
+    bool failEntry(const XMLNode* node, const std::string& why) {
+        _entryFailed = true;
+        return fail(node, why);
+    }
+    bool failedEntry() {
+        _entryFailed = true;
         return false;
     }
     const std::string& error() const { return _error; }
@@ -353,8 +376,8 @@ public:
         }
         if (name == "true" || name == "false") {
             std::string text;
-            if (!textOf(element, &text)) return false;
-            if (!trim(text).empty()) return fail(element, "text inside <" + std::string(name) + ">");
+            if (!textOf(element, &text)) return failedEntry();
+            if (!trim(text).empty()) return failEntry(element, "text inside <" + std::string(name) + ">");
             if (_reading == PropertyList::Reading::EXACT) {
                 *out = Value(name == "true");
             } else {
@@ -365,7 +388,7 @@ public:
             return true;
         }
         std::string text;
-        if (!textOf(element, &text)) return false;
+        if (!textOf(element, &text)) return failedEntry();
         if (name == "string") {
             *out = Value(std::move(text));
             return true;
@@ -373,35 +396,34 @@ public:
         if (name == "integer") {
             int number = 0;
             bool outOfRange = false;
-            if (!parseInteger(trim(text), &number, &outOfRange)) return fail(element, "bad <integer>");
-            // Kept, not refused: one odd entry must not cost every other
-            // entry of the file.
-            if (outOfRange) {
-                log("property list: <integer> %s on line %d is outside the 32-bit range; read as %d",
-                    std::string(trim(text)).c_str(), element->GetLineNum(), number);
+            std::string digits;
+            if (!parseInteger(trim(text), &number, &outOfRange, &digits)) {
+                return failEntry(element, "bad <integer> \"" + shown(trim(text)) + "\"");
             }
-            *out = Value(number);
+            // Kept as its digits, so that it is written back as it was read;
+            // read as a number, it gives its low 32 bits.
+            *out = outOfRange ? Value::makeWideInteger(std::move(digits)) : Value(number);
             return true;
         }
         if (name == "real") {
             double number = 0;
-            if (!parseReal(trim(text), &number)) return fail(element, "bad <real>");
+            if (!parseReal(trim(text), &number)) return failEntry(element, "bad <real> \"" + shown(trim(text)) + "\"");
             *out = Value(number);
             return true;
         }
         if (name == "data") {
-            if (!isBase64(text)) return fail(element, "bad base64 in <data>");
+            if (!isBase64(text)) return failEntry(element, "bad base64 in <data>");
             *keep = _reading == PropertyList::Reading::EXACT;
             if (*keep) *out = Value::makeData(base64::decode(text).bytes);
             return true;
         }
         if (name == "date") {
-            if (!isDate(trim(text))) return fail(element, "bad <date>");
+            if (!isDate(trim(text))) return failEntry(element, "bad <date> \"" + shown(trim(text)) + "\"");
             *keep = _reading == PropertyList::Reading::EXACT;
             if (*keep) *out = Value::makeDate(std::string(trim(text)));
             return true;
         }
-        return fail(element, "unknown element <" + std::string(name) + ">");
+        return failEntry(element, "unknown element <" + std::string(name) + ">");
     }
 
 private:
@@ -420,7 +442,12 @@ private:
             if (std::strcmp(valueElement->Name(), "key") == 0) return fail(valueElement, "two <key>s in a row");
             Value value;
             bool keep = true;
-            if (!convert(valueElement, depth, &value, &keep)) return false;
+            _where.push_back("entry \"" + shown(key) + "\"");
+            if (!convert(valueElement, depth, &value, &keep)) {
+                if (!leaveOut()) return false;
+                keep = false;
+            }
+            _where.pop_back();
             // A repeated key: the later entry wins.
             if (keep) map[key] = std::move(value);
             if (!nextElement(valueElement->NextSibling(), dict, &keyElement)) return false;
@@ -433,11 +460,16 @@ private:
         ValueVector vector;
         const XMLElement* element = nullptr;
         if (!nextElement(array->FirstChild(), array, &element)) return false;
-        while (element != nullptr) {
+        for (std::size_t index = 0; element != nullptr; ++index) {
             if (std::strcmp(element->Name(), "key") == 0) return fail(element, "<key> inside <array>");
             Value value;
             bool keep = true;
-            if (!convert(element, depth, &value, &keep)) return false;
+            _where.push_back("element " + std::to_string(index));
+            if (!convert(element, depth, &value, &keep)) {
+                if (!leaveOut()) return false;
+                keep = false;
+            }
+            _where.pop_back();
             if (keep) vector.push_back(std::move(value));
             if (!nextElement(element->NextSibling(), array, &element)) return false;
         }
@@ -445,10 +477,24 @@ private:
         return true;
     }
 
+    // The entry whose value failed is left out with a line, when the failure
+    // was the value's own; false for a failure of the structure, which
+    // costs the whole file.
+    bool leaveOut() {
+        if (!_entryFailed || _leftOut == nullptr) return false;
+        _entryFailed = false;
+        std::string entry;
+        for (const std::string& step : _where) entry += (entry.empty() ? "" : ", ") + step;
+        _leftOut->push_back(entry + ": " + _error);
+        _error.clear();
+        return true;
+    }
+
     // Decimal with an optional sign. A number outside the 32-bit range reads
     // as its low 32 bits, the int value that a wider number gives on the
-    // platform, and *outOfRange says so.
-    static bool parseInteger(std::string_view text, int* number, bool* outOfRange) {
+    // platform; *outOfRange says so and *digits holds it as text, without a
+    // plus sign or leading zeros.
+    static bool parseInteger(std::string_view text, int* number, bool* outOfRange, std::string* digits) {
         bool negative = false;
         if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
             negative = text.front() == '-';
@@ -467,14 +513,52 @@ private:
         const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
         *outOfRange = magnitude > limit;
         *number = static_cast<int>(negative ? 0u - low : low);
+        if (*outOfRange) {
+            const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+            *digits = (negative ? "-" : "") + std::string(text.substr(first));
+        }
         return true;
     }
 
+    // A decimal number as the common readers take it: a number too large
+    // for a double is an infinity and one too small a zero, both with its
+    // sign, rather than an error.
     static bool parseReal(std::string_view text, double* number) {
         if (!text.empty() && text.front() == '+') text.remove_prefix(1);
         if (text.empty() || text.front() == '+') return false;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *number);
-        return ec == std::errc() && end == text.data() + text.size();
+        if (end != text.data() + text.size()) return false;
+        if (ec == std::errc::result_out_of_range) {
+            // Whether the exponent, with the digits before the point, makes
+            // it large or small: the text is a well-formed decimal here.
+            *number = realOutOfRange(text);
+            return true;
+        }
+        return ec == std::errc();
+    }
+
+    static double realOutOfRange(std::string_view text) {
+        const bool negative = !text.empty() && text.front() == '-';
+        if (negative) text.remove_prefix(1);
+        long exponent = 0;
+        const std::size_t e = text.find_first_of("eE");
+        if (e != std::string_view::npos) {
+            std::string_view digits = text.substr(e + 1);
+            const bool down = !digits.empty() && digits.front() == '-';
+            if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+            for (const char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 100000L);
+            if (down) exponent = -exponent;
+            text = text.substr(0, e);
+        }
+        // The position of the first significant digit against the point.
+        const std::size_t point = std::min(text.find('.'), text.size());
+        const std::size_t first = text.find_first_of("123456789");
+        long magnitude = exponent;
+        if (first != std::string_view::npos) {
+            magnitude += first < point ? static_cast<long>(point - first) : -static_cast<long>(first - point) + 1;
+        }
+        const double result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -result : result;
     }
 
     // Standard alphabet with padding; white space may appear anywhere.
@@ -498,6 +582,10 @@ private:
 
     PropertyList::Reading _reading;
     std::string _error;
+    std::vector<std::string>* _leftOut;
+    // The entries that hold the value being read, outermost first.
+    std::vector<std::string> _where;
+    bool _entryFailed = false;
 };
 
 // ---------------------------------------------------------------- writing --
@@ -550,6 +638,15 @@ public:
         switch (value.getType()) {
             case Value::Type::STRING: return textLeaf(depth, "string", value.asString());
             case Value::Type::INTEGER: leaf(depth, "integer", std::to_string(value.asInt())); return true;
+            case Value::Type::WIDE_INTEGER: {
+                const std::string text = value.asString();
+                if (!isWideInteger(text)) {
+                    _error = "an integer \"" + shown(text) + "\" that is not a decimal number";
+                    return false;
+                }
+                leaf(depth, "integer", text);
+                return true;
+            }
             case Value::Type::FLOAT: leaf(depth, "real", formatReal(value.asFloat())); return true;
             case Value::Type::DOUBLE: leaf(depth, "real", formatReal(value.asDouble())); return true;
             case Value::Type::BOOLEAN: line(depth, value.asBool() ? "<true/>" : "<false/>"); return true;
@@ -559,7 +656,7 @@ public:
             case Value::Type::DATE: {
                 const std::string text = value.asString();
                 if (!isDate(text)) {
-                    _error = "a date \"" + shown(text) + "\" that is not YYYY-MM-DDTHH:MM:SSZ";
+                    _error = "a date \"" + shown(text) + "\" that is not YYYY-MM-DDTHH:MM:SS[.fraction]Z";
                     return false;
                 }
                 leaf(depth, "date", text);
@@ -649,10 +746,12 @@ private:
 
 }  // namespace
 
-bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::string* error, Reading reading) {
+bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::string* error, Reading reading,
+                         std::vector<std::string>* entriesLeftOut) {
     std::string ignored;
     if (error == nullptr) error = &ignored;
     out->clear();
+    if (entriesLeftOut != nullptr) entriesLeftOut->clear();
     // The XML parser reads its input as a C string; an empty buffer or one
     // with a NUL in it is no document.
     if (bytes == nullptr || size == 0) {
@@ -697,7 +796,7 @@ bool PropertyList::parse(const char* bytes, std::size_t size, Value* out, std::s
         return false;
     }
 
-    Reader reader(reading);
+    Reader reader(reading, entriesLeftOut);
     const XMLElement* top = root;
     if (std::strcmp(root->Name(), "plist") == 0) {
         const char* version = root->Attribute("version");

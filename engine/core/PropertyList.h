@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/Value.h"
 
@@ -11,10 +12,17 @@ namespace engine {
 //
 // Reading treats the bytes as hostile: anything that is not a well-formed
 // property list (bad XML, misplaced elements, a <dict> whose keys and values
-// do not alternate, integers that are not decimal numbers, unparsable reals,
-// bad base64 in <data>, malformed <date>, nesting deeper than kMaxDepth)
-// fails as a whole with a reason, never with a partial result. An integer
-// outside the 32-bit range is kept as its low 32 bits, with a log line.
+// do not alternate, nesting deeper than kMaxDepth) fails as a whole with a
+// reason, never with a partial result. A value that cannot be read where the
+// structure around it is sound (an integer that is not a decimal number, a
+// real that is no number, bad base64 in <data>, a malformed <date>, an
+// unknown element) fails the whole list too, unless the caller asks for the
+// entries left out: then only that dictionary entry or array element is
+// left out, described for the caller to name, and the rest is read.
+// Reals are read as the common readers read them: a number beyond a double's
+// range is an infinity, one below it a zero. A date may have a fraction of a
+// second. An integer outside the 32-bit range is kept as its digits
+// (WIDE_INTEGER), written back as it was read.
 // Binary property lists are refused as such ("binary property lists are not
 // read"), and so is a <plist> of another version than 1.0: it is not known
 // what such a file means, and it could not be written back as it came. A
@@ -33,8 +41,8 @@ namespace engine {
 // Element mapping when reading: <string> STRING; <integer> INTEGER; <real>
 // DOUBLE; <dict> MAP; <array> VECTOR; the rest as the Reading asks.
 //
-// Writing: STRING, INTEGER, FLOAT and DOUBLE (as <real>), BOOLEAN, DATA (as
-// base64), DATE, MAP (keys sorted, so equal maps give equal bytes) and
+// Writing: STRING, INTEGER and WIDE_INTEGER, FLOAT and DOUBLE (as <real>),
+// BOOLEAN, DATA (as base64), DATE, MAP (keys sorted, so equal maps give equal bytes) and
 // VECTOR, in UTF-8 with version 1.0; NONE, BYTE and integer-keyed maps
 // are left out together with their key. A DATE whose text is not a date is
 // refused, since the file would not read back.
@@ -58,8 +66,10 @@ public:
 
     // Parses the bytes; on success *out holds the root value (any type) and
     // true is returned; on failure *error says why and *out is NONE.
+    // With entriesLeftOut, a value that cannot be read costs its own entry
+    // alone, described there ("entry \"Key\": bad <real> \"0x10\" (line 4)").
     static bool parse(const char* bytes, std::size_t size, Value* out, std::string* error,
-                      Reading reading = Reading::EXACT);
+                      Reading reading = Reading::EXACT, std::vector<std::string>* entriesLeftOut = nullptr);
 
     // Serialises a MAP or VECTOR root; false (with *error) for another root
     // type or nesting deeper than kMaxDepth.

@@ -136,7 +136,8 @@ bool isNumber(Value::Type type) {
         case Value::Type::INTEGER:
         case Value::Type::FLOAT:
         case Value::Type::DOUBLE:
-        case Value::Type::BOOLEAN: return true;
+        case Value::Type::BOOLEAN:
+        case Value::Type::WIDE_INTEGER: return true;
         default: return false;
     }
 }
@@ -163,6 +164,8 @@ std::string textOf(const Value* value, const std::string& defaultValue) {
     if (value == nullptr) return defaultValue;
     switch (value->getType()) {
         case Value::Type::STRING: return value->asString();
+        // As the platform describes a stored number: all its digits.
+        case Value::Type::WIDE_INTEGER: return value->asString();
         case Value::Type::BYTE:
         case Value::Type::INTEGER:
         case Value::Type::BOOLEAN: return std::to_string(value->asInt());

@@ -1,7 +1,9 @@
 #include "engine/core/Value.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <limits>
@@ -55,6 +57,24 @@ int truncateToInt(double t) {
 // give 0. The digits are read as strtol reads them (a long, clamped to
 // LONG_MIN or LONG_MAX on overflow) and the long is converted to int
 // modulo 2^32, which is what atoi, (int)strtol(text, NULL, 10), does.
+// A wide integer's low 32 bits, as an int: what a wider number gives when
+// the platform makes an int of it.
+int lowBitsOf(const std::string& digits) {
+    std::uint32_t low = 0;
+    bool negative = false;
+    for (const char c : digits) {
+        if (c == '-') negative = true;
+        if (c >= '0' && c <= '9') low = low * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<int>(negative ? 0u - low : low);
+}
+
+double nearestOf(const std::string& digits) {
+    double number = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number;
+}
+
 int atoiInCLocale(const char* text) {
     const char* p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -276,6 +296,13 @@ Value Value::makeDate(std::string text) {
     return value;
 }
 
+Value Value::makeWideInteger(std::string digits) {
+    Value value;
+    value._field.strVal = new std::string(std::move(digits));
+    value._type = Type::WIDE_INTEGER;
+    return value;
+}
+
 Value::Value(const Value& other) : Value() { *this = other; }
 
 Value::Value(Value&& other) noexcept : Value() { *this = std::move(other); }
@@ -327,7 +354,8 @@ Value& Value::operator=(const Value& other) {
             }
             break;
         case Type::DATA:
-        case Type::DATE: {
+        case Type::DATE:
+        case Type::WIDE_INTEGER: {
             // Copied first: the source may live inside this Value's payload.
             const Type type = other._type;
             std::string copy = other._field.strVal ? *other._field.strVal : std::string();
@@ -483,7 +511,8 @@ bool Value::operator==(const Value& other) const {
         case Type::BOOLEAN: return _field.boolVal == other._field.boolVal;
         case Type::STRING:
         case Type::DATA:
-        case Type::DATE: {
+        case Type::DATE:
+        case Type::WIDE_INTEGER: {
             const std::string* a = _field.strVal;
             const std::string* b = other._field.strVal;
             if (a && b) return *a == *b;
@@ -508,6 +537,7 @@ unsigned char Value::asByte() const {
         case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
         case Type::STRING:
             return static_cast<unsigned char>(atoiInCLocale(_field.strVal ? _field.strVal->c_str() : ""));
+        case Type::WIDE_INTEGER: return static_cast<unsigned char>(asInt());
         default: return 0;
     }
 }
@@ -520,6 +550,7 @@ int Value::asInt() const {
         case Type::DOUBLE: return truncateToInt(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
         case Type::STRING: return atoiInCLocale(_field.strVal ? _field.strVal->c_str() : "");
+        case Type::WIDE_INTEGER: return lowBitsOf(_field.strVal ? *_field.strVal : std::string());
         default: return 0;
     }
 }
@@ -532,6 +563,7 @@ float Value::asFloat() const {
         case Type::DOUBLE: return static_cast<float>(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
         case Type::STRING: return static_cast<float>(parseDecimal(_field.strVal ? _field.strVal->c_str() : ""));
+        case Type::WIDE_INTEGER: return static_cast<float>(asDouble());
         default: return 0.0f;
     }
 }
@@ -544,6 +576,7 @@ double Value::asDouble() const {
         case Type::DOUBLE: return _field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
         case Type::STRING: return parseDecimal(_field.strVal ? _field.strVal->c_str() : "");
+        case Type::WIDE_INTEGER: return nearestOf(_field.strVal ? *_field.strVal : std::string());
         default: return 0.0;
     }
 }
@@ -560,6 +593,8 @@ bool Value::asBool() const {
             const std::string& text = *_field.strVal;
             return !(text == "0" || text == "false");
         }
+        case Type::WIDE_INTEGER:
+            return _field.strVal != nullptr && _field.strVal->find_first_of("123456789") != std::string::npos;
         default: return false;
     }
 }
@@ -568,7 +603,8 @@ std::string Value::asString() const {
     switch (_type) {
         case Type::STRING:
         case Type::DATA:
-        case Type::DATE: return _field.strVal ? *_field.strVal : std::string();
+        case Type::DATE:
+        case Type::WIDE_INTEGER: return _field.strVal ? *_field.strVal : std::string();
         case Type::BYTE:
             // One raw character whose code is the byte.
             return std::string(1, static_cast<char>(_field.byteVal));
@@ -711,7 +747,8 @@ void Value::clear() {
     switch (oldType) {
         case Type::STRING:
         case Type::DATA:
-        case Type::DATE: delete old.strVal; break;
+        case Type::DATE:
+        case Type::WIDE_INTEGER: delete old.strVal; break;
         case Type::VECTOR: delete old.vectorVal; break;
         case Type::MAP: delete old.mapVal; break;
         case Type::INT_KEY_MAP: delete old.intKeyMapVal; break;
@@ -725,7 +762,8 @@ void Value::reset(Type type) {
     switch (type) {
         case Type::STRING:
         case Type::DATA:
-        case Type::DATE: _field.strVal = new std::string(); break;
+        case Type::DATE:
+        case Type::WIDE_INTEGER: _field.strVal = new std::string(); break;
         case Type::VECTOR: _field.vectorVal = new ValueVector(); break;
         case Type::MAP: {
             auto* map = new ValueMap();
@@ -749,6 +787,7 @@ void Value::ensurePayload() {
         case Type::STRING:
         case Type::DATA:
         case Type::DATE:
+        case Type::WIDE_INTEGER:
             if (!_field.strVal) _field.strVal = new std::string();
             break;
         case Type::VECTOR:

@@ -40,7 +40,12 @@ public:
         // they convert as the containers do, except asString, which gives
         // the bytes or the text. Only makeData and makeDate make them.
         DATA = 10,  // bytes
-        DATE = 11,  // the moment as text, "YYYY-MM-DDTHH:MM:SSZ"
+        DATE = 11,  // the moment as text, "YYYY-MM-DDTHH:MM:SS[.fraction]Z"
+        // An <integer> outside the 32-bit range, kept as its decimal text
+        // (an optional "-" and the digits) so that a file written back
+        // holds the number as read. It converts as the int the platform
+        // makes of such a number: its low 32 bits.
+        WIDE_INTEGER = 12,
     };
 
     // A Value of type NONE, built before main and destroyed at exit.
@@ -67,6 +72,8 @@ public:
     // A DATA value of the bytes; a DATE value of the text, taken as it is.
     static Value makeData(std::string bytes);
     static Value makeDate(std::string text);
+    // A WIDE_INTEGER value of the decimal text, taken as it is.
+    static Value makeWideInteger(std::string digits);
 
     Value(const Value& other);
     Value(Value&& other) noexcept;
@@ -130,6 +137,9 @@ public:
     //   parseDecimal (at most 7 decimals); asBool is false only for exactly
     //   "0" and exactly "false".
     // - DATA, DATE: 0, 0.0, false; asString the bytes or the text.
+    // - WIDE_INTEGER: asInt its low 32 bits, asByte its low 8, asFloat and
+    //   asDouble the nearest number, asBool whether it is not zero, asString
+    //   its text.
     unsigned char asByte() const;
     int asInt() const;
     float asFloat() const;
@@ -184,7 +194,7 @@ private:
         float floatVal;
         double doubleVal;
         bool boolVal;
-        std::string* strVal;  // STRING, DATA and DATE
+        std::string* strVal;  // STRING, DATA, DATE and WIDE_INTEGER
         ValueVector* vectorVal;
         ValueMap* mapVal;
         ValueMapIntKey* intKeyMapVal;

@@ -12,6 +12,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 
@@ -114,7 +115,10 @@ std::string TextureCache::getDescription() const {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty() && !path.empty()) logError("TextureCache: %s: no such file", path.c_str());
+    if (fullPath.empty() && !path.empty()) {
+        logError("TextureCache: %s: no such file", path.c_str());
+        reportUnreadablePicture(path, "no such file");
+    }
     if (fullPath.empty()) return nullptr;
     auto found = _textures.find(fullPath);
     if (found != _textures.end()) return found->second;
@@ -134,6 +138,9 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             texture->release();
             texture = nullptr;
         }
+    } else {
+        // The picture reader has said why.
+        reportUnreadablePicture(fullPath, "missing, damaged or cut short");
     }
     image->release();
     return texture;
@@ -179,7 +186,10 @@ std::string TextureCache::loaderPathOf(const std::string& fullPath, const std::s
     // file utilities' path cache, which the main thread uses meanwhile.
     // An empty one is answered with null.
     if (FileUtils::getInstance()->isAbsolutePath(fullPath)) return fullPath;
-    if (!path.empty()) logError("TextureCache: %s: no such file", path.c_str());
+    if (!path.empty()) {
+        logError("TextureCache: %s: no such file", path.c_str());
+        reportUnreadablePicture(path, "no such file");
+    }
     return {};
 }
 
@@ -267,6 +277,8 @@ Image* TextureCache::imageFor(const AsyncRequest& request, Image*& sheet) {
             return image;
         }
         image->release();
+        // An empty path was told as missing when it was asked for.
+        if (!request.fullPath.empty()) reportUnreadablePicture(request.fullPath, "missing, damaged or cut short");
         return nullptr;
     }
     if (sheet == nullptr) {
@@ -276,6 +288,7 @@ Image* TextureCache::imageFor(const AsyncRequest& request, Image*& sheet) {
         } else {
             sheet->release();
             sheet = nullptr;
+            if (!request.fullPath.empty()) reportUnreadablePicture(request.fullPath, "missing, damaged or cut short");
         }
     }
     return sheet != nullptr ? cutOut(*sheet, request.cut) : nullptr;

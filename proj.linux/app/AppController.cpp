@@ -100,11 +100,9 @@ void AppController::applicationDidBecomeActive() {
     engine::Director::getInstance()->resume();
 }
 
-bool AppController::applicationWillTerminate() {
-    const bool saved = engine::UserDefault::getInstance()->flush();
-    if (!saved) engine::log("AppController: the saves could not all be written to disk");
-    return saved;
-}
+// A save not written has been named, with its file and its cause, by the
+// store, once: a second line would only repeat it.
+bool AppController::applicationWillTerminate() { return engine::UserDefault::getInstance()->flush(); }
 
 void AppController::didReceiveRemoteNotification(std::string_view payload) {
     if (_active) {

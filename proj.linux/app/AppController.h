@@ -53,7 +53,7 @@ public:
     void applicationDidBecomeActive();
     // The frame loop has ended (the window was closed, the game ended
     // itself, or the run's frames are done): writes the saves to disk.
-    // False, with a log line, when they could not all be written.
+    // False when they could not all be written (the store has said which file and why).
     bool applicationWillTerminate();
 
     // A notification arrived: its link is followed only when the

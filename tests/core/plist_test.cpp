@@ -165,7 +165,7 @@ TEST_F(PlistTest, WhiteSpaceStringsFromOtherWritersKeepTheirValue) {
     Value value;
     std::string error;
     EXPECT_FALSE(PropertyList::parse(late.data(), late.size(), &value, &error));
-    EXPECT_EQ(error, "bad <integer> (line 7)");
+    EXPECT_EQ(error, "bad <integer> \"x\" (line 7)");
 }
 
 TEST_F(PlistTest, BinaryPropertyListsAreRefusedByName) {
@@ -349,33 +349,48 @@ INSTANTIATE_TEST_SUITE_P(
                 "NUL byte in the text"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// One number too wide for an int must not cost the file's other entries.
-TEST_F(PlistTest, IntegersOutsideThe32BitRangeKeepTheirLow32BitsWithALogLine) {
+// A number too wide for an int is kept as it was written, and costs none of
+// the file's other entries; read as an int it gives its low 32 bits.
+TEST_F(PlistTest, IntegersOutsideThe32BitRangeAreKeptAsWrittenAndReadAsTheirLow32Bits) {
     const std::string path = write("wide.plist", plist(R"(<dict>
         <key>before</key><integer>1</integer>
         <key>above</key><integer>2147483648</integer>
         <key>below</key><integer>-2147483649</integer>
         <key>wrap</key><integer>+4294967297</integer>
-        <key>wide</key><integer>99999999999</integer>
+        <key>wide</key><integer>0099999999999</integer>
         <key>huge</key><integer>99999999999999999999999</integer>
         <key>list</key><array><integer>-4294967296</integer></array>
         <key>after</key><string>still here</string>
     </dict>)"));
     const ValueMap expected = mapOf({
         {"before", Value(1)},
-        {"above", Value(std::numeric_limits<int>::min())},
-        {"below", Value(std::numeric_limits<int>::max())},
-        {"wrap", Value(1)},
-        {"wide", Value(1215752191)},
-        {"huge", Value(-159383553)},
-        {"list", Value(ValueVector{Value(0)})},
+        {"above", Value::makeWideInteger("2147483648")},
+        {"below", Value::makeWideInteger("-2147483649")},
+        {"wrap", Value::makeWideInteger("4294967297")},
+        {"wide", Value::makeWideInteger("99999999999")},
+        {"huge", Value::makeWideInteger("99999999999999999999999")},
+        {"list", Value(ValueVector{Value::makeWideInteger("-4294967296")})},
         {"after", Value("still here")},
     });
-    EXPECT_EQ(utils->getValueMapFromFile(path), expected);
-    ASSERT_EQ(sink.lines.size(), 6u);
-    EXPECT_NE(sink.lines[0].find("2147483648 on line 5 is outside the 32-bit range; read as -2147483648"),
-              std::string::npos)
-        << sink.lines[0];
+    const ValueMap read = utils->getValueMapFromFile(path);
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(sink.lines.empty());
+    const std::pair<const char*, int> asInts[] = {{"above", std::numeric_limits<int>::min()},
+                                                  {"below", std::numeric_limits<int>::max()},
+                                                  {"wrap", 1},
+                                                  {"wide", 1215752191},
+                                                  {"huge", -159383553}};
+    for (const auto& [key, number] : asInts) EXPECT_EQ(read.at(key).asInt(), number) << key;
+    EXPECT_EQ(read.at("list").asValueVector()[0].asInt(), 0);
+    EXPECT_DOUBLE_EQ(read.at("wide").asDouble(), 99999999999.0);
+    EXPECT_TRUE(read.at("list").asValueVector()[0].asBool());
+
+    // Written back as read.
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(PropertyList::serialize(read, &text, &error)) << error;
+    EXPECT_NE(text.find("<key>huge</key>\n\t<integer>99999999999999999999999</integer>"), std::string::npos) << text;
+    EXPECT_FALSE(PropertyList::serialize(mapOf({{"x", Value::makeWideInteger("12a")}}), &text, &error));
 }
 
 TEST_F(PlistTest, RootMayComeWithOrWithoutThePlistElementAndADoctype) {
@@ -646,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"integer_double_sign", dictWith("<key>a</key><integer>--1</integer>")},
                       Hostile{"integer_fraction", dictWith("<key>a</key><integer>1.5</integer>")},
                       Hostile{"real_garbage", dictWith("<key>a</key><real>abc</real>")},
-                      Hostile{"real_overflow", dictWith("<key>a</key><real>1e999</real>")},
+                      Hostile{"real_hex", dictWith("<key>a</key><real>0x10</real>")},
                       Hostile{"real_empty", dictWith("<key>a</key><real></real>")},
                       Hostile{"base64_bad_character", dictWith("<key>a</key><data>AA*A</data>")},
                       Hostile{"base64_bad_length", dictWith("<key>a</key><data>AAA</data>")},

@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -340,6 +343,94 @@ TEST_F(UserDefaultTest, TextWithANulByteIsNotWrittenAndTheSaveOnDiskStays) {
     EXPECT_EQ(savedValues(saveFile()), (ValueMap{{"GameStageKey", Value(3)}}));
 }
 
+// One value the reader cannot take must not cost the save: reals and dates
+// read as the common readers read them, integers beyond 32 bits are kept as
+// written, and what still cannot be read costs its own entry alone, with a
+// line, the file as it was kept aside for a person.
+TEST_F(UserDefaultTest, AnOddValueCostsOnlyItsOwnEntry) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* element;
+        std::optional<Value> read;  // nullopt: the entry is left out
+        const char* writtenBack;    // the element as written back, when read
+    };
+    const std::vector<Case> cases = {
+        {"<real>1e400</real>", Value(infinity), "<real>+infinity</real>"},
+        {"<real>-1e400</real>", Value(-infinity), "<real>-infinity</real>"},
+        {"<real>1e-400</real>", Value(0.0), "<real>0</real>"},
+        {"<real>-1e-400</real>", Value(-0.0), "<real>-0</real>"},
+        {"<date>2024-01-02T10:00:00.5Z</date>", Value::makeDate("2024-01-02T10:00:00.5Z"),
+         "<date>2024-01-02T10:00:00.5Z</date>"},
+        {"<integer>4294967296</integer>", Value::makeWideInteger("4294967296"), "<integer>4294967296</integer>"},
+        {"<integer>+0099999999999</integer>", Value::makeWideInteger("99999999999"), "<integer>99999999999</integer>"},
+        {"<integer>-123456789012345678901234567890</integer>",
+         Value::makeWideInteger("-123456789012345678901234567890"),
+         "<integer>-123456789012345678901234567890</integer>"},
+        {"<real>0x10</real>", std::nullopt, nullptr},
+        {"<real>1,5</real>", std::nullopt, nullptr},
+        {"<integer>12abc</integer>", std::nullopt, nullptr},
+        {"<date>2024-01-02T10:00:00.Z</date>", std::nullopt, nullptr},
+        {"<date>yesterday</date>", std::nullopt, nullptr},
+        {"<data>!!!!</data>", std::nullopt, nullptr},
+        {"<true>yes</true>", std::nullopt, nullptr},
+        {"<integer><b/></integer>", std::nullopt, nullptr},
+        {"<colour>red</colour>", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        fs::remove_all(saves());
+        fs::create_directories(saves());
+        const std::string bytes =
+            std::string("<plist><dict><key>GameStageKey</key><integer>3</integer><key>Odd</key>") + c.element +
+            "<key>Nested</key><array><integer>1</integer>" + c.element +
+            "<true/></array><key>Zed</key><string>z</string></dict></plist>";
+        writeFile(saveFile(), bytes);
+        LogCapture logs;
+        {
+            UserDefaultStoreLinux store(saves());
+            const ValueMap& values = store.values();
+            EXPECT_EQ(values.at("GameStageKey"), Value(3));
+            EXPECT_EQ(values.at("Zed"), Value("z"));
+            ValueVector nested{Value(1)};
+            if (c.read) nested.push_back(*c.read);
+            nested.push_back(Value(true));
+            EXPECT_EQ(values.at("Nested"), Value(nested));
+            EXPECT_FALSE(logs.contains("moved aside")) << logs.text;
+            if (c.read) {
+                ASSERT_EQ(values.count("Odd"), 1u);
+                EXPECT_EQ(values.at("Odd"), *c.read);
+                // The sign of a zero, which == does not tell.
+                if (c.read->getType() == Value::Type::DOUBLE) {
+                    EXPECT_EQ(std::signbit(values.at("Odd").asDouble()), std::signbit(c.read->asDouble()));
+                }
+                EXPECT_TRUE(logs.text.empty()) << logs.text;
+                EXPECT_TRUE(setAside(saves()).empty());
+            } else {
+                EXPECT_EQ(values.count("Odd"), 0u);
+                for (const std::string entry : {"entry \"Odd\": ", "entry \"Nested\", element 1: "}) {
+                    EXPECT_TRUE(logs.contains("save file " + saveFile() + ": " + entry)) << logs.text;
+                }
+                EXPECT_TRUE(logs.contains("; left out, the rest is read (the file as it was is kept as " + saveFile() +
+                                          ".unreadable-"))
+                    << logs.text;
+                EXPECT_EQ(std::count(logs.text.begin(), logs.text.end(), '\n'), 2) << logs.text;
+                const std::vector<std::string> aside = setAside(saves());
+                ASSERT_EQ(aside.size(), 1u);
+                EXPECT_EQ(readFile(saves() + aside[0]), bytes);
+            }
+            store.set("GameStageKey", Value(4));
+            ASSERT_TRUE(store.flush());
+        }
+        const std::string written = readFile(saveFile());
+        EXPECT_NE(written.find("<integer>4</integer>"), std::string::npos) << written;
+        if (c.writtenBack != nullptr) {
+            EXPECT_NE(written.find(std::string("<key>Odd</key>\n\t") + c.writtenBack), std::string::npos) << written;
+        }
+    }
+}
+
+// Read as a number, an integer beyond 32 bits gives its low 32 bits, as it
+// always has; it is written back whole.
 TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     fs::create_directories(saves());
     writeFile(saveFile(),
@@ -349,9 +440,86 @@ TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     UserDefault* store = UserDefault::getInstance();
     EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
     EXPECT_EQ(store->getIntegerForKey("wide", 0), 1215752191);  // its low 32 bits
-    EXPECT_TRUE(logs.contains("outside the 32-bit range")) << logs.text;
     EXPECT_FALSE(logs.contains("moved aside")) << logs.text;
     EXPECT_TRUE(setAside(saves()).empty());
+    store->setIntegerForKey("GameStageKey", 4);
+    ASSERT_TRUE(store->flush());
+    EXPECT_NE(readFile(saveFile()).find("<integer>99999999999</integer>"), std::string::npos);
+}
+
+// A save file that is a link is written through it: the link stays and its
+// target, in the same folder or another, gets the save; the target's folder
+// is held as the save folder is. A link that cannot be followed is named and
+// nothing is written anywhere.
+TEST_F(UserDefaultTest, ASaveFileThatIsALinkIsWrittenThroughIt) {
+    const std::string elsewhere = folder.path() + "elsewhere/";
+    const std::string copyName =
+        std::string(UserDefaultStoreLinux::kFileName) + UserDefaultStoreLinux::kSyncedCopySuffix;
+    struct Case {
+        const char* name;
+        std::string link;    // what the save file links to
+        std::string target;  // the file that gets the save
+    };
+    const std::vector<Case> cases = {
+        {"same folder", "real.plist", saves() + "real.plist"},
+        {"relative, another folder", "../elsewhere/real.plist", elsewhere + "real.plist"},
+        {"absolute", elsewhere + "real.plist", elsewhere + "real.plist"},
+        {"a chain", "hop.plist", elsewhere + "real.plist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves());
+        fs::remove_all(elsewhere);
+        fs::create_directories(saves());
+        fs::create_directories(elsewhere);
+        if (std::string(c.name) == "a chain") fs::create_symlink("../elsewhere/real.plist", saves() + "hop.plist");
+        fs::create_symlink(c.link, saveFile());
+        writeFile(c.target, "<plist><dict><key>GameStageKey</key><integer>3</integer></dict></plist>");
+        LogCapture logs;
+        {
+            UserDefaultStoreLinux store(saves());
+            ASSERT_NE(store.find("GameStageKey"), nullptr);
+            EXPECT_EQ(store.find("GameStageKey")->asInt(), 3);
+            store.set("GameStageKey", Value(4));
+            ASSERT_TRUE(store.flush());
+            store.set("GameStageKey", Value(5));
+            ASSERT_TRUE(store.flush());
+            // Another holder of the target's folder would be refused.
+            const int other = open(fs::path(c.target).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(other, 0);
+            EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB) != 0,
+                      fs::path(c.target).parent_path() != fs::path(saves()).parent_path());
+            close(other);
+        }
+        EXPECT_TRUE(fs::is_symlink(saveFile()));
+        EXPECT_EQ(fs::read_symlink(saveFile()), c.link);
+        EXPECT_EQ(savedValues(c.target).at("GameStageKey").asInt(), 5);
+        EXPECT_EQ(savedValues(saves() + copyName).at("GameStageKey").asInt(), 5);
+        EXPECT_TRUE(logs.text.empty()) << logs.text;
+        // Nothing else was left in either folder.
+        for (const std::string& where : {saves(), elsewhere}) {
+            for (const std::string& name : filesIn(where)) {
+                EXPECT_EQ(name.find("partial-write"), std::string::npos) << where << name;
+            }
+        }
+    }
+
+    // A loop, and a link into a folder that is not there.
+    for (const std::string& link : {std::string(UserDefaultStoreLinux::kFileName), std::string("../gone/real.plist")}) {
+        SCOPED_TRACE(link);
+        fs::remove_all(saves());
+        fs::create_directories(saves());
+        fs::create_symlink(link, saveFile());
+        LogCapture logs;
+        {
+            UserDefaultStoreLinux store(saves());
+            store.set("GameStageKey", Value(4));
+            EXPECT_FALSE(store.flush());
+        }
+        EXPECT_TRUE(logs.contains("save file " + saveFile() + ": ")) << logs.text;
+        EXPECT_EQ(fs::read_symlink(saveFile()), link);
+        EXPECT_EQ(filesIn(saves()), std::vector<std::string>{UserDefaultStoreLinux::kFileName});
+    }
 }
 
 // ------------------------------------------------------ the file on disk --

@@ -143,6 +143,54 @@ TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     EXPECT_NE(program_run::readFile(save + "UserDefault.plist").find("GameStage4OpenKey"), std::string::npos);
 }
 
+// The saves go into the folder the lock holds, not into whatever its path
+// names later. A save folder renamed while the game runs, and a new one made
+// in its place, may take a second copy; the first copy's later saves go on
+// into the renamed folder and never over the second's progress.
+TEST(ProgramStart, ASaveFolderRenamedWhileTheGameRunsKeepsItsSaves) {
+    TempFolder folder;
+    const std::string save = folder / "save/";
+    const std::string moved = folder / "moved/";
+    const std::string script = PLAYTHROUGH_FOLDER "/stage2.input";
+    // The script taps at the whole frame's positions.
+    const std::vector<std::string> environment{"ENGINE_SAVE_DIR=" + save, "ENGINE_WRITABLE_PATH=" + save,
+                                               "XDG_DATA_HOME=" + (folder / "data")};
+    Background first(
+        folder, environment,
+        {"--headless", "--fixed-step", "--fill-shots-only", "--stage", "2", "--seed", "7", "--input", script});
+    ASSERT_GT(first.pid(), 0);
+    // Entering stage 2 is its first save; the stage's clear comes at the
+    // end of the script. It waits, stopped, while the folder changes.
+    const std::string saveFile = save + "UserDefault.plist";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (program_run::readFile(saveFile).find("GameStage2OpenKey") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline && first.wait(std::chrono::seconds(0)) == -1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+    ASSERT_NE(program_run::readFile(saveFile).find("GameStage2OpenKey"), std::string::npos) << first.err();
+    ASSERT_EQ(program_run::readFile(saveFile).find("GameStage3OpenKey"), std::string::npos) << "stopped too late";
+    fs::rename(save, moved);
+    fs::create_directory(save);
+
+    std::string variables = std::string(kSmallFrame) + " ";
+    for (const std::string& variable : environment) variables += quote(variable) + " ";
+    const auto second = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 4 --frames 3", variables);
+    EXPECT_EQ(second.status, 0) << second.err;
+    ASSERT_NE(program_run::readFile(saveFile).find("GameStage4OpenKey"), std::string::npos) << second.err;
+
+    kill(first.pid(), SIGCONT);
+    EXPECT_EQ(first.wait(std::chrono::seconds(300)), 0) << first.err();
+    // Each copy's progress is in its own folder, whole.
+    const std::string secondSave = program_run::readFile(saveFile);
+    EXPECT_NE(secondSave.find("GameStage4OpenKey"), std::string::npos) << secondSave;
+    EXPECT_EQ(secondSave.find("GameStage3OpenKey"), std::string::npos) << secondSave;
+    const std::string firstSave = program_run::readFile(moved + "UserDefault.plist");
+    EXPECT_NE(firstSave.find("GameStage3OpenKey"), std::string::npos) << firstSave;
+    EXPECT_EQ(firstSave.find("GameStage4OpenKey"), std::string::npos) << firstSave;
+    EXPECT_EQ(program_run::readFile(moved + "UserDefault.plist.synced"), firstSave);
+}
+
 // Without a manifest nothing is checked at the start: a scene file missing
 // from the pack is found when the game reads it, and stops the run there
 // rather than leave the title black for good.
@@ -166,6 +214,48 @@ TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
     const auto drawn = run.out.find("frames drawn: ");
     ASSERT_NE(drawn, std::string::npos) << run.out;
     EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+}
+
+// A picture the game needs counts as a scene file does: missing or cut
+// short, it stops the run with one line naming it, before a screen can go
+// on without it.
+TEST(ProgramStart, AnUnreadablePictureStopsTheRunWithoutAManifest) {
+    struct Case {
+        const char* picture;
+        const char* stage;  // the --stage that shows it; empty for the title
+        bool cut;           // cut short rather than missing
+    };
+    const Case cases[] = {
+        {"Image/Generated/Options/GameTitle/logo.png", "", false},
+        {"Image/Generated/Options/GameTitle/logo.png", "", true},
+        {"Image/Generated/Games/Location/Barn/mainStage01/window.png", "--stage 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + (c.cut ? " cut short" : " missing"));
+        TempFolder folder;
+        const fs::path pack = fs::path(folder.path()) / "Resources";
+        fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
+        fs::remove(pack / "manifest.txt");
+        if (c.cut) {
+            fs::resize_file(pack / c.picture, fs::file_size(pack / c.picture) / 2);
+        } else {
+            fs::remove(pack / c.picture);
+        }
+        const auto run =
+            program_run::run(ESCAPE_PATH, std::string("--headless --fixed-step --frames 100000 ") + c.stage,
+                             std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string says = "engine: error: picture " + (c.cut ? (pack / c.picture).string() : c.picture) +
+                                 " cannot be read (missing, damaged or cut short): the install is broken and the run "
+                                 "stops (make the resource pack again: target "
+                                 "game-resources)";
+        EXPECT_TRUE(program_run::hasLine(run.err, says)) << run.err;
+        EXPECT_EQ(run.err.find("engine: error: picture"), run.err.rfind("engine: error: picture")) << run.err;
+        const auto drawn = run.out.find("frames drawn: ");
+        ASSERT_NE(drawn, std::string::npos) << run.out;
+        EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+    }
 }
 
 // A quit signal the program gets while it starts is acted on as soon as
@@ -194,6 +284,41 @@ TEST(ProgramStart, AQuitSignalBeforeTheGameStartsEndsTheRunAtOnce) {
     }
 }
 
+// A quit signal in the middle of the start-up (the GL view made, the
+// stage's pictures and shaders on their way) ends the run at once, with the
+// one line, and leaves the save on the disk as it was.
+TEST(ProgramStart, AQuitSignalDuringTheStartUpEndsTheRunAtOnce) {
+    TempFolder folder;
+    const std::string save = folder / "save/";
+    fs::create_directories(save);
+    const std::string before = "<plist><dict><key>GameStageKey</key><integer>5</integer></dict></plist>";
+    program_run::writeFile(save + "UserDefault.plist", before);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        Background run(
+            folder,
+            {kSmallFrame, "ENGINE_STARTUP_TRACE=1", "ENGINE_SAVE_DIR=" + save, "XDG_DATA_HOME=" + (folder / "data")},
+            {"--headless", "--stage", "3", "--frames", "100000"});
+        ASSERT_GT(run.pid(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.err().find(" GL view made\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_NE(run.err().find(" GL view made\n"), std::string::npos) << run.err();
+        kill(run.pid(), number);
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        const std::string err = run.err();
+        EXPECT_TRUE(program_run::hasLine(
+            err, "engine: SIG" + std::string(sigabbrev_np(number)) + " before the game started: the run ends"))
+            << err;
+        EXPECT_EQ(err.find("first frame presented"), std::string::npos) << err;
+        EXPECT_EQ(run.out(), "");
+        // A temporary file the run was writing may stay; the next start
+        // removes it.
+        EXPECT_EQ(program_run::readFile(save + "UserDefault.plist"), before);
+    }
+}
+
 // Past the file-size limit every write the run makes fails. It says which
 // file and why, leaves none of them cut or empty, and ends with status 1
 // rather than dying of the limit's signal.
@@ -217,8 +342,22 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
     EXPECT_NE(run.err.find("save file " + (folder / "save") + "/UserDefault.plist not written: "), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    // The save's failure is one line: nothing at the end repeats it.
+    EXPECT_EQ(run.err.find("UserDefault.plist"), run.err.rfind("UserDefault.plist")) << run.err;
+    EXPECT_EQ(run.err.find("could not all be written"), std::string::npos) << run.err;
     for (const std::string& path : {shot, log, hashes}) EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_NE(run.out.find("frames drawn: 5"), std::string::npos) << run.out;
+}
+
+// With sound on (the sound library's own choice of output, not the tests'
+// null one) the sanitized program ends without a leak report: what the
+// sound server's client keeps to the end is known, and suppressed.
+TEST(ProgramStart, WithSoundOnTheRunEndsWithoutALeakReport) {
+    const auto run = program_run::run(
+        "/usr/bin/env", "-u ALSOFT_DRIVERS " + quote(ESCAPE_PATH) + " --headless --fixed-step --frames 120",
+        kSmallFrame);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
 }
 
 // The software rasteriser's threads are the user's choice where the user

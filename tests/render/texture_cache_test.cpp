@@ -4,9 +4,11 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "support/FrameStepper.h"
@@ -232,6 +235,54 @@ TEST_F(TextureCacheTest, AKeepOutlivingItsCacheLetsGoOfNothingOnAnother) {
     EXPECT_FALSE(stale.isOn(*cache));
     stale.release();
     EXPECT_TRUE(cache->isTextureKept(picture));
+}
+
+namespace {
+
+// What the unreadable-picture listener heard, from either thread.
+std::mutex g_toldMutex;
+std::vector<std::string> g_told;
+void notePicture(const std::string& file, const std::string& why) {
+    std::lock_guard<std::mutex> lock(g_toldMutex);
+    g_told.push_back(file + ": " + why);
+}
+
+}  // namespace
+
+// A picture that cannot be read, missing or cut short, is told to whoever
+// runs the game, once a file given up on, from the main thread and the
+// loader alike; a good one is not.
+TEST_F(TextureCacheTest, EveryPictureGivenUpOnIsToldToTheListener) {
+    const std::string good = writePng("good.png");
+    const std::string cut = writePng("cut.png", 16, 16);
+    ASSERT_EQ(truncate(cut.c_str(), 40), 0);
+    const std::string missing = dir + "/missing.png";
+    g_told.clear();
+    setUnreadablePictureListener(notePicture);
+    EXPECT_NE(cache->addImage(good), nullptr);
+    EXPECT_EQ(cache->addImage(missing), nullptr);
+    EXPECT_EQ(cache->addImage(cut), nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_toldMutex);
+        EXPECT_EQ(g_told, (std::vector<std::string>{missing + ": missing, damaged or cut short",
+                                                    cut + ": missing, damaged or cut short"}));
+        g_told.clear();
+    }
+    cache->removeTextureForKey(good);
+    std::vector<Texture2D*> answers;
+    auto record = [&answers](Texture2D* texture) { answers.push_back(texture); };
+    for (const std::string& path : {good, missing, cut}) cache->addImageAsync(path, record);
+    cache->addImageAsync("no-such-picture-anywhere.png", record);
+    stepUntilAnswered(answers, 4);
+    setUnreadablePictureListener(nullptr);
+    std::lock_guard<std::mutex> lock(g_toldMutex);
+    // The loader tells in its own order.
+    std::sort(g_told.begin(), g_told.end());
+    std::vector<std::string> expected{"no-such-picture-anywhere.png: no such file",
+                                      missing + ": missing, damaged or cut short",
+                                      cut + ": missing, damaged or cut short"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(g_told, expected);
 }
 
 TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {

@@ -35,6 +35,10 @@ public:
     // "cannot lock X: ...").
     Outcome take(const std::string& folder, std::string* error);
     bool isHeld() const { return _fd >= 0; }
+    // The open folder that holds the lock (-1 when not held): whatever
+    // writes in the folder goes through it, not through the folder's path,
+    // which may name another folder by then.
+    int descriptor() const { return _fd; }
 
 private:
     int _fd = -1;

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace engine::platform::files {
@@ -139,14 +141,25 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new temporary file beside the target, locked. A sweep in another
-// process may remove it between its creation and the lock; then it is made
-// again.
-int createLockedTemporary(const std::string& path, std::string* temporary, std::string* why) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        *temporary = path + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
-        const int fd = mkostemp(temporary->data(), O_CLOEXEC);
+// A name no file in the folder has yet, as mkstemp makes them.
+std::string randomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}() ^
+                                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&generator))};
+    std::string suffix(kTemporaryRandomLength, 'X');
+    for (char& c : suffix) c = kLetters[generator() % (sizeof(kLetters) - 1)];
+    return suffix;
+}
+
+// A new temporary file beside the target, in the folder held open, locked.
+// A sweep in another process may remove it between its creation and the
+// lock; then it is made again.
+int createLockedTemporary(int folder, const std::string& name, std::string* temporary, std::string* why) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        *temporary = name + kTemporaryMarker + randomSuffix();
+        const int fd = openat(folder, temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            if (errno == EEXIST) continue;
             *why = std::string("cannot create a temporary file: ") + errorText(errno);
             return -1;
         }
@@ -181,72 +194,123 @@ namespace {
 // Writes the bytes beside the target and renames them over it; durable, the
 // bytes reach the disk before the rename and the folder is synced after.
 // Returns the new file's descriptor (still open), or -1 with the reason.
-int replaceFile(const std::string& path, const std::string& bytes, bool durable, std::string* why) {
+int replaceFile(int folder, const std::string& name, const std::string& bytes, bool durable, std::string* why) {
     std::string temporary;
-    const int fd = createLockedTemporary(path, &temporary, why);
+    const int fd = createLockedTemporary(folder, name, &temporary, why);
     if (fd < 0) return -1;
     // Keep the permissions of the file being replaced.
     struct stat old {};
-    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    if (fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        fchmod(fd, old.st_mode & 07777);
+    }
 
     const char* step = nullptr;
     if (!writeAll(fd, bytes.data(), bytes.size())) {
         step = "write";
     } else if (durable && fsync(fd) != 0) {
         step = "fsync";
-    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         // Still locked while it has its temporary name: closed only after.
         step = "rename";
     }
     if (step != nullptr) {
         *why = std::string(step) + " failed: " + errorText(errno);
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         close(fd);
         return -1;
     }
     // The file is complete and in place; a failed folder sync is not a
     // failed write.
-    if (durable) syncFolder(parentOf(path));
+    if (durable) fsync(folder);
     return fd;
+}
+
+// The target's folder, opened, and its file name.
+int openParent(const std::string& path, std::string* name, std::string* why) {
+    *name = fileNameOf(path);
+    const int folder = openFolder(parentOf(path));
+    if (folder < 0) *why = "cannot open the folder " + parentOf(path) + ": " + errorText(errno);
+    return folder;
 }
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+int openFolder(const std::string& folder) { return openFolderAt(AT_FDCWD, folder); }
+
+int openFolderAt(int folder, const std::string& path) {
+    return openat(folder, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool writeFileAtomicallyAt(int folder, const std::string& name, const std::string& bytes, std::string* error) {
     std::string ignored;
-    const int fd = replaceFile(path, bytes, true, error != nullptr ? error : &ignored);
+    const int fd = replaceFile(folder, name, bytes, true, error != nullptr ? error : &ignored);
     if (fd < 0) return false;
     // The bytes reached the disk before the rename; closing cannot lose them.
     close(fd);
     return true;
 }
 
+int replaceFileUnsyncedAt(int folder, const std::string& name, const std::string& bytes, std::string* error) {
+    std::string ignored;
+    return replaceFile(folder, name, bytes, false, error != nullptr ? error : &ignored);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    std::string ignored;
+    std::string& why = error != nullptr ? *error : ignored;
+    std::string name;
+    const int folder = openParent(path, &name, &why);
+    if (folder < 0) return false;
+    const bool written = writeFileAtomicallyAt(folder, name, bytes, &why);
+    close(folder);
+    return written;
+}
+
 int replaceFileUnsynced(const std::string& path, const std::string& bytes, std::string* error) {
     std::string ignored;
-    return replaceFile(path, bytes, false, error != nullptr ? error : &ignored);
+    std::string& why = error != nullptr ? *error : ignored;
+    std::string name;
+    const int folder = openParent(path, &name, &why);
+    if (folder < 0) return -1;
+    const int fd = replaceFileUnsyncedAt(folder, name, bytes, &why);
+    close(folder);
+    return fd;
 }
 
 void removeAbandonedTemporaries(const std::string& path) {
-    const std::string folder = withSlash(parentOf(path));
-    const std::string target = fileNameOf(path);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
+    std::string name;
+    std::string why;
+    const int folder = openParent(path, &name, &why);
+    if (folder < 0) return;
+    removeAbandonedTemporariesAt(folder, name);
+    close(folder);
+}
+
+void removeAbandonedTemporariesAt(int folder, const std::string& target) {
+    const int listed = openFolderAt(folder, ".");
+    if (listed < 0) return;
+    DIR* dir = fdopendir(listed);
+    if (dir == nullptr) {
+        close(listed);
+        return;
+    }
     std::vector<std::string> candidates;
     while (const dirent* entry = readdir(dir)) {
-        if (isTemporaryFileName(entry->d_name, target)) candidates.push_back(folder + entry->d_name);
+        if (isTemporaryFileName(entry->d_name, target)) candidates.push_back(entry->d_name);
     }
     closedir(dir);
 
     for (const std::string& candidate : candidates) {
-        const int fd = open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openat(folder, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held {};
         struct stat named {};
         // Only a lock taken here proves that no writer is left. The name must
         // still be the file locked: a writer may have renamed it meanwhile.
         if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(candidate.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-            unlink(candidate.c_str());
+            fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev) {
+            unlinkat(folder, candidate.c_str(), 0);
         }
         close(fd);
     }

@@ -53,4 +53,17 @@ int replaceFileUnsynced(const std::string& path, const std::string& bytes, std::
 // locked and stays; on a file system without locks none is removed.
 void removeAbandonedTemporaries(const std::string& path);
 
+// The same three, on a file named inside a folder held open: every step
+// (the temporary file, the rename, the folder's sync) goes through the
+// folder's descriptor, so a folder renamed or replaced meanwhile does not
+// send the file elsewhere. The name is a plain file name, no slash.
+bool writeFileAtomicallyAt(int folder, const std::string& name, const std::string& bytes, std::string* error = nullptr);
+int replaceFileUnsyncedAt(int folder, const std::string& name, const std::string& bytes, std::string* error = nullptr);
+void removeAbandonedTemporariesAt(int folder, const std::string& name);
+
+// A folder opened for the calls above (read only, close-on-exec); -1 with
+// errno when it cannot be.
+int openFolder(const std::string& folder);
+int openFolderAt(int folder, const std::string& path);
+
 }  // namespace engine::platform::files

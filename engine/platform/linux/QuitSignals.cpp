@@ -1,6 +1,9 @@
 #include "engine/platform/linux/QuitSignals.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
 
 namespace engine::platform {
 
@@ -9,6 +12,29 @@ namespace {
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 volatile sig_atomic_t g_quitSignal = 0;
+volatile sig_atomic_t g_endsStartUp = 0;
+
+// Made before any signal can come: the handler may only write and exit.
+struct StartUpLine {
+    int number;
+    const char* text;
+};
+constexpr StartUpLine kStartUpLines[] = {
+    {SIGTERM, "engine: SIGTERM before the game started: the run ends\n"},
+    {SIGINT, "engine: SIGINT before the game started: the run ends\n"},
+    {SIGHUP, "engine: SIGHUP before the game started: the run ends\n"},
+};
+
+void endStartUp(int number) {
+    for (const StartUpLine& line : kStartUpLines) {
+        if (line.number != number) continue;
+        std::size_t length = 0;
+        while (line.text[length] != '\0') ++length;
+        const ssize_t ignored = write(STDERR_FILENO, line.text, length);
+        static_cast<void>(ignored);
+    }
+    _exit(0);
+}
 
 // sigaction is safe inside a handler.
 void setAction(void (*handler)(int), int flags) {
@@ -20,6 +46,7 @@ void setAction(void (*handler)(int), int flags) {
 }
 
 void noteQuitSignal(int number) {
+    if (g_endsStartUp != 0) endStartUp(number);
     g_quitSignal = number;
     // The next one, of any of them, takes its default action.
     setAction(SIG_DFL, 0);
@@ -40,5 +67,7 @@ void installQuitSignalHandlers() {
 }
 
 int quitSignal() { return g_quitSignal; }
+
+void setQuitEndsStartUp(bool atOnce) { g_endsStartUp = atOnce ? 1 : 0; }
 
 }  // namespace engine::platform

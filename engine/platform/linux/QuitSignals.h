@@ -17,4 +17,13 @@ void installQuitSignalHandlers();
 // The signal that asked the program to end, or 0.
 int quitSignal();
 
+// While on (from before the handlers are installed until the first frame),
+// a quit signal ends the program at once, from the handler, with one line
+// ("engine: SIGTERM before the game started: the run ends") and status 0,
+// whatever step of the start-up is running: nothing has been shown yet, and
+// the save on the disk is whole at every moment (each save replaces the
+// file by a rename), so there is nothing to finish and no step to wait for.
+// Off, the signal is only noted, for the frame loop.
+void setQuitEndsStartUp(bool atOnce);
+
 }  // namespace engine::platform

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,12 +28,28 @@ std::string& directoryOverride() {
     return folder;
 }
 
+// The folder the program locked and the descriptor that holds the lock.
+struct LockedFolder {
+    std::string path;
+    int descriptor = -1;
+};
+LockedFolder& lockedFolder() {
+    static LockedFolder folder;
+    return folder;
+}
+
+// Why a write is refused when the file could not be read or found.
+constexpr const char* kRefused = "the file could not be read, so it is not written over";
+
+// Links followed from one name before it counts as a loop.
+constexpr int kMaxLinks = 16;
+
 enum class ReadResult { MISSING, READ, FAILED };
 
-ReadResult readFile(const std::string& path, std::string* bytes, std::string* why) {
+ReadResult readFile(int folder, const std::string& name, std::string* bytes, std::string* why) {
     // Non-blocking, so that a pipe planted at the path cannot hang the
     // program.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // A file in place of a folder on the way: there is no save to keep.
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::MISSING;
@@ -69,9 +86,16 @@ ReadResult readFile(const std::string& path, std::string* bytes, std::string* wh
     return ReadResult::READ;
 }
 
-bool pathExists(const std::string& path) {
+bool existsAt(int folder, const std::string& name) {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool sameFolder(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -83,7 +107,11 @@ std::unique_ptr<UserDefaultStore> UserDefaultStore::createPlatformStore() {
 UserDefaultStoreLinux::UserDefaultStoreLinux(const std::string& folder)
     : _folder(folder.empty() ? saveDirectory() : absoluteFolder(folder)),
       _path(_folder + kFileName),
-      _copyPath(_path + kSyncedCopySuffix) {}
+      _copyPath(_path + kSyncedCopySuffix) {
+    // The folder the lock holds, not the one its path names now.
+    const LockedFolder& locked = lockedFolder();
+    if (locked.descriptor >= 0 && locked.path == _folder) _folderFd = fcntl(locked.descriptor, F_DUPFD_CLOEXEC, 0);
+}
 
 UserDefaultStoreLinux::~UserDefaultStoreLinux() {
     {
@@ -92,9 +120,15 @@ UserDefaultStoreLinux::~UserDefaultStoreLinux() {
     }
     _syncWoken.notify_all();
     if (_syncer.joinable()) _syncer.join();
+    for (const int fd : _linkedFolders) close(fd);
+    if (_folderFd >= 0) close(_folderFd);
 }
 
 void UserDefaultStoreLinux::setSaveDirectory(const std::string& folder) { directoryOverride() = folder; }
+
+void UserDefaultStoreLinux::useLockedFolder(const std::string& folder, int descriptor) {
+    lockedFolder() = LockedFolder{descriptor >= 0 ? absoluteFolder(folder) : std::string(), descriptor};
+}
 
 std::string UserDefaultStoreLinux::saveDirectory() {
     if (!directoryOverride().empty()) return absoluteFolder(directoryOverride());
@@ -156,7 +190,7 @@ bool UserDefaultStoreLinux::hasUnwrittenValues() {
 
 bool UserDefaultStoreLinux::serialize(std::string* bytes) {
     if (_readOnly) {
-        reportFailure("the file could not be read, so it is not written over");
+        reportFailure(kRefused);
         return false;
     }
     std::string error;
@@ -178,11 +212,16 @@ bool UserDefaultStoreLinux::writeFile(const std::string& bytes) {
     std::string error;
     // The syncer makes the folder's entry durable with the copy: the folder
     // may be new.
-    if (!createFolders(_folder, false, &error)) {
+    if (!openFolder(true, &error)) {
         reportFailure(error);
         return false;
     }
-    const int fd = replaceFileUnsynced(_path, bytes, &error);
+    // A link that could not be followed: where the save goes is not known.
+    if (_readOnly) {
+        reportFailure(kRefused);
+        return false;
+    }
+    const int fd = replaceFileUnsyncedAt(_file.folder, _file.name, bytes, &error);
     if (fd < 0) {
         reportFailure(error);
         return false;
@@ -203,6 +242,13 @@ void UserDefaultStoreLinux::handToSyncer(int fd, std::string bytes) {
         if (!_syncer.joinable()) _syncer = std::thread([this] { runSyncer(); });
     }
     _syncWoken.notify_all();
+}
+
+// Each cause that refuses writes has said so in its own line, with the file:
+// the writes refused later add none.
+void UserDefaultStoreLinux::refuseWrites() {
+    _readOnly = true;
+    _failure = kRefused;
 }
 
 void UserDefaultStoreLinux::reportFailure(const std::string& why) {
@@ -240,10 +286,19 @@ void UserDefaultStoreLinux::runSyncer() {
             synced = false;
             why = errorText(errno);
         }
-        if (synced && !writeFileAtomically(_copyPath, bytes, &why)) synced = false;
-        if (synced && parentToo && !syncFolder(parentOf(_folder))) {
+        if (synced && !writeFileAtomicallyAt(_copy.folder, _copy.name, bytes, &why)) synced = false;
+        // The file's rename is in its own folder when a link sent it there.
+        if (synced && fd >= 0 && _file.folder != _copy.folder && fsync(_file.folder) != 0) {
             synced = false;
             why = errorText(errno);
+        }
+        if (synced && parentToo) {
+            const int parent = platform::files::openFolderAt(_folderFd, "..");
+            if (parent < 0 || fsync(parent) != 0) {
+                synced = false;
+                why = errorText(errno);
+            }
+            if (parent >= 0) close(parent);
         }
         if (fd >= 0) close(fd);
         lock.lock();
@@ -265,21 +320,32 @@ void UserDefaultStoreLinux::load() {
     _loaded = true;
     // The folder is made by the first write: made here, on a first start,
     // its sync would wait for the disk in whatever frame first reads a value.
+    std::string why;
+    if (!openFolder(false, &why)) {
+        if (why.empty()) return;
+        // Nothing in it can be read: nothing in it is written over.
+        logError(
+            "save folder %s cannot be read (%s); the save is left in place and not written over, and this run's "
+            "progress is kept in memory only",
+            _folder.c_str(), why.c_str());
+        refuseWrites();
+        return;
+    }
+    if (_readOnly) return;
     // A write cut short leaves its temporary file behind; the files
     // themselves are whole either way.
-    removeAbandonedTemporaries(_path);
-    removeAbandonedTemporaries(_copyPath);
+    removeAbandonedTemporariesAt(_file.folder, _file.name);
+    removeAbandonedTemporariesAt(_copy.folder, _copy.name);
 
     std::string bytes;
-    switch (loadFile(_path, &bytes)) {
+    switch (loadFile(_file, &bytes)) {
         case Loaded::UNREADABLE: return;
         case Loaded::VALUES: {
             // What the file holds may never have reached the disk (the last
             // run died before its sync) or have no copy yet (an older program
             // wrote it): copied now, before anything replaces the file.
             std::string copy;
-            std::string why;
-            if (readFile(_copyPath, &copy, &why) != ReadResult::READ || copy != bytes) {
+            if (readFile(_copy.folder, _copy.name, &copy, &why) != ReadResult::READ || copy != bytes) {
                 _copyOfReadPending = true;
                 handToSyncer(-1, std::move(bytes));
             }
@@ -291,54 +357,157 @@ void UserDefaultStoreLinux::load() {
     // No file, or a damaged one (a power cut before its sync leaves it empty):
     // the last save that reached the disk.
     std::string copy;
-    if (loadFile(_copyPath, &copy) == Loaded::VALUES) {
-        log("save file %s read from its synced copy %s", _path.c_str(), _copyPath.c_str());
+    if (loadFile(_copy, &copy) == Loaded::VALUES) {
+        log("save file %s read from its synced copy %s", _file.shown.c_str(), _copy.shown.c_str());
     }
 }
 
-UserDefaultStoreLinux::Loaded UserDefaultStoreLinux::loadFile(const std::string& path, std::string* bytes) {
+bool UserDefaultStoreLinux::openFolder(bool create, std::string* why) {
+    if (_folderFd < 0) {
+        if (create && !createFolders(_folder, false, why)) return false;
+        _folderFd = platform::files::openFolder(_folder);
+        if (_folderFd < 0) {
+            const int cause = errno;
+            if (!create && (cause == ENOENT || cause == ENOTDIR)) return false;
+            *why = "cannot open the folder " + _folder + ": " + errorText(cause);
+            return false;
+        }
+    }
+    if (_file.folder >= 0) return true;
+    std::string error;
+    if (!resolve(kFileName, &_file, &error) || !resolve(std::string(kFileName) + kSyncedCopySuffix, &_copy, &error)) {
+        // Where the save would go is not known: nothing is written anywhere.
+        _file = _copy = Place{_folderFd, std::string(), std::string()};
+        logError("save file %s: %s; nothing is written, and this run's progress is kept in memory only", _path.c_str(),
+                 error.c_str());
+        refuseWrites();
+    }
+    return true;
+}
+
+// A link is followed from the folder it is in, each hop once; its target's
+// folder is held open for the run, so a later change of the link or of a
+// path on its way changes nothing. The target's folder is locked as the save
+// folder is (unless it is the save folder itself): two copies of the game on
+// two folders whose files link to one file would otherwise write it over
+// each other.
+bool UserDefaultStoreLinux::resolve(const std::string& name, Place* place, std::string* why) {
+    *place = Place{_folderFd, name, _folder + name};
+    for (int hop = 0;; ++hop) {
+        std::string target(4096, '\0');
+        const ssize_t length = readlinkat(place->folder, place->name.c_str(), target.data(), target.size());
+        // Not a link (or not there): the file is here.
+        if (length < 0) break;
+        if (hop == kMaxLinks) {
+            *why = place->shown + " is a link in a loop, or in a chain too long to follow";
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        const std::size_t slash = target.find_last_of('/');
+        const std::string shown =
+            target[0] == '/' ? target : place->shown.substr(0, place->shown.find_last_of('/') + 1) + target;
+        if (slash == std::string::npos) {
+            place->name = target;
+            place->shown = shown;
+            continue;
+        }
+        const std::string folder = slash == 0 ? std::string("/") : target.substr(0, slash);
+        const int opened = platform::files::openFolderAt(place->folder, folder);
+        if (opened < 0) {
+            *why = "links to " + shown + ", whose folder cannot be opened: " + errorText(errno);
+            return false;
+        }
+        _linkedFolders.push_back(opened);
+        *place = Place{opened, target.substr(slash + 1), shown};
+    }
+    if (place->folder != _folderFd && !sameFolder(place->folder, _folderFd)) {
+        int locked = 0;
+        do {
+            locked = flock(place->folder, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            *why = "links to " + place->shown + ", in a folder another copy of the game is using";
+            return false;
+        }
+    }
+    return true;
+}
+
+UserDefaultStoreLinux::Loaded UserDefaultStoreLinux::loadFile(const Place& place, std::string* bytes) {
     std::string why;
-    switch (readFile(path, bytes, &why)) {
+    const std::string& path = place.shown;
+    switch (readFile(place.folder, place.name, bytes, &why)) {
         case ReadResult::MISSING: return Loaded::MISSING;
         case ReadResult::FAILED:
             // Perhaps passing (a permission, a full file table): keep the
             // file as it is and keep the values in memory only.
-            log("save file %s cannot be read (%s); it is left in place and not written over", path.c_str(),
-                why.c_str());
-            _readOnly = true;
+            logError(
+                "save file %s cannot be read (%s); it is left in place and not written over, and this run's progress "
+                "is kept in memory only",
+                path.c_str(), why.c_str());
+            refuseWrites();
             return Loaded::UNREADABLE;
         case ReadResult::READ: break;
     }
     Value root;
-    if (PropertyList::parse(bytes->data(), bytes->size(), &root, &why)) {
+    std::vector<std::string> leftOut;
+    if (PropertyList::parse(bytes->data(), bytes->size(), &root, &why, PropertyList::Reading::EXACT, &leftOut)) {
         if (root.getType() == Value::Type::MAP) {
             _values = std::move(root.asValueMap());
+            // Each entry left out is named in a line already; the file as it
+            // was is kept for a person, and the rest of the save goes on.
+            if (!leftOut.empty()) keepAside(place, *bytes, leftOut);
             return Loaded::VALUES;
         }
         why = "no dictionary at its root";
     }
-    if (moveAside(path, why)) return Loaded::SET_ASIDE;
-    _readOnly = true;
+    if (moveAside(place, why)) return Loaded::SET_ASIDE;
+    refuseWrites();
     return Loaded::UNREADABLE;
 }
 
-// Keeps a damaged file for a person to look at, under a name that no later
+// A name beside the file that nothing exists under yet, and that no later
 // write replaces.
-bool UserDefaultStoreLinux::moveAside(const std::string& path, const std::string& reason) {
+std::string UserDefaultStoreLinux::asideName(const Place& place) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::string target = path + ".unreadable-" + stamp;
-    for (int n = 2; pathExists(target); ++n) target = path + ".unreadable-" + stamp + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), target.c_str()) != 0) {
-        log("save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over", path.c_str(),
-            reason.c_str(), errorText(errno).c_str());
+    std::string target = place.name + ".unreadable-" + stamp;
+    for (int n = 2; existsAt(place.folder, target); ++n) {
+        target = place.name + ".unreadable-" + stamp + "-" + std::to_string(n);
+    }
+    return target;
+}
+
+void UserDefaultStoreLinux::keepAside(const Place& place, const std::string& bytes,
+                                      const std::vector<std::string>& leftOut) {
+    const std::string target = asideName(place);
+    std::string kept = "kept as " + place.shown.substr(0, place.shown.size() - place.name.size()) + target;
+    std::string why;
+    if (!writeFileAtomicallyAt(place.folder, target, bytes, &why)) kept = "not kept (" + why + ")";
+    // One line an entry, each naming the file, the entry and the cause.
+    for (const std::string& entry : leftOut) {
+        logError("save file %s: %s; left out, the rest is read (the file as it was is %s)", place.shown.c_str(),
+                 entry.c_str(), kept.c_str());
+    }
+}
+
+// Keeps a damaged file for a person to look at.
+bool UserDefaultStoreLinux::moveAside(const Place& place, const std::string& reason) {
+    const std::string& path = place.shown;
+    const std::string target = asideName(place);
+    if (renameat(place.folder, place.name.c_str(), place.folder, target.c_str()) != 0) {
+        logError(
+            "save file %s is unreadable (%s) and cannot be moved aside (%s); it is not written over, and this run's "
+            "progress is kept in memory only",
+            path.c_str(), reason.c_str(), errorText(errno).c_str());
         return false;
     }
-    syncFolder(parentOf(path));
-    log("save file %s is unreadable (%s); moved aside to %s", path.c_str(), reason.c_str(), target.c_str());
+    fsync(place.folder);
+    log("save file %s is unreadable (%s); moved aside to %s", path.c_str(), reason.c_str(),
+        (path.substr(0, path.size() - place.name.size()) + target).c_str());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/UserDefault.h"
 #include "engine/core/Value.h"
@@ -33,6 +34,16 @@ namespace engine {
 // older program wrote it, or the last run died before its sync) is copied
 // first, and the first commit waits for that copy. flush commits and waits
 // for the disk; the store's end waits too.
+//
+// Every file operation goes through the save folder's descriptor, opened
+// once (the descriptor the program's lock on the folder holds, when it has
+// one) and kept for the store's life: the folder renamed, removed or
+// replaced by another while the game runs does not send a save anywhere
+// else, so the lock and the writes are always on the same folder. A save
+// file or copy that is a symbolic link is resolved once, at first use, to
+// the folder and name of its target, whose folder is held open as well and
+// locked as the save folder is; the writes then replace the target and the
+// link stays.
 //
 // The folder is made at the first write, not when the file is read. A save
 // larger than kMaxFileSize is refused both ways: it is not written (the
@@ -66,17 +77,38 @@ public:
     // Overrides the save folder for stores made later; empty restores the
     // environment and the default.
     static void setSaveDirectory(const std::string& folder);
+    // The folder the program has locked, open as the descriptor: a store
+    // made later on that folder works through a copy of the descriptor
+    // rather than opening the folder again by its path. -1 forgets it.
+    static void useLockedFolder(const std::string& folder, int descriptor);
     // The save folder, ending in "/".
     static std::string saveDirectory();
 
 private:
     enum class Loaded { MISSING, VALUES, SET_ASIDE, UNREADABLE };
 
+    // Where one of the two files is: the folder's descriptor (the save
+    // folder's, or that of a link's target), its name there, and the path
+    // it had when it was resolved, for log lines.
+    struct Place {
+        int folder = -1;
+        std::string name;
+        std::string shown;
+    };
+
     void load();
+    // Opens the save folder (made first when `create`) and resolves the two
+    // files' places, once; false with *why when the folder is not there.
+    // A missing folder at load is no failure: *why stays empty.
+    bool openFolder(bool create, std::string* why);
+    bool resolve(const std::string& name, Place* place, std::string* why);
     // Reads one of the two files into the values; a damaged one is moved
     // aside.
-    Loaded loadFile(const std::string& path, std::string* bytes);
-    bool moveAside(const std::string& path, const std::string& reason);
+    Loaded loadFile(const Place& place, std::string* bytes);
+    bool moveAside(const Place& place, const std::string& reason);
+    // Keeps a copy of a file some of whose entries could not be read.
+    void keepAside(const Place& place, const std::string& bytes, const std::vector<std::string>& leftOut);
+    std::string asideName(const Place& place);
     // Whether there is anything to write: values set since the last write,
     // or a write whose sync failed.
     bool hasUnwrittenValues();
@@ -90,6 +122,7 @@ private:
     // file already in place) and its bytes for the copy.
     void handToSyncer(int fd, std::string bytes);
     void reportFailure(const std::string& why);
+    void refuseWrites();
     // Until what was handed to the syncer is synced.
     void waitForSyncer();
     void runSyncer();
@@ -97,6 +130,12 @@ private:
     std::string _folder;
     std::string _path;
     std::string _copyPath;
+    // The save folder, held from the first use to the store's end, and the
+    // folders of link targets.
+    int _folderFd = -1;
+    std::vector<int> _linkedFolders;
+    Place _file;
+    Place _copy;
     ValueMap _values;
     bool _loaded = false;
     // Values set since the last successful write.
