@@ -337,3 +337,63 @@ TEST_F(FrameTickTest, AFrameStartsBeforeItsInputIsPumped) {
     for (const auto& took : sinceStart) EXPECT_GE(took, std::chrono::milliseconds(20));
     view->end();
 }
+
+// At rest in real time the tick steps no frame: it waits, and the slots it
+// waits through count as frames run (a refresh that kept the picture). A
+// wake steps at once, and the rest goes on after it; game time, the
+// accelerometer and anyone called before each present keep every frame.
+TEST_F(FrameTickTest, AtRestTheTickWaitsUntilAWakeAndCountsTheSlotsItKept) {
+    tick->setAnimationInterval(0.025);
+    int asked = 0;
+    int wakeAtAsk = -1;
+    bool atRest = true;
+    tick->setRestTest([&] {
+        ++asked;
+        if (asked == wakeAtAsk) FrameTick::wake();
+        return atRest;
+    });
+    recordSteps();
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(10), 10);
+    EXPECT_TRUE(stepTimes.empty());
+    EXPECT_NEAR(pacer.time, 100.25, 1e-9);
+    // Each wait is a tenth of a second at most, ending with input read and
+    // the test asked again.
+    EXPECT_EQ(asked, 3);
+
+    // A wake that comes while the tick waits: the next slot steps, then it
+    // rests again.
+    pacer.time = 100.0;
+    asked = 0;
+    wakeAtAsk = 2;
+    EXPECT_EQ(tick->run(10), 10);
+    expectTimes(stepTimes, {0.1});
+
+    // Not at rest: every slot steps.
+    stepTimes.clear();
+    pacer.time = 100.0;
+    atRest = false;
+    wakeAtAsk = -1;
+    EXPECT_EQ(tick->run(3), 3);
+    expectTimes(stepTimes, {0.0, 0.025, 0.05});
+
+    // The accelerometer delivers a sample a slot: no rest while it is on.
+    atRest = true;
+    stepTimes.clear();
+    pacer.time = 100.0;
+    AccelerometerFeed::getInstance()->setEnabled(true);
+    EXPECT_EQ(tick->run(2), 2);
+    AccelerometerFeed::getInstance()->setEnabled(false);
+    EXPECT_EQ(stepTimes.size(), 2u);
+
+    // Game time: every frame is stepped, so a script sees the same frames
+    // as ever; the test is not even asked.
+    asked = 0;
+    stepTimes.clear();
+    tick->setFixedStep(true);
+    EXPECT_EQ(tick->run(3), 3);
+    tick->setFixedStep(false);
+    tick->setPacer(&pacer);
+    EXPECT_EQ(stepTimes.size(), 3u);
+    EXPECT_EQ(asked, 0);
+}
