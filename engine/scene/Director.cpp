@@ -744,11 +744,14 @@ bool Director::beginRestCheck() {
     if (!isAtRest()) return false;
     _restCallsMade = _scheduler->getCallsMade();
     _restStepsMade = _actionManager->getStepsMade();
+    _restFunctionsQueued = _scheduler->getFunctionsQueued();
     _restScene = _runningScene.get();
     return true;
 }
 
 void Director::endRestCheck() {
+    // Another thread queued work meanwhile: that wakes the loop.
+    if (_scheduler->getFunctionsQueued() != _restFunctionsQueued) return;
     const char* what = nullptr;
     if (_scheduler->getCallsMade() != _restCallsMade) what = "made a scheduled call";
     else if (_actionManager->getStepsMade() != _restStepsMade)

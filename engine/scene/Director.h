@@ -304,6 +304,7 @@ protected:
     // What a frame that starts at rest found, under the check.
     std::uint64_t _restCallsMade = 0;
     std::uint64_t _restStepsMade = 0;
+    std::uint64_t _restFunctionsQueued = 0;
     const Scene* _restScene = nullptr;
     RefPtr<Scene> _runningScene;
     Scene* _nextScene = nullptr;

@@ -408,6 +408,7 @@ void Scheduler::performOnMainThread(std::function<void()> function) {
         std::lock_guard<std::mutex> lock(_performMutex);
         _functionsToPerform.push_back(std::move(function));
     }
+    ++_functionsQueued;
     // A frame loop waiting for something to do steps again.
     DisplayLink::wake();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -177,6 +178,10 @@ public:
     // called). A check reads it around a frame that was to change nothing.
     std::uint64_t getCallsMade() const { return _callsMade; }
     void setUncountedTarget(const void* target) { _uncounted = target; }
+    // How many functions have been queued for the main thread so far (any
+    // thread): one that comes from another thread during a frame is work
+    // that woke the frame loop, not work it missed.
+    std::uint64_t getFunctionsQueued() const { return _functionsQueued.load(); }
 
     // Defined in Scheduler.cpp.
     struct UpdateEntry;
@@ -207,6 +212,7 @@ private:
     std::vector<std::function<void()>> _functionsToPerform;
     mutable std::mutex _performMutex;  // guards _functionsToPerform only
     std::uint64_t _callsMade = 0;
+    std::atomic<std::uint64_t> _functionsQueued{0};
     const void* _uncounted = nullptr;
 };
 

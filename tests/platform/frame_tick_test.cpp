@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/InputScript.h"
 #include "support/QueuedSurface.h"
 
 using engine::GLView;
@@ -396,4 +398,41 @@ TEST_F(FrameTickTest, AtRestTheTickWaitsUntilAWakeAndCountsTheSlotsItKept) {
     tick->setPacer(&pacer);
     EXPECT_EQ(stepTimes.size(), 3u);
     EXPECT_EQ(asked, 0);
+}
+
+// At rest the wait ends when the input script's next action falls due, not
+// at the end of a longer wait: a script in real time taps when it says.
+TEST_F(FrameTickTest, AtRestTheWaitEndsWhenTheScriptsNextActionFallsDue) {
+    // The director's clock moves with the pacer, as the wall clock would.
+    class ClockedPacer : public FakePacer {
+    public:
+        void sleepUntil(double until) override {
+            if (until > time) clock.advance(until - time);
+            FakePacer::sleepUntil(until);
+        }
+        engine::ManualClock clock;
+    } clocked;
+    engine::Clock::set(&clocked.clock);
+    tick->setPacer(&clocked);
+    tick->setAnimationInterval(0.025);
+    GLView* view = GLView::createWithEAGLView(new ScriptedSurface());
+    ASSERT_NE(view, nullptr);
+    engine::platform::InputScript script;
+    const std::string text = "0.26 key space\n";
+    std::string error;
+    ASSERT_TRUE(engine::platform::InputScript::parse(text.data(), text.size(), &script, &error)) << error;
+    view->playInputScript(std::move(script));
+    std::vector<double> asked;
+    tick->setRestTest([&] {
+        asked.push_back(clocked.time - 100.0);
+        return true;
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(20), 20);
+    // Waits of a tenth of a second, then one cut short by the key's time.
+    ASSERT_GE(asked.size(), 4u);
+    expectTimes({asked.begin(), asked.begin() + 4}, {0.0, 0.1, 0.2, 0.26});
+    EXPECT_TRUE(view->isInputScriptFinished());
+    view->end();
+    engine::Clock::set(nullptr);
 }
