@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/DisplayLink.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManifest.h"
 #include "engine/platform/linux/QuitSignals.h"
@@ -102,6 +103,8 @@ void ResourceCheck::start() {
         if (problems.empty()) return;
         sayBroken(_folder, problems);
         _broken.store(true, std::memory_order_release);
+        // The frames read the flag: a loop at rest steps to see it.
+        engine::DisplayLink::wake();
     });
 }
 

@@ -33,6 +33,7 @@
 #include "StartupTrace.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
+#include "engine/core/DisplayLink.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserDefault.h"
 #include "engine/platform/linux/FolderLock.h"
@@ -384,6 +385,8 @@ std::atomic<bool> g_sceneUnreadable{false};
 
 void stopOnUnreadableScene(const std::string& file, const std::string& why) {
     if (g_sceneUnreadable.exchange(true)) return;
+    // Read by the next frame's step, which a loop at rest is woken for.
+    engine::DisplayLink::wake();
     engine::logError(
         "scene file %s cannot be read (%s): the install is broken and the run stops (make the resource pack "
         "again: target game-resources)",

@@ -171,6 +171,14 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     return entry != nullptr ? static_cast<std::size_t>(entry->actions->count) : 0;
 }
 
+bool ActionManager::hasActionsToStep() const {
+    for (const TargetEntry* entry = _targets; entry != nullptr;
+         entry = static_cast<const TargetEntry*>(entry->hh.next)) {
+        if (!entry->paused && entry->actions != nullptr && entry->actions->count > 0) return true;
+    }
+    return false;
+}
+
 void ActionManager::update(float dt) {
     // Nodes of entries emptied during their own pass. They are released
     // after the walk: a dying node's destructor may drop other entries,
@@ -190,6 +198,7 @@ void ActionManager::update(float dt) {
                 if (action == nullptr) continue;
 
                 entry->currentActionRemoved = false;
+                ++_stepsMade;
                 action->step(dt);
                 bool finished = !entry->currentActionRemoved && action->isDone();
                 // A stop can remove the action too (a node that stops all its

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/Ref.h"
 
@@ -48,6 +49,12 @@ public:
     // One frame of dt seconds.
     void update(float dt);
 
+    // Whether a node that is not paused has an action: the next update
+    // would step it.
+    bool hasActionsToStep() const;
+    // How many action steps the updates have made so far.
+    std::uint64_t getStepsMade() const { return _stepsMade; }
+
 private:
     TargetEntry* findEntry(const Node* target) const;
     void removeActionAtIndex(int index, TargetEntry* entry);
@@ -58,6 +65,7 @@ private:
     TargetEntry* _targets = nullptr;        // hash table, insertion-ordered
     TargetEntry* _currentTarget = nullptr;  // the entry being updated
     bool _currentTargetEmptied = false;     // it lost all its actions meanwhile
+    std::uint64_t _stepsMade = 0;
 };
 
 }  // namespace engine

@@ -19,6 +19,17 @@ public:
     static void setFrameCounter(std::function<unsigned()> counter);
     // Seconds between two frames, through the application when there is one.
     static void setAnimationInterval(double seconds);
+
+    // Whether the step would change nothing until something new happens
+    // (the director at rest: Director::isAtRest). A link running in real
+    // time may then wait for the next event (input, a wake) instead of
+    // stepping; it asks only right before such a wait, and the director
+    // counts the time waited as no game time.
+    static void setRestTest(std::function<bool()> test);
+    // Any thread: work for the main thread is waiting (a function queued
+    // for it, a flag its step reads). A link waiting for an event steps
+    // again at once.
+    static void wake();
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/Configuration.h"
+#include "engine/core/DisplayLink.h"
 #include "engine/core/EngineVersion.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/GLViewProtocol.h"
@@ -366,8 +367,17 @@ void Console::commandDirector(int fd, const std::string& args) {
 }
 
 void Console::queueDirectorWork(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(_directorWorkMutex);
+        _directorWork.push_back(std::move(work));
+    }
+    // A frame loop waiting for something to do steps again.
+    DisplayLink::wake();
+}
+
+bool Console::hasDirectorWork() const {
     std::lock_guard<std::mutex> lock(_directorWorkMutex);
-    _directorWork.push_back(std::move(work));
+    return !_directorWork.empty();
 }
 
 void Console::runDirectorWork() {

@@ -52,6 +52,7 @@ public:
     // them on the main thread, first thing in every step.
     void queueDirectorWork(std::function<void()> work);
     void runDirectorWork();
+    bool hasDirectorWork() const;
 
     const std::map<std::string, Command>& getCommands() const { return _commands; }
     bool isForwardingLogs() const { return _forwardLogs; }
@@ -103,7 +104,7 @@ private:
     std::mutex _logMutex;
     std::vector<std::string> _pendingLines;
     std::intptr_t _touchId = 0;
-    std::mutex _directorWorkMutex;
+    mutable std::mutex _directorWorkMutex;
     std::vector<std::function<void()>> _directorWork;
 };
 

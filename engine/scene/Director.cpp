@@ -162,6 +162,10 @@ bool Director::init() {
         if (g_sharedDirector) g_sharedDirector->mainLoop();
     });
     DisplayLink::setFrameCounter([] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
+    DisplayLink::setRestTest([] { return g_sharedDirector != nullptr && g_sharedDirector->restUntilNextEvent(); });
+    // The action manager is stepped every frame; whether it has anything to
+    // step is asked of it.
+    _scheduler->setUncountedTarget(_actionManager.get());
     // The GL view reports design-resolution changes here.
     GLViewProtocol::setDesignResolutionObserver([](GLViewProtocol*) {
         if (g_sharedDirector) g_sharedDirector->onDesignResolutionChanged();
@@ -693,6 +697,72 @@ void Director::drawScene() {
     }
 }
 
+// ----------------------------------------------------------------- rest
+
+bool Director::isAtRest() const {
+    if (_purgeDirector || _nextScene != nullptr || _sceneAfterTransition != nullptr || _nextDeltaTimeZero) return false;
+    if (_console != nullptr && _console->hasDirectorWork()) return false;
+    // The last frame kept a picture it could tell apart: the next one, with
+    // nothing moving, would keep it too.
+    if (_frameDrawn || !_hasShownSignature || _displayStats) return false;
+    if (_textureCache != nullptr && _textureCache->getPendingRequestCount() > 0) return false;
+    // Someone who listens to every frame wants every frame.
+    for (const char* event : {EVENT_AFTER_UPDATE, EVENT_AFTER_VISIT, EVENT_AFTER_DRAW}) {
+        if (_eventDispatcher->hasEventListener(event)) return false;
+    }
+    // Paused, the scheduler is not updated: nothing it holds runs.
+    if (_paused) return true;
+    return !_scheduler->hasWorkBesides(_actionManager.get()) && !_actionManager->hasActionsToStep();
+}
+
+bool Director::restUntilNextEvent() {
+    if (!isAtRest()) return false;
+    // A save asked for by input handled before the wait reaches the file
+    // now, not after it.
+    UserDefault::writeAskedSaves();
+    _restedBeforeFrame = true;
+    return true;
+}
+
+void Director::restartClockAfterRest() {
+    _restedBeforeFrame = false;
+    TimeOfDay now;
+    if (!Clock::get()->now(now)) return;
+    // Nothing ran while the loop waited, so nothing missed that time; what
+    // the input that ended the wait starts gets the delta of an ordinary
+    // frame, not the whole wait.
+    const auto micros = toMicros(now) - static_cast<std::int64_t>(_animationInterval * 1e6);
+    _lastUpdate->seconds = micros / 1'000'000;
+    _lastUpdate->microseconds = micros % 1'000'000;
+}
+
+bool Director::beginRestCheck() {
+    if (!isAtRest()) return false;
+    // The frame loop reads input before it asks (the step's own poll then
+    // finds nothing new): input is what ends a rest, not work missed.
+    if (_openGLView) _openGLView->pollInputEvents();
+    if (!isAtRest()) return false;
+    _restCallsMade = _scheduler->getCallsMade();
+    _restStepsMade = _actionManager->getStepsMade();
+    _restFunctionsQueued = _scheduler->getFunctionsQueued();
+    _restScene = _runningScene.get();
+    return true;
+}
+
+void Director::endRestCheck() {
+    // Another thread queued work meanwhile: that wakes the loop.
+    if (_scheduler->getFunctionsQueued() != _restFunctionsQueued) return;
+    const char* what = nullptr;
+    if (_scheduler->getCallsMade() != _restCallsMade) what = "made a scheduled call";
+    else if (_actionManager->getStepsMade() != _restStepsMade)
+        what = "stepped an action";
+    else if (_runningScene.get() != _restScene || _nextScene != nullptr)
+        what = "changed the scene";
+    if (what == nullptr) return;
+    log("Director: frame %u started at rest and %s", _totalFrames, what);
+    g_keptFrameFault(_totalFrames);
+}
+
 // ------------------------------------------------ GL view and projection
 
 void Director::setOpenGLView(GLViewProtocol* view) {
@@ -891,6 +961,12 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
     }
 }
 
+bool DisplayLinkDirector::isAtRest() const {
+    if (!_invalid) return Director::isAtRest();
+    if (_purgeDirector || (_console != nullptr && _console->hasDirectorWork())) return false;
+    return _hasShownSignature || !_runningScene || !_openGLView;
+}
+
 void DisplayLinkDirector::mainLoop() {
     // Console directives run even while paused or stopped.
     if (_console) _console->runDirectorWork();
@@ -903,7 +979,10 @@ void DisplayLinkDirector::mainLoop() {
         // once rather than whatever covered it.
         if (!_hasShownSignature && _runningScene && _openGLView) presentStill();
     } else {
+        if (_restedBeforeFrame) restartClockAfterRest();
+        const bool restChecked = checksKeptFrames() && beginRestCheck();
         drawScene();
+        if (restChecked) endRestCheck();
         // A frame that drew nothing may still have asked for a save.
         UserDefault::writeAskedSaves();
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();

@@ -125,6 +125,21 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
 
+    // Whether a step now would change nothing until something new comes
+    // (input, a function queued from another thread, a wake): the last
+    // frame kept a picture it could describe, and nothing runs that could
+    // change the next one: no action or scheduled update or timer of a
+    // target that is not paused, no scene change or end waiting, no
+    // listener of the per-frame events, no texture request open, no
+    // statistics shown. The frame loop then waits for the next event
+    // instead of visiting the scene (DisplayLink::setRestTest). Under the
+    // kept-frame check, every frame that starts at rest is stepped anyway
+    // and must make no scheduled call, step no action and change no scene,
+    // or the check's handler hears of it. (Its picture is not asked: a test
+    // may move a node between frames, where only input and other threads
+    // reach in a program, and both end a rest.)
+    virtual bool isAtRest() const;
+
     // GL view, window and projection
     GLViewProtocol* getOpenGLView() const { return _openGLView.get(); }
     void setOpenGLView(GLViewProtocol* view);
@@ -211,6 +226,15 @@ protected:
     void waitForTransition(Scene* scene);
     void dropSceneAfterTransition();
     void purgeDirector();
+    // The frame loop waited while the director was at rest: that time is no
+    // game time, and the frame after it gets an ordinary delta. Answers
+    // whether the director is at rest, the saves asked for written.
+    bool restUntilNextEvent();
+    void restartClockAfterRest();
+    // The check of a frame that starts at rest (see isAtRest): what it
+    // must leave as it found.
+    bool beginRestCheck();
+    void endRestCheck();
     void showStats();
     // Queues the statistics labels as they stand.
     void visitStats();
@@ -276,6 +300,12 @@ protected:
     std::vector<std::uint8_t> _checkedPixels;
     std::uint32_t _frames = 0;
     float _secondsPerFrame = 0.0f;
+    bool _restedBeforeFrame = false;
+    // What a frame that starts at rest found, under the check.
+    std::uint64_t _restCallsMade = 0;
+    std::uint64_t _restStepsMade = 0;
+    std::uint64_t _restFunctionsQueued = 0;
+    const Scene* _restScene = nullptr;
     RefPtr<Scene> _runningScene;
     Scene* _nextScene = nullptr;
     RefPtr<Scene> _sceneAfterTransition;
@@ -300,6 +330,9 @@ public:
     void stopAnimation() override;
     void startAnimation() override;
     void mainLoop() override;
+    // Stopped (in the background) with the picture on screen, the step
+    // does nothing at all.
+    bool isAtRest() const override;
 
     bool isInvalid() const { return _invalid; }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/CArray.h"
+#include "engine/core/DisplayLink.h"
 
 namespace engine {
 
@@ -403,8 +404,27 @@ bool Scheduler::isTargetPaused(void* target) const {
 }
 
 void Scheduler::performOnMainThread(std::function<void()> function) {
+    {
+        std::lock_guard<std::mutex> lock(_performMutex);
+        _functionsToPerform.push_back(std::move(function));
+    }
+    ++_functionsQueued;
+    // A frame loop waiting for something to do steps again.
+    DisplayLink::wake();
+}
+
+bool Scheduler::hasWorkBesides(const void* except) const {
+    for (const UpdateEntry* list : {_updatesNegList, _updates0List, _updatesPosList}) {
+        for (const UpdateEntry* entry = list; entry != nullptr; entry = entry->next) {
+            if (!entry->paused && !entry->markedForDeletion && entry->target != except) return true;
+        }
+    }
+    for (const TimerHashElement* element = _hashForTimers; element != nullptr;
+         element = static_cast<const TimerHashElement*>(element->hh.next)) {
+        if (!element->paused && element->timers->count > 0) return true;
+    }
     std::lock_guard<std::mutex> lock(_performMutex);
-    _functionsToPerform.push_back(std::move(function));
+    return !_functionsToPerform.empty();
 }
 
 // The update pass: per-frame callbacks, timers, deferred
@@ -424,6 +444,7 @@ void Scheduler::update(float dt) {
         for (UpdateEntry* entry = *list; entry != nullptr; entry = next) {
             next = entry->next;
             if (!entry->paused && !entry->markedForDeletion) {
+                if (entry->target != _uncounted) ++_callsMade;
                 entry->callback(dt);
             }
         }
@@ -441,6 +462,7 @@ void Scheduler::update(float dt) {
                 element->currentTimer = static_cast<Timer*>(element->timers->items[element->timerIndex]);
                 element->currentTimerSalvaged = false;
 
+                ++_callsMade;
                 element->currentTimer->update(dt);
 
                 if (element->currentTimerSalvaged) {
@@ -493,6 +515,7 @@ void Scheduler::update(float dt) {
         _functionsToPerform.reserve(kQueueReserve);
     }
     for (auto& function : functions) {
+        ++_callsMade;
         function();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -166,6 +167,22 @@ public:
     // the next update. Functions queued while the queue runs wait a frame.
     void performOnMainThread(std::function<void()> function);
 
+    // Whether the next update would call anything besides `except`'s
+    // per-frame update: a per-frame update or a timer of a target that is
+    // not paused, or a function queued for the main thread. Without any, a
+    // frame's update changes nothing, however much time it is given.
+    bool hasWorkBesides(const void* except) const;
+    // How many callbacks the updates have made so far (per-frame updates,
+    // timer steps, queued functions), leaving out the per-frame update of
+    // the uncounted target (the director's action manager, which is always
+    // called). A check reads it around a frame that was to change nothing.
+    std::uint64_t getCallsMade() const { return _callsMade; }
+    void setUncountedTarget(const void* target) { _uncounted = target; }
+    // How many functions have been queued for the main thread so far (any
+    // thread): one that comes from another thread during a frame is work
+    // that woke the frame loop, not work it missed.
+    std::uint64_t getFunctionsQueued() const { return _functionsQueued.load(); }
+
     // Defined in Scheduler.cpp.
     struct UpdateEntry;
     struct UpdateHashElement;
@@ -193,7 +210,10 @@ private:
     Vector<SchedulerScriptHandlerEntry*> _scriptHandlerEntries;
 
     std::vector<std::function<void()>> _functionsToPerform;
-    std::mutex _performMutex;  // guards _functionsToPerform only
+    mutable std::mutex _performMutex;  // guards _functionsToPerform only
+    std::uint64_t _callsMade = 0;
+    std::atomic<std::uint64_t> _functionsQueued{0};
+    const void* _uncounted = nullptr;
 };
 
 }  // namespace engine

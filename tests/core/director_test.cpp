@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserDefault.h"
+#include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -606,4 +608,71 @@ TEST(DirectorDefaultsTest, TexturePixelFormatFollowsTheConfiguration) {
         director->mainLoop();
     }
     ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+// The frame loop waits instead of stepping only while the director is at
+// rest: the last frame kept its picture and nothing that can change the
+// next one is waiting. Each case sets one such thing going on a director
+// at rest, and must take it out of rest; stopped again, it rests.
+TEST_F(DirectorTest, ItIsAtRestOnlyWhileNothingCanChangeTheNextFrame) {
+    auto* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(200, 0, 0, 255), 100, 100));
+    director->runWithScene(scene);
+    EXPECT_FALSE(director->isAtRest()) << "a scene waits to be set";
+    stepper.step(2);
+    EXPECT_FALSE(director->isAtRest()) << "the last frame drew";
+    stepper.step();
+    ASSERT_TRUE(director->isAtRest());
+
+    Ticker ticker;
+    Node* mover = Node::create();
+    Node* paused = Node::create();
+    paused->retain();
+    Scheduler* scheduler = director->getScheduler();
+    ActionManager* actions = director->getActionManager();
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"a running action", [&] { actions->addAction(MoveBy::create(1.0f, Vec2(5, 0)), mover, false); },
+         [&] { actions->removeAllActionsFromTarget(mover); }},
+        {"a timer", [&] { scheduler->schedule(static_cast<SEL_SCHEDULE>(&Ticker::tick), &ticker, 5.0f, false); },
+         [&] { scheduler->unscheduleAllForTarget(&ticker); }},
+        {"a per-frame update", [&] { scheduler->schedulePerFrame([](float) {}, &ticker, 0, false); },
+         [&] { scheduler->unscheduleAllForTarget(&ticker); }},
+        {"a function queued for the main thread", [&] { scheduler->performOnMainThread([] {}); },
+         [&] { stepper.step(2); }},
+        {"a listener of every frame", [&] { listenTo(Director::EVENT_AFTER_DRAW); },
+         [&] { director->getEventDispatcher()->removeCustomEventListeners(Director::EVENT_AFTER_DRAW); }},
+        {"the statistics", [&] { director->setDisplayStats(true); },
+         [&] {
+             director->setDisplayStats(false);
+             stepper.step(2);
+         }},
+        {"a scene change", [&] { director->replaceScene(Scene::create()); }, [&] { stepper.step(3); }},
+    };
+    for (const Case& c : cases) {
+        c.start();
+        EXPECT_FALSE(director->isAtRest()) << c.what;
+        c.stop();
+        EXPECT_TRUE(director->isAtRest()) << c.what << " stopped";
+    }
+    // Paused work never runs: the director rests beside it.
+    actions->addAction(MoveBy::create(1.0f, Vec2(5, 0)), paused, true);
+    scheduler->schedulePerFrame([](float) {}, paused, 0, true);
+    EXPECT_TRUE(director->isAtRest());
+    actions->removeAllActionsFromTarget(paused);
+    scheduler->unscheduleAllForTarget(paused);
+    paused->release();
+
+    // The time the loop waits at rest is no game time: what input starts
+    // then gets an ordinary frame's delta, not the whole wait. The frame
+    // tick asks through the display link, right before it waits.
+    const std::function<bool()>& restTest = engine::platform::FrameTick::getInstance()->getRestTest();
+    ASSERT_TRUE(restTest && restTest());
+    stepper.clock().advance(30.0);
+    stepper.tickWithoutTime();
+    EXPECT_NEAR(director->getDeltaTime(), director->getAnimationInterval(), 1e-4);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
+#include "engine/platform/linux/InputScript.h"
 #include "support/QueuedSurface.h"
 
 using engine::GLView;
@@ -336,4 +338,101 @@ TEST_F(FrameTickTest, AFrameStartsBeforeItsInputIsPumped) {
     ASSERT_EQ(sinceStart.size(), 3u);
     for (const auto& took : sinceStart) EXPECT_GE(took, std::chrono::milliseconds(20));
     view->end();
+}
+
+// At rest in real time the tick steps no frame: it waits, and the slots it
+// waits through count as frames run (a refresh that kept the picture). A
+// wake steps at once, and the rest goes on after it; game time, the
+// accelerometer and anyone called before each present keep every frame.
+TEST_F(FrameTickTest, AtRestTheTickWaitsUntilAWakeAndCountsTheSlotsItKept) {
+    tick->setAnimationInterval(0.025);
+    int asked = 0;
+    int wakeAtAsk = -1;
+    bool atRest = true;
+    tick->setRestTest([&] {
+        ++asked;
+        if (asked == wakeAtAsk) FrameTick::wake();
+        return atRest;
+    });
+    recordSteps();
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(10), 10);
+    EXPECT_TRUE(stepTimes.empty());
+    EXPECT_NEAR(pacer.time, 100.25, 1e-9);
+    // Each wait is a tenth of a second at most, ending with input read and
+    // the test asked again.
+    EXPECT_EQ(asked, 3);
+
+    // A wake that comes while the tick waits: the next slot steps, then it
+    // rests again.
+    pacer.time = 100.0;
+    asked = 0;
+    wakeAtAsk = 2;
+    EXPECT_EQ(tick->run(10), 10);
+    expectTimes(stepTimes, {0.1});
+
+    // Not at rest: every slot steps.
+    stepTimes.clear();
+    pacer.time = 100.0;
+    atRest = false;
+    wakeAtAsk = -1;
+    EXPECT_EQ(tick->run(3), 3);
+    expectTimes(stepTimes, {0.0, 0.025, 0.05});
+
+    // The accelerometer delivers a sample a slot: no rest while it is on.
+    atRest = true;
+    stepTimes.clear();
+    pacer.time = 100.0;
+    AccelerometerFeed::getInstance()->setEnabled(true);
+    EXPECT_EQ(tick->run(2), 2);
+    AccelerometerFeed::getInstance()->setEnabled(false);
+    EXPECT_EQ(stepTimes.size(), 2u);
+
+    // Game time: every frame is stepped, so a script sees the same frames
+    // as ever; the test is not even asked.
+    asked = 0;
+    stepTimes.clear();
+    tick->setFixedStep(true);
+    EXPECT_EQ(tick->run(3), 3);
+    tick->setFixedStep(false);
+    tick->setPacer(&pacer);
+    EXPECT_EQ(stepTimes.size(), 3u);
+    EXPECT_EQ(asked, 0);
+}
+
+// At rest the wait ends when the input script's next action falls due, not
+// at the end of a longer wait: a script in real time taps when it says.
+TEST_F(FrameTickTest, AtRestTheWaitEndsWhenTheScriptsNextActionFallsDue) {
+    // The director's clock moves with the pacer, as the wall clock would.
+    class ClockedPacer : public FakePacer {
+    public:
+        void sleepUntil(double until) override {
+            if (until > time) clock.advance(until - time);
+            FakePacer::sleepUntil(until);
+        }
+        engine::ManualClock clock;
+    } clocked;
+    engine::Clock::set(&clocked.clock);
+    tick->setPacer(&clocked);
+    tick->setAnimationInterval(0.025);
+    GLView* view = GLView::createWithEAGLView(new ScriptedSurface());
+    ASSERT_NE(view, nullptr);
+    engine::platform::InputScript script;
+    const std::string text = "0.26 key space\n";
+    std::string error;
+    ASSERT_TRUE(engine::platform::InputScript::parse(text.data(), text.size(), &script, &error)) << error;
+    view->playInputScript(std::move(script));
+    std::vector<double> asked;
+    tick->setRestTest([&] {
+        asked.push_back(clocked.time - 100.0);
+        return true;
+    });
+    tick->startMainLoop();
+    EXPECT_EQ(tick->run(20), 20);
+    // Waits of a tenth of a second, then one cut short by the key's time.
+    ASSERT_GE(asked.size(), 4u);
+    expectTimes({asked.begin(), asked.begin() + 4}, {0.0, 0.1, 0.2, 0.26});
+    EXPECT_TRUE(view->isInputScriptFinished());
+    view->end();
+    engine::Clock::set(nullptr);
 }

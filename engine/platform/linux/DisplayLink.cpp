@@ -13,6 +13,12 @@ void DisplayLink::setFrameCounter(std::function<unsigned()> counter) {
     platform::FrameTick::getInstance()->setFrameCounter(std::move(counter));
 }
 
+void DisplayLink::setRestTest(std::function<bool()> test) {
+    platform::FrameTick::getInstance()->setRestTest(std::move(test));
+}
+
+void DisplayLink::wake() { platform::FrameTick::wake(); }
+
 void DisplayLink::setAnimationInterval(double seconds) {
     // The application may pace its frames itself; without one (tools,
     // tests) the tick takes the interval directly.

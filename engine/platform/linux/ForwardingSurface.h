@@ -26,6 +26,7 @@ public:
         _inner->setTextInputActive(active);
     }
     void pollEvents(std::vector<SurfaceEvent>& out) override { _inner->pollEvents(out); }
+    bool waitForEvents(double seconds) override { return _inner->waitForEvents(seconds); }
 
 protected:
     // Takes over the caller's reference to the surface, which must not be null.

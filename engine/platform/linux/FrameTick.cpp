@@ -1,9 +1,15 @@
 #include "engine/platform/linux/FrameTick.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Acceleration.h"
@@ -11,6 +17,7 @@
 #include "engine/core/EventAcceleration.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/platform/linux/GLSurface.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/render/TextureCache.h"
@@ -22,6 +29,7 @@ namespace {
 
 class RealTimePacer final : public FrameTick::Pacer {
 public:
+    void waitForEvent(double time, GLSurface* window) override;
     double now() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
@@ -84,9 +92,65 @@ FrameTick* g_frameTick = nullptr;
 
 bool isUsableInterval(double seconds) { return std::isfinite(seconds) && seconds > 0.0; }
 
+// The longest wait at rest: each ends with input read and the rest test
+// asked again, so that what no wake announces (a quit signal, a window
+// destroyed from outside) is seen within it.
+constexpr double kLongestRestWait = 0.1;
+
+// A wake from any thread: pending until the tick takes it.
+std::mutex g_wakeMutex;
+std::condition_variable g_wakeCondition;
+bool g_wakePending = false;
+// Set while the main thread waits on a window's events, which a wake must
+// interrupt through the window system.
+std::atomic<bool> g_waitingOnWindow{false};
+
+bool takeWake() {
+    std::lock_guard<std::mutex> lock(g_wakeMutex);
+    const bool pending = g_wakePending;
+    g_wakePending = false;
+    return pending;
+}
+
+double clockSeconds() {
+    TimeOfDay now;
+    if (!Clock::get()->now(now)) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(now.seconds) + static_cast<double>(now.microseconds) / 1e6;
+}
+
 }  // namespace
 
-FrameTick::FrameTick() : _pacer(&g_realTime) {}
+void FrameTick::Pacer::waitForEvent(double time, GLSurface*) {
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        pending = g_wakePending;
+    }
+    if (!pending) sleepUntil(time);
+}
+
+void RealTimePacer::waitForEvent(double time, GLSurface* window) {
+    const double seconds = time - now();
+    if (seconds <= 0.0) return;
+    if (window == nullptr) {
+        std::unique_lock<std::mutex> lock(g_wakeMutex);
+        g_wakeCondition.wait_for(lock, std::chrono::duration<double>(seconds), [] { return g_wakePending; });
+        return;
+    }
+    g_waitingOnWindow = true;
+    // A wake that came before the flag was up did not reach the window: it
+    // is looked at after.
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        pending = g_wakePending;
+    }
+    if (!pending) window->waitForEvents(seconds);
+    g_waitingOnWindow = false;
+}
+
+// A wake from before this tick was for none of its frames.
+FrameTick::FrameTick() : _pacer(&g_realTime) { takeWake(); }
 
 FrameTick* FrameTick::getInstance() {
     if (g_frameTick == nullptr) g_frameTick = new FrameTick();
@@ -165,6 +229,48 @@ bool FrameTick::quitRequested() const {
     return director != nullptr && director->isEndRequested();
 }
 
+void FrameTick::wake() {
+    {
+        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        g_wakePending = true;
+    }
+    g_wakeCondition.notify_all();
+    if (g_waitingOnWindow.load()) wakeSurfaceWait();
+}
+
+int FrameTick::rest(double slot, int framesLeft) {
+    // ENGINE_VISIT_EVERY_FRAME=1 never rests: to compare with, or to debug a
+    // loop that seems asleep.
+    static const bool visitsEveryFrame = [] {
+        const char* value = std::getenv("ENGINE_VISIT_EVERY_FRAME");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    if (visitsEveryFrame || isFixedStep() || !_restTest || AccelerometerFeed::getInstance()->isEnabled()) return -1;
+    double until = std::numeric_limits<double>::infinity();
+    if (_view != nullptr) {
+        if (_view->hasBeforePresent()) return -1;
+        // The script's clock is the director's; the wait is on the pacer's.
+        const double due = _view->getNextScriptActionTime();
+        if (due != std::numeric_limits<double>::infinity()) {
+            const double clockNow = clockSeconds();
+            if (!std::isfinite(due) || !std::isfinite(clockNow)) return -1;
+            until = _pacer->now() + (due - clockNow);
+        }
+    }
+    // Due within this slot: the step that follows takes it.
+    if (until <= slot + _interval) return -1;
+    if (framesLeft > 0) until = std::min(until, slot + framesLeft * _interval);
+    // A wake taken here is a step owed: the test is not asked.
+    if (takeWake() || !_restTest()) return -1;
+    GLSurface* surface = _view != nullptr ? _view->getSurface() : nullptr;
+    const auto waitStart = std::chrono::steady_clock::now();
+    _pacer->waitForEvent(std::min(until, _pacer->now() + kLongestRestWait),
+                         surface != nullptr && !surface->isHeadless() ? surface : nullptr);
+    _waited += std::chrono::steady_clock::now() - waitStart;
+    // A wait that ends on a slot's edge counts that slot, rounding aside.
+    return static_cast<int>(std::floor((_pacer->now() - slot) / _interval + 1e-9));
+}
+
 std::chrono::steady_clock::duration FrameTick::takeWaited() {
     const auto waited = _waited;
     _waited = {};
@@ -204,6 +310,16 @@ int FrameTick::run(int maxFrames) {
             if (quitSignal() != 0) {
                 _running = false;
                 break;
+            }
+        }
+        if (!opening) {
+            const int rested = rest(next, maxFrames > 0 ? maxFrames - steps : 0);
+            if (rested >= 0) {
+                // The slots waited through were refreshes that kept the
+                // picture; the step, when one follows, comes at once.
+                steps += rested;
+                next += rested * _interval;
+                continue;
             }
         }
         const unsigned drawnBefore = opening ? _frameCounter() : 0;

@@ -9,6 +9,8 @@ class GLView;
 
 namespace engine::platform {
 
+class GLSurface;
+
 // The process-wide display-link caller: it calls the per-frame step (the
 // director's main-loop step, registered at start-up) once per frame, no more
 // often than the animation interval allows. Main thread only.
@@ -21,6 +23,9 @@ public:
         virtual ~Pacer() = default;
         virtual double now() = 0;
         virtual void sleepUntil(double time) = 0;
+        // At rest: waits until `time`, or less when a wake comes (or, with a
+        // window's surface given, an event of the window system).
+        virtual void waitForEvent(double time, GLSurface* window);
     };
 
     static FrameTick* getInstance();
@@ -42,6 +47,14 @@ public:
     // it, run() knows the opening step that only starts the director's clock
     // (a zero time step, nothing drawn) from a frame; see run().
     void setFrameCounter(std::function<unsigned()> counter) { _frameCounter = std::move(counter); }
+    // Whether the step would change nothing until something new happens
+    // (DisplayLink::setRestTest); asked only right before the tick would
+    // wait on it.
+    void setRestTest(std::function<bool()> test) { _restTest = std::move(test); }
+    const std::function<bool()>& getRestTest() const { return _restTest; }
+    // Any thread: the next slot steps, even at rest, and a wait for an
+    // event ends now.
+    static void wake();
 
     // The view whose input is pumped and whose context is made current
     // before every step, and whose quit
@@ -51,6 +64,17 @@ public:
     void detachView(GLView* view);
     GLView* getAttachedView() const { return _view; }
 
+    // At rest (the rest test says so, in real time, with no wake pending,
+    // the accelerometer off, nobody called before each present and the
+    // input script's next action further than a slot away), run() steps
+    // no frame: it waits for the next window event, a wake, the script's
+    // next action or the end of its frames, in waits of a tenth of a
+    // second at most (each ends with the view's input read and the test
+    // asked again, so that a quit signal or a window gone is seen). The
+    // slots waited through count as frames run, as refreshes that showed
+    // the same picture. Game time (setFixedStep) never rests: its frames
+    // and what a script sees in them stay exactly those of every run.
+    //
     // Drives frames in real time (or game time, see setFixedStep) until the
     // loop is stopped, the attached view reports a quit request or the
     // director has been asked to end (either also stops the loop, before the
@@ -112,12 +136,17 @@ private:
     void prepareFrame();
     // Unpaced game time: the frame waits for the texture loader.
     void keepLoaderInPace();
+    // At rest in the slot that began at `slot`: waits as run() says and
+    // answers how many whole slots passed; -1 when not at rest.
+    int rest(double slot, int framesLeft);
+
     bool quitRequested() const;
 
     double _interval = 1.0 / 60.0;
     bool _running = false;
     std::function<void()> _step;
     std::function<unsigned()> _frameCounter;
+    std::function<bool()> _restTest;
     GLView* _view = nullptr;
     Pacer* _pacer;
     std::chrono::steady_clock::time_point _frameStart{};

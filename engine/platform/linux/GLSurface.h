@@ -89,6 +89,11 @@ public:
 
     // Appends the events that arrived since the last call.
     virtual void pollEvents(std::vector<SurfaceEvent>& out) {}
+    // Waits up to `seconds` for an event of the window system (or for
+    // wakeSurfaceWait) and answers whether the wait can end early; the
+    // events stay for pollEvents. An off-screen buffer has none: false at
+    // once, and the caller waits its own way.
+    virtual bool waitForEvents(double seconds) { return false; }
 
 protected:
     GLSurface() = default;
@@ -120,6 +125,9 @@ GLSurface* openWindowSurface(const std::string& title, int width, int height);
 
 // An off-screen buffer of the same formats, width x height pixels.
 GLSurface* openHeadlessSurface(int width, int height, HeadlessBacking backing = HeadlessBacking::AUTOMATIC);
+
+// Any thread: ends a window's waitForEvents now.
+void wakeSurfaceWait();
 
 // True when a window can be opened: a display is named in the environment
 // and the window system accepts a connection. The connection is kept for

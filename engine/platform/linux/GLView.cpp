@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -331,6 +332,10 @@ void GLView::appendInputScript(const platform::InputScript& more) {
 }
 
 double GLView::getInputScriptTime() const { return _scriptPlayer ? _scriptPlayer->elapsed() : 0.0; }
+
+double GLView::getNextScriptActionTime() const {
+    return _scriptPlayer ? _scriptPlayer->nextActionTime() : std::numeric_limits<double>::infinity();
+}
 
 float GLView::getContentScaleFactor() const { return _surface != nullptr ? _surface->getContentScaleFactor() : 1.0f; }
 

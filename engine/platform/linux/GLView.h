@@ -74,6 +74,9 @@ public:
     // Seconds of the script's time at the last poll: what an action must
     // come after to be handed out at a later one. 0 without a script.
     double getInputScriptTime() const;
+    // When the script's next action falls due, in seconds of the director's
+    // clock; infinity when none is left.
+    double getNextScriptActionTime() const;
 
     // Called with every frame the director runs, just before it is shown,
     // whatever the director's events do: a scene transition turns the event
@@ -83,6 +86,8 @@ public:
     // Returns an id for removeBeforePresent.
     int addBeforePresent(std::function<void()> call);
     void removeBeforePresent(int id);
+    // Whoever is called before every present wants every frame.
+    bool hasBeforePresent() const { return !_beforePresent.empty(); }
 
     float getContentScaleFactor() const;
     bool makeCurrent();

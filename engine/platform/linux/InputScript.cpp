@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -352,5 +353,11 @@ void InputScriptPlayer::poll(double now, std::vector<SurfaceEvent>& out) {
 }
 
 void InputScriptPlayer::append(const InputScript& more) { _script.merge(more, _next); }
+
+double InputScriptPlayer::nextActionTime() const {
+    if (!_started) return -std::numeric_limits<double>::infinity();
+    if (isFinished()) return std::numeric_limits<double>::infinity();
+    return _start + _script.actions()[_next].time;
+}
 
 }  // namespace engine::platform

@@ -93,6 +93,10 @@ public:
     void append(const InputScript& more);
     // Seconds from the first poll to the last one; 0 before the first.
     double elapsed() const { return _started ? _elapsed : 0.0; }
+    // When the next action falls due, on the scale poll is given: minus
+    // infinity before the first poll (which starts the timeline), infinity
+    // once none is left.
+    double nextActionTime() const;
 
 private:
     InputScript _script;

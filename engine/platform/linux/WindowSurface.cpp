@@ -182,6 +182,12 @@ public:
         GLSurface::setTextInputActive(active);
     }
 
+    bool waitForEvents(double seconds) override {
+        const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 1000.0));
+        // Null: the event stays queued for pollEvents.
+        return SDL_WaitEventTimeout(nullptr, ms) != 0;
+    }
+
     void pollEvents(std::vector<SurfaceEvent>& out) override {
         const Uint32 ownID = SDL_GetWindowID(_window);
         if (isX11WindowGone() && !_goneReported) {
@@ -322,6 +328,14 @@ private:
 };
 
 }  // namespace
+
+void wakeSurfaceWait() {
+    // A user event ends SDL's wait; pollEvents passes over it. Pushing is
+    // safe from any thread, and refused once the events are shut down.
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
 
 GLSurface* openWindowSurface(const std::string& title, int width, int height) {
     if (width < kSmallestWindowWidth || height < kSmallestWindowHeight) {
