@@ -39,6 +39,7 @@ struct Ink {
 };
 
 Ink inkOf(const std::string& name, const figures::Figure& f) {
+    if (f.wholeBox) return Ink{0, 0, f.w, f.h};
     static std::mutex guard;
     static std::map<std::string, Ink> known;
     {
