@@ -205,7 +205,7 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     startInTheThroneRoom();
     testing_support::captureScreen(*driver, "stage3-throne-room");
     takeMouse(0, Tag::CastleMouse);  // mouse 6, in the throne room at step 1
-    EXPECT_TRUE(posted("S03COKAfterTimeline"));
+    EXPECT_TRUE(posted("S03COKBarePawnAfterTimeline")) << "the pawn's helmet back before the cat gave it";
     sentToTheCat();
 
     ASSERT_TRUE(moveTo(kVillage));
