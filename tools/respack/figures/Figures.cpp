@@ -69,6 +69,11 @@ bool isSurface(const std::string& name) {
     return found != library().end() && found->second.cover;
 }
 
+bool fitsWholeBox(const std::string& name) {
+    const auto found = library().find(name);
+    return found != library().end() && found->second.wholeBox;
+}
+
 std::vector<std::string> figureNames() {
     std::vector<std::string> names;
     for (const auto& [name, figure] : library()) names.push_back(name);
