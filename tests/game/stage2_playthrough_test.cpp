@@ -196,6 +196,8 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     ASSERT_TRUE(tapInLocation(kForest, tagOf(Stage02Tag::ForestBush)));
     EXPECT_TRUE(driver->events().ran("DidNotGetRabbit"));
     driver->stepSeconds(0.5);
+    const std::string pathInForest = "Image/Generated/Games/Location/PhantomForest/mainStage02/wayOpen.png";
+    EXPECT_FALSE(showsPicture(pathInForest));
     ASSERT_TRUE(tapColumn(1));
     ASSERT_TRUE(tapPicture("Image/Generated/Games/Location/PhantomForest/mainPopup01/rabbit.png"));
     EXPECT_EQ(stage->getStep(), 5);
@@ -221,6 +223,9 @@ TEST_F(StageTwo, PlayedThroughToTheStageClear) {
     driver->stepSeconds(0.5);
     EXPECT_EQ(notices(), nullptr);
     tapBack();  // the burrow
+    // The path the talk says is opening is there in the forest, the
+    // burrow's close-up closed.
+    EXPECT_TRUE(showsPicture(pathInForest));
 
     // The king's castle: mouse 5, then the gate.
     ASSERT_TRUE(tapRightArrow());

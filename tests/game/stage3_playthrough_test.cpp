@@ -205,7 +205,7 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     startInTheThroneRoom();
     testing_support::captureScreen(*driver, "stage3-throne-room");
     takeMouse(0, Tag::CastleMouse);  // mouse 6, in the throne room at step 1
-    EXPECT_TRUE(posted("S03COKAfterTimeline"));
+    EXPECT_TRUE(posted("S03COKBarePawnAfterTimeline")) << "the pawn's helmet back before the cat gave it";
     sentToTheCat();
 
     ASSERT_TRUE(moveTo(kVillage));
@@ -268,17 +268,17 @@ TEST_F(StageThree, PlayedThroughToTheNextStage) {
     expectNoErrorLogged();
 }
 
-// The pawn is bareheaded from telling of the cat's theft until he has the
-// helmet back, in the throne room and in his talks' picture; with it back
-// he leaves the village, whatever the talk's picture did to his figure, and
-// stays out of the throne room too.
+// The pawn is bareheaded from the stage's start (the cat took his helmet
+// before it began) until he has the helmet back, in the throne room and in
+// his talks' picture; with it back he leaves the village, whatever the
+// talk's picture did to his figure, and stays out of the throne room too.
 TEST_F(StageThree, ThePawnIsBareheadedWhileTheCatHasHisHelmet) {
     const std::string bareAtHome = "Image/Generated/Games/Location/CastleOfKing/sub001Stage03/pawnBare.png";
     const std::string helmetedAtHome = "Image/Generated/Games/Location/CastleOfKing/sub001Stage03/pawn.png";
     const std::string bareInVillage = "Image/Generated/Games/Location/FrogVillage/mainStage03/pawn.png";
     startInTheThroneRoom();
-    EXPECT_TRUE(showsPicture(helmetedAtHome));
-    EXPECT_FALSE(showsPicture(bareAtHome));
+    EXPECT_TRUE(showsPicture(bareAtHome)) << "the helmet he has lost on his head";
+    EXPECT_FALSE(showsPicture(helmetedAtHome));
     sentToTheCat();
     EXPECT_TRUE(driver->log().contains("Character::setAnime[Anime002]")) << "t004's picture wears the helmet";
 
@@ -312,7 +312,7 @@ TEST_F(StageThree, ThePawnIsBareheadedWhileTheCatHasHisHelmet) {
 TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
     // A first entry: the throne room as it first looks, the village too.
     EXPECT_EQ(ranOn(openRoom<CastleOfKing::CastleOfKingSub01Layer>()->getSubLayer()),
-              std::vector<std::string>{"Default Timeline"});
+              std::vector<std::string>{"BarePawnTimeline"});
     EXPECT_TRUE(ranOn(placeRoot(kVillage)).empty());
 
     startInTheThroneRoom();
@@ -341,7 +341,7 @@ TEST_F(StageThree, EnteredAgainPartWayTheMiceFoundStayGone) {
         std::vector<std::string> ran;
     };
     const Replay replays[] = {
-        {"throne room", throneRoom->getSubLayer(), {"AfterTimeline"}},
+        {"throne room", throneRoom->getSubLayer(), {"BarePawnAfterTimeline"}},
         {"frog village", placeRoot(kVillage), {"AfterTimeline"}},
         {"king's castle", placeRoot(kCastle), {}},
         {"phantom forest", placeRoot(kForest), {}},

@@ -19,10 +19,14 @@
 #include "LocationFixture.h"
 #include "ScreenCapture.h"
 #include "engine/core/StringFormat.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scenefile/CCBKeyframe.h"
 #include "engine/scenefile/CCBSequence.h"
 #include "engine/scenefile/CCBSequenceProperty.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/widgets/MenuItem.h"
 #include "game/ReplacedFiles.h"
 #include "support/game/RecordingStage.h"
@@ -64,6 +68,22 @@ engine::MenuItem* itemUnder(engine::Node* node, int tag) {
 class WitchCastleTest : public LocationTest {
 protected:
     sCastleOfWitchLayer* addCastle(int stage) { return addLocation<sCastleOfWitchLayer>(stage); }
+
+    // Whether a sprite drawn from that picture of the pack shows under the
+    // node: visible with its parents and not made clear.
+    static bool showsPicture(const engine::Node* node, const std::string& image) {
+        const engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->getTextureForKey(image);
+        if (texture == nullptr || node == nullptr || !node->isVisible()) return false;
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite != nullptr && sprite->isVisible() &&
+                                                                     sprite->getOpacity() > 0 &&
+                                                                     sprite->getTexture() == texture) {
+                return true;
+            }
+            if (showsPicture(child, image)) return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(WitchCastleTest, EachStageReadsItsMainFileAndOnlyStageFiveHasTheTwoSides) {
@@ -298,6 +318,42 @@ TEST_F(WitchCastleTest, TheCastleShowsItsObjectsAndBothSides) {
     const testing_support::ScreenCapture after =
         testing_support::captureScreen(*driver, "CastleOfWitch-stage05-ladders");
     EXPECT_NE(after.frame.rgba, before.frame.rgba);
+}
+
+// The levers and the paintings beside the gate look solved from the moment
+// their snake comes out, whichever of the two is solved first: the second
+// snake's door takes its time, their pictures do not wait for it.
+TEST_F(WitchCastleTest, TheLeversAndPaintingsLookSolvedAsTheirSnakeComesOut) {
+    const std::string folder = "Image/Generated/Games/Location/CastleOfWitch/mainStage05/";
+    const std::string pulled = folder + "leversPulled.png";
+    const std::string moons = folder + "paintingsMoons.png";
+    const std::string door = folder + "door.png";
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"S05COWTopSnakeVisible01", "S05COWBottomSnakeVisible02"},
+                          Case{"S05COWBottomSnakeVisible01", "S05COWTopSnakeVisible02"}}) {
+        SCOPED_TRACE(c.first);
+        sCastleOfWitchLayer* castle = addCastle(5);
+        ASSERT_NE(castle, nullptr);
+        driver->step(2);
+        EXPECT_FALSE(showsPicture(castle, pulled));
+        EXPECT_FALSE(showsPicture(castle, moons));
+        post({c.first});
+        driver->stepSeconds(0.6);
+        EXPECT_NE(showsPicture(castle, pulled), showsPicture(castle, moons)) << "one gimmick solved";
+        post({c.second});
+        driver->step(2);
+        EXPECT_TRUE(showsPicture(castle, pulled));
+        EXPECT_TRUE(showsPicture(castle, moons)) << "a sun among the sixteen moons";
+        EXPECT_TRUE(showsPicture(castle, door)) << "the door opens only once both snakes are out";
+        driver->stepSeconds(1.6);
+        EXPECT_TRUE(showsPicture(castle, pulled));
+        EXPECT_TRUE(showsPicture(castle, moons));
+        EXPECT_FALSE(showsPicture(castle, door));
+        scene->removeChild(castle, true);
+    }
 }
 
 // --- The sub-rooms (their names and taps are in the table of every

@@ -63,9 +63,12 @@ TEST(Figures, EveryFigureDrawsInsideItsBoxWhateverItsShape) {
             }
             EXPECT_EQ(outside, 0) << "pixels drawn outside the box";
             // Scaled to the box: it spans most of the box one way or the
-            // other, keeping its proportions.
+            // other, keeping its proportions (a figure drawn small in its
+            // own design box on purpose fills less of it; how much less, the
+            // young Anri's test below says).
             ASSERT_GE(right, 0) << "nothing drawn";
-            EXPECT_TRUE(right - left + 1 >= w * 0.8 || bottom - top + 1 >= h * 0.8)
+            const double most = respack::fitsWholeBox(name) ? 0.45 : 0.8;
+            EXPECT_TRUE(right - left + 1 >= w * most || bottom - top + 1 >= h * most)
                 << "spans " << right - left + 1 << " x " << bottom - top + 1;
         }
     }
@@ -78,6 +81,32 @@ TEST(Figures, UnknownNamesAreRefused) {
     EXPECT_THROW(respack::drawFigure(cr, "mouse.13", 0, 0, 8, 8), std::runtime_error);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+// The girl of long ago stands on the same ground as the Anri she becomes,
+// a head shorter, in a box of the same size: fitted by her drawing alone
+// she came out as tall as today's Anri.
+TEST(Figures, YoungAnriIsAHeadShorterThanAnri) {
+    struct Span {
+        int top = -1, bottom = -1;
+    };
+    auto rows = [](const Drawn& d) {
+        Span s;
+        for (int y = 0; y < d.height; ++y) {
+            for (int x = 0; x < d.width; ++x) {
+                if (d.alpha(x, y) == 0) continue;
+                if (s.top < 0) s.top = y;
+                s.bottom = y;
+            }
+        }
+        return s;
+    };
+    const Span grown = rows(draw("anri", 180, 290, 0));
+    const Span young = rows(draw("anri.young", 180, 290, 0));
+    ASSERT_GE(grown.top, 0);
+    ASSERT_GE(young.top, 0);
+    EXPECT_NEAR(young.bottom, grown.bottom, 3) << "not on the same ground";
+    EXPECT_LT(young.bottom - young.top, (grown.bottom - grown.top) * 0.85);
 }
 
 TEST(Figures, TheTwelveMiceDifferFromOneAnother) {

@@ -39,6 +39,7 @@ struct Ink {
 };
 
 Ink inkOf(const std::string& name, const figures::Figure& f) {
+    if (f.wholeBox) return Ink{0, 0, f.w, f.h};
     static std::mutex guard;
     static std::map<std::string, Ink> known;
     {
@@ -66,6 +67,11 @@ bool isFigure(const std::string& name) { return library().count(name) != 0; }
 bool isSurface(const std::string& name) {
     const auto found = library().find(name);
     return found != library().end() && found->second.cover;
+}
+
+bool fitsWholeBox(const std::string& name) {
+    const auto found = library().find(name);
+    return found != library().end() && found->second.wholeBox;
 }
 
 std::vector<std::string> figureNames() {

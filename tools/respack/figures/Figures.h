@@ -32,4 +32,9 @@ void drawFigure(cairo_t* cr, const std::string& name, double x, double y, double
 // True for a surface, which covers its box rather than standing in it.
 bool isSurface(const std::string& name);
 
+// True for a figure fitted by its whole design box rather than by where its
+// drawing lies: one drawn smaller than its box on purpose (a child), which
+// fills only part of the box it is given.
+bool fitsWholeBox(const std::string& name);
+
 }  // namespace respack

@@ -1,9 +1,10 @@
 // Fittings of particular rooms, "place.<name>" and "item.<name>": the
 // Barn's chest locked with a padlock, the strongbox of the padlock puzzle
-// shut and open, the padlock sprung, the Barn's cupboard seen close and the
-// socket its handle fits, the bark over the hollow tree and the hollow
-// under it, a candle's flame, the bakery's shelf of
-// loaves, the king's throne and the banner over his gate.
+// shut and open, the padlock sprung, the Barn's cupboard seen close (shut
+// and open) and the socket its handle fits, a wall shelf, a heap of straw,
+// the bark over the hollow tree and the hollow under it, a candle's flame,
+// the bakery's shelf of loaves, the king's throne and the banner over his
+// gate.
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -163,11 +164,27 @@ void socket(cairo_t* cr) {
     flat(cr, hex(0x3a3430));
 }
 
+// The opening of the cupboard seen close with its doors open: the dark
+// inside, and the two doors swung back against its sides, seen edge on, as
+// the room's open cupboard shows them. Drawn in the opening's own box, so
+// that it can be laid over the shut doors of the close-up.
+void cupboardOpening(cairo_t* cr) {
+    const Rgb wood = hex(0x7a5232);
+    roundBox(cr, 0, 0, 89, 73, 2);
+    paint(cr, hex(0x2a1c12), 1.6);
+    roundBox(cr, 9, 66, 71, 5, 1);
+    flat(cr, hex(0x3d2a1c));
+    polygon(cr, {0, 0, 9, 5, 9, 68, 0, 73});
+    polygon(cr, {89, 0, 80, 5, 80, 68, 89, 73});
+    paint(cr, wood.lighter(0.12), 1.4);
+}
+
 // The Barn's cupboard seen close, as the frame its doors and socket are
 // drawn over: a cornice, the dark opening the doors fill, a lower panel for
 // the socket and short feet. Its box matches the close-up's, so the doors
-// and socket fall on the opening and the panel.
-void cupboardFront(cairo_t* cr) {
+// and socket fall on the opening and the panel. Open, the opening shows its
+// doors swung back.
+void cupboardFront(cairo_t* cr, bool open) {
     const Rgb wood = hex(0x7a5232);
     roundBox(cr, 3, 4, 99, 111, 3);
     paint(cr, wood);
@@ -186,6 +203,42 @@ void cupboardFront(cairo_t* cr) {
         roundBox(cr, x, 113, 10, 7, 1.5);
         paint(cr, wood.darker(0.25), 1.2);
     }
+    if (open) {
+        cairo_save(cr);
+        cairo_translate(cr, 8, 9);
+        cupboardOpening(cr);
+        cairo_restore(cr);
+    }
+}
+
+// A plank shelf on two iron brackets, for a thing that stands against a
+// wall: its top edge is where that thing's bottom goes.
+void wallShelf(cairo_t* cr) {
+    const Rgb wood = hex(0x8a5e34);
+    for (double x : {12.0, 80.0}) {
+        polygon(cr, {x, 7, x + 8, 7, x, 22});
+        paint(cr, kIron, 1.2);
+    }
+    roundBox(cr, 0, 0, 100, 7, 1.5);
+    paint(cr, wood, 1.4);
+}
+
+// A heap of loose straw, high in the middle, with stalks sticking out of
+// it: something small can sit behind it with only its head showing.
+void strawHeap(cairo_t* cr) {
+    const Rgb straw = hex(0xe2c15e);
+    cairo_move_to(cr, 0, 50);
+    cairo_curve_to(cr, 8, 22, 30, 8, 50, 6);
+    cairo_curve_to(cr, 70, 8, 92, 22, 100, 50);
+    cairo_close_path(cr);
+    paint(cr, straw, 1.6);
+    const double stalks[][4] = {{20, 30, 10, 14}, {34, 16, 30, 2},  {46, 12, 52, 0},  {58, 14, 70, 3},
+                                {72, 24, 86, 14}, {28, 38, 40, 26}, {60, 36, 50, 22}, {80, 40, 70, 28}};
+    for (const auto& s : stalks) {
+        cairo_move_to(cr, s[0], s[1]);
+        cairo_line_to(cr, s[2], s[3]);
+    }
+    line(cr, straw.darker(0.3), 1.6);
 }
 
 // The hollow the bark hides: a dark hole in the trunk, no wider than the
@@ -399,7 +452,11 @@ void addFittings(Library& library) {
     library["place.flag"] = drawing(100, 60, false, flag);
     library["place.barkPatch"] = drawing(70, 100, false, barkPatch);
     library["place.treeHole"] = drawing(110, 100, false, treeHole);
-    library["place.cupboardFront"] = drawing(105, 120, false, cupboardFront);
+    library["place.cupboardFront"] = drawing(105, 120, false, [](cairo_t* cr) { cupboardFront(cr, false); });
+    library["place.cupboardFrontOpen"] = drawing(105, 120, false, [](cairo_t* cr) { cupboardFront(cr, true); });
+    library["place.cupboardOpening"] = drawing(89, 73, false, cupboardOpening);
+    library["place.wallShelf"] = drawing(100, 22, false, wallShelf);
+    library["place.strawHeap"] = drawing(100, 50, true, strawHeap);
 }
 
 }  // namespace respack::figures

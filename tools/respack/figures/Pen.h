@@ -49,6 +49,10 @@ void eye(cairo_t* cr, double x, double y, double r);
 struct Figure {
     double w = 100, h = 100;
     bool stands = true;  // bottom-aligned (a character); otherwise centred
+    // Fitted by its whole design box rather than by where its drawing lies:
+    // for a figure drawn smaller than its box on purpose (a child beside the
+    // grown-up she becomes), which fitting by its ink would blow up again.
+    bool wholeBox = false;
     std::function<void(cairo_t*)> draw;
     // A surface (planks, bricks, hay...) instead: it covers the whole box,
     // in the picture's own fill colour, so that each place keeps its palette.

@@ -347,6 +347,7 @@ void addPeople(Library& library) {
         cairo_scale(cr, 0.76, 0.76);
         person(cr, little);
     });
+    library["anri.young"].wholeBox = true;
 
     Look edy;  // the farmer's boy: blue overalls, a straw cap
     edy.hair = hex(0x6b4a2b);

@@ -286,7 +286,7 @@ void endingCard(cairo_t* cr, bool secret) {
             flat(cr, hex(0xfff3b0));
         }
         drawFigure(cr, "place.feast", 95, 120, 110, 56);
-        drawFigure(cr, "anri", 26, 96, 50, 84);
+        drawFigure(cr, "anri.outfit", 26, 96, 50, 84);
         drawFigure(cr, "ziru", 226, 120, 48, 60);
         for (int i = 0; i < 12; ++i) {
             const double x = 12 + i * 23.5, y = 178 + (i % 2) * 10;

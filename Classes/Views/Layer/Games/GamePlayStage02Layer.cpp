@@ -11,6 +11,7 @@
 #include "Classes/Views/CCBI/Location/CastleOfKing/CastleOfKingSub01Layer.h"
 #include "Classes/Views/CCBI/Location/PhantomForest/PhantomForestRooms.h"
 #include "Classes/Views/Layer/Games/Location/FrogVillage/sFrogVillageLayer.h"
+#include "Classes/Views/Layer/Games/Location/PhantomForest/sPhantomForestLayer.h"
 #include "engine/core/Log.h"
 
 namespace GamePlay {
@@ -328,6 +329,12 @@ void GamePlayStage02Layer::tapBurrow() {
     _talkNext = true;
     loadStageText("t002-2");
     common::GameEvents::postNotification("S02PFGetRabbit");
+    // The rabbit shows the way: the path it opens stays in the forest once
+    // the burrow's close-up is closed.
+    if (auto* forest = common::childOfClass<PhantomForest::sPhantomForestLayer>(this, kLocationPhantomForest,
+                                                                                "GamePlayStage02Layer::tapBurrow")) {
+        forest->runRootTimeline("OpenPath");
+    }
 }
 
 void GamePlayStage02Layer::__castleOfKingItemEvents(int itemTag) {

@@ -27,13 +27,13 @@ bool GamePlayStage03Layer::init() {
     moveLocation(kLocationCastleOfKing, 0);
 
     // The stage starts in the throne room, with no way out until the frog
-    // village has been announced.
+    // village has been announced; the pawn has already lost his helmet.
     if (auto* room = addScriptLayer(CastleOfKing::CastleOfKingSub01Layer::create(), kSubRoomTag)) {
         room->__setArrowVisible(false);
         if (_nezumi6Known) {
-            room->__callAfterTimeline();
+            room->__callBarePawnAfterTimeline();
         } else {
-            room->__callDefaultTimeline();
+            room->__callBarePawnTimeline();
         }
         room->show();
     }

@@ -1,7 +1,6 @@
 // Stage 3's taps in each of its four places: the Barn's box and cupboard,
 // the forest's tree and stumps, the throne room, and the frog village with
 // its bakery.
-#include "Classes/Common/ChildOfClass.h"
 #include "Classes/Common/GameEvents.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Views/CCBI/Location/Barn/BarnSub01Layer.h"
@@ -192,11 +191,10 @@ bool GamePlayStage03Layer::pawnAway() const {
     return step() >= Stage03Step::CatGaveHelmet && step() < Stage03Step::BreadTaken;
 }
 
-// Between telling of the cat's theft and the helmet's return the pawn
-// stands in the throne room bareheaded.
-bool GamePlayStage03Layer::pawnBareheaded() const {
-    return step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy;
-}
+// The cat took the pawn's helmet before the stage began (the baker heard him
+// grumble about it that morning): until the helmet comes back he stands in
+// the throne room bareheaded.
+bool GamePlayStage03Layer::pawnBareheaded() const { return step() < Stage03Step::CatGaveHelmet; }
 
 void GamePlayStage03Layer::tapPawnInCastle() {
     if (step() == Stage03Step::BakerSentToPawn) {
@@ -204,14 +202,6 @@ void GamePlayStage03Layer::tapPawnInCastle() {
         _catShown = true;
         _pawnShown = false;
         post(_nezumi3Known ? "S03FVCatAfterTimeline" : "S03FVCatTimeline");
-        if (auto* room = common::childOfClass<CastleOfKing::CastleOfKingSub01Layer>(
-                this, kSubRoomTag, "GamePlayStage03Layer::tapPawnInCastle")) {
-            if (_nezumi6Known) {
-                room->__callBarePawnAfterTimeline();
-            } else {
-                room->__callBarePawnTimeline();
-            }
-        }
     } else if (step() >= Stage03Step::PawnSentToCat && step() <= Stage03Step::CatAskedForToy) {
         loadStageText("CastleOfKingPawn02");
     } else if (step() < Stage03Step::BakerSentToPawn || step() >= Stage03Step::BreadTaken) {
