@@ -133,10 +133,8 @@ TEST_F(WindowPicture, AFrameChangingASmallPartShowsItOverTheKeptPicture) {
         int x, y;
         Rgb colour;
     } points[] = {
-        {"the patch, changed", 50, kHeight - 70, {0, 0, 220}},
-        {"the patch's corner", 40, kHeight - 61, {0, 0, 220}},
-        {"beside the patch", 70, kHeight - 70, {0, 160, 0}},
-        {"far from it", 300, 10, {0, 160, 0}},
+        {"the patch, changed", 50, kHeight - 70, {0, 0, 220}}, {"the patch's corner", 40, kHeight - 61, {0, 0, 220}},
+        {"beside the patch", 70, kHeight - 70, {0, 160, 0}},   {"far from it", 300, 10, {0, 160, 0}},
         {"just above it", 50, kHeight - 82, {0, 160, 0}},
     };
     for (const auto& p : points) {

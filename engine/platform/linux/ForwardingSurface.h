@@ -13,8 +13,7 @@ namespace engine::platform {
 class ForwardingSurface : public GLSurface {
 public:
     bool makeCurrent() override { return _inner->makeCurrent(); }
-    void present() override { _inner->present(); }
-    void presentPart(const SurfaceBox& box) override { _inner->presentPart(box); }
+    void present(const SurfaceBox& changed) override { _inner->present(changed); }
     bool readShown(const SurfaceBox& box, SurfaceBox* read, std::vector<std::uint8_t>* rgba) override {
         return _inner->readShown(box, read, rgba);
     }

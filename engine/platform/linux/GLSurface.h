@@ -60,12 +60,12 @@ class GLSurface : public Ref {
 public:
     // Makes this surface's context current on the calling thread.
     virtual bool makeCurrent() = 0;
-    // Shows what was drawn since the last call.
-    virtual void present() = 0;
-    // The same, when everything drawn since the last present lies within
-    // the box: a surface that can show a rectangle of its picture shows
-    // only that one; the others present whole.
-    virtual void presentPart(const SurfaceBox& box) { present(); }
+    // Shows what was drawn since the last call, all of which lies within
+    // `changed` (the whole surface when that is not known): a surface that
+    // can show a rectangle of its picture shows only that one, the others
+    // present whole. One entry point, so that a surface standing in front
+    // of another cannot see only some of the presents.
+    virtual void present(const SurfaceBox& changed) = 0;
     // What the screen shows of the surface within the box, read from
     // outside the GL (what the window system holds for the window): the
     // part it could read and its 8-bit RGBA pixels, rows from the bottom

@@ -141,11 +141,7 @@ void GLView::swapBuffers() {
     if (_surface == nullptr) return;
     int box[4];
     const platform::SurfaceBox whole{0, 0, _surface->getPixelWidth(), _surface->getPixelHeight()};
-    if (takeFrameBoxes(box)) {
-        _surface->presentPart({box[0], box[1], box[2], box[3]});
-    } else {
-        _surface->present();
-    }
+    _surface->present(takeFrameBoxes(box) ? platform::SurfaceBox{box[0], box[1], box[2], box[3]} : whole);
     if (Director::checksKeptFrames()) checkShownPicture(whole);
 }
 

@@ -148,16 +148,9 @@ public:
     // window, the window is never swapped: its back buffer then keeps
     // every picture drawn into it, and a present shows only the part that
     // changed. Elsewhere each present swaps the whole window.
-    void present() override {
+    void present(const SurfaceBox& changed) override {
         if (_copy) {
-            _copy->copy({0, 0, getPixelWidth(), getPixelHeight()});
-        } else {
-            SDL_GL_SwapWindow(_window);
-        }
-    }
-    void presentPart(const SurfaceBox& box) override {
-        if (_copy) {
-            _copy->copy(box);
+            _copy->copy(changed);
         } else {
             SDL_GL_SwapWindow(_window);
         }

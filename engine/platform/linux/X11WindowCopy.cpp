@@ -127,7 +127,8 @@ bool X11WindowCopy::readShown(const SurfaceBox& box, SurfaceBox* read, std::vect
     rgba->resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int row = 0; row < height; ++row) {
         // GL's rows run from the bottom up.
-        std::uint8_t* out = rgba->data() + static_cast<std::size_t>(height - 1 - row) * static_cast<std::size_t>(width) * 4;
+        std::uint8_t* out =
+            rgba->data() + static_cast<std::size_t>(height - 1 - row) * static_cast<std::size_t>(width) * 4;
         const char* line = image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
         for (int column = 0; column < width; ++column, out += 4) {
             unsigned long pixel = 0;
