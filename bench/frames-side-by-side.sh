@@ -12,30 +12,53 @@
 # ms, and the fill (screens of pixels written) at the median and at most;
 # for each build, its window median over its headless one.
 #
-#   bash bench/frames-side-by-side.sh PROGRAM [OTHER-PROGRAM] [ROUNDS]
+#   bash bench/frames-side-by-side.sh PROGRAM|REVISION [OTHER] [ROUNDS]
 #
 # A program's script is that of the source tree its build folder was
 # configured from (CMakeCache.txt); BENCH_SCRIPTS names the scripts instead,
-# one a program. BENCH_MODES picks "window headless" (default) or one;
+# one a program. A git revision in place of a program is exported into
+# BENCH_WORK and built there (the optimised tree, scripts/build.sh), so
+# that one command measures a before and after from scratch. BENCH_MODES picks "window headless" (default) or one;
 # BENCH_CORES lists the pairs of cores, one a run (default "0,1 2,3 4,5
 # 6,7"); BENCH_PACED=0 plays unpaced (game time, a minute or two a run).
 # Each run's frames are in BENCH_WORK (default /tmp/frames-side-by-side).
 set -euo pipefail
-usage() { echo "usage: $0 PROGRAM [OTHER-PROGRAM] [ROUNDS]" >&2; exit 2; }
-programs=()
+usage() { echo "usage: $0 PROGRAM|REVISION [OTHER] [ROUNDS]" >&2; exit 2; }
+cd "$(dirname "$0")/.."
+work_root=${BENCH_WORK:-/tmp/frames-side-by-side}
+# program_of ARGUMENT: a program as it is, or a revision exported and built.
+program_of() {
+  if [ -f "$1" ]; then realpath "$1"; return; fi
+  local commit source
+  commit=$(git rev-parse --verify --short "$1^{commit}" 2>/dev/null) || { echo "$0: no program or revision '$1'" >&2; exit 2; }
+  source="$work_root/source-$commit"
+  if [ ! -x "$source/build/release/proj.linux/escape" ]; then
+    rm -rf "$source"
+    mkdir -p "$source"
+    git archive "$commit" | tar -x -C "$source"
+    echo "building $commit in $source" >&2
+    (cd "$source" && bash scripts/build.sh release escape >"$source/build.log" 2>&1) ||
+      { echo "$0: the build of $commit failed: $source/build.log" >&2; exit 1; }
+  fi
+  echo "$source/build/release/proj.linux/escape"
+}
+arguments=()
 rounds=1
 for argument in "$@"; do
-  if [[ $argument =~ ^[0-9]+$ ]]; then rounds=$argument; else programs+=("$(realpath "$argument")"); fi
+  if [[ $argument =~ ^[0-9]+$ ]] && [ ! -e "$argument" ]; then rounds=$argument; else arguments+=("$argument"); fi
 done
-[ ${#programs[@]} -ge 1 ] && [ ${#programs[@]} -le 2 ] || usage
-cd "$(dirname "$0")/.."
+[ ${#arguments[@]} -ge 1 ] && [ ${#arguments[@]} -le 2 ] || usage
+programs=()
+for argument in "${arguments[@]}"; do
+  program=$(program_of "$argument") || exit
+  programs+=("$program")
+done
 source scripts/run-with-options.sh
 read -r -a modes <<<"${BENCH_MODES:-window headless}"
 read -r -a pairs <<<"${BENCH_CORES:-0,1 2,3 4,5 6,7}"
 read -r -a given_scripts <<<"${BENCH_SCRIPTS:-}"
 pacing=--paced
 [ "${BENCH_PACED:-1}" = 0 ] && pacing=--fixed-step
-work_root=${BENCH_WORK:-/tmp/frames-side-by-side}
 runs=$((${#programs[@]} * ${#modes[@]}))
 [ "$runs" -le "${#pairs[@]}" ] || { echo "$0: $runs runs need as many pairs of cores (BENCH_CORES)" >&2; exit 2; }
 
