@@ -1,46 +1,116 @@
 #!/usr/bin/env bash
-# Two builds of the game side by side on the whole game, as shipped: each
-# plays playthroughs/whole_game.input paced, off screen, from a fresh save
-# and an empty shader cache, without LP_NUM_THREADS (the program then
-# chooses the rasteriser's threads itself), on two cores of its own, both
-# at the same time so that the machine's load falls on both alike. Each
-# round after the first swaps the two pairs of cores. For each run it
+# Builds of the game side by side on the whole game, as shipped and where
+# the player plays: each plays its own commit's playthroughs/whole_game.input
+# paced, from a fresh save and an empty shader cache, without LP_NUM_THREADS
+# (the program then chooses the rasteriser's threads itself), in a window
+# under a virtual display (Xvfb) of its own and off screen, every run at the
+# same time on two cores of its own (the window's display server on the
+# same two), so that the machine's load falls on all alike. Each round
+# after the first turns the runs round the pairs of cores. For each run it
 # prints the load before and after and, over the frames that drew, the
 # median, 99th percentile and slowest time, the frames over 16.7 and 33.3
-# ms, and the fill (screens of pixels written) at the median and at most.
+# ms, and the fill (screens of pixels written) at the median and at most;
+# for each build, its window median over its headless one.
 #
-#   bash bench/frames-side-by-side.sh BASE-PROGRAM NEW-PROGRAM [ROUNDS]
+#   bash bench/frames-side-by-side.sh PROGRAM|REVISION [OTHER] [ROUNDS]
 #
-# BENCH_CORES_A and BENCH_CORES_B name the two pairs (default 4,5 and 6,7);
-# BENCH_PACED=0 plays unpaced (game time, a minute or two a run). Each
-# run's frames are in BENCH_WORK (default /tmp/frames-side-by-side).
+# A program's script is that of the source tree its build folder was
+# configured from (CMakeCache.txt); BENCH_SCRIPTS names the scripts instead,
+# one a program. A git revision in place of a program is exported into
+# BENCH_WORK and built there (the optimised tree, scripts/build.sh), so
+# that one command measures a before and after from scratch. BENCH_MODES picks "window headless" (default) or one;
+# BENCH_CORES lists the pairs of cores, one a run (default "0,1 2,3 4,5
+# 6,7"); BENCH_PACED=0 plays unpaced (game time, a minute or two a run).
+# Each run's frames are in BENCH_WORK (default /tmp/frames-side-by-side).
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: $0 BASE-PROGRAM NEW-PROGRAM [ROUNDS]" >&2; exit 2; }
-base=$(realpath "$1")
-new=$(realpath "$2")
-rounds=${3:-1}
+usage() { echo "usage: $0 PROGRAM|REVISION [OTHER] [ROUNDS]" >&2; exit 2; }
 cd "$(dirname "$0")/.."
-script=$(realpath playthroughs/whole_game.input)
+work_root=${BENCH_WORK:-/tmp/frames-side-by-side}
+# program_of ARGUMENT: a program as it is, or a revision exported and built.
+program_of() {
+  if [ -f "$1" ]; then realpath "$1"; return; fi
+  local commit source
+  commit=$(git rev-parse --verify --short "$1^{commit}" 2>/dev/null) || { echo "$0: no program or revision '$1'" >&2; exit 2; }
+  source="$work_root/source-$commit"
+  if [ ! -x "$source/build/release/proj.linux/escape" ]; then
+    rm -rf "$source"
+    mkdir -p "$source"
+    git archive "$commit" | tar -x -C "$source"
+    echo "building $commit in $source" >&2
+    (cd "$source" && bash scripts/build.sh release escape >"$source/build.log" 2>&1) ||
+      { echo "$0: the build of $commit failed: $source/build.log" >&2; exit 1; }
+  fi
+  echo "$source/build/release/proj.linux/escape"
+}
+arguments=()
+rounds=1
+for argument in "$@"; do
+  if [[ $argument =~ ^[0-9]+$ ]] && [ ! -e "$argument" ]; then rounds=$argument; else arguments+=("$argument"); fi
+done
+[ ${#arguments[@]} -ge 1 ] && [ ${#arguments[@]} -le 2 ] || usage
+programs=()
+for argument in "${arguments[@]}"; do
+  program=$(program_of "$argument") || exit
+  programs+=("$program")
+done
 source scripts/run-with-options.sh
-run_with_options "$script"
+read -r -a modes <<<"${BENCH_MODES:-window headless}"
+read -r -a pairs <<<"${BENCH_CORES:-0,1 2,3 4,5 6,7}"
+read -r -a given_scripts <<<"${BENCH_SCRIPTS:-}"
 pacing=--paced
 [ "${BENCH_PACED:-1}" = 0 ] && pacing=--fixed-step
-pairs=("${BENCH_CORES_A:-4,5}" "${BENCH_CORES_B:-6,7}")
-work_root=${BENCH_WORK:-/tmp/frames-side-by-side}
+runs=$((${#programs[@]} * ${#modes[@]}))
+[ "$runs" -le "${#pairs[@]}" ] || { echo "$0: $runs runs need as many pairs of cores (BENCH_CORES)" >&2; exit 2; }
 
-# play PROGRAM CORES FOLDER: one run, in the background.
+# script_of INDEX: the script program INDEX plays.
+scripts=()
+for i in "${!programs[@]}"; do
+  if [ -n "${given_scripts[i]:-}" ]; then
+    scripts+=("$(realpath "${given_scripts[i]}")")
+    continue
+  fi
+  cache="$(dirname "$(dirname "${programs[i]}")")/CMakeCache.txt"
+  source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache" 2>/dev/null || true)
+  script="$source_dir/playthroughs/whole_game.input"
+  [ -n "$source_dir" ] && [ -f "$script" ] || {
+    echo "$0: no script for ${programs[i]} (its build's source tree is gone): set BENCH_SCRIPTS" >&2
+    exit 2
+  }
+  scripts+=("$script")
+done
+
+# A display number no server uses.
+free_display() {
+  local number=${1:-120}
+  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+  echo "$number"
+}
+
+# play PROGRAM SCRIPT MODE CORES FOLDER DISPLAY: one run, in the background.
+# A window run starts its own display server on its cores, tall enough for
+# the whole window, and stops it after.
 play() {
-  local program=$1 cores=$2 work=$3
+  local program=$1 script=$2 mode=$3 cores=$4 work=$5 number=$6 server=
+  local view=(--headless)
   rm -rf "$work"
   mkdir -p "$work/save" "$work/data" "$work/cache"
-  (cd "$work" && env -u LP_NUM_THREADS ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" \
-    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" ALSOFT_DRIVERS=null taskset -c "$cores" \
-    "$program" --headless "$pacing" "${extra[@]}" --input "$script" --frame-report --frame-log "$work/frames.tsv" \
-    >"$work/stdout.txt" 2>"$work/stderr.txt")
+  run_with_options "$script"
+  if [ "$mode" = window ]; then
+    taskset -c "$cores" Xvfb ":$number" -screen 0 720x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+    view=()
+  fi
+  (cd "$work" && env -u LP_NUM_THREADS -u WAYLAND_DISPLAY DISPLAY=":$number" ENGINE_SAVE_DIR="$work/save" \
+    ENGINE_WRITABLE_PATH="$work/save" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
+    ALSOFT_DRIVERS=null taskset -c "$cores" "$program" "${view[@]}" "$pacing" "${extra[@]}" --input "$script" \
+    --frame-report --frame-log "$work/frames.tsv" >"$work/stdout.txt" 2>"$work/stderr.txt") || true
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; fi
 }
 
 # summary FOLDER: the frames that drew, from the frame log.
 summary() {
+  [ -s "$1/frames.tsv" ] || { echo "no frame log (see $1/stderr.txt)"; return; }
   local times fills
   times=$(awk -F'\t' 'NR > 1 && $4 == 1 { print $2 }' "$1/frames.tsv" | sort -g | awk '
     { ms[NR] = $1; if ($1 > 16.7) over16++; if ($1 > 33.3) over33++ }
@@ -51,18 +121,40 @@ summary() {
   echo "$times, $fills"
 }
 
+median_of() {
+  awk -F'\t' 'NR > 1 && $4 == 1 { print $2 }' "$1/frames.tsv" 2>/dev/null | sort -g |
+    awk '{ ms[NR] = $1 } END { if (NR) printf "%.2f", ms[int((NR + 1) / 2)] }'
+}
+
 echo "side by side, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs)), $pacing"
-echo "base: $base"
-echo "new:  $new"
+for i in "${!programs[@]}"; do
+  echo "build $((i + 1)): ${programs[i]} ($(git -C "$(dirname "${scripts[i]}")" describe --always --dirty 2>/dev/null || echo "no git"), ${scripts[i]})"
+done
+display=$(free_display)
 for ((round = 1; round <= rounds; round++)); do
-  a=${pairs[$(((round + 1) % 2))]}
-  b=${pairs[$((round % 2))]}
-  echo "== round $round: base on cores $a, new on cores $b"
+  echo "== round $round"
   echo "load before: $(uptime)"
-  play "$base" "$a" "$work_root/round$round-base" &
-  play "$new" "$b" "$work_root/round$round-new" &
+  run=0
+  names=()
+  for i in "${!programs[@]}"; do
+    for mode in "${modes[@]}"; do
+      cores=${pairs[$(((run + round - 1) % ${#pairs[@]}))]}
+      name="build$((i + 1))-$mode"
+      names+=("$name")
+      echo "$name on cores $cores"
+      play "${programs[i]}" "${scripts[i]}" "$mode" "$cores" "$work_root/round$round-$name" "$display" &
+      display=$(free_display $((display + 1)))
+      run=$((run + 1))
+    done
+  done
   wait
   echo "load after:  $(uptime)"
-  echo "base: $(summary "$work_root/round$round-base")"
-  echo "new:  $(summary "$work_root/round$round-new")"
+  for name in "${names[@]}"; do echo "$name: $(summary "$work_root/round$round-$name")"; done
+  for i in "${!programs[@]}"; do
+    window=$(median_of "$work_root/round$round-build$((i + 1))-window")
+    headless=$(median_of "$work_root/round$round-build$((i + 1))-headless")
+    if [ -n "$window" ] && [ -n "$headless" ]; then
+      echo "build $((i + 1)): window median over headless median $(awk -v w="$window" -v h="$headless" 'BEGIN { printf "%.2f", w / h }')"
+    fi
+  done
 done

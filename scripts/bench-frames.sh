@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Frame times of the whole game as a player's run draws it: builds the
-# optimised program (build/release), plays playthroughs/whole_game.input
-# off screen in game time (--paced, every frame drawn whole and presented,
-# no screenshots), once on all cores and once on two (`taskset -c 0,1`),
+# Frame times of the whole game off screen: builds the optimised program
+# (build/release), plays playthroughs/whole_game.input headless in game
+# time (--paced, each frame that changes drawn only where it changed, no
+# screenshots; a player's window beside it: bench/frames-side-by-side.sh), once on all cores and once on two (`taskset -c 0,1`),
 # each time with --frame-report, and prints both reports with the machine's
 # load before and after each run and the process's processor time (user and
 # system seconds); every frame's time is in the run's frames.tsv

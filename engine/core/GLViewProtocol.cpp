@@ -203,6 +203,26 @@ void GLViewProtocol::setFrameScissor(int x, int y, int width, int height) {
     _frameScissor[3] = std::max(height, 0);
     glEnable(GL_SCISSOR_TEST);
     glScissor(_frameScissor[0], _frameScissor[1], _frameScissor[2], _frameScissor[3]);
+    const int edges[4] = {x, y, x + _frameScissor[2], y + _frameScissor[3]};
+    if (!_frameBoxesSet) {
+        std::copy(edges, edges + 4, _frameBoxes);
+        _frameBoxesSet = true;
+        return;
+    }
+    _frameBoxes[0] = std::min(_frameBoxes[0], edges[0]);
+    _frameBoxes[1] = std::min(_frameBoxes[1], edges[1]);
+    _frameBoxes[2] = std::max(_frameBoxes[2], edges[2]);
+    _frameBoxes[3] = std::max(_frameBoxes[3], edges[3]);
+}
+
+bool GLViewProtocol::takeFrameBoxes(int box[4]) {
+    if (!_frameBoxesSet) return false;
+    _frameBoxesSet = false;
+    box[0] = _frameBoxes[0];
+    box[1] = _frameBoxes[1];
+    box[2] = _frameBoxes[2] - _frameBoxes[0];
+    box[3] = _frameBoxes[3] - _frameBoxes[1];
+    return true;
 }
 
 void GLViewProtocol::setPartScissor(const Rect& part) {

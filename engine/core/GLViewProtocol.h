@@ -35,7 +35,8 @@ public:
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
     // A frame that drew nothing new: the picture on screen stays as it is
-    // and nothing is swapped (a window's back buffer is then undefined).
+    // and nothing is presented (the back buffer of a window swapped whole
+    // is then undefined).
     virtual void keepFrame() {}
     // Whether the buffer the next frame is drawn into holds the picture
     // last presented, so that a frame may draw only what changed: false
@@ -78,6 +79,10 @@ public:
     void setFrameScissor(int x, int y, int width, int height);
     void clearFrameScissor();
     bool hasFrameScissor() const { return _frameScissorOn; }
+    // For the present: the box of surface pixels that holds every frame
+    // box set since the last call, which it forgets. False when none was:
+    // a frame drawn without one may have changed any pixel.
+    bool takeFrameBoxes(int box[4]);
 
     // For a draw outside any clip that shows only part of what it covers:
     // draws go only into the pixels of this rectangle of design points
@@ -136,6 +141,9 @@ private:
 
     bool _frameScissorOn = false;
     int _frameScissor[4] = {0, 0, 0, 0};
+    // The frame boxes set since takeFrameBoxes: left, bottom, right, top.
+    bool _frameBoxesSet = false;
+    int _frameBoxes[4] = {0, 0, 0, 0};
     bool _clipOn = false;  // a clip's scissor, within the frame's box
 };
 

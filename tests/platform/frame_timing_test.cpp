@@ -41,9 +41,9 @@ public:
     }
     // Stamped as the present is called, as a shim in front of the
     // platform's present would.
-    void present() override {
+    void present(const platform::SurfaceBox& changed) override {
         presents.push_back(SteadyClock::now());
-        ForwardingSurface::present();
+        ForwardingSurface::present(changed);
     }
     void pollEvents(std::vector<platform::SurfaceEvent>& out) override {
         ++polls;

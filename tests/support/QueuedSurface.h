@@ -12,7 +12,7 @@ namespace testing_support {
 class QueuedSurface : public engine::platform::GLSurface {
 public:
     bool makeCurrent() override { return true; }
-    void present() override { ++presented; }
+    void present(const engine::platform::SurfaceBox& changed) override { ++presented; }
     int getPixelWidth() const override { return width; }
     int getPixelHeight() const override { return height; }
     float getContentScaleFactor() const override { return 1.0f; }

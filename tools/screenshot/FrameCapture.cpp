@@ -37,10 +37,10 @@ Frame readWholeFrame(engine::Director* director) {
     engine::platform::GLSurface* surface = view != nullptr ? view->getSurface() : nullptr;
     if (surface == nullptr) return readFrame(view);
     if (surface->fillsWholeFrame()) {
-        // A frame that kept its picture swapped nothing: off screen the
-        // surface still holds the picture, but a window's back buffer is
-        // undefined after the last swap and gets the picture drawn again.
-        if (!surface->isHeadless() && !director->isFrameDrawn()) director->redrawScene();
+        // A frame that kept its picture presented nothing: a surface that
+        // keeps its last picture still holds it, but a window swapped
+        // whole has an undefined back buffer and gets it drawn again.
+        if (!surface->keepsLastPicture() && !director->isFrameDrawn()) director->redrawScene();
         return readFrame(view);
     }
     if (!surface->setFillsWholeFrame(true)) return Frame{};
@@ -67,15 +67,15 @@ void AfterDraw::detach(engine::Director* director) {
 }
 
 namespace {
-bool isOffScreen(engine::Director* director) {
+bool keepsPicture(engine::Director* director) {
     engine::GLView* view = engine::GLView::from(director->getOpenGLView());
-    return view != nullptr && view->getSurface() != nullptr && view->getSurface()->isHeadless();
+    return view != nullptr && view->getSurface() != nullptr && view->getSurface()->keepsLastPicture();
 }
 }  // namespace
 
 void LastFrame::afterDraw(engine::Director* director) {
     // A kept frame shows the picture already copied.
-    if (!isOffScreen(director) && director->isFrameDrawn()) {
+    if (!keepsPicture(director) && director->isFrameDrawn()) {
         _frame = readFrame(engine::GLView::from(director->getOpenGLView()));
     }
 }
@@ -85,7 +85,7 @@ bool LastFrame::save(engine::Director* director, const std::string& path, std::s
         *error = "no frame was drawn";
         return false;
     }
-    if (isOffScreen(director)) _frame = readWholeFrame(director);
+    if (keepsPicture(director)) _frame = readWholeFrame(director);
     return savePng(_frame, path, error);
 }
 

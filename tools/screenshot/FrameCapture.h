@@ -28,8 +28,8 @@ Frame readFrame(engine::GLView* view);
 // that fills only a corner of ordinary frames draws the scene once more
 // over the whole frame first (no time passes), then goes back to the
 // corner. Any other surface is read as it stands (readFrame), except a
-// window after a frame that kept its picture: its back buffer is undefined
-// then, and the scene is drawn into it once more first.
+// window swapped whole after a frame that kept its picture: its back buffer
+// is undefined then, and the scene is drawn into it once more first.
 Frame readWholeFrame(engine::Director* director);
 
 bool savePng(const Frame& frame, const std::string& path, std::string* error);
@@ -52,9 +52,10 @@ private:
 };
 
 // Keeps the last frame the director draws, to be saved when the run ends.
-// In a window every frame is copied before the swap (the back buffer is
-// undefined after it); off screen the surface keeps its pixels, so the copy
-// is made only when saving and the frames run at full speed.
+// A surface that keeps its last picture (off screen, a window presented by
+// rectangles) is read only when saving, so the frames run at full speed; in
+// a window swapped whole every frame is copied before the swap (the back
+// buffer is undefined after it).
 class LastFrame : public AfterDraw {
 public:
     // False with the reason when no frame was drawn or the file cannot be written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/platform/linux/GLSurface.h"
@@ -12,7 +13,10 @@ namespace engine::platform {
 class ForwardingSurface : public GLSurface {
 public:
     bool makeCurrent() override { return _inner->makeCurrent(); }
-    void present() override { _inner->present(); }
+    void present(const SurfaceBox& changed) override { _inner->present(changed); }
+    bool readShown(const SurfaceBox& box, SurfaceBox* read, std::vector<std::uint8_t>* rgba) override {
+        return _inner->readShown(box, read, rgba);
+    }
     int getPixelWidth() const override { return _inner->getPixelWidth(); }
     int getPixelHeight() const override { return _inner->getPixelHeight(); }
     float getContentScaleFactor() const override { return _inner->getContentScaleFactor(); }

@@ -45,6 +45,14 @@ struct SurfaceEvent {
     std::string text{};
 };
 
+// A rectangle of surface pixels, origin at the bottom left as GL has it.
+struct SurfaceBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A drawing surface with its own OpenGL ES 2 context: a window on screen or
 // an off-screen buffer. The GL view holds one reference to it and sees only
 // this interface; the window system stays behind it.
@@ -52,8 +60,19 @@ class GLSurface : public Ref {
 public:
     // Makes this surface's context current on the calling thread.
     virtual bool makeCurrent() = 0;
-    // Shows what was drawn since the last call.
-    virtual void present() = 0;
+    // Shows what was drawn since the last call, all of which lies within
+    // `changed` (the whole surface when that is not known): a surface that
+    // can show a rectangle of its picture shows only that one, the others
+    // present whole. One entry point, so that a surface standing in front
+    // of another cannot see only some of the presents.
+    virtual void present(const SurfaceBox& changed) = 0;
+    // What the screen shows of the surface within the box, read from
+    // outside the GL (what the window system holds for the window): the
+    // part it could read and its 8-bit RGBA pixels, rows from the bottom
+    // up, alpha 255. False when nothing is shown or it cannot be read
+    // (an off-screen buffer, a window unmapped or off the screen). For
+    // the check that a present showed the picture drawn.
+    virtual bool readShown(const SurfaceBox& box, SurfaceBox* read, std::vector<std::uint8_t>* rgba) { return false; }
 
     virtual int getPixelWidth() const = 0;
     virtual int getPixelHeight() const = 0;
@@ -80,7 +99,9 @@ public:
 
     // Whether the buffer the next frame is drawn into still holds the
     // picture last presented, so that a frame may draw only what changed.
-    // An off-screen buffer does; a window only when its surface reports it.
+    // An off-screen buffer does; so does a window that is never swapped
+    // (presented by copying rectangles of its back buffer), or whose
+    // surface reports a back buffer of age 1.
     virtual bool keepsLastPicture() { return false; }
 
     // Platform text entry (the on-screen keyboard's counterpart).

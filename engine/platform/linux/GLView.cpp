@@ -139,7 +139,33 @@ bool GLView::isOpenGLReady() { return _surface != nullptr; }
 
 void GLView::swapBuffers() {
     keepFrame();
-    if (_surface != nullptr) _surface->present();
+    if (_surface == nullptr) return;
+    int box[4];
+    const platform::SurfaceBox whole{0, 0, _surface->getPixelWidth(), _surface->getPixelHeight()};
+    _surface->present(takeFrameBoxes(box) ? platform::SurfaceBox{box[0], box[1], box[2], box[3]} : whole);
+    if (Director::checksKeptFrames()) checkShownPicture(whole);
+}
+
+void GLView::checkShownPicture(const platform::SurfaceBox& box) {
+    platform::SurfaceBox read;
+    if (!_surface->readShown(box, &read, &_shownPixels)) return;
+    // The picture drawn, which the present was to show: the surface's own
+    // framebuffer, bound while frames draw.
+    _drawnPixels.resize(_shownPixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(read.x, read.y, read.width, read.height, GL_RGBA, GL_UNSIGNED_BYTE, _drawnPixels.data());
+    bool same = true;
+    for (std::size_t i = 0; i < _shownPixels.size() && same; i += 4) {
+        same = std::equal(&_shownPixels[i], &_shownPixels[i] + 3, &_drawnPixels[i]);
+    }
+    if (same) return;
+    Director* director = Director::peekInstance();
+    const std::uint32_t frame = director != nullptr ? director->getTotalFrames() : 0;
+    engine::log("GLView: frame %u: the window shows a picture that differs from the one drawn", frame);
+    // Setting the check answers the handler set before: it is put back at once.
+    const Director::KeptFrameFault fault = Director::setKeptFrameCheck(nullptr);
+    Director::setKeptFrameCheck(fault);
+    if (fault != nullptr) fault(frame);
 }
 
 void GLView::keepFrame() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@ namespace engine {
 
 namespace platform {
 class GLSurface;
+struct SurfaceBox;
 class InputScript;
 class InputScriptPlayer;
 struct SurfaceEvent;
@@ -47,6 +49,11 @@ public:
     // Stops the frame tick and lets the surface go.
     void end() override;
     bool isOpenGLReady() override;
+    // Presents, only the part the frame boxes set since the last present
+    // hold when any was set (GLViewProtocol::takeFrameBoxes). Under the
+    // kept-frame check (Director::setKeptFrameCheck) what the window then
+    // shows is read back from outside the GL and compared with the picture
+    // drawn; a difference is reported as the check reports its own.
     void swapBuffers() override;
     // Runs the before-present calls, then presents nothing.
     void keepFrame() override;
@@ -82,7 +89,8 @@ public:
     // whatever the director's events do: a scene transition turns the event
     // dispatcher off, and frame captures must go on through it. A frame the
     // director kept (Director::isFrameDrawn false) calls it too, with the
-    // picture on screen unchanged but a window's back buffer undefined.
+    // picture on screen unchanged (but the back buffer undefined in a window
+    // swapped whole: GLSurface::keepsLastPicture).
     // Returns an id for removeBeforePresent.
     int addBeforePresent(std::function<void()> call);
     void removeBeforePresent(int id);
@@ -106,8 +114,12 @@ private:
     // takes it and the design canvas is fitted in again.
     void fitToSurface();
     void updateTilt();
+    void checkShownPicture(const platform::SurfaceBox& box);
 
     RefPtr<platform::GLSurface> _surface;
+    // The check of presents: what the window shows, and what was drawn.
+    std::vector<std::uint8_t> _shownPixels;
+    std::vector<std::uint8_t> _drawnPixels;
     std::map<int, std::function<void()>> _beforePresent;
     int _nextBeforePresentId = 1;
     std::unique_ptr<platform::InputScriptPlayer> _scriptPlayer;

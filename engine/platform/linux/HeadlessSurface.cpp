@@ -125,7 +125,7 @@ public:
     // Nothing to show; waiting for the frame keeps frame timing honest.
     // Nothing is shown: the frame is handed to the rasteriser and the next
     // one is built while it draws. Reading pixels back waits for it.
-    void present() override { glFlush(); }
+    void present(const SurfaceBox& changed) override { glFlush(); }
 
     bool setFillsWholeFrame(bool whole) override {
         if (whole == _fillsWholeFrame) return true;

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLDriverPin.h"
 #include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/X11WindowCopy.h"
 #include "engine/platform/linux/X11WindowWatch.h"
 
 namespace engine::platform {
@@ -96,6 +98,7 @@ public:
     ~WindowSurface() override {
         for (SDL_GameController* controller : _controllers) SDL_GameControllerClose(controller);
         if (_controllersReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        _copy.reset();
         if (_context != nullptr) {
             if (SDL_GL_GetCurrentContext() == _context) SDL_GL_MakeCurrent(_window, nullptr);
             SDL_GL_DeleteContext(_context);
@@ -130,6 +133,7 @@ public:
         }
         if (!makeCurrent()) return false;
         keepGLDriverLoaded();
+        _copy = X11WindowCopy::forCurrentContext(_window);
         SDL_SetWindowMinimumSize(_window, kSmallestWindowWidth, kSmallestWindowHeight);
         watchX11Window(_window);
         // Our own frame tick paces the frames.
@@ -142,11 +146,25 @@ public:
     }
 
     bool makeCurrent() override { return SDL_GL_MakeCurrent(_window, _context) == 0; }
-    void present() override { SDL_GL_SwapWindow(_window); }
-    // Only an EGL surface with buffer ages can say that the back buffer
-    // holds the picture presented last (age 1); a GLX context tells
-    // nothing, and its frames are drawn whole.
+    // Where the driver can copy a rectangle of the back buffer to the
+    // window, the window is never swapped: its back buffer then keeps
+    // every picture drawn into it, and a present shows only the part that
+    // changed. Elsewhere each present swaps the whole window.
+    void present(const SurfaceBox& changed) override {
+        if (_copy) {
+            _copy->copy(changed);
+        } else {
+            SDL_GL_SwapWindow(_window);
+        }
+    }
+    bool readShown(const SurfaceBox& box, SurfaceBox* read, std::vector<std::uint8_t>* rgba) override {
+        return _copy && _copy->readShown(box, read, rgba);
+    }
+    // An EGL surface with buffer ages can also say that the back buffer
+    // holds the picture presented last (age 1); a GLX context without the
+    // rectangle copy tells nothing, and its frames are drawn whole.
     bool keepsLastPicture() override {
+        if (_copy) return true;
         if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
         const EGLDisplay display = eglGetCurrentDisplay();
         const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
@@ -318,6 +336,8 @@ private:
 
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
+    // The driver's rectangle copy to the window, when it has one.
+    std::unique_ptr<X11WindowCopy> _copy;
     bool _mouseDown = false;
     bool _controllersReady = false;
     // The window was destroyed from outside and that was told as a close.
