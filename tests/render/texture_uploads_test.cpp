@@ -73,11 +73,12 @@ protected:
     // Steps frames until the loader and the poll have answered every request.
     void stepUntilAllAnswered() { ASSERT_TRUE(stepper.stepUntilTexturesAnswered()); }
     void waitUntilLoaderHandled(int requests) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (cache->getLoaderStats().requestsHandled < requests && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        testing_support::FrameStepper::waitForLoader(
+            [this, requests] { return cache->getLoaderStats().requestsHandled >= requests; });
         ASSERT_EQ(cache->getLoaderStats().requestsHandled, requests);
+    }
+    static bool waitUntilLoaderIdle(TextureCache* cache) {
+        return testing_support::FrameStepper::waitForLoader([cache] { return cache->isLoaderIdle(); });
     }
 
     testing_support::FrameStepper stepper;
@@ -475,11 +476,7 @@ TEST_F(TextureUploadsTest, TheLoaderHoldsAtMostItsBoundAheadAndDropsNoRequest) {
             answered.push_back(path);
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!cache->isLoaderIdle() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(cache->isLoaderIdle());
+    ASSERT_TRUE(waitUntilLoaderIdle(cache));
     EXPECT_EQ(cache->getLoaderStats().requestsHandled, 2) << "the loader went past its bound";
     EXPECT_EQ(cache->getBytesAhead(), 2 * kPictureBytes);
     EXPECT_EQ(cache->getPendingRequestCount(), 6);
@@ -503,10 +500,7 @@ TEST_F(TextureUploadsTest, TheLoaderHoldsAtMostItsBoundAheadAndDropsNoRequest) {
                                       Bytes(kPictureBytes, 9)),
                              [&called](Texture2D*) { ++called; });
     }
-    const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!cache->isLoaderIdle() && std::chrono::steady_clock::now() < quitDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    waitUntilLoaderIdle(cache);
     cache->waitForQuit();
     EXPECT_EQ(cache->getPendingRequestCount(), 0);
     EXPECT_EQ(cache->getBytesAhead(), 0u);
