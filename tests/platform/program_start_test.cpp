@@ -80,6 +80,7 @@ public:
                 return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             }
             if (ended < 0 || std::chrono::steady_clock::now() > deadline) return -1;
+            // wall clock: another process, polled until it ends.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return -1;
@@ -121,6 +122,7 @@ TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     ASSERT_GT(first.pid(), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!holdsLockOn(first.pid(), save) && std::chrono::steady_clock::now() < deadline) {
+        // wall clock: another process, polled until it holds the lock.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(holdsLockOn(first.pid(), save)) << first.err();
