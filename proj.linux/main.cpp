@@ -239,7 +239,8 @@ public:
     // named; the status, worse than `status` when one could not be written.
     int report(int status) {
         std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
-        std::printf("frames drawn: %u\n", _director->getTotalFrames());
+        // Every frame counts, those that kept the picture on screen too.
+        std::printf("frames: %u\n", _director->getTotalFrames());
         if (_request.scripted || _request.monkeyPlays) _inputLog.print(stdout);
         if (_options.frameReport) _report.print(stdout);
         if (_options.checkFrames) {

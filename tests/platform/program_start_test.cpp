@@ -165,9 +165,9 @@ TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
     EXPECT_TRUE(program_run::hasLine(run.err, says)) << run.err;
     EXPECT_EQ(run.err.find("scene file"), run.err.rfind("scene file")) << run.err;
     // It ended after the title's frame, not at the end of its frames.
-    const auto drawn = run.out.find("frames drawn: ");
-    ASSERT_NE(drawn, std::string::npos) << run.out;
-    EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+    const auto frames = run.out.find("\nframes: ");
+    ASSERT_NE(frames, std::string::npos) << run.out;
+    EXPECT_LT(std::stoi(run.out.substr(frames + 9)), 1000);
 }
 
 // A quit signal the program gets while it starts is acted on as soon as
@@ -220,7 +220,7 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
         << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     for (const std::string& path : {shot, log, hashes}) EXPECT_FALSE(fs::exists(path)) << path;
-    EXPECT_NE(run.out.find("frames drawn: 5"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nframes: 5\n"), std::string::npos) << run.out;
 }
 
 // The software rasteriser's threads are the user's choice where the user
