@@ -31,6 +31,7 @@
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
 #include "StartupTrace.h"
+#include "engine/core/AudioBackend.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -326,6 +327,9 @@ void endDirector(engine::Director* director, engine::GLView* view) {
     g_keptSurface->retain();
     director->end();
     director->mainLoop();
+    // The sound device and the music's decoding thread go here, in the
+    // program's order, not in a static destructor after main has returned.
+    engine::AudioBackend::destroyInstance();
 }
 
 // Mesa 22's software rasteriser (llvmpipe) frees a frame's fence while its
