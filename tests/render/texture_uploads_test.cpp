@@ -507,3 +507,29 @@ TEST_F(TextureUploadsTest, TheLoaderHoldsAtMostItsBoundAheadAndDropsNoRequest) {
     stepper.step(2);
     EXPECT_EQ(called, 0);
 }
+
+// A loader given room is busy from that moment, not from when its thread
+// wakes: a frame paced on the loader (fixed steps) must not start while the
+// loader is about to deliver, or the frames a run plays would depend on the
+// scheduler. Each round asks the instant the room is made, before the
+// thread can have run; the third picture keeps the loader busy after.
+TEST_F(TextureUploadsTest, ALoaderGivenRoomIsBusyBeforeItsThreadWakes) {
+    constexpr int kSide = 16;
+    constexpr std::size_t kPictureBytes = kSide * kSide * 4;
+    cache->setUploadBudget(std::chrono::microseconds(0));
+    cache->setLoaderDelay(std::chrono::milliseconds(50));
+    for (int round = 0; round < 3; ++round) {
+        cache->setBytesAheadBound(kPictureBytes);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "room" + std::to_string(round) + std::to_string(i) + ".png";
+            cache->addImageAsync(writePng(name, kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(kPictureBytes, 50)),
+                                 nullptr);
+        }
+        ASSERT_TRUE(waitUntilLoaderIdle(cache));
+        ASSERT_EQ(cache->getBytesAhead(), kPictureBytes) << "the second picture waits for room";
+        cache->setBytesAheadBound(2 * kPictureBytes);
+        EXPECT_FALSE(cache->isLoaderIdle()) << "round " << round << ": idle while given room";
+        stepUntilAllAnswered();
+    }
+    cache->setLoaderDelay(std::chrono::milliseconds(0));
+}
