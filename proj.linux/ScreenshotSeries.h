@@ -11,7 +11,7 @@ class Director;
 
 // Saves a frame every `interval` seconds of the director's time, the first
 // one as soon as a frame is drawn, as FOLDER/frame-NNNNNN.png, numbered by
-// the count of frames drawn so far (this one included). A file that cannot
+// the count of frames so far, drawn or kept (this one included). A file that cannot
 // be written stops the run.
 class ScreenshotSeries : public screenshot::AfterDraw {
 public:

@@ -31,6 +31,7 @@
 #include "ScreenshotSeries.h"
 #include "ScriptEndStop.h"
 #include "StartupTrace.h"
+#include "engine/core/AudioBackend.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/DisplayLink.h"
@@ -241,7 +242,8 @@ public:
     // named; the status, worse than `status` when one could not be written.
     int report(int status) {
         std::printf("%s\n", engine::Configuration::getInstance()->getInfo().c_str());
-        std::printf("frames drawn: %u\n", _director->getTotalFrames());
+        // Every frame counts, those that kept the picture on screen too.
+        std::printf("frames: %u\n", _director->getTotalFrames());
         if (_request.scripted || _request.monkeyPlays) _inputLog.print(stdout);
         if (_options.frameReport) _report.print(stdout);
         if (_options.checkFrames) {
@@ -327,6 +329,9 @@ void endDirector(engine::Director* director, engine::GLView* view) {
     g_keptSurface->retain();
     director->end();
     director->mainLoop();
+    // The sound device and the music's decoding thread go here, in the
+    // program's order, not in a static destructor after main has returned.
+    engine::AudioBackend::destroyInstance();
 }
 
 // Mesa 22's software rasteriser (llvmpipe) frees a frame's fence while its

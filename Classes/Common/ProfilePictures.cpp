@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/StringFormat.h"

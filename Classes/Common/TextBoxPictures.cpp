@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TypewriterTalk.h"
 #include "Classes/Views/Sprite/Character.h"

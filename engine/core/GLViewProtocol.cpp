@@ -1,7 +1,5 @@
 #include "engine/core/GLViewProtocol.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
+#include "engine/render/GL.h"
 #include "engine/scene/Director.h"
 
 namespace engine {

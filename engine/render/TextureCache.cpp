@@ -305,6 +305,7 @@ void TextureCache::deliver(LoadedImage* loaded) {
         std::unique_lock<std::mutex> lock(_imageInfoMutex);
         if (!isText && !roomAheadFor(loaded->bytes)) {
             _waitingForRoom = true;
+            _roomWanted = loaded->bytes;
             _roomAhead.wait(lock, [this, loaded] { return _stopWaitingForRoom || roomAheadFor(loaded->bytes); });
             _waitingForRoom = false;
         }
@@ -328,7 +329,10 @@ void TextureCache::runOnLoader(std::function<void()> task) {
 }
 
 bool TextureCache::isLoaderIdle() {
-    if (_waitingForRoom) return true;
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        if (_waitingForRoom && !_stopWaitingForRoom && !roomAheadFor(_roomWanted)) return true;
+    }
     std::lock_guard<std::mutex> lock(_requestMutex);
     return _requestQueue.empty() && !_loading;
 }

@@ -203,7 +203,9 @@ public:
     void runOnLoader(std::function<void()> task);
     // Whether the loader can do nothing more until the poll runs: nothing
     // queued and nothing in hand, or a picture in hand waiting for room
-    // (its results may still wait for the poll).
+    // that has not been made (its results may still wait for the poll).
+    // Decided by the state alone: a loader given room is busy from then on,
+    // whether or not its thread has woken yet.
     bool isLoaderIdle();
     // Decoded pixels waiting for the poll to make their textures are held
     // to a bound: a picture decoded past it stays in the loader's hand, and
@@ -347,7 +349,9 @@ private:
     std::size_t _peakBytesAhead = 0;
     std::size_t _bytesAheadBound = kBytesAheadBound;
     bool _stopWaitingForRoom = false;
-    std::atomic<bool> _waitingForRoom{false};
+    // The loader holds a picture of that many bytes until there is room.
+    bool _waitingForRoom = false;
+    std::size_t _roomWanted = 0;
     // How many more results this poll may take from the queue: those that
     // were there when it began, so that a frame answers the same results
     // however far the loader gets meanwhile (main thread only).

@@ -26,6 +26,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Console.h"
+#include "engine/scene/FrameCheck.h"
 #include "engine/scene/PurgeHooks.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -43,20 +44,8 @@ namespace {
 DisplayLinkDirector* g_sharedDirector = nullptr;
 constexpr std::size_t kSceneStackReserve = 15;
 constexpr double kPausedInterval = 1.0 / 4;
-Director::KeptFrameFault g_keptFrameFault = nullptr;
 
 std::int64_t toMicros(const TimeOfDay& t) { return t.seconds * 1'000'000 + t.microseconds; }
-
-// Whether two pictures read back are the same, each byte within the
-// tolerance.
-bool samePicture(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
-    if (a.size() != b.size()) return false;
-    if (tolerance == 0) return a == b;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])) > tolerance) return false;
-    }
-    return true;
-}
 
 // Lets go of a scene that no frame will run again: it exits when it was
 // entered and is cleaned up, and a transition's own two scenes go with it,
@@ -96,18 +85,10 @@ Director* Director::peekInstance() { return g_sharedDirector; }
 
 Director::Director() = default;
 
-Director::KeptFrameFault Director::setKeptFrameCheck(KeptFrameFault onFault) {
-    const KeptFrameFault before = g_keptFrameFault;
-    g_keptFrameFault = onFault;
-    return before;
-}
-
-bool Director::checksKeptFrames() { return g_keptFrameFault != nullptr; }
-
 void Director::forgetShownPicture() {
     _hasShownSignature = false;
     _hasShownPrint = false;
-    _shownPixels.clear();
+    if (_frameCheck) _frameCheck->forgetShown();
 }
 
 bool Director::init() {
@@ -118,6 +99,7 @@ bool Director::init() {
     _notificationNode = nullptr;
     _scenesStack.reserve(kSceneStackReserve);
     _signature = std::make_unique<FrameSignature>();
+    _frameCheck = std::make_unique<FrameCheck>(*this);
     _shownPrint = std::make_unique<FramePrint>();
     _framePrint = std::make_unique<FramePrint>();
     const char* everyFrame = std::getenv("ENGINE_DRAW_EVERY_FRAME");
@@ -574,7 +556,7 @@ void Director::presentStill() {
     _hasShownSignature = described;
     *_shownPrint = *_framePrint;
     _hasShownPrint = described;
-    if (checksKeptFrames()) readPicture(_shownPixels);
+    _frameCheck->readShown();
     _openGLView->swapBuffers();
 }
 
@@ -601,44 +583,11 @@ void Director::drawScene() {
     const bool unchanged = described && _hasShownSignature && digest == _shownSignature;
     // The statistics change with every frame they count.
     _frameDrawn = !_skipsUnchangedFrames || _displayStats || !unchanged;
-
-    const bool checked = !_frameDrawn && checksKeptFrames() && !_shownPixels.empty();
-    _frameDrawnInPart = false;
-    bool partChecked = false;
-    bool everyDrawChecked = false;
-    bool shadesStacked = false;
-    if (_frameDrawn || checked) {
-        const bool inPart = _frameDrawn && choosePart(described);
-        // Under the check a frame drawn in part is read back and then drawn
-        // whole from the same queues, and the two pictures compared. A
-        // frame that leaves draws out (under later opaque ones, or in part)
-        // is drawn whole with every draw too, last before it is drawn as
-        // shown, and compared with it.
-        partChecked = inPart && checksKeptFrames();
-        everyDrawChecked = _frameDrawn && checksKeptFrames() && _renderer->leavesOutDraws();
-        shadesStacked = everyDrawChecked && _renderer->stacksShades();
-        if (inPart) {
-            clearFrame();
-            _renderer->render(partChecked);
-            _openGLView->clearFrameScissor();
-            if (partChecked) {
-                readPicture(_partPixels);
-                _renderer->drawWholeWindow();
-            }
-        }
-        if (!inPart || partChecked) {
-            if (everyDrawChecked) {
-                _renderer->setLeavesOutDraws(false);
-                clearFrame();
-                _renderer->render(true);
-                _renderer->setLeavesOutDraws(true);
-                readPicture(_everyDrawPixels);
-            }
-            clearFrame();
-            _renderer->render();
-        }
-        if (_frameDrawn) _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    if (_frameDrawn) {
+        drawFrame(choosePart(described));
     } else {
+        _frameDrawnInPart = false;
+        _frameCheck->drawKept();
         _renderer->clean();
     }
     popMatrix(MATRIX_STACK_MODELVIEW);
@@ -649,34 +598,14 @@ void Director::drawScene() {
     // programs advance alike whether a frame drew or kept its picture, and
     // a run plays the same frames with skipping on or off.
     ++_totalFrames;
-
     if (_frameDrawn) {
         _shownSignature = digest;
         _hasShownSignature = described;
         _shownPrint->frame = _framePrint->frame;
         _shownPrint->commands.swap(_framePrint->commands);
         _hasShownPrint = described;
-        if (checksKeptFrames()) readPicture(_shownPixels);
-        if (partChecked && _partPixels != _shownPixels) {
-            log("Director: frame %u drawn in part differs from the frame drawn whole", _totalFrames);
-            g_keptFrameFault(_totalFrames);
-        }
-        // Two shades drawn stacked as one are one colour under a blend
-        // constant, each held to 8 bits by the blend, where drawing both
-        // rounds twice: two levels apart at most.
-        if (everyDrawChecked && !samePicture(_everyDrawPixels, _shownPixels, shadesStacked ? 2 : 0)) {
-            log("Director: frame %u left out draws that show", _totalFrames);
-            g_keptFrameFault(_totalFrames);
-        }
-    } else if (checked) {
-        readPicture(_checkedPixels);
-        if (_checkedPixels != _shownPixels) {
-            log("Director: frame %u kept a picture that differs from what it draws", _totalFrames);
-            g_keptFrameFault(_totalFrames);
-            // Shown from now on, so that one fault is reported once.
-            _shownPixels.swap(_checkedPixels);
-        }
     }
+    _frameCheck->afterFrame(_totalFrames, _frameDrawn);
 
     // Saves asked for while this frame was made reach the file before the
     // frame is shown: a process that dies once it is on screen loses none.
@@ -695,6 +624,14 @@ void Director::drawScene() {
             _secondsPerFrame = static_cast<float>(toMicros(now) - toMicros(*_lastUpdate)) / 1000000.0f;
         }
     }
+}
+
+void Director::drawFrame(bool inPart) {
+    _frameCheck->beforeDrawn(inPart);
+    clearFrame();
+    _renderer->render();
+    if (inPart) _openGLView->clearFrameScissor();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
 }
 
 // ----------------------------------------------------------------- rest
@@ -759,8 +696,7 @@ void Director::endRestCheck() {
     else if (_runningScene.get() != _restScene || _nextScene != nullptr)
         what = "changed the scene";
     if (what == nullptr) return;
-    log("Director: frame %u started at rest and %s", _totalFrames, what);
-    g_keptFrameFault(_totalFrames);
+    _frameCheck->fault(_totalFrames, (std::string("started at rest and ") + what).c_str());
 }
 
 // ------------------------------------------------ GL view and projection

@@ -220,6 +220,9 @@ protected:
     // Draws and presents the scene as it stands, no time passing: for a
     // stopped director whose picture on screen was lost.
     void presentStill();
+    // Draws the frame just visited, into the part chosen (inPart) or whole,
+    // after what the checks compare it with.
+    void drawFrame(bool inPart);
     // Reads back the picture the frame drew (the bound framebuffer, whole).
     void readPicture(std::vector<std::uint8_t>& out) const;
     void setNextScene();
@@ -291,13 +294,10 @@ protected:
     bool _drawsWholeFrames = false;
     bool _frameDrawnInPart = false;
     PixelBox _drawnPart;
-    std::vector<std::uint8_t> _partPixels;
-    // Under the check, the frame drawn with every draw whole (nothing left
-    // out under later opaque draws).
-    std::vector<std::uint8_t> _everyDrawPixels;
-    // The check of kept frames: the picture on screen as read back.
-    std::vector<std::uint8_t> _shownPixels;
-    std::vector<std::uint8_t> _checkedPixels;
+    // The checks a test program turns on (setKeptFrameCheck), called at
+    // each step of a frame (FrameCheck.h).
+    class FrameCheck;
+    std::unique_ptr<FrameCheck> _frameCheck;
     std::uint32_t _frames = 0;
     float _secondsPerFrame = 0.0f;
     bool _restedBeforeFrame = false;

@@ -514,7 +514,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (_children.empty()) return;
     std::ptrdiff_t index = _children.getIndex(child);
     if (index < 0) return;
-    detachChild(child, index, cleanup);
+    detachChild(_children, child, index, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -525,7 +525,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
+void Node::detachChild(Vector<Node*>& list, Node* child, std::ptrdiff_t index, bool doCleanup) {
     const RefPtr<Node> hold(child);  // callbacks may drop the tree's reference
     // An entry already unlinked (by a remove-all that is still running) only
     // leaves the list: it has had its exit already. A child exits when it is
@@ -543,21 +543,23 @@ void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup) {
     // The callbacks above may have added or removed siblings: the entry's
     // index is only a hint.
     std::size_t at = static_cast<std::size_t>(index);
-    if (at < _children.size() && _children.at(at) == child) {
-        _children.erase(at);
+    if (at < list.size() && list.at(at) == child) {
+        list.erase(at);
     } else {
-        _children.eraseObject(child);
+        list.eraseObject(child);
     }
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
+void Node::removeAllChildrenWithCleanup(bool cleanup) { detachAllChildren(_children, cleanup); }
+
+void Node::detachAllChildren(Vector<Node*>& list, bool cleanup) {
     // Exit callbacks may add or remove siblings. Each round unlinks the
     // children present when it starts, skipping any that a callback already
     // took out; children added meanwhile are removed by the next round.
-    while (!_children.empty()) {
-        Vector<Node*> round(_children);
+    while (!list.empty()) {
+        Vector<Node*> round(list);
         for (Node* child : round) {
             if (child->_parent != this) continue;
             if (child->_running) {
@@ -569,10 +571,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
             if (child->_parent == this) child->setParent(nullptr);
         }
         Vector<Node*> kept;
-        for (Node* child : _children) {
+        for (Node* child : list) {
             if (child->_parent == this) kept.pushBack(child);
         }
-        _children = std::move(kept);
+        list = std::move(kept);
     }
 }
 

@@ -385,8 +385,13 @@ protected:
 
     // The common steps of the tag and name overloads of addChild.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    // Exits, cleans up and unlinks child, then drops it from the children.
-    void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
+    // Exits, cleans up and unlinks child, then drops it from list: the
+    // children, or another list of this node's (a protected node's own);
+    // index is where it was found, a hint only.
+    void detachChild(Vector<Node*>& list, Node* child, std::ptrdiff_t index, bool doCleanup);
+    // Detaches every child in list, as many rounds as exit callbacks that
+    // add children make needed.
+    void detachAllChildren(Vector<Node*>& list, bool cleanup);
 
     // The name search: one level, following a path of expressions.
     bool doEnumerate(std::string path, const std::function<bool(Node*)>& callback) const;

@@ -117,25 +117,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     std::ptrdiff_t index = _protectedChildren.getIndex(child);
     if (index < 0) return;
 
-    const RefPtr<Node> hold(child);
-    // An entry already unlinked by a remove-all that is still running only
-    // leaves the list.
-    if (child->getParent() == this) {
-        if (child->isRunning()) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (PhysicsBody* body = child->getPhysicsBody()) body->removeFromWorld();
-        if (cleanup) child->cleanup();
-        if (child->getParent() == this) child->setParent(nullptr);
-    }
-    // The callbacks may have changed the list: the index is only a hint.
-    std::size_t at = static_cast<std::size_t>(index);
-    if (at < _protectedChildren.size() && _protectedChildren.at(at) == child) {
-        _protectedChildren.erase(at);
-    } else {
-        _protectedChildren.eraseObject(child);
-    }
+    detachChild(_protectedChildren, child, index, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -145,26 +127,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // As for ordinary children: exit callbacks may add or remove siblings,
-    // so each round unlinks the entries present when it starts.
-    while (!_protectedChildren.empty()) {
-        Vector<Node*> round(_protectedChildren);
-        for (Node* child : round) {
-            if (child->getParent() != this) continue;
-            if (child->isRunning()) {
-                child->onExitTransitionDidStart();
-                child->onExit();
-            }
-            if (PhysicsBody* body = child->getPhysicsBody()) body->removeFromWorld();
-            if (cleanup) child->cleanup();
-            if (child->getParent() == this) child->setParent(nullptr);
-        }
-        Vector<Node*> kept;
-        for (Node* child : _protectedChildren) {
-            if (child->getParent() == this) kept.pushBack(child);
-        }
-        _protectedChildren = std::move(kept);
-    }
+    detachAllChildren(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {

@@ -10,6 +10,7 @@
 #include "engine/core/Value.h"
 #include "engine/core/Vec2.h"
 #include "engine/scenefile/CCBSelectorResolver.h"
+#include "engine/scenefile/PropertyType.h"
 
 namespace engine {
 class Animation;
@@ -21,39 +22,6 @@ class Texture2D;
 namespace engine::scenefile {
 
 class CCBReader;
-
-// The property types of scene files, with the coding each one's value has.
-enum class PropertyType : std::uint32_t {
-    Position = 0,
-    Size = 1,
-    Point = 2,
-    PlainPoint = 3,
-    Scale = 4,
-    Degrees = 5,
-    Integer = 6,
-    Float = 7,
-    FloatVariance = 8,
-    Bool = 9,
-    SpriteFrame = 10,
-    Texture = 11,
-    Byte = 12,
-    Color = 13,
-    ColorVariance = 14,
-    Flip = 15,
-    BlendFunc = 16,
-    FontFile = 17,
-    Text = 18,
-    FontName = 19,
-    Choice = 20,
-    MenuCallback = 21,
-    Animation = 22,
-    SubFile = 23,
-    String = 24,
-    ControlCallback = 25,
-    ScaledFloat = 26,
-    FloatPair = 27,
-};
-inline constexpr std::uint32_t kPropertyTypeCount = 28;
 
 // A resolved menu callback; both null when nothing resolved.
 struct MenuCallback {

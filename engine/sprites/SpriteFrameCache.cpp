@@ -267,7 +267,10 @@ void SpriteFrameCache::addSpriteFramesCutAsync(const std::string& plist, const s
     const std::string texturePath = texturePathOfSheet(dictionary, plist);
 
     for (const std::string& name : names) {
-        if (_cutsWanted.count(name) != 0) continue;
+        if (auto wanted = _cutsWanted->find(name); wanted != _cutsWanted->end()) {
+            ++wanted->second;
+            continue;
+        }
         auto entry = frames->find(name);
         if (entry == frames->end() || entry->second.getType() != Value::Type::MAP) {
             log("SpriteFrameCache: the sheet '%s' has no frame '%s' to cut", plist.c_str(), name.c_str());
@@ -286,13 +289,13 @@ void SpriteFrameCache::addSpriteFramesCutAsync(const std::string& plist, const s
         const TextureCache::PixelRect cut{
             static_cast<int>(geometry.rect.origin.x), static_cast<int>(geometry.rect.origin.y),
             static_cast<int>(std::ceil(across.width)), static_cast<int>(std::ceil(across.height))};
-        _cutsWanted.insert(name);
+        (*_cutsWanted)[name] = 1;
         textures->addImageCutAsync(texturePath, cut, name, [name, geometry](Texture2D* texture) {
             SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-            if (cache->_cutsWanted.count(name) == 0) return;
+            if (cache->_cutsWanted->count(name) == 0) return;
             if (texture == nullptr) {
                 log("SpriteFrameCache: the frame '%s' could not be cut out of its sheet", name.c_str());
-                cache->_cutsWanted.erase(name);
+                cache->_cutsWanted->erase(name);
                 return;
             }
             SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, geometry.rect.size),
@@ -304,7 +307,9 @@ void SpriteFrameCache::addSpriteFramesCutAsync(const std::string& plist, const s
 
 void SpriteFrameCache::letCutSpriteFramesGo(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        _cutsWanted.erase(name);
+        auto wanted = _cutsWanted->find(name);
+        if (wanted != _cutsWanted->end() && --wanted->second > 0) continue;
+        if (wanted != _cutsWanted->end()) _cutsWanted->erase(wanted);
         _cutFrames.erase(name);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,11 +53,18 @@ public:
     // answers for its name when no sheet loaded defines it, and stays
     // through removeUnusedSpriteFrames; a scene file naming one takes it
     // without loading its sheet. Names asked for already (on their way or
-    // held) are not cut again; names the sheet lacks are logged.
+    // held) are not cut again but counted: each call is a keeper of the
+    // names it gives, until it lets them go. Names the sheet lacks are
+    // logged.
     void addSpriteFramesCutAsync(const std::string& plist, const std::vector<std::string>& names);
-    // Lets the cut frames of those names go (sprites showing one keep it),
-    // and drops the cuts still on their way.
+    // One keeper fewer for each of those names; a name the last keeper lets
+    // go is dropped (sprites showing its frame keep it), its cut as well
+    // when still on its way.
     void letCutSpriteFramesGo(const std::vector<std::string>& names);
+    // The keepers' counts, for a keeper to tell this cache from one made
+    // anew after it cut (which holds nothing of its).
+    using CutCounts = std::unordered_map<std::string, int>;
+    std::weak_ptr<const CutCounts> cutCounts() const { return _cutsWanted; }
     // Whether a cut frame of that name has arrived and is held.
     bool hasCutSpriteFrame(const std::string& name) const { return _cutFrames.at(name) != nullptr; }
 
@@ -80,9 +89,9 @@ private:
 
     Map<std::string, SpriteFrame*> _spriteFrames{20};
     // The cut frames held until let go, and the names of the cuts asked for
-    // and not let go, arrived or not.
+    // and not let go, arrived or not, with how many keepers ask for each.
     Map<std::string, SpriteFrame*> _cutFrames;
-    std::unordered_set<std::string> _cutsWanted;
+    std::shared_ptr<CutCounts> _cutsWanted = std::make_shared<CutCounts>();
     ValueMap _spriteFramesAliases;
     std::unordered_set<std::string> _loadedFileNames;
 };

@@ -1098,6 +1098,7 @@ LaneResult runLane(const std::string& saveFile, const std::string& scratch, int 
             next = value + 1;
             ++result.acknowledgements;
         }
+        // wall clock: two processes write at once; the jitter varies how they interleave.
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
         ::kill(current.pid, SIGKILL);
         int status = 0;

@@ -15,8 +15,11 @@
 #include "Classes/Views/CCBI/Location/Barn/BarnSubPopupLayers.h"
 #include "Classes/Views/Layer/Games/GamePlayStage01Names.h"
 #include "Classes/Views/Layer/Games/GamePlayStage02Names.h"
+#include "Classes/Views/Layer/Games/GamePlayStage03Names.h"
 #include "Classes/Views/Layer/Games/GamePlayStage04Names.h"
+#include "Classes/Views/Layer/Games/GamePlayStage07Names.h"
 #include "Classes/Views/Layer/Games/Location/Barn/sBarnLayer.h"
+#include "GameTestNames.h"
 #include "LocationFixture.h"
 #include "engine/core/Macros.h"
 #include "engine/core/StringFormat.h"
@@ -29,8 +32,10 @@
 
 namespace {
 
+using GamePlay::Stage01Tag;
 using GamePlay::Stage02Tag;
 using location_testing::Owner;
+using testing_support::tagOf;
 
 // Every name a Barn layer of any stage answers.
 const std::vector<std::string> kBarnNames = {"S02BarnAfterTimeline", "S05BarnAfterTimeline", "S07BarnAfterTimeline"};
@@ -85,7 +90,9 @@ TEST_F(BarnTest, AMainFileThatCannotBeReadMakesNoLayer) {
 TEST_F(BarnTest, ObjectTapsReachTheOwnerWithTheirTagsOnlyWhileItemsAreEnabled) {
     auto* barn = addBarn(2);
     ASSERT_NE(barn, nullptr);
-    for (int tag : {1, 2, 3}) ASSERT_TRUE(driver->tapTag(tag));
+    for (const auto tag : {Stage02Tag::BarnEdy, Stage02Tag::BarnRoom, Stage02Tag::BarnMouse}) {
+        ASSERT_TRUE(driver->tapTag(tag));
+    }
     EXPECT_EQ(owner->items, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(driver->log().contains("sBarnLayer::__itemEvents tag[3]"));
 
@@ -214,7 +221,7 @@ TEST_F(BarnTest, TheSubRoomOpensOverTheBarnPassesTapsOnAndFollowsTheStageOneScri
     EXPECT_TRUE(driver->log().contains("BarnSub01Layer::initAsSubLayerBase"));
     EXPECT_EQ(driver->findMenuItem(23), nullptr);  // the mouse hides until the script calls it
 
-    for (int tag : {20, 21, 22}) ASSERT_TRUE(driver->tapTag(tag));
+    for (const auto tag : {Stage01Tag::Ziru, Stage01Tag::Bag, Stage01Tag::BoxCloseUp}) ASSERT_TRUE(driver->tapTag(tag));
     EXPECT_EQ(owner->items, (std::vector<int>{20, 21, 22}));
 
     post({"S01BarnGetBagTimeline"});
@@ -303,9 +310,12 @@ TEST_F(BarnTest, TheChosenFileCloseUpFollowsNotificationsInStageThreeOnly) {
         std::vector<std::string> answered;
     };
     const std::vector<Case> cases = {
-        {3, "CCB/Games/Location/Barn/sub001Stage03Popup02.ccbi", 32, {"SetTotte", "GetOmotya"}},
-        {4, "CCB/Games/Location/Barn/sub001Stage04Popup02.ccbi", 32, {}},
-        {7, "CCB/Games/Location/Barn/sub001Stage07Popup03.ccbi", 30, {}},
+        {3,
+         "CCB/Games/Location/Barn/sub001Stage03Popup02.ccbi",
+         tagOf(GamePlay::Stage03Tag::BarnSocket),
+         {"SetTotte", "GetOmotya"}},
+        {4, "CCB/Games/Location/Barn/sub001Stage04Popup02.ccbi", tagOf(GamePlay::Stage04Tag::BarnPuzzleBox), {}},
+        {7, "CCB/Games/Location/Barn/sub001Stage07Popup03.ccbi", tagOf(GamePlay::Stage07Tag::BarnPicture), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);

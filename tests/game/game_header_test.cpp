@@ -166,7 +166,8 @@ TEST_F(GameHeaderTest, TapsOffMakeTheBarSilent) {
     ASSERT_NE(addHeader({3}), nullptr);
     show();
     header->setTapsEnabled(false);
-    for (int tag : {1, 2, GameHeader::kHintTag, GameHeader::kHomeTag}) ASSERT_TRUE(driver->tapTag(tag));
+    for (int column : {1, 2}) ASSERT_TRUE(tapHeaderColumn(*driver, column));
+    for (int tag : {GameHeader::kHintTag, GameHeader::kHomeTag}) ASSERT_TRUE(driver->tapTag(tag));
     driver->step();
     EXPECT_TRUE(owner->calls.empty());
     EXPECT_EQ(effectCount(kButtonSound), 0);

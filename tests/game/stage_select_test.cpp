@@ -64,9 +64,9 @@ TEST_F(StageSelectTest, OnlyAChosenDestinationChangesTheScene) {
         int destination;  // -1: the scene stays
     };
     const Case cases[] = {
-        {"a closed stage", 5, -1},
+        {"a closed stage", StageSelectScene::item00Tag + 5, -1},
         {"the prologue while stage 1 is closed", StageSelectScene::item00Tag, -1},
-        {"an opened stage", 3, Loading::gamePlayTag},
+        {"an opened stage", StageSelectScene::item00Tag + 3, Loading::gamePlayTag},
         {"home", StageSelectScene::homeTag, Loading::backTitleTag},
     };
     for (const Case& c : cases) {

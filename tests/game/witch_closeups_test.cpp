@@ -101,7 +101,8 @@ TEST_F(PictureMatchingTest, ATapOnAnythingButAFrameIsIgnored) {
     ASSERT_NE(button, nullptr);
     const std::string before = lettersShown(pictures);
     driver->audio().clear();
-    for (int tag : {100, 117}) {
+    // Just before the first frame and just after the last.
+    for (int tag : {CastleOfWitchPopup02Layer::kFirstTileTag - 1, CastleOfWitchPopup02Layer::kFirstTileTag + 16}) {
         button->setTag(tag);
         ASSERT_TRUE(driver->tapTag(tag));
         EXPECT_TRUE(driver->log().contains("tag[" + std::to_string(tag) + "] is no frame; ignored"));

@@ -5,8 +5,8 @@
 # is an error unless the allow-list names the file and the folder, with a
 # reason. The platform (engine/platform/linux) is included by nothing above
 # it but the program (proj.linux), where it is wired in: the game reaches it
-# only through the engine's interfaces. Every error names the file and the
-# line.
+# only through the engine's interfaces. Nothing includes the GL library's
+# header but engine/render/GL.h. Every error names the file and the line.
 #
 # Usage: check_layers.sh ROOT ALLOW_LIST
 #   ROOT        the folder that holds engine/ (the source tree, or a fixture);
@@ -112,6 +112,19 @@ while IFS= read -r hit; do
         errors=$((errors + 1))
     fi
 done < <(grep -rnE --include='*.h' --include='*.cpp' "$include" "${tops[@]}" | sort -t: -k1,1 -k2,2n || true)
+
+# The GL entry points come through engine/render/GL.h alone: there each
+# call that changes a texture gives it a new generation on its way to the
+# driver, which a file that included the driver's header would bypass.
+gl_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<GLES2/'
+while IFS= read -r hit; do
+    path=${hit%%:*}
+    rest=${hit#*:}
+    file=${path#"$root"/}
+    [ "$file" = engine/render/GL.h ] && continue
+    echo "$file:${rest%%:*}: includes the GL header directly; include engine/render/GL.h"
+    errors=$((errors + 1))
+done < <(grep -rnE --include='*.h' --include='*.cpp' "$gl_header" "${tops[@]}" | sort -t: -k1,1 -k2,2n || true)
 
 if [ "$errors" -ne 0 ]; then
     echo "$errors include(s) against the layer order (${layers[*]}); see $allow"

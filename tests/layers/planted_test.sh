@@ -3,8 +3,9 @@
 # must fail and name exactly these lines (the base's include of the scene
 # graph among them), and pass over the allowed include, downward includes
 # (the scene graph's of the base), the platform's own, the program's
-# includes of the platform and the game, and an include in a comment; and
-# it must place every folder.
+# includes of the platform and the game, an include in a comment, and the
+# GL library's header in engine/render/GL.h (in any other file it is named);
+# and it must place every folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 expected="engine/extra/Extra.h: in no known layer; give its folder a place in $here/check_layers.sh"'
@@ -17,6 +18,7 @@ engine/core/Planted.h:2: core includes engine/sprites/Sprite.h from the higher l
 engine/render/Renderer.h:4: includes engine/unknown/Thing.h, which is in no known layer
 engine/text/Label.h:4: text includes engine/platform/linux/Device.h from the higher layer platform/linux
 proj.linux/services/Service.cpp:3: proj.linux/services includes Classes/Game.h from the higher layer Classes
-10 include(s) against the layer order (core scene actions render sprites text widgets scenefile platform/linux proj.linux/services Classes proj.linux); see '"$here/fixture/layers.allow"
+engine/platform/linux/Surface.cpp:2: includes the GL header directly; include engine/render/GL.h
+11 include(s) against the layer order (core scene actions render sprites text widgets scenefile platform/linux proj.linux/services Classes proj.linux); see '"$here/fixture/layers.allow"
 exec bash "$here/../expect_report.sh" "$expected" "the planted includes were named, and only they" \
     bash "$here/check_layers.sh" "$here/fixture" "$here/fixture/layers.allow"

@@ -95,6 +95,7 @@ TEST_F(FrameTickLoader, AQuitSignalEndsTheWaitForTheLoader) {
         textures->setLoaderDelay(std::chrono::minutes(1));
         textures->addImageAsync(picture, [](engine::Texture2D*) {});
         std::thread([] {
+            // wall clock: a quit signal arriving while the real-time pacer waits.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(getpid(), SIGTERM);
         }).detach();

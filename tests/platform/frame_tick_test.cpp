@@ -232,6 +232,7 @@ TEST_F(FrameTickTest, PacedFixedStepKeepsGameTimeAndSpacesFramesOnTheWall) {
         engine::TimeOfDay now;
         ASSERT_TRUE(engine::Clock::get()->now(now));
         micros.push_back(now.seconds * 1'000'000 + now.microseconds);
+        // wall clock: a late frame, for the real-time pacer to catch up.
         if (starts.size() == 3) std::this_thread::sleep_for(std::chrono::milliseconds(35));
     });
     tick->startMainLoop();
@@ -251,6 +252,7 @@ TEST_F(FrameTickTest, PacedFixedStepKeepsGameTimeAndSpacesFramesOnTheWall) {
     tick->setAnimationInterval(0.05);
     tick->setFixedStep(true);
     EXPECT_FALSE(tick->isPaced());
+    // wall clock: a step that takes real time, which fixed steps must not see.
     tick->setStep([] { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(tick->run(20), 20);
@@ -323,6 +325,7 @@ TEST_F(FrameTickTest, AFrameStartsBeforeItsInputIsPumped) {
     class SlowInputSurface : public ScriptedSurface {
     public:
         void pollEvents(std::vector<SurfaceEvent>& out) override {
+            // wall clock: input slow to read, in real time.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ScriptedSurface::pollEvents(out);
         }

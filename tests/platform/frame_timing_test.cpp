@@ -47,6 +47,7 @@ public:
     }
     void pollEvents(std::vector<platform::SurfaceEvent>& out) override {
         ++polls;
+        // wall clock: one slow poll, which the frame timing must put in its place.
         if (polls == slowPoll) std::this_thread::sleep_for(std::chrono::milliseconds(9));
         ForwardingSurface::pollEvents(out);
     }
@@ -61,9 +62,11 @@ private:
 // Slow to let go of: freed with the frame's pool, after the present.
 class SlowToFree : public Ref {
 public:
+    // wall clock: slow to free, after the present.
     ~SlowToFree() override { std::this_thread::sleep_for(std::chrono::milliseconds(7)); }
 };
 
+// wall clock: the real-time frame timing is what is measured.
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace

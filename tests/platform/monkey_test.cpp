@@ -33,9 +33,11 @@ TEST(MonkeyWatchdog, BarksWhenAFrameLoopsOrWaitsPastItsLimit) {
         watchdog.start();
         for (int i = 0; i < 15; ++i) {
             watchdog.beat("frame " + std::to_string(i));
+            // wall clock: the watchdog barks on real time.
             std::this_thread::sleep_for(100ms);
         }
         EXPECT_EQ(barks, 0);
+        // wall clock: the watchdog barks on real time.
         std::this_thread::sleep_for(2500ms);
         watchdog.stop();
         ASSERT_EQ(barks, 1);
@@ -61,6 +63,7 @@ TEST(MonkeyWatchdog, BarksWhenAFrameLoopsOrWaitsPastItsLimit) {
         monkey::Watchdog quiet(100ms, 100ms, bark);
         quiet.start();
         quiet.stop();
+        // wall clock: the watchdog barks on real time.
         std::this_thread::sleep_for(150ms);
         EXPECT_EQ(barks, 2);
     }

@@ -32,9 +32,9 @@ std::string writeScript(const TempFolder& folder, const std::string& name, const
     return path;
 }
 
-int framesDrawn(const std::string& out) {
-    const auto at = out.find("frames drawn: ");
-    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 14));
+int frameCount(const std::string& out) {
+    const auto at = out.find("\nframes: ");
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 9));
 }
 
 TEST(ProgramRun, FixedStepGivesTheSameFramesOnEveryRun) {
@@ -78,14 +78,14 @@ TEST(ProgramRun, AScriptedRunStopsThreeSecondsOfGameTimeAfterItsLastAction) {
     const auto run = escape("--headless --fixed-step --input " + quote(script));
     ASSERT_EQ(run.status, 0) << run.err;
     // 4.5 s at 60 frames a second, give or take the frame the script ends in.
-    EXPECT_NEAR(framesDrawn(run.out), 270, 2) << run.out;
+    EXPECT_NEAR(frameCount(run.out), 270, 2) << run.out;
     EXPECT_TRUE(program_run::hasLine(run.out, "input: touch one-by-one: began 1, moved 0, ended 1, cancelled 0"))
         << run.out;
 
     // A frame count still wins over the script's end.
     const auto counted = escape("--headless --fixed-step --frames 30 --input " + quote(script));
     ASSERT_EQ(counted.status, 0) << counted.err;
-    EXPECT_EQ(framesDrawn(counted.out), 30);
+    EXPECT_EQ(frameCount(counted.out), 30);
 }
 
 // Escape on the title closes the game as closing its window does: the run
@@ -104,7 +104,7 @@ TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
         escape("--headless --fixed-step --input " + quote(script) + " --screenshot " + quote(shot), environment);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("back key pressed"), std::string::npos) << run.err;
-    EXPECT_NEAR(framesDrawn(run.out), 480, 2) << run.out;
+    EXPECT_NEAR(frameCount(run.out), 480, 2) << run.out;
     // Launching the game once is saved as the splash hands over.
     EXPECT_NE(program_run::readFile(save + "/UserDefault.plist").find("SaveKey"), std::string::npos);
     engine::Image image;
@@ -127,7 +127,7 @@ TEST(ProgramRun, SavesThatCannotBeWrittenEndTheRunWithStatusOne) {
     const auto first = run.err.find(line);
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(first, run.err.rfind(line)) << run.err;
-    EXPECT_EQ(framesDrawn(run.out), 5) << run.out;
+    EXPECT_EQ(frameCount(run.out), 5) << run.out;
 }
 
 TEST(ProgramRun, ScreenshotSeriesFollowsGameTime) {
@@ -255,7 +255,7 @@ TEST(ProgramRun, WithoutItsResourceFolderItStopsAtOnceNamingTheFolder) {
     // One line, and it is the error: no frame was drawn, nothing else said.
     EXPECT_EQ(run.err.rfind("engine: error: no resource folder at " + missing + ": ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_EQ(run.out.find("frames drawn"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\nframes: "), std::string::npos) << run.out;
 }
 
 // A missing, cut or damaged resource file is a broken install: it would
@@ -283,8 +283,8 @@ TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
     EXPECT_EQ(late.status, 1) << late.err;
     EXPECT_TRUE(program_run::hasLine(late.err, says + damagedSays)) << late.err;
     EXPECT_EQ(late.err.find("resource file"), late.err.find("resource files missing")) << late.err;
-    EXPECT_GE(framesDrawn(late.out), 0) << late.out;
-    EXPECT_LT(framesDrawn(late.out), 100000) << late.out;
+    EXPECT_GE(frameCount(late.out), 0) << late.out;
+    EXPECT_LT(frameCount(late.out), 100000) << late.out;
 
     const std::string cut = "Sounds/BGM/Barn/naya.mp3";
     const std::string gone = "Sounds/BGM/Barn/vs_brother.mp3";
@@ -300,7 +300,7 @@ TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
                                                     gone + ": missing"))
         << early.err;
     EXPECT_EQ(early.err.find("resource file"), early.err.rfind("resource files missing")) << early.err;
-    EXPECT_LT(framesDrawn(early.out), 100000) << early.out;
+    EXPECT_LT(frameCount(early.out), 100000) << early.out;
 
     // Without a manifest: one warning, and no file is checked.
     fs::remove(pack / "manifest.txt");

@@ -80,6 +80,7 @@ public:
                 return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             }
             if (ended < 0 || std::chrono::steady_clock::now() > deadline) return -1;
+            // wall clock: another process, polled until it ends.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return -1;
@@ -121,6 +122,7 @@ TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     ASSERT_GT(first.pid(), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!holdsLockOn(first.pid(), save) && std::chrono::steady_clock::now() < deadline) {
+        // wall clock: another process, polled until it holds the lock.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(holdsLockOn(first.pid(), save)) << first.err();
@@ -211,9 +213,9 @@ TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
     EXPECT_TRUE(program_run::hasLine(run.err, says)) << run.err;
     EXPECT_EQ(run.err.find("scene file"), run.err.rfind("scene file")) << run.err;
     // It ended after the title's frame, not at the end of its frames.
-    const auto drawn = run.out.find("frames drawn: ");
-    ASSERT_NE(drawn, std::string::npos) << run.out;
-    EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+    const auto frames = run.out.find("\nframes: ");
+    ASSERT_NE(frames, std::string::npos) << run.out;
+    EXPECT_LT(std::stoi(run.out.substr(frames + 9)), 1000);
 }
 
 // A picture the game needs counts as a scene file does: missing or cut
@@ -346,7 +348,7 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
     EXPECT_EQ(run.err.find("UserDefault.plist"), run.err.rfind("UserDefault.plist")) << run.err;
     EXPECT_EQ(run.err.find("could not all be written"), std::string::npos) << run.err;
     for (const std::string& path : {shot, log, hashes}) EXPECT_FALSE(fs::exists(path)) << path;
-    EXPECT_NE(run.out.find("frames drawn: 5"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nframes: 5\n"), std::string::npos) << run.out;
 }
 
 // With sound on (the sound library's own choice of output, not the tests'

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
@@ -157,11 +156,7 @@ TEST_F(PictureFileErrors, TheLoaderThreadNamesTheFilesItCannotLoad) {
             ++answered;
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (answered < static_cast<int>(damaged.size()) && std::chrono::steady_clock::now() < deadline) {
-        stepper.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    stepper.stepUntil([&] { return answered >= static_cast<int>(damaged.size()); });
     ASSERT_EQ(answered, static_cast<int>(damaged.size()));
     for (const Damaged& file : damaged) {
         EXPECT_EQ(log.count(file.path + ": "), 1) << file.path;

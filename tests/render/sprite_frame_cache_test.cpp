@@ -511,4 +511,15 @@ TEST_F(SpriteFrameCacheTest, FramesCutOutOfASheetOffTheMainThread) {
     stepUntilIdle();
     EXPECT_FALSE(cache->hasCutSpriteFrame("across"));
     EXPECT_EQ(textures->getMainThreadDecodes(), 1) << "only the small sheet's picture";
+
+    // Two keepers of one cut (two screens cutting the same frame): one
+    // letting go leaves the other's.
+    cache->addSpriteFramesCutAsync("big.plist", {"across"});
+    cache->addSpriteFramesCutAsync("big.plist", {"across"});
+    stepUntilIdle();
+    ASSERT_TRUE(cache->hasCutSpriteFrame("across"));
+    cache->letCutSpriteFramesGo({"across"});
+    EXPECT_TRUE(cache->hasCutSpriteFrame("across")) << "the other keeper still holds it";
+    cache->letCutSpriteFramesGo({"across"});
+    EXPECT_FALSE(cache->hasCutSpriteFrame("across"));
 }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
@@ -70,23 +69,15 @@ protected:
         return director->getScheduler()->isScheduled(static_cast<SEL_SCHEDULE>(&TextureCache::pollLoadedImages), cache);
     }
 
-    // How long the tests wait for the loader thread: far longer than it
-    // takes on the busiest machine, since a wait ends as soon as the loader
-    // gets there.
-    static std::chrono::steady_clock::time_point loaderDeadline() {
-        return std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    }
-
     // Steps frames until count answers arrived; fails when a frame answers
     // more than one request.
     void stepUntilAnswered(const std::vector<Texture2D*>& answers, std::size_t count) {
-        const auto deadline = loaderDeadline();
-        while (answers.size() < count && std::chrono::steady_clock::now() < deadline) {
-            const std::size_t before = answers.size();
-            stepper.step();
+        std::size_t before = answers.size();
+        stepper.stepUntil([&] {
             EXPECT_LE(answers.size() - before, 1u);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            before = answers.size();
+            return answers.size() >= count;
+        });
         ASSERT_EQ(answers.size(), count);
     }
 
@@ -297,11 +288,7 @@ TEST_F(TextureCacheTest, AsyncLoadsAnswerOncePerFrameIncludingFailures) {
 
     stepUntilAnswered(answers, 4);
     // Let the silent request be answered too.
-    const auto deadline = loaderDeadline();
-    while (cache->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        stepper.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(stepper.stepUntilTexturesAnswered());
     ASSERT_NE(answers[0], nullptr);
     EXPECT_EQ(answers[1], answers[0]);
     EXPECT_EQ(answers[2], answers[0]);
@@ -326,11 +313,8 @@ TEST_F(TextureCacheTest, ThreeAsyncRequestsForOneFileDecodeItOnce) {
 
     // No frame runs meanwhile, so the first image still waits for the poll
     // while the loader takes the other two requests.
-    const auto deadline = loaderDeadline();
-    while (cache->getLoaderStats().requestsHandled - before.requestsHandled < 3 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testing_support::FrameStepper::waitForLoader(
+        [&] { return cache->getLoaderStats().requestsHandled - before.requestsHandled >= 3; });
     ASSERT_EQ(cache->getLoaderStats().requestsHandled - before.requestsHandled, 3);
     EXPECT_EQ(cache->getLoaderStats().imagesDecoded - before.imagesDecoded, 1);
     EXPECT_TRUE(answers.empty());
@@ -360,10 +344,7 @@ TEST_F(TextureCacheTest, OneFrameAnswersEverySmallDecodedImageWithinItsBudget) {
     std::vector<std::string> paths;
     for (int i = 0; i < 8; ++i) paths.push_back(writePng("small" + std::to_string(i) + ".png"));
     for (const std::string& path : paths) cache->addImageAsync(path, record);
-    const auto deadline = loaderDeadline();
-    while (cache->getLoaderStats().requestsHandled < 8 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testing_support::FrameStepper::waitForLoader([&] { return cache->getLoaderStats().requestsHandled >= 8; });
     ASSERT_EQ(cache->getLoaderStats().requestsHandled, 8);
 
     // The poll's first frame only starts its timer; the next answers.

@@ -73,11 +73,12 @@ protected:
     // Steps frames until the loader and the poll have answered every request.
     void stepUntilAllAnswered() { ASSERT_TRUE(stepper.stepUntilTexturesAnswered()); }
     void waitUntilLoaderHandled(int requests) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (cache->getLoaderStats().requestsHandled < requests && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        testing_support::FrameStepper::waitForLoader(
+            [this, requests] { return cache->getLoaderStats().requestsHandled >= requests; });
         ASSERT_EQ(cache->getLoaderStats().requestsHandled, requests);
+    }
+    static bool waitUntilLoaderIdle(TextureCache* cache) {
+        return testing_support::FrameStepper::waitForLoader([cache] { return cache->isLoaderIdle(); });
     }
 
     testing_support::FrameStepper stepper;
@@ -475,11 +476,7 @@ TEST_F(TextureUploadsTest, TheLoaderHoldsAtMostItsBoundAheadAndDropsNoRequest) {
             answered.push_back(path);
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!cache->isLoaderIdle() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(cache->isLoaderIdle());
+    ASSERT_TRUE(waitUntilLoaderIdle(cache));
     EXPECT_EQ(cache->getLoaderStats().requestsHandled, 2) << "the loader went past its bound";
     EXPECT_EQ(cache->getBytesAhead(), 2 * kPictureBytes);
     EXPECT_EQ(cache->getPendingRequestCount(), 6);
@@ -503,13 +500,36 @@ TEST_F(TextureUploadsTest, TheLoaderHoldsAtMostItsBoundAheadAndDropsNoRequest) {
                                       Bytes(kPictureBytes, 9)),
                              [&called](Texture2D*) { ++called; });
     }
-    const auto quitDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!cache->isLoaderIdle() && std::chrono::steady_clock::now() < quitDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    waitUntilLoaderIdle(cache);
     cache->waitForQuit();
     EXPECT_EQ(cache->getPendingRequestCount(), 0);
     EXPECT_EQ(cache->getBytesAhead(), 0u);
     stepper.step(2);
     EXPECT_EQ(called, 0);
+}
+
+// A loader given room is busy from that moment, not from when its thread
+// wakes: a frame paced on the loader (fixed steps) must not start while the
+// loader is about to deliver, or the frames a run plays would depend on the
+// scheduler. Each round asks the instant the room is made, before the
+// thread can have run; the third picture keeps the loader busy after.
+TEST_F(TextureUploadsTest, ALoaderGivenRoomIsBusyBeforeItsThreadWakes) {
+    constexpr int kSide = 16;
+    constexpr std::size_t kPictureBytes = kSide * kSide * 4;
+    cache->setUploadBudget(std::chrono::microseconds(0));
+    cache->setLoaderDelay(std::chrono::milliseconds(50));
+    for (int round = 0; round < 3; ++round) {
+        cache->setBytesAheadBound(kPictureBytes);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "room" + std::to_string(round) + std::to_string(i) + ".png";
+            cache->addImageAsync(writePng(name, kSide, kSide, PNG_COLOR_TYPE_RGB_ALPHA, Bytes(kPictureBytes, 50)),
+                                 nullptr);
+        }
+        ASSERT_TRUE(waitUntilLoaderIdle(cache));
+        ASSERT_EQ(cache->getBytesAhead(), kPictureBytes) << "the second picture waits for room";
+        cache->setBytesAheadBound(2 * kPictureBytes);
+        EXPECT_FALSE(cache->isLoaderIdle()) << "round " << round << ": idle while given room";
+        stepUntilAllAnswered();
+    }
+    cache->setLoaderDelay(std::chrono::milliseconds(0));
 }

@@ -64,6 +64,7 @@ protected:
             stepper.clock().advance(1e-6);
             director->mainLoop();
             engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+            // wall clock: the console answers on its own thread, over a socket.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;

@@ -125,6 +125,7 @@ protected:
         while (std::chrono::steady_clock::now() < end) {
             std::ifstream in(openedPath());
             if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            // wall clock: the opener is another process.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return {};
@@ -163,6 +164,7 @@ TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNot
     // The opener does start, and is held there.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(startedPath()) && std::chrono::steady_clock::now() < limit) {
+        // wall clock: the opener is another process.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(std::filesystem::exists(startedPath()));
@@ -175,6 +177,7 @@ TEST_F(UrlOpeningTest, WithOpeningOnTheOpenerGetsTheUrlAsItsOnlyArgumentAndIsNot
     bool reaped = false;
     for (int i = 0; i < 500 && !reaped; ++i) {
         reaped = kill(outcome.pid, 0) != 0 && errno == ESRCH;
+        // wall clock: the opener is another process, reaped in the background.
         if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(reaped);

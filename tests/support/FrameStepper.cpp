@@ -22,12 +22,24 @@ void FrameStepper::tickWithoutTime() { engine::Director::getInstance()->mainLoop
 
 bool FrameStepper::stepUntilTexturesAnswered(std::chrono::seconds timeout) {
     engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    return stepUntil([cache] { return cache->getPendingRequestCount() == 0; }, timeout);
+}
+
+bool FrameStepper::stepUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (cache->getPendingRequestCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return cache->getPendingRequestCount() == 0;
+    return done();
+}
+
+bool FrameStepper::waitForLoader(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
 }
 
 }  // namespace testing_support

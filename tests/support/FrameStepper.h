@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "engine/core/Clock.h"
 
@@ -23,6 +24,14 @@ public:
     // until the director's texture cache has answered every request or the
     // timeout has passed; answers whether it has.
     bool stepUntilTexturesAnswered(std::chrono::seconds timeout = std::chrono::seconds(30));
+    // Steps frames the same way until done() answers true (asked before
+    // each frame) or the timeout has passed; answers done().
+    bool stepUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(30));
+    // Runs no frame: waits until the texture loader, which works in real
+    // time, has got as far as done() asks (done() is asked a short sleep
+    // apart), or the timeout has passed; answers done().
+    static bool waitForLoader(const std::function<bool()>& done,
+                              std::chrono::seconds timeout = std::chrono::seconds(30));
 
     engine::ManualClock& clock() { return _clock; }
 

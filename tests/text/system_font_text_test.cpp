@@ -224,6 +224,7 @@ SystemFontCounts settledCounts() {
     SystemFontCounts counts = systemFontCounts();
     while ((counts.fontMaps > 1 || counts.fonts > counts.fontsAskedFor) &&
            std::chrono::steady_clock::now() < deadline) {
+        // wall clock: the font library frees its maps on its own threads.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         counts = systemFontCounts();
     }

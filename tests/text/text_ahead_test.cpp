@@ -249,6 +249,7 @@ TEST_F(TextAheadTest, ATextAskedForAgainBeforeItArrivesIsDrawnOnce) {
         const int loaderBefore = cache->getLoaderStats().textsDrawn;
         cache->prepareText(warm->getString(), warm->systemFontDefinition());
         const std::string key = prepare(spec);
+        // wall clock: the main thread and the loader made to race.
         if (attempt % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
 
         const int mainBefore = cache->getMainThreadTexts();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scenefile/PropertyType.h"
 #include "tools/scenewriter/BitWriter.h"
 
 #include <array>
@@ -17,37 +18,9 @@ namespace scenewriter {
 // enumeration values (position types, easing types, target types...) as
 // given, so that files with unusual values can be made on purpose.
 
-enum class PropertyType : std::uint32_t {
-    Position = 0,
-    Size = 1,
-    Point = 2,
-    PlainPoint = 3,
-    Scale = 4,
-    Degrees = 5,
-    Integer = 6,
-    Float = 7,
-    FloatVariance = 8,
-    Bool = 9,
-    SpriteFrame = 10,
-    Texture = 11,
-    Byte = 12,
-    Color = 13,
-    ColorVariance = 14,
-    Flip = 15,
-    BlendFunc = 16,
-    FontFile = 17,
-    Text = 18,
-    FontName = 19,
-    Choice = 20,
-    MenuCallback = 21,
-    Animation = 22,
-    SubFile = 23,
-    String = 24,
-    ControlCallback = 25,
-    ScaledFloat = 26,
-    FloatPair = 27,
-};
-inline constexpr std::uint32_t kPropertyTypeCount = 28;
+// The reader's own numbering of the property types.
+using PropertyType = engine::scenefile::PropertyType;
+using engine::scenefile::kPropertyTypeCount;
 
 enum class TargetType : std::uint32_t { None = 0, DocumentRoot = 1, Owner = 2 };
 

@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
     int status = app.failed ? 1 : 0;
     if (!app.failed) {
         engine::platform::FrameTick::getInstance()->run(frames);
-        std::printf("frames drawn: %u\n", director->getTotalFrames());
+        // Every frame counts, those that kept the picture on screen too.
+        std::printf("frames: %u\n", director->getTotalFrames());
         if (!options.screenshot.empty() && !lastFrame.saveAndReport(director, options.screenshot, "scene-viewer")) {
             status = 1;
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/ProfilePictures.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/TextBoxPictures.h"

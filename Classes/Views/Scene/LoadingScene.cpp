@@ -1,6 +1,7 @@
 #include "Classes/Views/Scene/LoadingScene.h"
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/Sounds.h"

@@ -3,14 +3,13 @@
 // drawing code on machines without a display.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
 
 #include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLDriverPin.h"
 #include "engine/platform/linux/GLSurface.h"
+#include "engine/render/GL.h"
 
 namespace engine::platform {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "engine/core/FileUtils.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/NewLocationLayer.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SenderTag.h"
 #include "Classes/Common/Sounds.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Views/Scene/Games/StoryScene.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
+#include "Classes/Common/KeptPictures.h"
 #include "Classes/Common/SceneFileReading.h"
 #include "Classes/Common/SceneFlow.h"
 #include "Classes/Common/SenderTag.h"

@@ -52,7 +52,7 @@ std::vector<unsigned char> solid(int width, int height, unsigned char r, unsigne
     return rgba;
 }
 
-class PictureChangeTest : public ::testing::Test {
+class FramesKeptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         director = Director::getInstance();
@@ -139,7 +139,7 @@ protected:
 }  // namespace
 
 // The scene settles: frames go on (time, counts) while the picture stays.
-TEST_F(PictureChangeTest, AFrameWithNothingChangedKeepsThePictureButCounts) {
+TEST_F(FramesKeptTest, AFrameWithNothingChangedKeepsThePictureButCounts) {
     const testing_support::Pixels before = screen();
     const auto frames = director->getTotalFrames();
     // The kept-frame check draws such a frame anyway: not here.
@@ -165,7 +165,7 @@ TEST_F(PictureChangeTest, AFrameWithNothingChangedKeepsThePictureButCounts) {
 
 // Each kind of change, made between frames, draws the next frame, and what
 // it shows is the scene as it now stands.
-TEST_F(PictureChangeTest, EveryKindOfChangeDrawsTheNextFrame) {
+TEST_F(FramesKeptTest, EveryKindOfChangeDrawsTheNextFrame) {
     const struct {
         const char* what;
         std::function<void(Parts&)> change;
@@ -258,7 +258,7 @@ TEST_F(PictureChangeTest, EveryKindOfChangeDrawsTheNextFrame) {
 }
 
 // A uniform set on the program state a node already draws with.
-TEST_F(PictureChangeTest, AUniformSetOnAProgramInUseDrawsTheNextFrame) {
+TEST_F(FramesKeptTest, AUniformSetOnAProgramInUseDrawsTheNextFrame) {
     GLProgramState* state = GLProgramState::create(
         GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
     state->setUniformVec4("u_color", Vec4(1, 1, 1, 1));
@@ -275,7 +275,7 @@ TEST_F(PictureChangeTest, AUniformSetOnAProgramInUseDrawsTheNextFrame) {
 
 // Particles move every step while any live, and the step that ends the
 // last of them is drawn too; then the picture rests.
-TEST_F(PictureChangeTest, AParticleSystemDrawsEveryFrameWhileItRuns) {
+TEST_F(FramesKeptTest, AParticleSystemDrawsEveryFrameWhileItRuns) {
     auto* particles = ParticleSystemQuad::createWithTotalParticles(20);
     particles->setTexture(parts.green);
     particles->setDuration(0.1f);
@@ -299,7 +299,7 @@ TEST_F(PictureChangeTest, AParticleSystemDrawsEveryFrameWhileItRuns) {
 }
 
 // What the window and the director's own settings change.
-TEST_F(PictureChangeTest, TheWindowAndTheOverlayDrawTheNextFrame) {
+TEST_F(FramesKeptTest, TheWindowAndTheOverlayDrawTheNextFrame) {
     platform::SurfaceEvent exposed{platform::SurfaceEvent::Type::EXPOSED};
     input->queue(exposed);
     stepper.step();
@@ -323,7 +323,7 @@ TEST_F(PictureChangeTest, TheWindowAndTheOverlayDrawTheNextFrame) {
 // Out of focus the game is stopped: no time passes, but a window uncovered
 // meanwhile shows the game's picture again at once, not what covered it,
 // and a click then is dropped rather than acting once the game returns.
-TEST_F(PictureChangeTest, AStoppedGameShowsItsPictureWhenUncoveredAndTakesNoClick) {
+TEST_F(FramesKeptTest, AStoppedGameShowsItsPictureWhenUncoveredAndTakesNoClick) {
     int touches = 0;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&touches](Touch*, Event*) {
@@ -366,7 +366,7 @@ TEST_F(PictureChangeTest, AStoppedGameShowsItsPictureWhenUncoveredAndTakesNoClic
 
 // What a hidden subtree does is not drawn, so it draws no frame; showing
 // the subtree draws it as it now stands.
-TEST_F(PictureChangeTest, ChangesUnderAHiddenNodeWaitUntilItIsShown) {
+TEST_F(FramesKeptTest, ChangesUnderAHiddenNodeWaitUntilItIsShown) {
     auto* group = Node::create();
     auto* inside = Sprite::createWithTexture(parts.green);
     inside->setScale(6.0f);
