@@ -44,7 +44,7 @@ status=0
 (cd "$work" && ENGINE_SAVE_DIR="$work/save" ENGINE_WRITABLE_PATH="$work/save" XDG_CACHE_HOME="$work/save" \
   ALSOFT_DRIVERS=null "$program" "${view[@]}" --fixed-step "${extra[@]}" --input "$script" --check-frames \
   >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
-grep -E '^(frames drawn|frames that failed the check)' "$work/stdout.txt" || true
+grep -E '^(frames: |frames that failed the check)' "$work/stdout.txt" || true
 grep -m 20 'Director: frame\|GLView: frame' "$work/stderr.txt" || true
 echo "check-frames: status $status, $(date -u '+%H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg); output in $work"
 exit "$status"

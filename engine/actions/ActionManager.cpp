@@ -27,7 +27,9 @@ struct ActionManager::TargetEntry {
     UT_hash_handle hh{};
 };
 
-ActionManager::~ActionManager() {
+ActionManager::~ActionManager() { removeAllActions(); }
+
+void ActionManager::removeAllActions() {
     // Always take the head again: dropping one node's actions can run
     // destructors that drop other nodes' entries.
     while (_targets != nullptr) removeAllActionsFromTarget(_targets->target);

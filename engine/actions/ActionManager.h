@@ -38,6 +38,10 @@ public:
     void removeActionByTag(int tag, Node* target);
     // Drops every action of the node without stopping them.
     void removeAllActionsFromTarget(Node* target);
+    // Every action of every target. A node built but never run keeps its
+    // actions here, and they keep it, and it keeps this manager: the one
+    // who ends the manager's use breaks that circle with this.
+    void removeAllActions();
     // Paused nodes keep their actions but are not stepped.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

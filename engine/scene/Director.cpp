@@ -168,6 +168,9 @@ Director::~Director() {
     _sceneAfterTransition.reset();
     _notificationNode.reset();
     _scheduler.reset();
+    // Nodes built but never run still hold this manager through their
+    // actions, and it holds them.
+    _actionManager->removeAllActions();
     _actionManager.reset();
 
     delete _eventAfterUpdate;

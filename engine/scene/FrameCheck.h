@@ -39,7 +39,6 @@ public:
     void fault(std::uint32_t frame, const char* what);
 
 private:
-
     Director& _director;
     // Which of the pictures this frame drew to compare.
     bool _partDrawn = false;

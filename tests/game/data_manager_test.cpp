@@ -227,9 +227,9 @@ TEST_F(SaveData, TheStoreMadeAgainAfterAPurgeIsTheOneWrittenAndRead) {
     EXPECT_TRUE(d->getCollectionFlag(12));
 }
 
-// A save file the store cannot read is never written over; the frame whose
-// setters therefore stay off the disk says so, once, naming the file, and
-// the run knows its progress is not saved.
+// A save file the store cannot read is never written over; the store says
+// so once, naming the file, the setters that therefore stay off the disk
+// add no line of their own, and the run knows its progress is not saved.
 TEST_F(SaveData, SettersWhoseValuesCannotReachTheDiskSaySoOnce) {
     engine::UserDefault::destroyInstance();
     std::filesystem::create_directory(saveFile());  // unreadable as a file
@@ -237,8 +237,8 @@ TEST_F(SaveData, SettersWhoseValuesCannotReachTheDiskSaySoOnce) {
     data()->setGameStage(2);
     data()->setGamePlayStage(2);
     driver->step(2);
-    const std::string line = "save file " + saveFile() + " not written: the file could not be read";
-    EXPECT_EQ(driver->log().count(line), 1);
+    EXPECT_EQ(driver->log().count("save file " + saveFile() + " cannot be read"), 1);
+    EXPECT_EQ(driver->log().count(" not written"), 0);
     EXPECT_FALSE(engine::UserDefault::isEverythingSaved());
     EXPECT_EQ(data()->getGameStage(), 2);  // kept in memory for this run
 

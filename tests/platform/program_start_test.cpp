@@ -254,9 +254,9 @@ TEST(ProgramStart, AnUnreadablePictureStopsTheRunWithoutAManifest) {
                                  "game-resources)";
         EXPECT_TRUE(program_run::hasLine(run.err, says)) << run.err;
         EXPECT_EQ(run.err.find("engine: error: picture"), run.err.rfind("engine: error: picture")) << run.err;
-        const auto drawn = run.out.find("frames drawn: ");
-        ASSERT_NE(drawn, std::string::npos) << run.out;
-        EXPECT_LT(std::stoi(run.out.substr(drawn + 14)), 1000);
+        const auto frames = run.out.find("frames: ");
+        ASSERT_NE(frames, std::string::npos) << run.out;
+        EXPECT_LT(std::stoi(run.out.substr(frames + 8)), 1000);
     }
 }
 
