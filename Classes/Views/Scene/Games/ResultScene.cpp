@@ -116,8 +116,8 @@ void ResultScene::onExit() {
 }
 
 void ResultScene::menuCallback(engine::Ref* sender) {
-    // A second finger in the frame a button leaves the scene does nothing:
-    // Next would reset the stage in play for a change that never comes.
+    // A second finger in the frame a button leaves the scene does nothing,
+    // not even its sound: the scene change refuses it anyway.
     if (common::sceneChangeAsked()) return;
     Sounds::playSEButton();
     const int tag = common::senderTag(sender);
@@ -129,9 +129,8 @@ void ResultScene::menuCallback(engine::Ref* sender) {
             // The stage in play: on the stage clear the next one once the
             // animation has ended, the one just cleared before; on the game
             // over the stage that was lost.
-            auto* data = common::DataManager::getInstance();
-            data->resetStageData(data->getGamePlayStage());
-            leaveFor(Loading::gamePlayTag);
+            _leaving =
+                Loading::LoadingScene::enterStage(common::DataManager::getInstance()->getGamePlayStage()) || _leaving;
             break;
         }
         case plorinGameTag: static_AppSeries_show(common::makerStorePage().c_str()); break;
