@@ -55,7 +55,8 @@ std::vector<OneChangeMenu> oneChangeMenus() {
     using GameStart::GameStartScene;
     using StageSelect::StageSelectScene;
     const auto result = [](const char* name, std::function<engine::Scene*()> make, bool withNext) {
-        OneChangeMenu menu{name, std::move(make),
+        OneChangeMenu menu{name,
+                           std::move(make),
                            {{NextStage::GameStartTag, Loading::backTitleTag, 0},
                             {NextStage::stageSelectTag, Loading::stageSelectTag, 0}},
                            3 * GameDriver::kFramesPerSecond};
@@ -82,9 +83,12 @@ std::vector<OneChangeMenu> oneChangeMenus() {
          [] { return CharacterList::CharacterListScene::createScene(); },
          {{CharacterList::CharacterListScene::kBackTag, Loading::backTitleTag, 0},
           {kOneChangeBackKey, Loading::backTitleTag, 0}}},
-        result("the stage clear", [] { return NextStage::NextStageScene::createScene(); }, true),
-        result("the game over", [] { return NextStage::GameOverScene::createScene(); }, true),
-        result("the game clear", [] { return NextStage::GameClearScene::createScene(); }, false),
+        result(
+            "the stage clear", [] { return NextStage::NextStageScene::createScene(); }, true),
+        result(
+            "the game over", [] { return NextStage::GameOverScene::createScene(); }, true),
+        result(
+            "the game clear", [] { return NextStage::GameClearScene::createScene(); }, false),
     };
     for (int stage = 1; stage <= common::DataManager::kStageCount; ++stage) {
         menus[1].inputs.push_back({stage, Loading::gamePlayTag, stage});
