@@ -342,6 +342,12 @@ private:
     bool _stageLetGo = false;
     // The ending prepareEnding decodes ahead.
     int _endingAhead = -1;
+    // A fade back shows the place it leads to long before it ends, and a
+    // tap there then looks taken: the last object tapped during it is
+    // answered as it ends, if it still shows on top and taps are on.
+    bool _fadingBack = false;
+    engine::RefPtr<engine::Node> _tappedDuringFadeBack;
+    void answerTapDuringFadeBack();
     // The player asked to close the window and has not answered no, and
     // the frame (Director::getTotalFrames) the request came in.
     bool _closeAsked = false;
