@@ -11,6 +11,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -61,6 +62,7 @@ bool ResultScene::init() {
     hide(_result->plorinIcons);
     if (!_kind.showsNext) hide(_result->nextStage);
     if (_kind.namesStage) nameTheStageCleared();
+    setKeypadEnabled(true);
     return true;
 }
 
@@ -119,9 +121,19 @@ void ResultScene::menuCallback(engine::Ref* sender) {
     // A second finger in the frame a button leaves the scene does nothing,
     // not even its sound: the scene change refuses it anyway.
     if (common::sceneChangeAsked()) return;
-    Sounds::playSEButton();
     const int tag = common::senderTag(sender);
     engine::log("%s::menuCallback[%d]", _kind.name, tag);
+    choose(tag);
+}
+
+void ResultScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
+    if (!common::isBackKey(keyCode) || common::sceneChangeAsked()) return;
+    engine::log("%s: back key", _kind.name);
+    choose(GameStartTag);
+}
+
+void ResultScene::choose(int tag) {
+    Sounds::playSEButton();
     switch (tag) {
         case GameStartTag: leaveFor(Loading::backTitleTag); break;
         case stageSelectTag: leaveFor(Loading::stageSelectTag); break;
