@@ -447,9 +447,9 @@ TEST_F(StageEnds, ACloseAtEveryFrameOfAStagesEndIsAnswered) {
             ++waited;
         }
         if (closed()) {
-            // Closed at once, or after the wait: never before a question
-            // that was drawn, for none was.
-            if (waited > 0 && box() != nullptr) faults += where + "closed over its question\n";
+            // Closed at once, or after the wait, but never with its
+            // question up and unanswered (a double click's second half).
+            if (box() != nullptr) faults += where + "closed before its question was answered\n";
             continue;
         }
         if (box() == nullptr) {
