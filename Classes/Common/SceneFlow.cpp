@@ -1,6 +1,5 @@
 #include "Classes/Common/SceneFlow.h"
 
-#include <cstdint>
 #include <utility>
 
 #include "engine/actions/ActionInstant.h"
@@ -26,16 +25,7 @@ void runAfter(engine::Node* node, float seconds, std::function<void()> call) {
         engine::Sequence::create(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(call))));
 }
 
-namespace {
-// The change the game asked for last, and in which frame.
-const engine::Scene* g_asked = nullptr;
-std::uint32_t g_askedFrame = 0;
-}  // namespace
-
-bool sceneChangeAsked() {
-    engine::Director* director = engine::Director::getInstance();
-    return g_asked != nullptr && g_askedFrame == director->getTotalFrames() && director->getNextScene() == g_asked;
-}
+bool sceneChangeAsked() { return engine::Director::getInstance()->isSceneChangeAsked(); }
 
 bool fadeToScene(float seconds, engine::Scene* scene) {
     if (scene != nullptr && sceneChangeAsked()) {
@@ -50,11 +40,7 @@ bool fadeToScene(float seconds, engine::Scene* scene) {
         engine::logError("fadeToScene: no scene to fade into; the running scene stays");
         return false;
     }
-    engine::Director* director = engine::Director::getInstance();
-    director->replaceScene(fade);
-    g_asked = fade;
-    g_askedFrame = director->getTotalFrames();
-    return true;
+    return engine::Director::getInstance()->replaceScene(fade);
 }
 
 }  // namespace common

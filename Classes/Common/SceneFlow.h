@@ -24,12 +24,12 @@ void runAfter(engine::Node* node, float seconds, std::function<void()> call);
 // Replaces the running scene with a fade through black of that many
 // seconds into the scene. A null scene is logged and replaces nothing;
 // returns whether the fade was started. Of the changes asked for in one
-// frame (two fingers on two buttons, a tap and a key) the first wins: a
-// later one is dropped, its scene let go unshown.
+// frame (two fingers on two buttons, a tap and a key) the first wins: the
+// director refuses a later one, its scene let go unshown.
 bool fadeToScene(float seconds, engine::Scene* scene);
 
-// Whether the game has asked for a scene change in this frame that the
-// director has not taken yet: a tap arriving now changes nothing.
+// Whether a scene change was asked for in this frame that the director has
+// not made yet: a tap arriving now changes nothing.
 bool sceneChangeAsked();
 
 }  // namespace common

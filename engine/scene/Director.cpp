@@ -231,15 +231,36 @@ void Director::runWithScene(Scene* scene) {
     startAnimation();
 }
 
-void Director::replaceScene(Scene* scene) {
+bool Director::replaceScene(Scene* scene) {
     if (scene == nullptr) {
         log("Director::replaceScene: the scene must not be null");
-        return;
+        return false;
     }
     if (_scenesStack.empty()) {
         log("Director::replaceScene: no scene is running; use runWithScene first");
-        return;
+        return false;
     }
+    if (scene == _nextScene || scene == _sceneAfterTransition.get()) return true;
+    if (isSceneChangeAsked()) {
+        // Both changes would run half: whatever the first one's caller
+        // set up for its scene (the stage to play) is in place, and the
+        // second scene would be built over it.
+        log("Director::replaceScene: a scene change was asked for in this frame already; this one is refused");
+        std::vector<const Scene*> kept{_runningScene.get(), _nextScene, _sceneAfterTransition.get()};
+        if (auto* running = dynamic_cast<TransitionScene*>(_runningScene.get())) {
+            kept.push_back(running->getOutScene());
+            kept.push_back(running->getInScene());
+        }
+        letSceneGo(scene, kept);
+        return false;
+    }
+    _sceneAsked = scene;
+    _sceneAskedFrame = _totalFrames;
+    changeScene(scene);
+    return true;
+}
+
+void Director::changeScene(Scene* scene) {
     if (scene == _nextScene) return;
 
     // A running transition has entered its incoming scene and started the
@@ -276,6 +297,7 @@ void Director::setNextScene() {
         if (_sendCleanupToScene) _runningScene->cleanup();
     }
 
+    if (_nextScene == _sceneAsked) _sceneAsked = nullptr;
     _runningScene = _nextScene;
     _nextScene = nullptr;
 
@@ -293,7 +315,7 @@ void Director::setNextScene() {
             log("Director: the scene that waited for the transition is running already");
             waiting->cleanup();
         } else {
-            replaceScene(waiting.get());
+            changeScene(waiting.get());
         }
     }
 }

@@ -53,9 +53,20 @@ public:
     // Scenes
     void runWithScene(Scene* scene);
     // While a transition runs, a scene other than the one it hands over
-    // waits until the hand-over and then replaces that scene; a later wish
-    // replaces an earlier one that still waits.
-    void replaceScene(Scene* scene);
+    // waits until the hand-over and then replaces that scene; a wish of a
+    // later frame replaces an earlier one that still waits.
+    // One change a frame: of the changes asked for in one frame (two
+    // fingers on two buttons, a tap and a key, two timers) the first
+    // stands, and a later one is refused, its scene let go unshown (its
+    // cleanup, and its transition's incoming scene's). Returns whether the
+    // scene is the one the director will show (asked again, it still is).
+    bool replaceScene(Scene* scene);
+    // Whether a scene change was asked for in this frame and has not been
+    // made yet: another one asked for now would be refused. A caller with
+    // work to do for its change (data to reset, a scene to build) asks this
+    // first. Once made (the new scene entered), the scene may ask for
+    // another in that frame.
+    bool isSceneChangeAsked() const { return _sceneAsked != nullptr && _sceneAskedFrame == _totalFrames; }
     Scene* getRunningScene() const { return _runningScene.get(); }
     Scene* getNextScene() const { return _nextScene; }
     const Vector<Scene*>& getSceneStack() const { return _scenesStack; }
@@ -226,6 +237,11 @@ protected:
     // Reads back the picture the frame drew (the bound framebuffer, whole).
     void readPicture(std::vector<std::uint8_t>& out) const;
     void setNextScene();
+    friend class TransitionScene;
+    // The change itself, with no frame rule: what replaceScene does once it
+    // has taken the wish, and the hand-over of a transition that has ended
+    // (its own end, not a second wish).
+    void changeScene(Scene* scene);
     void waitForTransition(Scene* scene);
     void dropSceneAfterTransition();
     void purgeDirector();
@@ -309,6 +325,10 @@ protected:
     RefPtr<Scene> _runningScene;
     Scene* _nextScene = nullptr;
     RefPtr<Scene> _sceneAfterTransition;
+    // The last change asked for, until it is made, and its frame (its
+    // _totalFrames); only compared, never followed.
+    const Scene* _sceneAsked = nullptr;
+    std::uint32_t _sceneAskedFrame = 0;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     TimeOfDay* _lastUpdate = nullptr;

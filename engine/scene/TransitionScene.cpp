@@ -97,9 +97,11 @@ void TransitionScene::setNewScene(float) {
     unschedule(scheduleSelector(&TransitionScene::setNewScene));
 
     Director* director = Director::getInstance();
-    // Read before replaceScene sets it for the transition itself.
+    // Read before the change sets it for the transition itself.
     _isSendCleanupToScene = director->isSendCleanupToScene();
-    director->replaceScene(_inScene.get());
+    // The hand-over is this transition's own end, not a second wish: it
+    // goes through whatever else was asked for in this frame.
+    director->changeScene(_inScene.get());
     if (_outScene) _outScene->setVisible(true);
 }
 

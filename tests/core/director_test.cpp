@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -229,17 +230,103 @@ TEST_F(DirectorTest, ReplaceSceneRunsTheLifecycleAtTheNextFrame) {
 
     auto* b = RecordingScene::create("b");
     auto* c = RecordingScene::create("c");
-    director->replaceScene(b);
-    director->replaceScene(b);  // already pending: nothing
+    EXPECT_TRUE(director->replaceScene(b));
+    EXPECT_TRUE(director->replaceScene(b));  // already pending: nothing
     EXPECT_TRUE(takeCalls().empty());
-    director->replaceScene(c);  // drops the pending, never-running b
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"b:cleanup"}));
+    EXPECT_FALSE(director->replaceScene(c));  // a second change in the frame: refused, never run
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"c:cleanup"}));
 
     stepper.step();
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"a:onExitTransitionDidStart", "a:onExit", "a:cleanup", "c:onEnter",
-                                                     "c:onEnterTransitionDidFinish"}));
-    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"a:onExitTransitionDidStart", "a:onExit", "a:cleanup", "b:onEnter",
+                                                     "b:onEnterTransitionDidFinish"}));
+    EXPECT_EQ(director->getRunningScene(), b);
     EXPECT_EQ(director->getSceneStack().size(), 1u);
+}
+
+// One change a frame: two buttons (or a button and a key, or two timers)
+// asking for two scenes in one frame would each run half of their change.
+// The first stands; the second is refused and let go with the scene it
+// would have faded into. The hand-over at a fade's end is no wish of its
+// own, and a change is asked for again freely in the next frame, or by the
+// scene just entered.
+TEST_F(DirectorTest, OfTwoChangesAskedForInOneFrameTheFirstStands) {
+    struct Case {
+        const char* what;
+        bool firstIsFade;
+        bool secondIsFade;
+    };
+    const Case cases[] = {
+        {"two scenes", false, false},
+        {"a fade, then a scene", true, false},
+        {"a scene, then a fade", false, true},
+        {"two fades", true, true},
+    };
+    director->runWithScene(RecordingScene::create("a"));
+    stepper.step(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* first = RecordingScene::create("first");
+        auto* second = RecordingScene::create("second");
+        const auto maybeFade = [](Scene* scene, bool fade) {
+            return fade ? static_cast<Scene*>(TransitionFade::create(0.1f, scene, Color3B::BLACK)) : scene;
+        };
+        takeCalls();
+        ASSERT_TRUE(director->replaceScene(maybeFade(first, c.firstIsFade)));
+        EXPECT_TRUE(director->isSceneChangeAsked());
+        EXPECT_FALSE(director->replaceScene(maybeFade(second, c.secondIsFade)));
+        EXPECT_EQ(takeCalls(), std::vector<std::string>{"second:cleanup"});
+        for (int frame = 0; frame < 30 && director->getRunningScene() != first; ++frame) stepper.step();
+        EXPECT_EQ(director->getRunningScene(), first);
+        EXPECT_FALSE(director->isSceneChangeAsked());
+        std::vector<std::string> heard = takeCalls();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "second:onEnter"), 0);
+    }
+
+    // The fade's hand-over is no wish: a wish asked for in each frame of
+    // the fade, the frame of the hand-over among them, is taken (the later
+    // replacing the earlier, which waits), the fade ends, and the last
+    // one follows it.
+    auto* faded = RecordingScene::create("faded");
+    ASSERT_TRUE(director->replaceScene(TransitionFade::create(0.1f, faded, Color3B::BLACK)));
+    stepper.step();
+    RefPtr<Scene> last;
+    bool handedOver = false;
+    for (int frame = 0; frame < 30 && !handedOver; ++frame) {
+        last = RecordingScene::create("wish");
+        EXPECT_TRUE(director->replaceScene(last.get()));
+        stepper.step();
+        handedOver = dynamic_cast<TransitionScene*>(director->getRunningScene()) == nullptr;
+    }
+    EXPECT_TRUE(handedOver);
+    for (int frame = 0; frame < 5 && director->getRunningScene() != last.get(); ++frame) stepper.step();
+    EXPECT_EQ(director->getRunningScene(), last.get());
+}
+
+// A scene that asks for the next one as it enters (a scene that finds it
+// has nothing to show) does so in the frame its own change was made.
+TEST_F(DirectorTest, ASceneEnteredMayAskForTheNextInItsFrame) {
+    class Redirecting : public Scene {
+    public:
+        explicit Redirecting(Scene* next) : _next(next) {}
+        void onEnter() override {
+            Scene::onEnter();
+            asked = Director::getInstance()->replaceScene(_next);
+        }
+        bool asked = false;
+
+    private:
+        Scene* _next;
+    };
+    director->runWithScene(RecordingScene::create("a"));
+    stepper.step(2);
+    auto* next = RecordingScene::create("next");
+    auto* redirecting = new Redirecting(next);
+    redirecting->autorelease();
+    ASSERT_TRUE(director->replaceScene(redirecting));
+    stepper.step();
+    EXPECT_TRUE(redirecting->asked);
+    stepper.step();
+    EXPECT_EQ(director->getRunningScene(), next);
 }
 
 TEST_F(DirectorTest, TransitionsTakeOverTheLifecycle) {
@@ -264,14 +351,14 @@ TEST_F(DirectorTest, TransitionsTakeOverTheLifecycle) {
 TEST_F(DirectorTest, ScenesLetGoUnrunAreCleanedUpWithTheirTransitionsScenes) {
     struct Case {
         const char* what;
-        bool purge;  // else a second scene replaces the pending one
+        bool purge;  // else a second scene is asked for in the frame, and refused
         bool intoTransition;
         int framesBetween;
         std::vector<std::string> heard;
     };
     const Case cases[] = {
-        {"a pending scene replaced", false, false, 0, {"b:cleanup"}},
-        {"a pending transition replaced", false, true, 0, {"b:cleanup"}},
+        {"a second scene after a scene", false, false, 0, {"c:cleanup"}},
+        {"a second scene after a transition", false, true, 0, {"c:cleanup"}},
         {"the purge with a scene pending", true, false, 0, {"a:onExit", "a:cleanup", "b:cleanup"}},
         {"the purge with a transition pending", true, true, 0, {"a:onExit", "a:cleanup", "b:cleanup"}},
         {"the purge during a transition", true, true, 1, {"a:onExit", "a:cleanup", "b:onExit", "b:cleanup"}},

@@ -471,3 +471,26 @@ TEST_F(ResultScenesWithOwnFiles, MissingMembersAreLoggedAndSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The back key on a result scene does what its title button does: the
+// button's sound, and the trip to the title; a second key in the frame
+// changes nothing more.
+TEST_F(ResultScenes, TheBackKeyGoesToTheTitleAsTheTitleButtonDoes) {
+    for (const SceneCase& scene : kScenes) {
+        SCOPED_TRACE(scene.name);
+        data()->setGamePlayStage(3);
+        show(scene.result);
+        driver->stepSeconds(kPastTheAnimation);
+        const int loadings = driver->log().count("LoadingScene::init");
+        driver->audio().clear();
+        driver->pressBack();
+        EXPECT_EQ(buttonSounds(), 1);
+        EXPECT_EQ(destinationLeftFor(), Loading::backTitleTag);
+        EXPECT_EQ(driver->log().count("LoadingScene::init"), loadings + 1);
+        EXPECT_FALSE(driver->director()->isEndRequested());
+    }
+}
+
+}  // namespace

@@ -373,3 +373,28 @@ TEST_F(StageSix, TheBackKeyLeavesARoomAndInTheHallAsksAboutTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fade back into the quiz shows the hall long before it ends (at 2.8 s
+// of the 3 s the taps are off, its cover is nearly clear): a door tapped
+// then is not lost. It opens its room as the fade ends, and the next tap
+// lands in that room, as the player meant; no miss is counted.
+TEST_F(StageSix, ADoorTappedAsTheQuizFadesBackOpensItsRoom) {
+    startInTheHall();
+    tapObject(kHall, kServant);
+    EXPECT_GT(finishTalk(), 0);  // "CastleOfWitchOga01"
+    driver->stepSeconds(0.5);
+    auto* offer = findNode<CastleOfWitch::QuizPlayConfPopup>(driver->runningScene());
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(tapUnder(offer, CastleOfWitch::QuizPlayConfPopup::kAcceptTag));
+    driver->stepSeconds(2.8);
+    ASSERT_FALSE(stage->isQuizActive()) << "the fade back has ended already";
+    tapObject(kHall, static_cast<int>(GamePlay::Stage06Tag::HallLeftDoor));
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->isQuizActive(); }, kSeconds));
+    driver->stepSeconds(0.8);
+    EXPECT_NE(stage->getChildByTag(kLeftRoom), nullptr) << "the door tap was lost";
+    EXPECT_EQ(misses(), 0);
+}
+
+}  // namespace

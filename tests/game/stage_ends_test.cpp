@@ -390,3 +390,77 @@ TEST_F(StageEnds, TheCloseButtonOutsideAStageClosesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A close request is always answered, at whatever frame of a stage's end
+// it comes: the taps, the black that closes the stage, its saved end, the
+// fade to the stage-clear scene and that scene. Each run presses the close
+// button at one frame of that way (every other run twice in the frame, a
+// double click) and lets the stage end on its own: the game closes within
+// a bound, or the question is drawn and a second close then closes.
+TEST_F(StageEnds, ACloseAtEveryFrameOfAStagesEndIsAnswered) {
+    constexpr int kWay = 5 * 60;           // the taps, the black, the fade and the scene after it
+    constexpr int kAnswerWithin = 3 * 60;  // the longest wait: the black, then the saved end
+    std::string faults;
+    for (int at = 0; at < kWay; at += 3) {
+        driver.reset();  // one driver at a time: they share the director
+        driver = std::make_unique<testing_support::GameDriver>();
+        ASSERT_TRUE(driver->ok());
+        AppDelegate application;
+        common::DataManager::getInstance()->setGamePlayStage(1);
+        common::DataManager::getInstance()->setGameStage(1);
+        stage = testing_support::RecordingStage::create(1);
+        ASSERT_NE(stage, nullptr);
+        const engine::RefPtr keep(stage);
+        auto* scene = engine::Scene::create();
+        scene->addChild(stage);
+        driver->runScene(scene);
+        ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+        driver->step(30);  // the taps, before the black
+        stage->fadeToTheEnd();
+        bool ended = false;
+        // As the scripts do, the stage's end once the black is complete.
+        const auto play = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                if (!ended && stage->heard("callBackFadeInLayer")) {
+                    ended = true;
+                    GamePlay::GamePlayLayerCommon::__endStage();
+                }
+                if (driver->director()->isEndRequested()) return;
+                driver->step();
+            }
+        };
+        play(at);
+        const auto closed = [&] { return driver->view()->isQuitRequested() || driver->director()->isEndRequested(); };
+        if (closed()) continue;
+        const std::string where = "frame " + std::to_string(at) + " (" + driver->destination() + "): ";
+        driver->requestClose(at % 2 == 0 ? 1 : 2);
+        int waited = 0;
+        const auto box = [&] {
+            return driver->destination() == "testing_support::RecordingStage"
+                       ? testing_support::findNode<GamePlay::BackTopBox>(stage)
+                       : nullptr;
+        };
+        while (!closed() && box() == nullptr && waited < kAnswerWithin) {
+            play(1);
+            ++waited;
+        }
+        if (closed()) {
+            // Closed at once, or after the wait, but never with its
+            // question up and unanswered (a double click's second half).
+            if (box() != nullptr) faults += where + "closed before its question was answered\n";
+            continue;
+        }
+        if (box() == nullptr) {
+            faults += where + "no answer\n";
+            continue;
+        }
+        // The box was drawn in the frame it came in; a second close closes.
+        driver->requestClose();
+        if (!driver->view()->isQuitRequested()) faults += where + "a second close over the question was kept\n";
+    }
+    EXPECT_EQ(faults, "");
+}
+
+}  // namespace

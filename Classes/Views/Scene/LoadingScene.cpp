@@ -63,7 +63,31 @@ engine::Scene* LoadingScene::createScene(int tag) {
     return common::sceneHolding(layer);
 }
 
-bool LoadingScene::enter(int tag) { return common::fadeToScene(kCallerFadeSeconds, createScene(tag)); }
+bool LoadingScene::enter(int tag, const std::function<void()>& onTheWay) {
+    if (common::sceneChangeAsked()) {
+        engine::log("LoadingScene::enter: the scene changes already in this frame; the trip to %d is dropped", tag);
+        return false;
+    }
+    if (onTheWay) onTheWay();
+    return common::fadeToScene(kCallerFadeSeconds, createScene(tag));
+}
+
+bool LoadingScene::enterAtOnce(int tag) {
+    if (common::sceneChangeAsked()) {
+        engine::log("LoadingScene::enter: the scene changes already in this frame; the trip to %d is dropped", tag);
+        return false;
+    }
+    engine::Scene* scene = createScene(tag);
+    return scene != nullptr && engine::Director::getInstance()->replaceScene(scene);
+}
+
+bool LoadingScene::enterStage(int stage) {
+    return enter(gamePlayTag, [stage] {
+        auto* data = common::DataManager::getInstance();
+        data->resetStageData(stage);
+        data->setGamePlayStage(stage);
+    });
+}
 
 LoadingScene* LoadingScene::create() {
     auto* layer = new LoadingScene();

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,17 @@ public:
     static LoadingScene* create();
     // How callers enter the router: a 0.5 s fade through black into a
     // loading scene bound for the tag. False when nothing could be started.
-    static bool enter(int tag);
+    // Unless a scene change was asked for in this frame already (then
+    // nothing at all happens), onTheWay runs first: what the trip is for
+    // in the save (the stage to play), so that a button that loses to
+    // another in its frame leaves no trace.
+    static bool enter(int tag, const std::function<void()>& onTheWay = {});
+    // The same trip without the fade into the loading scene (the hints'
+    // quick way back).
+    static bool enterAtOnce(int tag);
+    // The trip into a stage from its start: the stage is made the one in
+    // play and its saved progress reset, as part of the change.
+    static bool enterStage(int stage);
 
     static bool hasDestination(int tag);
 

@@ -306,8 +306,10 @@ void GameDriver::pressKey(engine::EventKeyboard::KeyCode key, const std::functio
     }
 }
 
-void GameDriver::requestClose() {
-    _input->queue(engine::platform::SurfaceEvent{engine::platform::SurfaceEvent::Type::CLOSE});
+void GameDriver::requestClose(int times) {
+    for (int i = 0; i < times; ++i) {
+        _input->queue(engine::platform::SurfaceEvent{engine::platform::SurfaceEvent::Type::CLOSE});
+    }
     step();
 }
 

@@ -143,9 +143,9 @@ public:
     void pressBack() { pressKey(engine::EventKeyboard::KeyCode::KEY_BACK); }
     void pressEscape() { pressKey(engine::EventKeyboard::KeyCode::KEY_ESCAPE); }
     // The window's close button, in the next stepped frame (which this
-    // steps). Whether the window closes is the view's isQuitRequested: the
-    // application (an AppDelegate the test makes) may ask first.
-    void requestClose();
+    // steps), pressed that many times in it (twice: a double click). Whether the window closes is the view's
+    // isQuitRequested: the application (an AppDelegate the test makes) may ask first.
+    void requestClose(int times = 1);
     // An accelerometer sample in g held for that long, then the device lies
     // flat again from the next frame. Samples reach listeners only while
     // the game has the accelerometer on.

@@ -1,6 +1,7 @@
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 
 #include <utility>
+#include <vector>
 
 #include "Classes/Common/Handler.h"
 #include "Classes/Common/SceneFlow.h"
@@ -9,6 +10,7 @@
 #include "Classes/Views/CCBI/Common/GameFooter.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/CCBI/Common/GameRoomName.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/CCBI/Common/StageTitle.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -236,6 +238,8 @@ void GamePlayLayerCommon::fadeOutLayerWithTime(float seconds) {
 }
 
 void GamePlayLayerCommon::fadeInLayerWithColor(const engine::Color3B& color, float seconds) {
+    _fadingBack = false;
+    _tappedDuringFadeBack = nullptr;
     // Every stage ends at the end of a fade to black: the scene after it is
     // built in that frame.
     if (_stageEnd) {
@@ -247,6 +251,8 @@ void GamePlayLayerCommon::fadeInLayerWithColor(const engine::Color3B& color, flo
 }
 
 void GamePlayLayerCommon::fadeOutLayerWithColor(const engine::Color3B& color, float seconds) {
+    _fadingBack = true;
+    _tappedDuringFadeBack = nullptr;
     fadeCover(color, engine::Sequence::create(engine::FadeOut::create(seconds),
                                               engine::CallFunc::create([this] { __callBackFadeOut(); })));
 }
@@ -258,9 +264,33 @@ void GamePlayLayerCommon::__callBackFadeIn() {
 
 void GamePlayLayerCommon::__callBackFadeOut() {
     engine::logTrace("GamePlayLayerCommon::__callBackFadeOut");
+    _fadingBack = false;
     setArrowVisible(true);
     setTouchFlag(true);
     callBackFadeOutLayer();
+    answerTapDuringFadeBack();
+}
+
+void GamePlayLayerCommon::answerTapDuringFadeBack() {
+    const engine::RefPtr<engine::Node> tapped = std::move(_tappedDuringFadeBack);
+    _tappedDuringFadeBack = nullptr;
+    if (tapped == nullptr || !_touchFlag) return;
+    // Only where the player tapped it still stands: shown, and in the
+    // pop-up on top (or the place itself when none shows), not under a
+    // talk or a room the script opened as the fade ended.
+    for (const engine::Node* node = tapped.get(); node != nullptr; node = node->getParent()) {
+        if (!node->isVisible() || !node->isRunning()) return;
+    }
+    std::vector<common::PopupBase*> shown;
+    common::PopupBase::collectShown(this, shown);
+    if (!shown.empty()) {
+        const engine::Node* top = shown.back();
+        const engine::Node* node = tapped.get();
+        while (node != nullptr && node != top) node = node->getParent();
+        if (node == nullptr) return;
+    }
+    engine::log("GamePlayLayerCommon: the tap made as the fade back ended is answered");
+    __callBackLayerItems(tapped.get());
 }
 
 void GamePlayLayerCommon::__callBackStageTitle(engine::Node*) {
@@ -311,8 +341,11 @@ bool GamePlayLayerCommon::onTouchBegan(engine::Touch*, engine::Event*) {
 }
 
 void GamePlayLayerCommon::__callBackLayerItems(engine::Ref* sender) {
-    if (!_touchFlag) return;
     auto* node = dynamic_cast<engine::Node*>(sender);
+    if (!_touchFlag) {
+        if (_fadingBack && node != nullptr) _tappedDuringFadeBack = node;
+        return;
+    }
     const int tag = node != nullptr ? node->getTag() : -1;
     engine::log("GamePlayLayerCommon::__callBackLayerItems tag[%d]", tag);
     callBackLayerItems(_locationTag, tag);

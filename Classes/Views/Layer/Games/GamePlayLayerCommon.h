@@ -7,10 +7,12 @@
 // the script through thirteen callbacks and offers it the operations the
 // scripts are written in.
 
+#include <cstdint>
 #include <set>
 #include <string>
 
 #include "Classes/Common/Handler.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Types.h"
 #include "engine/scene/Layer.h"
 
@@ -64,6 +66,7 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
     void onExit() override;
 
     bool init(int stageTag);
@@ -158,8 +161,12 @@ public:
     // next time, as after Home), no goes on with the stage. While the stage
     // takes no taps (a fade, a scripted moment) the box waits for them to
     // come back; in the black that closes the stage the game ends once the
-    // stage's end is saved. A request while the box shows, or while one
-    // waits, closes at once. False (close at once) when no stage plays.
+    // stage's end is saved, and once the stage is being left (its end
+    // saved, the scene after it asked for), at once: a request that
+    // waits when the stage starts to go ends the game then. A request
+    // while the box shows, or while one waits, closes at once; two in one
+    // frame (a double click) are one. False (close at once) when no stage
+    // plays.
     static bool askBeforeClosing();
     // The box's answers to a close request.
     void __callBackCloseYes(engine::Node* box);
@@ -335,8 +342,19 @@ private:
     bool _stageLetGo = false;
     // The ending prepareEnding decodes ahead.
     int _endingAhead = -1;
-    // The player asked to close the window and has not answered no.
+    // A fade back shows the place it leads to long before it ends, and a
+    // tap there then looks taken: the last object tapped during it is
+    // answered as it ends, if it still shows on top and taps are on.
+    bool _fadingBack = false;
+    engine::RefPtr<engine::Node> _tappedDuringFadeBack;
+    void answerTapDuringFadeBack();
+    // The player asked to close the window and has not answered no, and
+    // the frame (Director::getTotalFrames) the request came in.
     bool _closeAsked = false;
+    std::uint32_t _closeAskedFrame = 0;
+    // Whether the stage is being left: a scene after it asked for, or the
+    // fade away from it running.
+    bool isBeingLeft() const;
     // The stage on stage now, wherever the scene holds it: set as it
     // enters, cleared as it leaves, so the window's requests reach it.
     static GamePlayLayerCommon* s_entered;

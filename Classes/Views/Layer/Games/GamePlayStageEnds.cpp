@@ -1,6 +1,7 @@
 // The ways out of a stage: cleared (the next-stage scene), the endings, the
 // game over, home to the title through the back-to-title box, and the
 // stage's hint.
+#include <cstdint>
 #include <vector>
 
 #include "Classes/Common/DataManager.h"
@@ -28,6 +29,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItem.h"
 #include "proj.linux/services/Analytics.h"
@@ -238,17 +240,48 @@ bool GamePlayLayerCommon::askBeforeClosing() {
 }
 
 bool GamePlayLayerCommon::holdCloseRequest() {
+    const std::uint32_t frame = engine::Director::getInstance()->getTotalFrames();
+    if (_closeAsked && frame == _closeAskedFrame) {
+        // A double click on the close button: one request, whose question
+        // is drawn at the end of this frame.
+        engine::log("GamePlayLayerCommon: asked to close twice in one frame; one question");
+        return true;
+    }
     if (_closeAsked || isBackTopBoxShown()) {
         engine::log("GamePlayLayerCommon: asked to close again; the game closes");
         return false;
     }
+    if (isBeingLeft()) {
+        // Nothing of the stage is left to lose, and no question would be
+        // drawn in it.
+        engine::log("GamePlayLayerCommon: asked to close as the stage is left; the game closes");
+        return false;
+    }
     _closeAsked = true;
+    _closeAskedFrame = frame;
     if (_touchFlag) {
         openBackTopBox(true);
     } else {
         engine::log("GamePlayLayerCommon: asked to close; the question waits for the stage to take taps");
     }
     return true;
+}
+
+bool GamePlayLayerCommon::isBeingLeft() const {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->isSceneChangeAsked()) return true;
+    const auto* fade = dynamic_cast<const engine::TransitionScene*>(director->getRunningScene());
+    return fade != nullptr && fade->getOutScene() != nullptr && fade->getOutScene() == getScene();
+}
+
+void GamePlayLayerCommon::onExitTransitionDidStart() {
+    engine::Layer::onExitTransitionDidStart();
+    // However the stage goes (its end, a game over, an ending, Home), a
+    // request still waiting for its question is answered: the game ends.
+    if (_closeAsked && s_entered == this) {
+        engine::log("GamePlayLayerCommon: the stage is left while a close request waits; the game closes");
+        engine::Director::getInstance()->end();
+    }
 }
 
 bool GamePlayLayerCommon::endIfClosingAsked() {

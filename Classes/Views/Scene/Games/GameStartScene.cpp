@@ -91,8 +91,8 @@ void GameStartScene::__updateEndingList() {
 }
 
 void GameStartScene::__callMenuSelector(engine::Ref* sender) {
-    // A second finger in the frame a button leaves the title does nothing:
-    // Start would reset the stage in play for a change that never comes.
+    // A second finger in the frame a button leaves the title does nothing,
+    // not even its sound: the scene change refuses it anyway.
     if (common::sceneChangeAsked()) return;
     const int tag = common::senderTag(sender);
     engine::log("GameStartScene::__callMenuSelector tag[%d]", tag);
@@ -138,16 +138,17 @@ void GameStartScene::__callStart() {
     auto* data = common::DataManager::getInstance();
     // A stored stage outside the game's stages (a damaged or edited save)
     // would start a stage that does not exist: the nearest one is used and
-    // kept.
+    // kept, with the trip.
     const int stored = data->getGameStage();
     const int stage = std::clamp(stored, 1, common::DataManager::kStageCount);
-    if (stage != stored) {
-        engine::log("GameStartScene::__callStart: the stored stage %d is not a stage; %d is used", stored, stage);
-        data->setGameStage(stage);
-    }
-    data->resetStageData(stage);
-    data->setGamePlayStage(stage);
-    Loading::LoadingScene::enter(Loading::gamePlayTag);
+    Loading::LoadingScene::enter(Loading::gamePlayTag, [data, stored, stage] {
+        if (stage != stored) {
+            engine::log("GameStartScene::__callStart: the stored stage %d is not a stage; %d is used", stored, stage);
+            data->setGameStage(stage);
+        }
+        data->resetStageData(stage);
+        data->setGamePlayStage(stage);
+    });
 }
 
 void GameStartScene::__callStageSelect() {

@@ -12,6 +12,7 @@
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/SpriteFrames.h"
 #include "Classes/Common/StoreLinks.h"
+#include "Classes/Views/CCBI/Common/PopupBase.h"
 #include "Classes/Views/Layer/Games/StageCloseUpPictures.h"
 #include "Classes/Views/Scene/Games/CCBGameNextStage.h"
 #include "Classes/Views/Scene/LoadingScene.h"
@@ -62,6 +63,7 @@ bool ResultScene::init() {
     hide(_result->plorinIcons);
     if (!_kind.showsNext) hide(_result->nextStage);
     if (_kind.namesStage) nameTheStageCleared();
+    setKeypadEnabled(true);
     return true;
 }
 
@@ -117,12 +119,22 @@ void ResultScene::onExit() {
 }
 
 void ResultScene::menuCallback(engine::Ref* sender) {
-    // A second finger in the frame a button leaves the scene does nothing:
-    // Next would reset the stage in play for a change that never comes.
+    // A second finger in the frame a button leaves the scene does nothing,
+    // not even its sound: the scene change refuses it anyway.
     if (common::sceneChangeAsked()) return;
-    Sounds::playSEButton();
     const int tag = common::senderTag(sender);
     engine::log("%s::menuCallback[%d]", _kind.name, tag);
+    choose(tag);
+}
+
+void ResultScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*) {
+    if (!common::isBackKey(keyCode) || common::sceneChangeAsked()) return;
+    engine::log("%s: back key", _kind.name);
+    choose(GameStartTag);
+}
+
+void ResultScene::choose(int tag) {
+    Sounds::playSEButton();
     switch (tag) {
         case GameStartTag: leaveFor(Loading::backTitleTag); break;
         case stageSelectTag: leaveFor(Loading::stageSelectTag); break;
@@ -130,9 +142,8 @@ void ResultScene::menuCallback(engine::Ref* sender) {
             // The stage in play: on the stage clear the next one once the
             // animation has ended, the one just cleared before; on the game
             // over the stage that was lost.
-            auto* data = common::DataManager::getInstance();
-            data->resetStageData(data->getGamePlayStage());
-            leaveFor(Loading::gamePlayTag);
+            _leaving =
+                Loading::LoadingScene::enterStage(common::DataManager::getInstance()->getGamePlayStage()) || _leaving;
             break;
         }
         case plorinGameTag: static_AppSeries_show(common::makerStorePage().c_str()); break;

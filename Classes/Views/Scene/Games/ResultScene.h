@@ -56,6 +56,9 @@ public:
 
     // A tap on a button of the result menu.
     void menuCallback(engine::Ref* sender);
+    // The platform's back key (escape on a keyboard): what the title
+    // button does.
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
 
     // The root of the scene file; null until init has read it.
     CCBGameNextStage* getResultNode() const { return _result; }
@@ -89,6 +92,8 @@ private:
     void nameTheStageCleared();
     void animationEnded(engine::Node* node);
     void leaveFor(int destinationTag);
+    // What the button with the tag does.
+    void choose(int tag);
     // Scheduled from the fade in's end: from the frame after it, drops the
     // unused pictures within the sweep budget of each frame, until none is
     // left.

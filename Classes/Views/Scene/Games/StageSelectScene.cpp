@@ -95,22 +95,19 @@ void StageSelectScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, eng
 void StageSelectScene::choose(int tag) {
     Sounds::playSEButton();
     auto* data = common::DataManager::getInstance();
-    int destination = -1;
     if (tag == item00Tag) {
         engine::log("StageSelectScene::item00Tag");
-        if (data->getOpenStageFlag(1)) destination = Loading::prologueTag;
+        if (data->getOpenStageFlag(1)) Loading::LoadingScene::enter(Loading::prologueTag);
     } else if (tag == homeTag) {
         engine::log("StageSelectScene::homeTag");
-        destination = Loading::backTitleTag;
+        Loading::LoadingScene::enter(Loading::backTitleTag);
     } else if (tag >= 1 && tag <= common::DataManager::kStageCount && data->getOpenStageFlag(tag)) {
-        data->resetStageData(tag);
-        data->setGamePlayStage(tag);
-        destination = Loading::gamePlayTag;
+        // The stage's reset goes with the trip: a stage tapped in the frame
+        // another button left in resets nothing.
+        Loading::LoadingScene::enterStage(tag);
     }
     // A closed stage (or a tag the screen does not know) leaves the player
-    // here: only a chosen destination changes the scene.
-    if (destination < 0) return;
-    Loading::LoadingScene::enter(destination);
+    // here.
 }
 
 void StageSelectScene::onEnter() {

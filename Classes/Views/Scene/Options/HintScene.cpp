@@ -168,8 +168,7 @@ void HintScene::__callTop() {
     engine::logTrace("HintScene::__callTop");
     Sounds::playSEButton();
     // Straight back, no fade: the hint scene is a quick look-up.
-    engine::Scene* title = Loading::LoadingScene::createScene(Loading::backTitleTag);
-    if (title != nullptr) engine::Director::getInstance()->replaceScene(title);
+    Loading::LoadingScene::enterAtOnce(Loading::backTitleTag);
 }
 
 }  // namespace Hint
