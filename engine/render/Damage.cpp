@@ -81,9 +81,13 @@ bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area) {
     return true;
 }
 
-Mat4 placement(const GLProgram* program, const Mat4& modelView) {
+bool placesByModelView(const GLProgram* program) {
     const std::uint8_t flags = program != nullptr ? program->getBuiltinFlags() : 0;
-    return (flags & (GLProgram::BUILTIN_USES_MV | GLProgram::BUILTIN_USES_MVP)) != 0 ? modelView : Mat4::IDENTITY;
+    return (flags & (GLProgram::BUILTIN_USES_MV | GLProgram::BUILTIN_USES_MVP)) != 0;
+}
+
+Mat4 placement(const GLProgram* program, const Mat4& modelView) {
+    return placesByModelView(program) ? modelView : Mat4::IDENTITY;
 }
 
 bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rect& bounds) {
@@ -91,9 +95,12 @@ bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rec
         bounds = Rect();
         return true;
     }
-    // The local box of every vertex, then the box of its eight corners moved
-    // to world space: a transform of a box holds the transforms of the
-    // points within it.
+    const float* m = modelView.m;
+    // A perspective row would move the points off their affine places.
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
+    // The local box of every vertex, then the box of its corners moved to
+    // world space: a transform of a box holds the transforms of the points
+    // within it. Every frame asks this of every quad command.
     Vec3 low = quads[0].tl.position;
     Vec3 high = low;
     for (std::size_t i = 0; i < count; ++i) {
@@ -110,18 +117,28 @@ bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rec
     float minY = INFINITY;
     float maxX = -INFINITY;
     float maxY = -INFINITY;
-    for (int corner = 0; corner < 8; ++corner) {
-        Vec3 point((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
-        modelView.transformPoint(&point);
-        if (!(std::fabs(point.z) <= kFlatDepth) || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
-        minX = std::min(minX, point.x);
-        minY = std::min(minY, point.y);
-        maxX = std::max(maxX, point.x);
-        maxY = std::max(maxY, point.y);
-    }
-    // A perspective row would move the points off their affine places.
-    if (modelView.m[3] != 0.0f || modelView.m[7] != 0.0f || modelView.m[11] != 0.0f || modelView.m[15] != 1.0f) {
-        return false;
+    // Mat4::transformPoint, term for term, of the corner (x, y, z); the
+    // terms of a coordinate are worked out once for all the corners.
+    const float xs[2][3] = {{low.x * m[0], low.x * m[1], low.x * m[2]}, {high.x * m[0], high.x * m[1], high.x * m[2]}};
+    const float ys[2][3] = {{low.y * m[4], low.y * m[5], low.y * m[6]}, {high.y * m[4], high.y * m[5], high.y * m[6]}};
+    const auto corner = [&](const float* x, const float* y, float z) {
+        const float px = x[0] + y[0] + z * m[8] + 1.0f * m[12];
+        const float py = x[1] + y[1] + z * m[9] + 1.0f * m[13];
+        const float pz = x[2] + y[2] + z * m[10] + 1.0f * m[14];
+        if (!(std::fabs(pz) <= kFlatDepth) || !std::isfinite(px) || !std::isfinite(py)) return false;
+        minX = std::min(minX, px);
+        minY = std::min(minY, py);
+        maxX = std::max(maxX, px);
+        maxY = std::max(maxY, py);
+        return true;
+    };
+    // A flat box (all at one depth, as quads mostly are) has four corners.
+    for (const float z : {low.z, high.z}) {
+        if (!corner(xs[0], ys[0], z) || !corner(xs[1], ys[0], z) || !corner(xs[0], ys[1], z) ||
+            !corner(xs[1], ys[1], z)) {
+            return false;
+        }
+        if (low.z == high.z) break;
     }
     bounds = Rect(minX, minY, maxX - minX, maxY - minY);
     return true;

@@ -46,6 +46,8 @@ bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area);
 // model-view it is drawn with when it reads one (its model-view or
 // model-view-projection matrix), else none (the projection alone).
 Mat4 placement(const GLProgram* program, const Mat4& modelView);
+// Whether placement() is the model-view rather than none.
+bool placesByModelView(const GLProgram* program);
 
 // The world rectangle that quads drawn through the model-view lie within;
 // false when they leave the z 0 plane, where the window's rectangle in

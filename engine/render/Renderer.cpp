@@ -230,10 +230,15 @@ bool Renderer::areaOf(const RenderCommand* command, const FrameSignature& signat
             // drawn by the texel-only program, which places them as given.
             const GLProgramState* state = quads->getGLProgramState();
             const Mat4& modelView = quads->getModelView();
-            const Mat4 placed = placement(state != nullptr ? state->getGLProgram() : nullptr, modelView);
-            if (!quadBounds(quads->getQuads(), count, placed * modelView, area)) return false;
+            // Most programs take the quads as the renderer gives them
+            // (placement() is the identity): no product with it for every
+            // sprite of every frame.
+            if (!placesByModelView(state != nullptr ? state->getGLProgram() : nullptr)) {
+                return quadBounds(quads->getQuads(), count, modelView, area);
+            }
+            if (!quadBounds(quads->getQuads(), count, modelView * modelView, area)) return false;
             Rect asGiven;
-            if (!quads->isUntinted() || placed == Mat4::IDENTITY) return true;
+            if (!quads->isUntinted() || modelView == Mat4::IDENTITY) return true;
             if (!quadBounds(quads->getQuads(), count, modelView, asGiven)) return false;
             const float minX = std::min(area.getMinX(), asGiven.getMinX());
             const float minY = std::min(area.getMinY(), asGiven.getMinY());
