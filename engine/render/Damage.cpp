@@ -153,6 +153,14 @@ bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds) {
     return quadBounds(&quad, 1, modelView, bounds);
 }
 
+bool worthDrawingInPart(const PixelBox& part, int surfaceWidth, int surfaceHeight, bool cleared) {
+    if (part == PixelBox{0, 0, surfaceWidth, surfaceHeight}) return false;
+    if (!cleared) return true;
+    const long long partArea = static_cast<long long>(part.width) * part.height;
+    const long long surfaceArea = static_cast<long long>(surfaceWidth) * surfaceHeight;
+    return 2 * partArea <= surfaceArea;
+}
+
 PixelBox pixelsOf(const Rect& world, float scaleX, float scaleY, const Vec2& viewportOrigin, int surfaceWidth,
                   int surfaceHeight) {
     const double left = std::floor(static_cast<double>(world.getMinX()) * scaleX + viewportOrigin.x) - 1.0;

@@ -58,6 +58,15 @@ bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rec
 // model-view; false as for quadBounds.
 bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds);
 
+// Whether a frame is cheaper drawn only within the part than whole. A
+// frame drawn on a clear surface clears the part first: with the scissor
+// box short of the surface, the driver clears by drawing a rectangle
+// through its pipeline (on a software rasteriser a fill of every pixel of
+// the part), where a whole surface is cleared tile by tile at next to no
+// cost. Such a part pays only when it leaves out at least half the
+// surface; a part drawn over an opaque cover (nothing cleared) always pays.
+bool worthDrawingInPart(const PixelBox& part, int surfaceWidth, int surfaceHeight, bool cleared);
+
 // The surface pixels a world rectangle can touch, under the view's scale
 // and viewport origin: rounded out to whole pixels, widened by a pixel on
 // each side for linear filtering, within the surface.
