@@ -54,6 +54,10 @@ bool placesByModelView(const GLProgram* program);
 // world space is no longer the picture's.
 bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rect& bounds);
 
+// The world rectangle that quads already in world space lie within; false
+// when one leaves the z 0 plane or is not finite.
+bool worldQuadBounds(const Quad* quads, std::size_t count, Rect& bounds);
+
 // The world rectangle that a local rectangle at z 0 covers through the
 // model-view; false as for quadBounds.
 bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds);
