@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The sprite benchmark: the engine, the plain GL floor, LOVE and SDL2's
+# The sprite benchmark: the engine, the plain GL floor, peer A and SDL2's
 # renderer draw the same moving sprites, in turns, and tables compare their
 # frame times. Installs what is missing (Debian packages), builds the
 # engine's program, the floor and the SDL peer in a release tree, and runs
@@ -40,7 +40,7 @@ frames_for() {
 
 programs_for() {
   case "$1" in
-    window) echo "ours ours-egl floor love sdl" ;;
+    window) echo "ours ours-egl floor peerA sdl" ;;
     headless) echo "ours floor" ;;
   esac
 }
@@ -52,7 +52,7 @@ run_one() {  # mode program count size frames
     ours) "$build/bench/bunnymark" "--$mode" "$@" 5 ;;
     ours-egl) SDL_VIDEO_X11_FORCE_EGL=1 "$build/bench/bunnymark" "--$mode" "$@" 5 ;;
     floor) "$build/bench/bench_floor" "--$mode" "$@" 5 ;;
-    love) love bench/peers/love "$@" 5 ;;
+    peerA) "$PEER_A_PROGRAM" bench/peers/peer-a "$@" 5 ;;
     sdl) "$build/bench/bench_sdl_renderer" "$@" 5 ;;
   esac
 }
@@ -102,7 +102,7 @@ table() {  # mode
     function median(key,   c) { c = n[key]; return (c % 2) ? ms[key, (c + 1) / 2] : (ms[key, c / 2] + ms[key, c / 2 + 1]) / 2 }
     END {
       if (mode == "window") {
-        print "| sprites | size | ours fps | ours EGL fps | floor fps | LOVE fps | SDL fps | ours ms | ours / floor | ours / ours EGL | ours / LOVE | ours / SDL | draws: ours, floor, LOVE, SDL |"
+        print "| sprites | size | ours fps | ours EGL fps | floor fps | peer A fps | SDL fps | ours ms | ours / floor | ours / ours EGL | ours / peer A | ours / SDL | draws: ours, floor, peer A, SDL |"
         print "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
       } else {
         print "| sprites | size | ours fps | floor fps | ours ms | ours / floor | draws: ours, floor |"
@@ -116,10 +116,10 @@ table() {  # mode
           label = size == "small" ? "8 x 8" : "26 x 37"
           o = median("ours" suffix); f = median("floor" suffix)
           if (mode == "window") {
-            e = median("ours-egl" suffix); l = median("love" suffix); s = median("sdl" suffix)
+            e = median("ours-egl" suffix); l = median("peerA" suffix); s = median("sdl" suffix)
             printf "| %d | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %s, %s, %s, %s |\n", \
               list[i], label, 1000 / o, 1000 / e, 1000 / f, 1000 / l, 1000 / s, o, o / f, o / e, o / l, o / s, \
-              draws["ours" suffix], draws["floor" suffix], draws["love" suffix], draws["sdl" suffix]
+              draws["ours" suffix], draws["floor" suffix], draws["peerA" suffix], draws["sdl" suffix]
           } else {
             printf "| %d | %s | %.1f | %.1f | %.2f | %.2f | %s, %s |\n", \
               list[i], label, 1000 / o, 1000 / f, o, o / f, draws["ours" suffix], draws["floor" suffix]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The start-up benchmark: how long a program takes from its start to the end
 # of a run that presents one frame, and its peak memory, for the game (in a
-# window under Xvfb and headless) and for the smallest LOVE program (in a
+# window under Xvfb and headless) and for the smallest peer-A program (in a
 # window). The figure is the median of several runs, all with Mesa's shader
 # cache warm. Installs and builds what it needs as bench/run.sh does.
 #
@@ -14,14 +14,14 @@
 #
 # Settings from the environment:
 #   BENCH_STARTUP_RUNS     runs of every program; the table shows medians (default 15)
-#   BENCH_STARTUP_AGAINST  love (default) or floor
+#   BENCH_STARTUP_AGAINST  peerA (default) or floor
 #   BENCH_STARTUP_BASE     with floor: a base build folder whose game is timed too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source bench/common/prepare.sh
-against=${BENCH_STARTUP_AGAINST:-love}
-case $against in love | floor) ;; *) echo "BENCH_STARTUP_AGAINST: love or floor, not $against" >&2; exit 2 ;; esac
+against=${BENCH_STARTUP_AGAINST:-peerA}
+case $against in peerA | floor) ;; *) echo "BENCH_STARTUP_AGAINST: peerA or floor, not $against" >&2; exit 2 ;; esac
 if [ "${1:-}" != "--inner" ]; then
   if [ "$against" = floor ]; then bench_prepare escape bench_floor; else bench_prepare escape; fi
   bench_under_display "$0"
@@ -40,7 +40,7 @@ if [ "$against" = floor ]; then
   programs=("game window" "floor window" "game headless" "floor headless")
   [ -n "$base" ] && programs+=("base window" "base headless")
 else
-  programs=("game window" "game headless" "love window")
+  programs=("game window" "game headless" "peerA window")
 fi
 command_for() {  # program mode; sets cmd
   case "$1 $2" in
@@ -50,7 +50,7 @@ command_for() {  # program mode; sets cmd
     "base headless") cmd=("$base/proj.linux/escape" --headless --frames 1) ;;
     "floor window") cmd=("$build/bench/bench_floor" --window 1 small 1 0) ;;
     "floor headless") cmd=("$build/bench/bench_floor" --headless 1 small 1 0) ;;
-    "love window") cmd=(love bench/peers/love-startup) ;;
+    "peerA window") cmd=("$PEER_A_PROGRAM" bench/peers/peer-a-startup) ;;
   esac
 }
 
@@ -117,7 +117,7 @@ for entry in "${programs[@]}"; do
   read -r program mode <<<"$entry"
   case "$program" in
     game) name='the game (`escape --frames 1`)' ;;
-    love) name='LOVE, clear and present once' ;;
+    peerA) name='peer A, clear and present once' ;;
   esac
   ms=$(column_of "$program" "$mode" 3 | median)
   fastest=$(column_of "$program" "$mode" 3 | sort -g | head -1)

@@ -1,6 +1,7 @@
 #include "engine/render/Damage.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/render/GLProgram.h"
@@ -81,49 +82,110 @@ bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area) {
     return true;
 }
 
-Mat4 placement(const GLProgram* program, const Mat4& modelView) {
+bool placesByModelView(const GLProgram* program) {
     const std::uint8_t flags = program != nullptr ? program->getBuiltinFlags() : 0;
-    return (flags & (GLProgram::BUILTIN_USES_MV | GLProgram::BUILTIN_USES_MVP)) != 0 ? modelView : Mat4::IDENTITY;
+    return (flags & (GLProgram::BUILTIN_USES_MV | GLProgram::BUILTIN_USES_MVP)) != 0;
 }
+
+Mat4 placement(const GLProgram* program, const Mat4& modelView) {
+    return placesByModelView(program) ? modelView : Mat4::IDENTITY;
+}
+
+namespace {
+// Four floats worked on at once (the compiler's generic vectors); each lane
+// is computed with the same operations in the same order as its scalar form.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int __attribute__((vector_size(16)));
+
+void widen(const Vec3& point, Vec3& low, Vec3& high) {
+    low.x = std::min(low.x, point.x);
+    low.y = std::min(low.y, point.y);
+    low.z = std::min(low.z, point.z);
+    high.x = std::max(high.x, point.x);
+    high.y = std::max(high.y, point.y);
+    high.z = std::max(high.z, point.z);
+}
+
+// The four corners (x0 or x1, y0 or y1, z) through the model-view, as
+// Mat4::transformPoint computes each: false when one leaves the z 0 plane
+// or is not finite; else the box of them joins the bounds.
+bool addCorners(const float* m, const Lanes& xs, const Lanes& ys, float z, Lanes& minX, Lanes& minY, Lanes& maxX,
+                Lanes& maxY) {
+    const Lanes px = xs * m[0] + ys * m[4] + z * m[8] + 1.0f * m[12];
+    const Lanes py = xs * m[1] + ys * m[5] + z * m[9] + 1.0f * m[13];
+    const Lanes pz = xs * m[2] + ys * m[6] + z * m[10] + 1.0f * m[14];
+    const Lanes big = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+    const Lanes flat = {kFlatDepth, kFlatDepth, kFlatDepth, kFlatDepth};
+    const Lanes signless = {-0.0f, -0.0f, -0.0f, -0.0f};
+    const auto magnitude = [&](const Lanes& v) {
+        return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & ~reinterpret_cast<LaneMask>(signless));
+    };
+    // NaN fails every comparison, infinity the one with FLT_MAX.
+    const LaneMask fine = (magnitude(pz) <= flat) & (magnitude(px) <= big) & (magnitude(py) <= big);
+    if (!(fine[0] && fine[1] && fine[2] && fine[3])) return false;
+    minX = px < minX ? px : minX;
+    minY = py < minY ? py : minY;
+    maxX = px > maxX ? px : maxX;
+    maxY = py > maxY ? py : maxY;
+    return true;
+}
+
+float least(const Lanes& v) { return std::min(std::min(v[0], v[1]), std::min(v[2], v[3])); }
+float most(const Lanes& v) { return std::max(std::max(v[0], v[1]), std::max(v[2], v[3])); }
+}  // namespace
 
 bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rect& bounds) {
     if (quads == nullptr || count == 0) {
         bounds = Rect();
         return true;
     }
-    // The local box of every vertex, then the box of its eight corners moved
-    // to world space: a transform of a box holds the transforms of the
-    // points within it.
+    const float* m = modelView.m;
+    // A perspective row would move the points off their affine places.
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
+    // The local box of every vertex, then the box of its corners moved to
+    // world space: a transform of a box holds the transforms of the points
+    // within it. Every frame asks this of every quad command.
     Vec3 low = quads[0].tl.position;
     Vec3 high = low;
     for (std::size_t i = 0; i < count; ++i) {
-        for (const QuadVertex* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
-            low.x = std::min(low.x, v->position.x);
-            low.y = std::min(low.y, v->position.y);
-            low.z = std::min(low.z, v->position.z);
-            high.x = std::max(high.x, v->position.x);
-            high.y = std::max(high.y, v->position.y);
-            high.z = std::max(high.z, v->position.z);
-        }
+        widen(quads[i].tl.position, low, high);
+        widen(quads[i].bl.position, low, high);
+        widen(quads[i].tr.position, low, high);
+        widen(quads[i].br.position, low, high);
     }
-    float minX = INFINITY;
-    float minY = INFINITY;
-    float maxX = -INFINITY;
-    float maxY = -INFINITY;
-    for (int corner = 0; corner < 8; ++corner) {
-        Vec3 point((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
-        modelView.transformPoint(&point);
-        if (!(std::fabs(point.z) <= kFlatDepth) || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
-        minX = std::min(minX, point.x);
-        minY = std::min(minY, point.y);
-        maxX = std::max(maxX, point.x);
-        maxY = std::max(maxY, point.y);
+    const Lanes xs = {low.x, high.x, low.x, high.x};
+    const Lanes ys = {low.y, low.y, high.y, high.y};
+    Lanes minX = {INFINITY, INFINITY, INFINITY, INFINITY};
+    Lanes minY = minX;
+    Lanes maxX = -minX;
+    Lanes maxY = -minX;
+    if (!addCorners(m, xs, ys, low.z, minX, minY, maxX, maxY)) return false;
+    // A flat box (all at one depth, as quads mostly are) has four corners.
+    if (high.z != low.z && !addCorners(m, xs, ys, high.z, minX, minY, maxX, maxY)) return false;
+    const float left = least(minX);
+    const float bottom = least(minY);
+    bounds = Rect(left, bottom, most(maxX) - left, most(maxY) - bottom);
+    return true;
+}
+
+bool worldQuadBounds(const Quad* quads, std::size_t count, Rect& bounds) {
+    if (quads == nullptr || count == 0) {
+        bounds = Rect();
+        return true;
     }
-    // A perspective row would move the points off their affine places.
-    if (modelView.m[3] != 0.0f || modelView.m[7] != 0.0f || modelView.m[11] != 0.0f || modelView.m[15] != 1.0f) {
+    Vec3 low = quads[0].tl.position;
+    Vec3 high = low;
+    for (std::size_t i = 0; i < count; ++i) {
+        widen(quads[i].tl.position, low, high);
+        widen(quads[i].bl.position, low, high);
+        widen(quads[i].tr.position, low, high);
+        widen(quads[i].br.position, low, high);
+    }
+    if (!(std::fabs(low.z) <= kFlatDepth && std::fabs(high.z) <= kFlatDepth)) return false;
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
         return false;
     }
-    bounds = Rect(minX, minY, maxX - minX, maxY - minY);
+    bounds = Rect(low.x, low.y, high.x - low.x, high.y - low.y);
     return true;
 }
 
@@ -134,6 +196,14 @@ bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds) {
     quad.tl.position = Vec3(local.getMinX(), local.getMaxY(), 0.0f);
     quad.tr.position = Vec3(local.getMaxX(), local.getMaxY(), 0.0f);
     return quadBounds(&quad, 1, modelView, bounds);
+}
+
+bool worthDrawingInPart(const PixelBox& part, int surfaceWidth, int surfaceHeight, bool cleared) {
+    if (part == PixelBox{0, 0, surfaceWidth, surfaceHeight}) return false;
+    if (!cleared) return true;
+    const long long partArea = static_cast<long long>(part.width) * part.height;
+    const long long surfaceArea = static_cast<long long>(surfaceWidth) * surfaceHeight;
+    return 2 * partArea <= surfaceArea;
 }
 
 PixelBox pixelsOf(const Rect& world, float scaleX, float scaleY, const Vec2& viewportOrigin, int surfaceWidth,

@@ -46,15 +46,30 @@ bool changedArea(const FramePrint& shown, const FramePrint& next, Rect& area);
 // model-view it is drawn with when it reads one (its model-view or
 // model-view-projection matrix), else none (the projection alone).
 Mat4 placement(const GLProgram* program, const Mat4& modelView);
+// Whether placement() is the model-view rather than none.
+bool placesByModelView(const GLProgram* program);
 
 // The world rectangle that quads drawn through the model-view lie within;
 // false when they leave the z 0 plane, where the window's rectangle in
 // world space is no longer the picture's.
 bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rect& bounds);
 
+// The world rectangle that quads already in world space lie within; false
+// when one leaves the z 0 plane or is not finite.
+bool worldQuadBounds(const Quad* quads, std::size_t count, Rect& bounds);
+
 // The world rectangle that a local rectangle at z 0 covers through the
 // model-view; false as for quadBounds.
 bool worldBounds(const Rect& local, const Mat4& modelView, Rect& bounds);
+
+// Whether a frame is cheaper drawn only within the part than whole. A
+// frame drawn on a clear surface clears the part first: with the scissor
+// box short of the surface, the driver clears by drawing a rectangle
+// through its pipeline (on a software rasteriser a fill of every pixel of
+// the part), where a whole surface is cleared tile by tile at next to no
+// cost. Such a part pays only when it leaves out at least half the
+// surface; a part drawn over an opaque cover (nothing cleared) always pays.
+bool worthDrawingInPart(const PixelBox& part, int surfaceWidth, int surfaceHeight, bool cleared);
 
 // The surface pixels a world rectangle can touch, under the view's scale
 // and viewport origin: rounded out to whole pixels, widened by a pixel on

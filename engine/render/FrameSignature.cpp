@@ -10,27 +10,58 @@
 
 namespace engine {
 
-FrameSignature::FrameSignature() : _state(XXH3_createState()), _partState(XXH3_createState()) { reset(); }
+namespace {
+// Enough for a few hundred commands between two bulk updates.
+constexpr std::size_t kGathered = 64 * 1024;
+}  // namespace
+
+FrameSignature::FrameSignature()
+    : _state(XXH3_createState()),
+      _scratch(XXH3_createState()),
+      _buffer(new unsigned char[kGathered]),
+      _capacity(kGathered) {
+    reset();
+}
 
 FrameSignature::~FrameSignature() {
     XXH3_freeState(_state);
-    XXH3_freeState(_partState);
+    XXH3_freeState(_scratch);
 }
 
 void FrameSignature::reset() {
     XXH3_64bits_reset(_state);
+    _cursor = _buffer.get();
+    _end = _buffer.get() + _capacity;
+    _partBegin = 0;
     _inPart = false;
     _undescribed = false;
 }
 
-void FrameSignature::addBytes(const void* bytes, std::size_t length) {
-    if (length == 0) return;
-    XXH3_64bits_update(_state, bytes, length);
-    if (_inPart) XXH3_64bits_update(_partState, bytes, length);
+void FrameSignature::makeRoom(std::size_t length) {
+    unsigned char* start = _buffer.get();
+    const std::size_t used = static_cast<std::size_t>(_cursor - start);
+    // The bytes before an open part are the frame's alone: hashed now.
+    const std::size_t done = _inPart ? _partBegin : used;
+    if (done > 0) {
+        XXH3_64bits_update(_state, start, done);
+        std::memmove(start, start + done, used - done);
+        _cursor -= done;
+        _partBegin = 0;
+    }
+    const std::size_t kept = static_cast<std::size_t>(_cursor - start);
+    if (_capacity - kept >= length) return;
+    // A part larger than the buffer (a command of many quads) grows it.
+    const std::size_t capacity = std::max(_capacity * 2, kept + length);
+    std::unique_ptr<unsigned char[]> grown(new unsigned char[capacity]);
+    std::memcpy(grown.get(), start, kept);
+    _buffer = std::move(grown);
+    _capacity = capacity;
+    _cursor = _buffer.get() + kept;
+    _end = _buffer.get() + _capacity;
 }
 
 void FrameSignature::beginPart() {
-    XXH3_64bits_reset(_partState);
+    _partBegin = static_cast<std::size_t>(_cursor - _buffer.get());
     _inPart = true;
     _partWhole = false;
     _partHasArea = false;
@@ -58,10 +89,20 @@ bool FrameSignature::partArea(Rect& area) const {
 
 std::uint64_t FrameSignature::endPart() {
     _inPart = false;
-    return XXH3_64bits_digest(_partState);
+    unsigned char* part = _buffer.get() + _partBegin;
+    const std::uint64_t partDigest = XXH3_64bits(part, static_cast<std::size_t>(_cursor - part));
+    // The frame takes the part by its digest, in the part's place: every
+    // byte of it still decides the frame's digest, hashed once.
+    _cursor = part;
+    add(partDigest);
+    return partDigest;
 }
 
-std::uint64_t FrameSignature::digest() const { return XXH3_64bits_digest(_state); }
+std::uint64_t FrameSignature::digest() const {
+    XXH3_copyState(_scratch, _state);
+    XXH3_64bits_update(_scratch, _buffer.get(), static_cast<std::size_t>(_cursor - _buffer.get()));
+    return XXH3_64bits_digest(_scratch);
+}
 
 void FrameSignature::addTexture(GLuint name) {
     add(name);
@@ -189,8 +230,18 @@ bool size(GLuint name, GLsizei& width, GLsizei& height) {
 }
 
 std::uint64_t generation(GLuint name) {
+    // A frame's commands mostly ask for the same texture again: the answer
+    // last given holds until any texture changes, since every change takes
+    // a new generation.
+    static GLuint lastName = 0;
+    static std::uint64_t lastAsked = 0;
+    static std::uint64_t lastAnswer = 0;
+    if (name == lastName && lastAsked == g_lastGeneration && lastAsked != 0) return lastAnswer;
     const auto found = g_generations.find(name);
-    return found != g_generations.end() ? found->second : 0;
+    lastAnswer = found != g_generations.end() ? found->second : 0;
+    lastName = name;
+    lastAsked = g_lastGeneration;
+    return lastAnswer;
 }
 
 }  // namespace TextureContents

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "engine/core/Geometry.h"
@@ -30,7 +32,16 @@ public:
 
     void reset();
 
-    void addBytes(const void* bytes, std::size_t length);
+    // Every command of every frame adds a few small values: they are
+    // gathered in a buffer and hashed in bulk (a part at its end, the frame
+    // as the buffer fills), not one hash update each, so a digest does not
+    // depend on how the bytes were gathered.
+    void addBytes(const void* bytes, std::size_t length) {
+        if (length == 0) return;
+        if (static_cast<std::size_t>(_end - _cursor) < length) makeRoom(length);
+        std::memcpy(_cursor, bytes, length);
+        _cursor += length;
+    }
     template <class T>
     void add(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>, "only plain values describe a draw");
@@ -51,7 +62,8 @@ public:
 
     // A digest of its own for one part of the frame (one command, or what
     // the whole frame is drawn through), taken besides the frame's: what
-    // is added between the two calls goes into both. Parts do not nest.
+    // is added between the two calls goes into both (into the frame's as
+    // the part's digest). Parts do not nest.
     void beginPart();
     std::uint64_t endPart();
     // For a command that describes where it draws from the same values it
@@ -64,8 +76,18 @@ public:
     bool partArea(Rect& area) const;
 
 private:
-    XXH3_state_t* _state;
-    XXH3_state_t* _partState;
+    // Hands the frame's state the gathered bytes before the open part (all
+    // of them outside a part) and grows the buffer when that is not room
+    // enough.
+    void makeRoom(std::size_t length);
+
+    XXH3_state_t* _state;    // the frame's bytes that have left the buffer
+    XXH3_state_t* _scratch;  // for digest(), which leaves _state as it is
+    std::unique_ptr<unsigned char[]> _buffer;
+    std::size_t _capacity = 0;
+    unsigned char* _cursor = nullptr;
+    unsigned char* _end = nullptr;
+    std::size_t _partBegin = 0;  // where the open part starts in the buffer
     bool _inPart = false;
     bool _partWhole = false;
     bool _partHasArea = false;

@@ -149,7 +149,10 @@ void Renderer::setupBuffersWithoutVAO() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command) { _renderGroups[_commandGroupStack.back()].push(command); }
+void Renderer::addCommand(RenderCommand* command) {
+    _describedQuads.clear();
+    _renderGroups[_commandGroupStack.back()].push(command);
+}
 
 void Renderer::pushGroup(int renderQueueId) { _commandGroupStack.push_back(renderQueueId); }
 
@@ -202,6 +205,8 @@ void Renderer::describe(FrameSignature& signature) {
     // area, so that a frame can be drawn only where its commands changed.
     _commandPrints.clear();
     const RenderQueue& root = _renderGroups[0];
+    _worldQuadCount = 0;
+    _describedQuads.assign(root.size(), DescribedQuads{});
     signature.add(0);
     signature.add(root.size());
     for (std::size_t i = 0; i < root.size(); ++i) {
@@ -209,13 +214,63 @@ void Renderer::describe(FrameSignature& signature) {
         if (command == nullptr) continue;
         CommandPrint print;
         signature.beginPart();
-        describeCommand(command, signature);
-        print.digest = signature.endPart();
-        print.wholeWindow = !areaOf(command, signature, print.area);
+        if (command->getType() == RenderCommand::Type::QUAD) {
+            print.wholeWindow = !describeRootQuads(static_cast<QuadCommand*>(command), i, signature, print.area);
+            print.digest = signature.endPart();
+        } else {
+            describeCommand(command, signature);
+            print.digest = signature.endPart();
+            print.wholeWindow = !areaOf(command, signature, print.area);
+        }
         _commandPrints.push_back(print);
         // Nothing after an undescribed command changes the verdict.
         if (signature.isUndescribed()) return;
     }
+}
+
+bool Renderer::describeRootQuads(QuadCommand* command, std::size_t rootIndex, FrameSignature& signature, Rect& area) {
+    GLProgramState* state = command->getGLProgramState();
+    // A program that reads the model-view places the quads once more: such
+    // a command is described and bounded as any other queue's.
+    if (placesByModelView(state != nullptr ? state->getGLProgram() : nullptr)) {
+        command->describe(signature);
+        return areaOf(command, signature, area);
+    }
+    // Otherwise what it draws is its quads in world space, as the batch
+    // receives them: those are signed (the model-view is in them), bounded
+    // and kept for render() to copy.
+    command->describeCommon(signature);
+    signature.addTexture(command->getTexture());
+    signature.add(command->getBlendType());
+    signature.addProgramState(state);
+    signature.add(command->isUntinted());
+    const Quad* quads = command->getQuads();
+    const std::size_t count =
+        quads != nullptr ? static_cast<std::size_t>(std::max<ssize_t>(command->getQuadCount(), 0)) : 0;
+    signature.add(count);
+    if (count == 0) {
+        area = Rect();
+        return true;
+    }
+    const std::size_t begin = _worldQuadCount;
+    // The store only grows: filled anew each frame, never cleared first.
+    if (_worldQuads.size() < begin + count) _worldQuads.resize(std::max(begin + count, _worldQuads.size() * 2));
+    _worldQuadCount = begin + count;
+    Quad* world = &_worldQuads[begin];
+    transformQuadsToWorld(quads, world, static_cast<int>(count), command->getModelView());
+    signature.addBytes(world, sizeof(Quad) * count);
+    if (rootIndex < _describedQuads.size()) _describedQuads[rootIndex] = {begin, quads, command->getQuadCount()};
+    return worldQuadBounds(world, count, area);
+}
+
+const Quad* Renderer::describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const {
+    if (rootIndex >= _describedQuads.size()) return nullptr;
+    const DescribedQuads& described = _describedQuads[rootIndex];
+    if (described.begin == SIZE_MAX || described.quads != command->getQuads() ||
+        described.count != command->getQuadCount()) {
+        return nullptr;
+    }
+    return &_worldQuads[described.begin];
 }
 
 bool Renderer::areaOf(const RenderCommand* command, const FrameSignature& signature, Rect& area) {
@@ -230,10 +285,15 @@ bool Renderer::areaOf(const RenderCommand* command, const FrameSignature& signat
             // drawn by the texel-only program, which places them as given.
             const GLProgramState* state = quads->getGLProgramState();
             const Mat4& modelView = quads->getModelView();
-            const Mat4 placed = placement(state != nullptr ? state->getGLProgram() : nullptr, modelView);
-            if (!quadBounds(quads->getQuads(), count, placed * modelView, area)) return false;
+            // Most programs take the quads as the renderer gives them
+            // (placement() is the identity): no product with it for every
+            // sprite of every frame.
+            if (!placesByModelView(state != nullptr ? state->getGLProgram() : nullptr)) {
+                return quadBounds(quads->getQuads(), count, modelView, area);
+            }
+            if (!quadBounds(quads->getQuads(), count, modelView * modelView, area)) return false;
             Rect asGiven;
-            if (!quads->isUntinted() || placed == Mat4::IDENTITY) return true;
+            if (!quads->isUntinted() || modelView == Mat4::IDENTITY) return true;
             if (!quadBounds(quads->getQuads(), count, modelView, asGiven)) return false;
             const float minX = std::min(area.getMinX(), asGiven.getMinX());
             const float minY = std::min(area.getMinY(), asGiven.getMinY());
@@ -353,6 +413,7 @@ void Renderer::findHiddenDraws() {
 
 void Renderer::clean() {
     for (RenderQueue& queue : _renderGroups) queue.clear();
+    _describedQuads.clear();
     _batchedCommands.clear();
     _numberQuads = 0;
     _lastMaterialId = 0;
@@ -449,20 +510,21 @@ void Renderer::addQuadsInView(QuadCommand* command, std::size_t rootIndex) {
             if (part.command == rootIndex) _partsOfOne.push_back(part.area);
         }
     }
+    const Quad* world = describedWorldQuads(command, rootIndex);
     if (_partsOfOne.empty()) {
-        addQuads(command);
+        addQuads(command, world);
         return;
     }
     // Drawn on its own: the boxes apply to its quads alone.
     flush();
     _scissorParts.swap(_partsOfOne);
-    addQuads(command);
+    addQuads(command, world);
     drawBatchedQuads();
     _scissorParts.swap(_partsOfOne);
     _scissorParts.clear();
 }
 
-void Renderer::addQuads(QuadCommand* command) {
+void Renderer::addQuads(QuadCommand* command, const Quad* world) {
     const Quad* source = command->getQuads();
     int remaining = source ? static_cast<int>(std::max<ssize_t>(command->getQuadCount(), 0)) : 0;
     if (_numberQuads + remaining > QUAD_CAPACITY) drawBatchedQuads();
@@ -474,8 +536,12 @@ void Renderer::addQuads(QuadCommand* command) {
     while (true) {
         const int count = std::min(remaining, QUAD_CAPACITY - _numberQuads);
         _batchedCommands.push_back({command, count});
-        transformQuadsToWorld(source + offset, &_quads[static_cast<std::size_t>(_numberQuads)], count,
-                              command->getModelView());
+        Quad* destination = &_quads[static_cast<std::size_t>(_numberQuads)];
+        if (world != nullptr) {
+            std::memcpy(destination, world + offset, sizeof(Quad) * static_cast<std::size_t>(count));
+        } else {
+            transformQuadsToWorld(source + offset, destination, count, command->getModelView());
+        }
         if (_measuresFill) {
             for (int i = 0; i < count; ++i) {
                 const Quad& quad = _quads[static_cast<std::size_t>(_numberQuads + i)];

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -191,11 +194,19 @@ protected:
     // Where the command can draw; false for the whole window. A custom
     // command's area is its drawn area, else what its description gave.
     static bool areaOf(const RenderCommand* command, const FrameSignature& signature, Rect& area);
+    // A root quad command described by the quads it draws, in world space
+    // as the batch receives them, kept for render() to copy rather than
+    // move again; false when it can touch the whole window, else its area.
+    bool describeRootQuads(QuadCommand* command, std::size_t rootIndex, FrameSignature& signature, Rect& area);
+    // The command's quads as describe() moved them to world space; null
+    // when not described since the queues last changed.
+    const Quad* describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const;
     void sortQueues();
     // Runs the command, in the parts left in view when it has them (by its
     // index in the root queue; SIZE_MAX for another queue's).
     void executeCustom(CustomCommand* command, std::size_t rootIndex);
-    void addQuads(QuadCommand* command);
+    // world: the command's quads already in world space, or null.
+    void addQuads(QuadCommand* command, const Quad* world = nullptr);
     // Adds the command's quads, in the parts left in view when it has them
     // (by its index in the root queue; SIZE_MAX for another queue's): then
     // drawn on their own, once a part under its scissor box.
@@ -242,6 +253,19 @@ protected:
     Rect _drawnPart;
     FillMeter _fillMeter;
     std::vector<CommandPrint> _commandPrints;
+    // The root quad commands' quads in world space, as describe() signed
+    // them; by root index, where each command's begin (SIZE_MAX: none) and
+    // the quads and count it had. Dropped when a command is queued or the
+    // queues are emptied, so render() never copies what a later visit
+    // changed.
+    struct DescribedQuads {
+        std::size_t begin = SIZE_MAX;
+        const Quad* quads = nullptr;
+        ssize_t count = 0;
+    };
+    std::vector<Quad> _worldQuads;
+    std::size_t _worldQuadCount = 0;
+    std::vector<DescribedQuads> _describedQuads;
     RefPtr<GroupCommandManager> _groupCommandManager;
 };
 

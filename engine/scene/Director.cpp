@@ -562,7 +562,7 @@ bool Director::choosePart(bool described) {
     const int height = static_cast<int>(surface.height);
     const PixelBox box = pixelsOf(world, _openGLView->getScaleX(), _openGLView->getScaleY(),
                                   _openGLView->getViewPortRect().origin, width, height);
-    if (box == PixelBox{0, 0, width, height}) return false;
+    if (!worthDrawingInPart(box, width, height, !_renderer->coversWindow())) return false;
     _drawnPart = box;
     _frameDrawnInPart = true;
     _openGLView->setFrameScissor(box.x, box.y, box.width, box.height);

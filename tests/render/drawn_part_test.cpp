@@ -207,6 +207,44 @@ TEST_F(DrawnPartTest, TheSwitchDrawsWholeFrames) {
     EXPECT_FALSE(director->isFrameDrawnInPart());
 }
 
+TEST_F(DrawnPartTest, AFrameOnAClearedSurfaceDrawsInPartOnlyWhereThatLeavesOutMost) {
+    // Nothing covers the window, so every frame is cleared first: the
+    // clear of a part costs a fill of it, where the whole surface clears
+    // for next to nothing.
+    auto* scene = Scene::create();
+    Texture2D* texture = render_test::makeTexture(4, 4, gradient(4), false);
+    Sprite* low = Sprite::createWithTexture(texture);
+    low->setPosition(Vec2(8, 8));
+    scene->addChild(low);
+    Sprite* high = Sprite::createWithTexture(texture);
+    high->setPosition(Vec2(88, 88));
+    scene->addChild(high);
+    director->replaceScene(scene);
+    stepper.step(3);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool inPart;
+    };
+    const Case cases[] = {
+        {"one corner changes", [&] { low->setPosition(Vec2(10, 9)); }, true},
+        {"both corners change: the part spans the window",
+         [&] {
+             low->setPosition(Vec2(8, 8));
+             high->setPosition(Vec2(86, 87));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        stepper.step();
+        EXPECT_TRUE(director->isFrameDrawn());
+        EXPECT_EQ(director->isFrameDrawnInPart(), c.inPart);
+    }
+    EXPECT_TRUE(g_faults.empty());
+}
+
 namespace {
 
 // Says it draws in a small corner but clears the whole window in a colour

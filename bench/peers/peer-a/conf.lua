@@ -1,4 +1,4 @@
--- The LOVE peer of the sprite benchmark: a 640 x 1136 window without vsync
+-- Peer A of the sprite benchmark: a 640 x 1136 window without vsync
 -- and without the modules the workload does not use.
 function love.conf(t)
     t.window.width = 640

@@ -1,4 +1,4 @@
--- The start-up peer: LOVE's defaults, with the benchmark's window size and
+-- The start-up peer: peer A's defaults, with the benchmark's window size and
 -- without vsync, which would hold the first present to a refresh.
 function love.conf(t)
     t.window.width = 640

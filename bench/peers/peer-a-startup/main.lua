@@ -1,4 +1,4 @@
--- The start-up peer: the smallest LOVE program that shows a frame. It clears
+-- The start-up peer: the smallest peer-A program that shows a frame. It clears
 -- the window, presents it once and quits.
 function love.run()
     return function()

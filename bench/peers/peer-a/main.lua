@@ -1,6 +1,6 @@
--- The LOVE peer of the sprite benchmark: the same workload drawn with one
--- love.graphics.draw per sprite, merged by LOVE's automatic batching.
--- usage: love bench/peers/love COUNT full|small FRAMES [WARMUP]
+-- Peer A of the sprite benchmark: the same workload drawn with one
+-- love.graphics.draw per sprite, merged by its own automatic batching.
+-- usage: PEER_A bench/peers/peer-a COUNT full|small FRAMES [WARMUP]
 local W, H, BW, BH, GRAVITY = 640, 1136, 26, 37, 0.75
 
 -- The shared random sequence (32-bit LCG) and physics of bench/common/bunnies.h.
@@ -33,7 +33,7 @@ function love.run()
     local args = love.arg.parseGameArguments(arg)
     local count, small, frames, warmup = tonumber(args[1]), args[2] == "small", tonumber(args[3]), tonumber(args[4] or "10")
     if not count or not frames or (args[2] ~= "small" and args[2] ~= "full") then
-        io.stderr:write("usage: love bench/peers/love COUNT full|small FRAMES [WARMUP]\n")
+        io.stderr:write("usage: PEER_A bench/peers/peer-a COUNT full|small FRAMES [WARMUP]\n")
         return function() return 2 end
     end
     local _, _, _, device = love.graphics.getRendererInfo()
