@@ -106,6 +106,18 @@ void widen(const Vec3& point, Vec3& low, Vec3& high) {
     high.z = std::max(high.z, point.z);
 }
 
+// The box of every vertex of the quads (count > 0).
+void boxOfVertices(const Quad* quads, std::size_t count, Vec3& low, Vec3& high) {
+    low = quads[0].tl.position;
+    high = low;
+    for (std::size_t i = 0; i < count; ++i) {
+        widen(quads[i].tl.position, low, high);
+        widen(quads[i].bl.position, low, high);
+        widen(quads[i].tr.position, low, high);
+        widen(quads[i].br.position, low, high);
+    }
+}
+
 // The four corners (x0 or x1, y0 or y1, z) through the model-view, as
 // Mat4::transformPoint computes each: false when one leaves the z 0 plane
 // or is not finite; else the box of them joins the bounds.
@@ -145,14 +157,9 @@ bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rec
     // The local box of every vertex, then the box of its corners moved to
     // world space: a transform of a box holds the transforms of the points
     // within it. Every frame asks this of every quad command.
-    Vec3 low = quads[0].tl.position;
-    Vec3 high = low;
-    for (std::size_t i = 0; i < count; ++i) {
-        widen(quads[i].tl.position, low, high);
-        widen(quads[i].bl.position, low, high);
-        widen(quads[i].tr.position, low, high);
-        widen(quads[i].br.position, low, high);
-    }
+    Vec3 low;
+    Vec3 high;
+    boxOfVertices(quads, count, low, high);
     const Lanes xs = {low.x, high.x, low.x, high.x};
     const Lanes ys = {low.y, low.y, high.y, high.y};
     Lanes minX = {INFINITY, INFINITY, INFINITY, INFINITY};
@@ -173,14 +180,9 @@ bool worldQuadBounds(const Quad* quads, std::size_t count, Rect& bounds) {
         bounds = Rect();
         return true;
     }
-    Vec3 low = quads[0].tl.position;
-    Vec3 high = low;
-    for (std::size_t i = 0; i < count; ++i) {
-        widen(quads[i].tl.position, low, high);
-        widen(quads[i].bl.position, low, high);
-        widen(quads[i].tr.position, low, high);
-        widen(quads[i].br.position, low, high);
-    }
+    Vec3 low;
+    Vec3 high;
+    boxOfVertices(quads, count, low, high);
     if (!(std::fabs(low.z) <= kFlatDepth && std::fabs(high.z) <= kFlatDepth)) return false;
     if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
         return false;

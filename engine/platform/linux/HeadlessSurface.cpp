@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/platform/linux/ExtensionList.h"
 #include "engine/platform/linux/GLDriverPin.h"
 #include "engine/platform/linux/GLSurface.h"
 #include "engine/render/GL.h"
@@ -14,17 +15,6 @@
 namespace engine::platform {
 
 namespace {
-
-bool hasExtension(const char* list, const char* name) {
-    if (list == nullptr) return false;
-    const std::size_t length = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
-        const bool startsWord = p == list || p[-1] == ' ';
-        const bool endsWord = p[length] == ' ' || p[length] == '\0';
-        if (startsWord && endsWord) return true;
-    }
-    return false;
-}
 
 // eglTerminate tears down every context on a display, and the platform
 // display is one per process, so surfaces share it and the last one out
@@ -36,7 +26,7 @@ EGLDisplay acquireDisplay() {
     if (g_displayUsers == 0) {
         EGLDisplay display = EGL_NO_DISPLAY;
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        if (listsExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
             display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY),
                                             nullptr);
         }
@@ -199,7 +189,7 @@ private:
     }
 
     bool openFramebufferObject() {
-        if (!hasExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+        if (!listsExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
             return fail("neither a pbuffer nor a surfaceless context");
         }
         // Any ES 2 configuration will do: the framebuffer object carries the formats.

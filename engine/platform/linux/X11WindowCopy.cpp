@@ -1,4 +1,5 @@
 #include "engine/platform/linux/X11WindowCopy.h"
+#include "engine/platform/linux/ExtensionList.h"
 
 #include <EGL/egl.h>
 #include <SDL.h>
@@ -19,17 +20,6 @@ namespace {
 using CopySubBuffer = void (*)(Display*, XID, int, int, int, int);
 using QueryExtensionsString = const char* (*)(Display*, int);
 using GetCurrentContext = void* (*)();
-
-bool hasWord(const char* list, const char* word) {
-    if (list == nullptr) return false;
-    const std::size_t length = std::strlen(word);
-    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += length) {
-        const bool starts = p == list || p[-1] == ' ';
-        const bool ends = p[length] == ' ' || p[length] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
 
 // The bit a colour mask starts at, and its width.
 void maskShape(unsigned long mask, int* shift, int* bits) {
@@ -71,7 +61,7 @@ std::unique_ptr<X11WindowCopy> X11WindowCopy::forCurrentContext(SDL_Window* wind
     const auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
     if (current == nullptr || query == nullptr || copy == nullptr || current() == nullptr) return nullptr;
     Display* display = info.info.x11.display;
-    if (!hasWord(query(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer")) return nullptr;
+    if (!listsExtension(query(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer")) return nullptr;
     std::unique_ptr<X11WindowCopy> result(new X11WindowCopy());
     result->_impl = std::make_unique<Impl>();
     result->_impl->display = display;
