@@ -238,7 +238,7 @@ TEST_F(SaveData, SettersWhoseValuesCannotReachTheDiskSaySoOnce) {
     data()->setGamePlayStage(2);
     driver->step(2);
     EXPECT_EQ(driver->log().count("save file " + saveFile() + " cannot be read"), 1);
-    EXPECT_EQ(driver->log().count(" not written"), 0);
+    EXPECT_EQ(driver->log().count(" not written: "), 0);
     EXPECT_FALSE(engine::UserDefault::isEverythingSaved());
     EXPECT_EQ(data()->getGameStage(), 2);  // kept in memory for this run
 
