@@ -167,6 +167,7 @@ TEST(ProgramStart, ASaveFolderRenamedWhileTheGameRunsKeepsItsSaves) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (program_run::readFile(saveFile).find("GameStage2OpenKey") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline && first.wait(std::chrono::seconds(0)) == -1) {
+        // wall clock: another process's save, watched from outside.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
@@ -304,6 +305,7 @@ TEST(ProgramStart, AQuitSignalDuringTheStartUpEndsTheRunAtOnce) {
         ASSERT_GT(run.pid(), 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (run.err().find(" GL view made\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            // wall clock: another process's start-up, read from its output.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_NE(run.err().find(" GL view made\n"), std::string::npos) << run.err();
