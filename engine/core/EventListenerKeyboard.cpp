@@ -21,10 +21,12 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 bool EventListenerKeyboard::init() {
     auto forward = [this](Event* event) {
         auto* keyboardEvent = static_cast<EventKeyboard*>(event);
+        const EventKeyboard::KeyCode key = keyboardEvent->getKeyCode();
         if (keyboardEvent->isPressed()) {
-            if (onKeyPressed) onKeyPressed(keyboardEvent->getKeyCode(), event);
-        } else {
-            if (onKeyReleased) onKeyReleased(keyboardEvent->getKeyCode(), event);
+            _held.insert(key);
+            if (onKeyPressed) onKeyPressed(key, event);
+        } else if (_held.erase(key) != 0) {
+            if (onKeyReleased) onKeyReleased(key, event);
         }
     };
     return EventListener::init(Type::KEYBOARD, LISTENER_ID, forward);

@@ -121,4 +121,50 @@ TEST_F(ListenerTest, ForwardingCallbacksHandEachKindItsOwnArguments) {
     dispatcher->release();
 }
 
+// A release is heard only after the press this listener heard: a key
+// pressed while nothing listened (before the listener's scene showed, or
+// while the dispatcher was off for a fade) and let go afterwards acts on
+// nothing; each key keeps its own press.
+TEST_F(ListenerTest, KeyboardHearsOnlyTheReleasesOfPressesItHeard) {
+    using Key = EventKeyboard::KeyCode;
+    struct Step {
+        Key key;
+        bool pressed;
+        bool dispatcherOn;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"press and release", {{Key::KEY_BACK, true, true}, {Key::KEY_BACK, false, true}}, {"down back", "up back"}},
+        {"a release alone", {{Key::KEY_BACK, false, true}}, {}},
+        {"pressed while off", {{Key::KEY_BACK, true, false}, {Key::KEY_BACK, false, true}}, {}},
+        {"released twice",
+         {{Key::KEY_BACK, true, true}, {Key::KEY_BACK, false, true}, {Key::KEY_BACK, false, true}},
+         {"down back", "up back"}},
+        {"another key's press",
+         {{Key::KEY_SPACE, true, true}, {Key::KEY_BACK, false, true}, {Key::KEY_SPACE, false, true}},
+         {"down space", "up space"}},
+    };
+    auto name = [](Key key) { return std::string(key == Key::KEY_BACK ? "back" : "space"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dispatcher = new EventDispatcher();
+        std::vector<std::string> heard;
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [&](Key key, Event*) { heard.push_back("down " + name(key)); };
+        keys->onKeyReleased = [&](Key key, Event*) { heard.push_back("up " + name(key)); };
+        dispatcher->addEventListenerWithFixedPriority(keys, 1);
+        for (const Step& step : c.steps) {
+            dispatcher->setEnabled(step.dispatcherOn);
+            EventKeyboard event(step.key, step.pressed);
+            dispatcher->dispatchEvent(&event);
+        }
+        EXPECT_EQ(heard, c.heard);
+        dispatcher->release();
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Classes/Views/Scene/Options/HintScene.h"
 #include "GameTestNames.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/widgets/MenuItem.h"
@@ -256,6 +257,33 @@ TEST_F(HintScreens, TheBackKeyClosesTheTopBoxThenLeavesAsTheTitleButtonDoes) {
     auto* loading = findNode<Loading::LoadingScene>(driver->runningScene());
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getDestinationTag(), Loading::backTitleTag);
+}
+
+// Back on the hint scene starts the trip to the title; a second back,
+// pressed at any frame of that trip (the loading scene, the fades), is
+// pressed before the title shows and so acts on nothing: the title shows
+// and the game goes on, even when the key comes up once the title is there.
+TEST_F(HintScreens, ABackKeyPressedOnTheWayToTheTitleDoesNotQuit) {
+    auto titleShown = [&] {
+        return dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr &&
+               driver->destination() == "GameStart::GameStartScene";
+    };
+    bool pressedOnceTitleShown = false;
+    for (int frame = 0; !pressedOnceTitleShown && frame < 10 * kFrames; ++frame) {
+        SCOPED_TRACE("second back key " + std::to_string(frame) + " frames into the trip");
+        ASSERT_NE(showHintScene(), nullptr);
+        driver->pressBack();
+        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Loading::LoadingScene"; }, 5));
+        driver->step(frame);
+        pressedOnceTitleShown = titleShown();
+        if (pressedOnceTitleShown) break;
+        driver->pressBack();
+        // Once the end is asked, the next frame ends the director.
+        ASSERT_TRUE(
+            driver->stepUntil([&] { return driver->director()->isEndRequested() || titleShown(); }, 10 * kFrames));
+        ASSERT_FALSE(driver->director()->isEndRequested());
+    }
+    EXPECT_TRUE(pressedOnceTitleShown) << "the trip never reached the title";
 }
 
 TEST_F(HintScreens, EntryReportsTheScreenView) {
