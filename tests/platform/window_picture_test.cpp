@@ -117,6 +117,13 @@ TEST_F(WindowPicture, AFrameChangingASmallPartShowsItOverTheKeptPicture) {
     director->runWithScene(scene);
     stepper.tickWithoutTime();
     stepper.step(3);
+    // The server maps the window in its own time, and the exposure that
+    // follows redraws the frame whole: wait until the window shows (each
+    // read is a round trip to the server), then let the frames after it
+    // take the exposure in, so that what the test changes next is the only
+    // change.
+    for (int frame = 0; frame < 120 && !ShownWindow().read(); ++frame) stepper.step();
+    stepper.step(3);
 
     patch->setColor(Color3B(0, 0, 220));
     stepper.step();
