@@ -32,6 +32,7 @@
 #include "ScriptEndStop.h"
 #include "StartupTrace.h"
 #include "engine/core/AudioBackend.h"
+#include "engine/core/BrokenInstall.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Device.h"
 #include "engine/core/DisplayLink.h"
@@ -46,9 +47,7 @@
 #include "engine/platform/linux/QuitSignals.h"
 #include "engine/platform/linux/RegularFile.h"
 #include "engine/platform/linux/UserDefaultStoreLinux.h"
-#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
-#include "engine/scenefile/UnreadableScenes.h"
 #include "monkey/Monkey.h"
 #include "proj.linux/app/PushPayloadOption.h"
 #include "proj.linux/services/OwnEnvironment.h"
@@ -411,6 +410,13 @@ void stopOnUnreadablePicture(const std::string& file, const std::string& why) {
         file.c_str(), why.c_str());
 }
 
+void stopOnBrokenInstall(engine::InstallFile kind, const std::string& file, const std::string& why) {
+    switch (kind) {
+        case engine::InstallFile::Picture: stopOnUnreadablePicture(file, why); return;
+        case engine::InstallFile::SceneFile: stopOnUnreadableScene(file, why); return;
+    }
+}
+
 bool installIsBroken() { return g_sceneUnreadable.load() || g_pictureUnreadable.load(); }
 
 }  // namespace
@@ -453,8 +459,7 @@ int main(int argc, char** argv) {
     // beside the first frames, finds it: before a player can get stuck.
     ResourceCheck resourceCheck(resources);
     resourceCheck.start();
-    engine::scenefile::setUnreadableSceneListener(stopOnUnreadableScene);
-    engine::setUnreadablePictureListener(stopOnUnreadablePicture);
+    engine::setBrokenInstallListener(stopOnBrokenInstall);
 
     // Before the director first reads the time.
     auto* tick = engine::platform::FrameTick::getInstance();

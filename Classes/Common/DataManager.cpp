@@ -95,7 +95,7 @@ StartingHeader startingHeader(int stage) {
 }  // namespace
 
 DataManager* DataManager::getInstance() {
-    static DataManager* instance = new DataManager();
+    static DataManager* instance = engine::makeProcessWide([] { return new DataManager(); });
     return instance;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BrokenInstall.h"
 #include "engine/core/Log.h"
-#include "engine/scenefile/UnreadableScenes.h"
 
 namespace engine {
 class Node;
@@ -44,7 +44,8 @@ Root* readSceneFileRoot(const std::string& file, std::initializer_list<NamedLoad
     auto* root = dynamic_cast<Root*>(node);
     if (root == nullptr) {
         engine::log("%s: the root of %s is not of the class the game reads it as", caller, file.c_str());
-        engine::scenefile::reportUnreadableScene(file, "its root is not of the class the game reads it as");
+        engine::reportBrokenInstall(engine::InstallFile::SceneFile, file,
+                                    "its root is not of the class the game reads it as");
         return nullptr;
     }
     root->setAnimationManager(player);

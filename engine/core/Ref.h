@@ -11,7 +11,36 @@ namespace detail {
 // drop the script object bound to a dying native object. Null otherwise.
 using ScriptObjectRemover = void (*)(Ref*);
 void setScriptObjectRemover(ScriptObjectRemover remover);
+
+// Told of every object as it is made and as it goes, on the thread that
+// makes or frees it, while one is set: a test program checks with it that
+// what each test made is gone when the test ends. processWide: made while a
+// process-wide object was being made (makeProcessWide). Null in the program.
+struct RefWatcher {
+    void (*made)(Ref* ref, bool processWide);
+    void (*gone)(Ref* ref);
+};
+void setRefWatcher(const RefWatcher* watcher);
+
+// While one lives on a thread, what that thread makes belongs to the process.
+class ProcessWideMaking {
+public:
+    ProcessWideMaking();
+    ~ProcessWideMaking();
+    ProcessWideMaking(const ProcessWideMaking&) = delete;
+    ProcessWideMaking& operator=(const ProcessWideMaking&) = delete;
+};
 }  // namespace detail
+
+// Makes an object that lives from its first use to the process's end (a
+// shared instance, never freed), with whatever it makes as it is made:
+// these are the process's, not the work's that first asked for them, when
+// what a piece of work leaves behind is counted. make() returns the object.
+template <typename Make>
+auto makeProcessWide(Make make) {
+    detail::ProcessWideMaking making;
+    return make();
+}
 
 // Base of every engine and game object: an intrusive reference count that
 // starts at 1. Factories hand out autoreleased objects; whoever keeps one

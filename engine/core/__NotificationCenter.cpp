@@ -25,7 +25,7 @@ void NotificationObserver::notify(Ref* sender) {
 // --------------------------------------------------------------- centre
 
 __NotificationCenter* __NotificationCenter::getInstance() {
-    static __NotificationCenter* center = new __NotificationCenter();
+    static __NotificationCenter* center = makeProcessWide([] { return new __NotificationCenter(); });
     return center;
 }
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/BrokenInstall.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
 #include "engine/render/GL.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 
@@ -117,7 +117,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty() && !path.empty()) {
         logError("TextureCache: %s: no such file", path.c_str());
-        reportUnreadablePicture(path, "no such file");
+        reportBrokenInstall(InstallFile::Picture, path, "no such file");
     }
     if (fullPath.empty()) return nullptr;
     auto found = _textures.find(fullPath);
@@ -140,7 +140,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         }
     } else {
         // The picture reader has said why.
-        reportUnreadablePicture(fullPath, "missing, damaged or cut short");
+        reportBrokenInstall(InstallFile::Picture, fullPath, "missing, damaged or cut short");
     }
     image->release();
     return texture;
@@ -188,7 +188,7 @@ std::string TextureCache::loaderPathOf(const std::string& fullPath, const std::s
     if (FileUtils::getInstance()->isAbsolutePath(fullPath)) return fullPath;
     if (!path.empty()) {
         logError("TextureCache: %s: no such file", path.c_str());
-        reportUnreadablePicture(path, "no such file");
+        reportBrokenInstall(InstallFile::Picture, path, "no such file");
     }
     return {};
 }
@@ -278,7 +278,8 @@ Image* TextureCache::imageFor(const AsyncRequest& request, Image*& sheet) {
         }
         image->release();
         // An empty path was told as missing when it was asked for.
-        if (!request.fullPath.empty()) reportUnreadablePicture(request.fullPath, "missing, damaged or cut short");
+        if (!request.fullPath.empty())
+            reportBrokenInstall(InstallFile::Picture, request.fullPath, "missing, damaged or cut short");
         return nullptr;
     }
     if (sheet == nullptr) {
@@ -288,7 +289,8 @@ Image* TextureCache::imageFor(const AsyncRequest& request, Image*& sheet) {
         } else {
             sheet->release();
             sheet = nullptr;
-            if (!request.fullPath.empty()) reportUnreadablePicture(request.fullPath, "missing, damaged or cut short");
+            if (!request.fullPath.empty())
+                reportBrokenInstall(InstallFile::Picture, request.fullPath, "missing, damaged or cut short");
         }
     }
     return sheet != nullptr ? cutOut(*sheet, request.cut) : nullptr;

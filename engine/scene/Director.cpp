@@ -379,6 +379,11 @@ void Director::purgeDirector() {
 
     stopAnimation();
     releaseStatsLabels();
+    // What was autoreleased since the last frame belongs to this world: it
+    // goes while the GL view and the caches it may still touch are there,
+    // not with whatever drains the pool next (a freed atlas would make the
+    // GL settings again, for nobody).
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
 
     // The texture loader thread reads files through the file utilities:
     // it stops before they go, or it could bring them back (or use them

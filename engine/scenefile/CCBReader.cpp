@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/core/BrokenInstall.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
@@ -22,7 +23,6 @@
 #include "engine/scenefile/NodeLoader.h"
 #include "engine/scenefile/NodeLoaderLibrary.h"
 #include "engine/scenefile/NodeLoaderListener.h"
-#include "engine/scenefile/UnreadableScenes.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 
@@ -118,7 +118,7 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
     if (size > kMaxReadBytes) {
         logError("CCBReader: %s: %lld bytes, over the %lld MiB a scene file may have; not read", _fileName.c_str(),
                  static_cast<long long>(size), static_cast<long long>(kMaxReadBytes / (1024 * 1024)));
-        reportUnreadableScene(_fileName, "too large");
+        reportBrokenInstall(InstallFile::SceneFile, _fileName, "too large");
         return nullptr;
     }
     const Data data = files->getDataFromFile(path);
@@ -126,7 +126,7 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
         const bool exists = !path.empty() && files->isFileExist(path);
         const char* why = exists ? "empty or unreadable" : "no such file";
         logError("CCBReader: %s: %s", _fileName.c_str(), why);
-        reportUnreadableScene(_fileName, why);
+        reportBrokenInstall(InstallFile::SceneFile, _fileName, why);
         return nullptr;
     }
     Node* root = readFromData(data, owner, parentSize);
@@ -134,12 +134,12 @@ Node* CCBReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, 
     // A damaged read or another version has said why; a file that is no
     // scene file at all has not.
     if (_failed) {
-        reportUnreadableScene(_fileName, failureText());
+        reportBrokenInstall(InstallFile::SceneFile, _fileName, failureText());
     } else if (!hasSceneFileMagic(data)) {
         logError("CCBReader: %s: not a scene file (no scene-file signature)", _fileName.c_str());
-        reportUnreadableScene(_fileName, "not a scene file");
+        reportBrokenInstall(InstallFile::SceneFile, _fileName, "not a scene file");
     } else {
-        reportUnreadableScene(_fileName, "not a scene file of this reader's version");
+        reportBrokenInstall(InstallFile::SceneFile, _fileName, "not a scene file of this reader's version");
     }
     return nullptr;
 }
@@ -202,12 +202,12 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
     if (_embeddingChain.size() >= static_cast<std::size_t>(kMaxEmbeddingDepth)) {
         logError("CCBReader: %s: embedded files nested more than %d deep; %s not read", _fileName.c_str(),
                  kMaxEmbeddingDepth, path.c_str());
-        reportUnreadableScene(path, "embedded too deep");
+        reportBrokenInstall(InstallFile::SceneFile, path, "embedded too deep");
         return nullptr;
     }
     if (isEmbedding(path)) {
         logError("CCBReader: %s: %s embeds itself; not read", _fileName.c_str(), path.c_str());
-        reportUnreadableScene(path, "embeds itself");
+        reportBrokenInstall(InstallFile::SceneFile, path, "embeds itself");
         return nullptr;
     }
 
@@ -252,10 +252,11 @@ Node* CCBReader::readEmbeddedFile(const std::string& fileName, Node* parent) {
         }
         if (child->_failed) {
             child->logFailure();
-            reportUnreadableScene(path, child->failureText());
+            reportBrokenInstall(InstallFile::SceneFile, path, child->failureText());
         } else {
             logError("CCBReader: %s: cannot read embedded file %s", _fileName.c_str(), path.c_str());
-            reportUnreadableScene(path, child->_data.isNull() ? "missing or empty" : "not a scene file");
+            reportBrokenInstall(InstallFile::SceneFile, path,
+                                child->_data.isNull() ? "missing or empty" : "not a scene file");
         }
         return nullptr;
     }

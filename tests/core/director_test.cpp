@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,8 @@ TEST_F(DirectorTest, ReplaceSceneWithoutARunningSceneIsRefused) {
 
 TEST_F(DirectorTest, PurgeEndsAndReleasesTheGLView) {
     view->retain();
+    // The pool's reference, from the view's making, goes first.
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
     const auto before = view->getReferenceCount();
     director->end();
     stepper.tickWithoutTime();
@@ -458,6 +461,30 @@ TEST_F(DirectorTest, PurgeLeavesNoFileUtilitiesBehind) {
     stepper.tickWithoutTime();
     EXPECT_FALSE(FileUtilsProbe::alive());
     UserDefault::setStoreFactory(nullptr);
+    director = Director::getInstance();
+}
+
+namespace {
+// Tells, as it is freed, whether a director still lived.
+class FreedWitness : public Node {
+public:
+    explicit FreedWitness(std::optional<bool>* directorLived) : _directorLived(directorLived) {}
+    ~FreedWitness() override { *_directorLived = Director::peekInstance() != nullptr; }
+
+private:
+    std::optional<bool>* _directorLived;
+};
+}  // namespace
+
+// An object autoreleased since the last frame goes at the end, while the
+// director and what it owns still are: freed later, by whoever drains the
+// pool next, it could touch the GL state and caches already given up.
+TEST_F(DirectorTest, PurgeFreesWhatWasAutoreleasedWhileTheDirectorLives) {
+    std::optional<bool> directorLived;
+    (new FreedWitness(&directorLived))->autorelease();
+    director->end();
+    stepper.tickWithoutTime();
+    EXPECT_EQ(directorLived, std::optional<bool>(true));
     director = Director::getInstance();
 }
 

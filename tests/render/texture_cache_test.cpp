@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/BrokenInstall.h"
 #include "engine/core/Configuration.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/render/UnreadablePictures.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "support/FrameStepper.h"
@@ -230,12 +230,13 @@ TEST_F(TextureCacheTest, AKeepOutlivingItsCacheLetsGoOfNothingOnAnother) {
 
 namespace {
 
-// What the unreadable-picture listener heard, from either thread.
+// What the broken-install listener heard, from either thread; a report of
+// another kind than a picture is heard as such.
 std::mutex g_toldMutex;
 std::vector<std::string> g_told;
-void notePicture(const std::string& file, const std::string& why) {
+void notePicture(InstallFile kind, const std::string& file, const std::string& why) {
     std::lock_guard<std::mutex> lock(g_toldMutex);
-    g_told.push_back(file + ": " + why);
+    g_told.push_back((kind == InstallFile::Picture ? "" : "not a picture: ") + file + ": " + why);
 }
 
 }  // namespace
@@ -249,7 +250,7 @@ TEST_F(TextureCacheTest, EveryPictureGivenUpOnIsToldToTheListener) {
     ASSERT_EQ(truncate(cut.c_str(), 40), 0);
     const std::string missing = dir + "/missing.png";
     g_told.clear();
-    setUnreadablePictureListener(notePicture);
+    setBrokenInstallListener(notePicture);
     EXPECT_NE(cache->addImage(good), nullptr);
     EXPECT_EQ(cache->addImage(missing), nullptr);
     EXPECT_EQ(cache->addImage(cut), nullptr);
@@ -265,7 +266,7 @@ TEST_F(TextureCacheTest, EveryPictureGivenUpOnIsToldToTheListener) {
     for (const std::string& path : {good, missing, cut}) cache->addImageAsync(path, record);
     cache->addImageAsync("no-such-picture-anywhere.png", record);
     stepUntilAnswered(answers, 4);
-    setUnreadablePictureListener(nullptr);
+    setBrokenInstallListener(nullptr);
     std::lock_guard<std::mutex> lock(g_toldMutex);
     // The loader tells in its own order.
     std::sort(g_told.begin(), g_told.end());

@@ -2,7 +2,7 @@
 // the file and why: missing, empty, cut short, not a scene file. And tells
 // whoever listens for them, once a file, so that a program can stop on a
 // broken install.
-#include "engine/scenefile/UnreadableScenes.h"
+#include "engine/core/BrokenInstall.h"
 #include "reader_fixtures.h"
 
 using namespace reader_test;
@@ -12,17 +12,20 @@ namespace {
 // What the listener heard: "FILE: WHY" a report.
 std::vector<std::string> g_heard;
 
-void hear(const std::string& file, const std::string& why) { g_heard.push_back(file + ": " + why); }
+// Only scene files are read here: a report of another kind is heard as such.
+void hear(engine::InstallFile kind, const std::string& file, const std::string& why) {
+    g_heard.push_back((kind == engine::InstallFile::SceneFile ? "" : "not a scene file: ") + file + ": " + why);
+}
 
 class ReaderFileErrors : public ReaderFixture {
 protected:
     void SetUp() override {
         ReaderFixture::SetUp();
         g_heard.clear();
-        engine::scenefile::setUnreadableSceneListener(hear);
+        engine::setBrokenInstallListener(hear);
     }
     void TearDown() override {
-        engine::scenefile::setUnreadableSceneListener(nullptr);
+        engine::setBrokenInstallListener(nullptr);
         ReaderFixture::TearDown();
     }
 };
