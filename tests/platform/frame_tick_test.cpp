@@ -355,7 +355,7 @@ TEST_F(FrameTickTest, AtRestTheTickWaitsUntilAWakeAndCountsTheSlotsItKept) {
     tick->setRestTest([&] {
         ++asked;
         if (asked == wakeAtAsk) FrameTick::wake();
-        return atRest;
+        return atRest ? std::numeric_limits<double>::infinity() : 0.0;
     });
     recordSteps();
     tick->startMainLoop();
@@ -428,7 +428,7 @@ TEST_F(FrameTickTest, AtRestTheWaitEndsWhenTheScriptsNextActionFallsDue) {
     std::vector<double> asked;
     tick->setRestTest([&] {
         asked.push_back(clocked.time - 100.0);
-        return true;
+        return std::numeric_limits<double>::infinity();
     });
     tick->startMainLoop();
     EXPECT_EQ(tick->run(20), 20);
