@@ -248,7 +248,7 @@ int FrameTick::rest(double slot, int framesLeft) {
     if (visitsEveryFrame || isFixedStep() || !_restTest || AccelerometerFeed::getInstance()->isEnabled()) return -1;
     double until = std::numeric_limits<double>::infinity();
     if (_view != nullptr) {
-        if (_view->hasBeforePresent()) return -1;
+        if (_view->hasBeforePresent() || _view->handledInputAtLastPoll()) return -1;
         // The script's clock is the director's; the wait is on the pacer's.
         const double due = _view->getNextScriptActionTime();
         if (due != std::numeric_limits<double>::infinity()) {
