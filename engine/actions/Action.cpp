@@ -19,4 +19,8 @@ void Action::step(float) {}
 
 void Action::update(float) {}
 
+float Action::getQuietTime(bool) const { return 0.0f; }
+
+float FiniteTimeAction::quietAfter(float, bool) const { return 0.0f; }
+
 }  // namespace engine

@@ -38,6 +38,17 @@ public:
     // may pass values outside that range).
     virtual void update(float t);
 
+    // How much more game time the action can be stepped through, from
+    // where it stands, without an effect a frame could show or anyone
+    // outside it could notice: no call out (a callback, a sound), no change
+    // to a node that is drawn. `unseen`: the node it runs on is not drawn
+    // (it or a parent is hidden), so that node's own properties may change
+    // quietly. Infinity: quiet past its end (its removal is no effect).
+    // An action that cannot say answers 0, "I change every frame": the
+    // frame loop passes quiet time without visiting the scene
+    // (Director::getQuietTime), so a wrong answer here loses a picture.
+    virtual float getQuietTime(bool unseen) const;
+
     Node* getTarget() const { return _target; }
     Node* getBoundTarget() const { return _boundTarget; }
     int getTag() const { return _tag; }
@@ -59,6 +70,11 @@ public:
 
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
+
+    // The quiet time (getQuietTime) of an action its parent (a sequence,
+    // an ease) drives through update alone: from `at` seconds into it, its
+    // start included when `at` is 0. 0 unless a class says otherwise.
+    virtual float quietAfter(float at, bool unseen) const;
 
 protected:
     FiniteTimeAction() = default;

@@ -1,5 +1,6 @@
 #include "engine/actions/ActionEase.h"
 
+#include <limits>
 #include <new>
 
 #include "engine/actions/TweenFunction.h"
@@ -49,6 +50,12 @@ void ActionEase::stop() {
 }
 
 ActionInterval* ActionEase::getInnerAction() { return _inner.get(); }
+
+float ActionEase::quietAfter(float at, bool unseen) const {
+    if (!_inner) return 0.0f;
+    const float inner = _inner->quietAfter(at, unseen);
+    return inner == std::numeric_limits<float>::infinity() ? inner : 0.0f;
+}
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
     if (!ActionEase::initWithAction(action)) return false;

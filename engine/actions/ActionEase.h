@@ -21,6 +21,9 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     virtual ActionInterval* getInnerAction();
+    // The curve moves time back and forth: quiet only when the inner
+    // action is quiet for good.
+    float quietAfter(float at, bool unseen) const override;
 
 protected:
     ActionEase() = default;

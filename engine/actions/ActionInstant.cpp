@@ -17,6 +17,8 @@ T* autoreleased(T* action) {
 
 bool ActionInstant::isDone() const { return true; }
 
+float ActionInstant::getQuietTime(bool unseen) const { return quietAfter(0.0f, unseen); }
+
 void ActionInstant::step(float) { update(1.0f); }
 
 Show* Show::create() { return autoreleased(new (std::nothrow) Show()); }

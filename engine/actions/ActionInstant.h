@@ -14,6 +14,7 @@ public:
     ActionInstant* reverse() const override = 0;
     bool isDone() const override;
     void step(float dt) override;
+    float getQuietTime(bool unseen) const override;
 
 protected:
     ActionInstant() = default;

@@ -1,7 +1,9 @@
 #include "engine/actions/ActionInterval.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -58,6 +60,12 @@ bool ActionInterval::initWithDuration(float duration) {
 
 bool ActionInterval::isDone() const { return _elapsed >= _duration; }
 
+float ActionInterval::getQuietTime(bool unseen) const { return _firstTick ? 0.0f : quietAfter(_elapsed, unseen); }
+
+float ActionInterval::quietAfter(float, bool unseen) const {
+    return unseen && movesOnlyItsTarget() ? std::numeric_limits<float>::infinity() : 0.0f;
+}
+
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     _elapsed = 0.0f;
@@ -92,6 +100,8 @@ ExtraAction* ExtraAction::clone() const { return ExtraAction::create(); }
 ExtraAction* ExtraAction::reverse() const { return ExtraAction::create(); }
 void ExtraAction::step(float) {}
 void ExtraAction::update(float) {}
+float ExtraAction::getQuietTime(bool) const { return std::numeric_limits<float>::infinity(); }
+float ExtraAction::quietAfter(float, bool) const { return std::numeric_limits<float>::infinity(); }
 
 // ---------------------------------------------------------------------------
 // Sequence
@@ -187,6 +197,16 @@ void Sequence::update(float t) {
     _last = found;
 }
 
+float Sequence::quietAfter(float at, bool unseen) const {
+    const float first = _actions[0]->getDuration();
+    if (_last == 1) return _actions[1]->quietAfter(std::max(at - first, 0.0f), unseen);
+    const float quiet = _actions[0]->quietAfter(at, unseen);
+    const float left = std::max(first - at, 0.0f);
+    if (quiet < left) return quiet;
+    // The first part ends quietly: the second starts and runs on.
+    return left + _actions[1]->quietAfter(0.0f, unseen);
+}
+
 // ---------------------------------------------------------------------------
 // DelayTime
 
@@ -198,6 +218,7 @@ DelayTime* DelayTime::create(float duration) {
 DelayTime* DelayTime::clone() const { return DelayTime::create(_duration); }
 DelayTime* DelayTime::reverse() const { return DelayTime::create(_duration); }
 void DelayTime::update(float) {}
+float DelayTime::quietAfter(float, bool) const { return std::numeric_limits<float>::infinity(); }
 
 // ---------------------------------------------------------------------------
 // MoveBy, MoveTo

@@ -26,9 +26,18 @@ public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
+    // Not before its first step, which starts what it drives.
+    float getQuietTime(bool unseen) const override;
+    // Quiet for good on a node that is not drawn when all it does is set
+    // its own node's properties (movesOnlyItsTarget).
+    float quietAfter(float at, bool unseen) const override;
 
 protected:
     ActionInterval() = default;
+
+    // Whether each update only sets properties of the target node (and
+    // what they cascade to below it).
+    virtual bool movesOnlyItsTarget() const { return false; }
 
     float _elapsed = 0.0f;
     bool _firstTick = true;
@@ -43,6 +52,8 @@ public:
     ExtraAction* reverse() const override;
     void step(float dt) override;
     void update(float t) override;
+    float getQuietTime(bool unseen) const override;
+    float quietAfter(float at, bool unseen) const override;
 
 protected:
     ExtraAction() = default;
@@ -80,6 +91,9 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The part running now, and the next one when the first is quiet
+    // through its end.
+    float quietAfter(float at, bool unseen) const override;
 
 protected:
     Sequence() = default;
@@ -97,6 +111,8 @@ public:
     DelayTime* clone() const override;
     DelayTime* reverse() const override;
     void update(float t) override;
+    // A pure wait: quiet through its end.
+    float quietAfter(float at, bool unseen) const override;
 
 protected:
     DelayTime() = default;
@@ -116,6 +132,7 @@ public:
     void update(float t) override;
 
 protected:
+    bool movesOnlyItsTarget() const override { return true; }
     MoveBy() = default;
 
     Vec2 _positionDelta;
@@ -154,6 +171,7 @@ public:
     void update(float t) override;
 
 protected:
+    bool movesOnlyItsTarget() const override { return true; }
     SkewTo() = default;
 
     float _startSkewX = 0.0f;
@@ -178,6 +196,7 @@ public:
     void update(float t) override;
 
 protected:
+    bool movesOnlyItsTarget() const override { return true; }
     JumpBy() = default;
 
     Vec2 _startPosition;
@@ -223,6 +242,7 @@ public:
     void update(float t) override;
 
 protected:
+    bool movesOnlyItsTarget() const override { return true; }
     ScaleTo() = default;
 
     float _startScaleX = 0.0f;
@@ -250,6 +270,10 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
+protected:
+    bool movesOnlyItsTarget() const override { return true; }
+
+public:
     // The fade this one undoes: at start it fades back to that fade's
     // starting opacity. Retained, so the link cannot dangle however long
     // the reverse waits to start.
@@ -305,6 +329,7 @@ public:
     void update(float t) override;
 
 protected:
+    bool movesOnlyItsTarget() const override { return true; }
     TintTo() = default;
 
     Color3B _to;

@@ -2,6 +2,8 @@
 
 #include <uthash.h>
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -181,6 +183,46 @@ bool ActionManager::hasActionsToStep() const {
     return false;
 }
 
+namespace {
+
+// Whether the node shows in a frame: every node from it up is visible. A
+// visit stops at the first node that is not.
+bool isDrawn(const Node* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+// An action's quiet time as the frame loop may spend it: a sum of frames
+// that comes within this of the end of its quiet time might, through
+// rounding, already have crossed it.
+float spendableQuietTime(const Action* action, bool unseen) {
+    const float quiet = action->getQuietTime(unseen);
+    if (!(quiet > 0.0f)) return 0.0f;
+    const auto* timed = dynamic_cast<const FiniteTimeAction*>(action);
+    const float margin = 1e-3f + 1e-5f * (timed != nullptr ? timed->getDuration() : 0.0f);
+    return std::max(quiet - margin, 0.0f);
+}
+
+}  // namespace
+
+float ActionManager::getQuietTime() const {
+    float quiet = std::numeric_limits<float>::infinity();
+    for (const TargetEntry* entry = _targets; entry != nullptr;
+         entry = static_cast<const TargetEntry*>(entry->hh.next)) {
+        if (entry->paused || entry->actions == nullptr || entry->actions->count == 0) continue;
+        const bool unseen = !isDrawn(entry->target);
+        for (int i = 0; i < entry->actions->count; ++i) {
+            const auto* action = static_cast<const Action*>(entry->actions->items[i]);
+            if (action == nullptr) continue;
+            quiet = std::min(quiet, spendableQuietTime(action, unseen));
+            if (quiet == 0.0f) return 0.0f;
+        }
+    }
+    return quiet;
+}
+
 void ActionManager::update(float dt) {
     // Nodes of entries emptied during their own pass. They are released
     // after the walk: a dying node's destructor may drop other entries,
@@ -201,6 +243,7 @@ void ActionManager::update(float dt) {
 
                 entry->currentActionRemoved = false;
                 ++_stepsMade;
+                if (_judgesSteps && !(dt < spendableQuietTime(action, !isDrawn(entry->target)))) ++_loudStepsMade;
                 action->step(dt);
                 bool finished = !entry->currentActionRemoved && action->isDone();
                 // A stop can remove the action too (a node that stops all its

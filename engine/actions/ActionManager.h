@@ -59,6 +59,18 @@ public:
     // How many action steps the updates have made so far.
     std::uint64_t getStepsMade() const { return _stepsMade; }
 
+    // The game time through which every action of the nodes that are not
+    // paused stays quiet (Action::getQuietTime, told whether its node is
+    // drawn), less a margin for the rounding of the actions' own sums:
+    // updates that add up to less change nothing a frame shows. Infinity
+    // when no action runs.
+    float getQuietTime() const;
+    // While set, each step is judged before it is made, and the steps that
+    // were not quiet through their frame are counted: the check of frames
+    // that start at rest.
+    void setJudgesSteps(bool judges) { _judgesSteps = judges; }
+    std::uint64_t getLoudStepsMade() const { return _loudStepsMade; }
+
 private:
     TargetEntry* findEntry(const Node* target) const;
     void removeActionAtIndex(int index, TargetEntry* entry);
@@ -70,6 +82,8 @@ private:
     TargetEntry* _currentTarget = nullptr;  // the entry being updated
     bool _currentTargetEmptied = false;     // it lost all its actions meanwhile
     std::uint64_t _stepsMade = 0;
+    std::uint64_t _loudStepsMade = 0;
+    bool _judgesSteps = false;
 };
 
 }  // namespace engine

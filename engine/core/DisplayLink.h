@@ -20,12 +20,17 @@ public:
     // Seconds between two frames, through the application when there is one.
     static void setAnimationInterval(double seconds);
 
-    // Whether the step would change nothing until something new happens
-    // (the director at rest: Director::isAtRest). A link running in real
-    // time may then wait for the next event (input, a wake) instead of
-    // stepping; it asks only right before such a wait, and the director
-    // counts the time waited as no game time.
-    static void setRestTest(std::function<bool()> test);
+    // For how many seconds of game time the step would change nothing
+    // unless something new happens (the director at rest:
+    // Director::getQuietTime): 0 when it would now, infinity when nothing
+    // runs at all. A link running in real time may then wait for the next
+    // event (input, a wake) instead of stepping, as long as that time
+    // lasts; it asks only right before such a wait.
+    static void setRestTest(std::function<double()> test);
+    // The whole slots such a wait took, handed back after it: each is a
+    // frame of one interval of game time, passed without a visit
+    // (Director::passRestedFrames).
+    static void setRestedFrames(std::function<void(int)> passed);
     // Any thread: work for the main thread is waiting (a function queued
     // for it, a flag its step reads). A link waiting for an event steps
     // again at once.

@@ -1,5 +1,7 @@
 #include "engine/scene/Director.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
@@ -144,7 +146,10 @@ bool Director::init() {
         if (g_sharedDirector) g_sharedDirector->mainLoop();
     });
     DisplayLink::setFrameCounter([] { return g_sharedDirector ? g_sharedDirector->getTotalFrames() : 0u; });
-    DisplayLink::setRestTest([] { return g_sharedDirector != nullptr && g_sharedDirector->restUntilNextEvent(); });
+    DisplayLink::setRestTest([] { return g_sharedDirector != nullptr ? g_sharedDirector->restFor() : 0.0; });
+    DisplayLink::setRestedFrames([](int frames) {
+        if (g_sharedDirector != nullptr) g_sharedDirector->passRestedFrames(frames);
+    });
     // The action manager is stepped every frame; whether it has anything to
     // step is asked of it.
     _scheduler->setUncountedTarget(_actionManager.get());
@@ -666,7 +671,7 @@ void Director::drawFrame(bool inPart) {
 
 // ----------------------------------------------------------------- rest
 
-bool Director::isAtRest() const {
+bool Director::onlyActionsCanChangeTheFrame() const {
     if (_purgeDirector || _nextScene != nullptr || _sceneAfterTransition != nullptr || _nextDeltaTimeZero) return false;
     if (_console != nullptr && _console->hasDirectorWork()) return false;
     // The last frame kept a picture it could tell apart: the next one, with
@@ -677,18 +682,44 @@ bool Director::isAtRest() const {
     for (const char* event : {EVENT_AFTER_UPDATE, EVENT_AFTER_VISIT, EVENT_AFTER_DRAW}) {
         if (_eventDispatcher->hasEventListener(event)) return false;
     }
-    // Paused, the scheduler is not updated: nothing it holds runs.
-    if (_paused) return true;
-    return !_scheduler->hasWorkBesides(_actionManager.get()) && !_actionManager->hasActionsToStep();
+    return true;
 }
 
-bool Director::restUntilNextEvent() {
-    if (!isAtRest()) return false;
+float Director::getQuietTime() const {
+    if (!onlyActionsCanChangeTheFrame()) return 0.0f;
+    // Paused, the scheduler is not updated: nothing it holds runs.
+    if (_paused) return std::numeric_limits<float>::infinity();
+    if (_scheduler->hasWorkBesides(_actionManager.get())) return 0.0f;
+    return _actionManager->getQuietTime();
+}
+
+bool Director::isAtRest() const { return getQuietTime() > static_cast<float>(_animationInterval); }
+
+double Director::restFor() {
+    const float quiet = getQuietTime();
+    if (!(quiet > static_cast<float>(_animationInterval))) return 0.0;
     // A save asked for by input handled before the wait reaches the file
     // now, not after it.
     UserDefault::writeAskedSaves();
     _restedBeforeFrame = true;
-    return true;
+    return quiet;
+}
+
+void Director::passRestedFrames(int frames) {
+    const auto dt = static_cast<float>(_animationInterval);
+    for (int i = 0; i < frames; ++i) {
+        // Asked afresh each frame: what was quiet for the whole wait still
+        // is, unless something came meanwhile; then the frames left are
+        // dropped, as frames missed in real time are.
+        if (!(getQuietTime() > dt)) return;
+        _deltaTime = dt;
+        if (!_paused) {
+            _scheduler->update(dt);
+            _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+        }
+        ++_totalFrames;
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 void Director::restartClockAfterRest() {
@@ -710,19 +741,22 @@ bool Director::beginRestCheck() {
     if (_openGLView) _openGLView->pollInputEvents();
     if (!isAtRest()) return false;
     _restCallsMade = _scheduler->getCallsMade();
-    _restStepsMade = _actionManager->getStepsMade();
+    // Quiet steps are what a rest passes; only the others are faults.
+    _actionManager->setJudgesSteps(true);
+    _restStepsMade = _actionManager->getLoudStepsMade();
     _restFunctionsQueued = _scheduler->getFunctionsQueued();
     _restScene = _runningScene.get();
     return true;
 }
 
 void Director::endRestCheck() {
+    _actionManager->setJudgesSteps(false);
     // Another thread queued work meanwhile: that wakes the loop.
     if (_scheduler->getFunctionsQueued() != _restFunctionsQueued) return;
     const char* what = nullptr;
     if (_scheduler->getCallsMade() != _restCallsMade) what = "made a scheduled call";
-    else if (_actionManager->getStepsMade() != _restStepsMade)
-        what = "stepped an action";
+    else if (_actionManager->getLoudStepsMade() != _restStepsMade)
+        what = "stepped an action that was not quiet";
     else if (_runningScene.get() != _restScene || _nextScene != nullptr)
         what = "changed the scene";
     if (what == nullptr) return;
@@ -925,6 +959,16 @@ void DisplayLinkDirector::setAnimationInterval(double interval) {
         stopAnimation();
         startAnimation();
     }
+}
+
+float DisplayLinkDirector::getQuietTime() const {
+    if (!_invalid) return Director::getQuietTime();
+    return isAtRest() ? std::numeric_limits<float>::infinity() : 0.0f;
+}
+
+void DisplayLinkDirector::passRestedFrames(int frames) {
+    // Stopped, no time passes.
+    if (!_invalid) Director::passRestedFrames(frames);
 }
 
 bool DisplayLinkDirector::isAtRest() const {

@@ -136,20 +136,32 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
 
-    // Whether a step now would change nothing until something new comes
-    // (input, a function queued from another thread, a wake): the last
-    // frame kept a picture it could describe, and nothing runs that could
-    // change the next one: no action or scheduled update or timer of a
-    // target that is not paused, no scene change or end waiting, no
-    // listener of the per-frame events, no texture request open, no
-    // statistics shown. The frame loop then waits for the next event
-    // instead of visiting the scene (DisplayLink::setRestTest). Under the
-    // kept-frame check, every frame that starts at rest is stepped anyway
-    // and must make no scheduled call, step no action and change no scene,
-    // or the check's handler hears of it. (Its picture is not asked: a test
-    // may move a node between frames, where only input and other threads
-    // reach in a program, and both end a rest.)
+    // How much game time can pass before something new comes (input, a
+    // function queued from another thread, a wake) with no frame's picture
+    // changing: 0 unless the last frame kept a picture it could describe,
+    // and no scheduled update or timer of a target that is not paused, no
+    // scene change or end waiting, no listener of the per-frame events, no
+    // texture request open and no statistics shown; then the time the
+    // running actions stay quiet (ActionManager::getQuietTime: a wait, a
+    // sequence before its next part, a timeline before its next keyframe,
+    // a node that is not drawn moving), infinity when none runs.
+    virtual float getQuietTime() const;
+    // Whether a step now would change nothing: quiet for more than a
+    // frame. The frame loop then waits instead of visiting the scene
+    // (DisplayLink::setRestTest), as long as the quiet time lasts, and
+    // hands the frames it waited through back (passRestedFrames), so what
+    // runs quietly keeps its time. Under the kept-frame check, every frame
+    // that starts at rest is stepped anyway and must make no scheduled
+    // call, step no action that was not quiet through it and change no
+    // scene, or the check's handler hears of it. (Its picture is not
+    // asked: a test may move a node between frames, where only input and
+    // other threads reach in a program, and both end a rest.)
     virtual bool isAtRest() const;
+    // The frames a loop at rest waited through, each an interval of game
+    // time: what runs quietly is updated, and the frames count, with no
+    // visit and no draw. Stops early, dropping the rest, once the quiet
+    // time would not cover the next one.
+    virtual void passRestedFrames(int frames);
 
     // GL view, window and projection
     GLViewProtocol* getOpenGLView() const { return _openGLView.get(); }
@@ -245,10 +257,13 @@ protected:
     void waitForTransition(Scene* scene);
     void dropSceneAfterTransition();
     void purgeDirector();
-    // The frame loop waited while the director was at rest: that time is no
-    // game time, and the frame after it gets an ordinary delta. Answers
-    // whether the director is at rest, the saves asked for written.
-    bool restUntilNextEvent();
+    // Asked right before the frame loop would wait: the quiet time
+    // (getQuietTime) when it is more than a frame, the saves asked for
+    // written, else 0. The wait's frames come back through
+    // passRestedFrames, and the frame after them gets an ordinary delta.
+    double restFor();
+    // What isAtRest asks besides the actions.
+    bool onlyActionsCanChangeTheFrame() const;
     void restartClockAfterRest();
     // The check of a frame that starts at rest (see isAtRest): what it
     // must leave as it found.
@@ -353,6 +368,8 @@ public:
     // Stopped (in the background) with the picture on screen, the step
     // does nothing at all.
     bool isAtRest() const override;
+    float getQuietTime() const override;
+    void passRestedFrames(int frames) override;
 
     bool isInvalid() const { return _invalid; }
 

@@ -1,5 +1,6 @@
 #include "engine/scenefile/CCBKeyframeActions.h"
 
+#include <limits>
 #include <new>
 
 #include "engine/core/AudioFacade.h"
@@ -39,6 +40,10 @@ CCBSetSpriteFrame::~CCBSetSpriteFrame() = default;
 CCBSetSpriteFrame* CCBSetSpriteFrame::clone() const { return CCBSetSpriteFrame::create(_spriteFrame.get()); }
 
 CCBSetSpriteFrame* CCBSetSpriteFrame::reverse() const { return clone(); }
+
+float CCBSetSpriteFrame::quietAfter(float, bool unseen) const {
+    return unseen ? std::numeric_limits<float>::infinity() : 0.0f;
+}
 
 void CCBSetSpriteFrame::update(float) {
     if (_spriteFrame == nullptr) return;

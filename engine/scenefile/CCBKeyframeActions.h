@@ -29,6 +29,8 @@ public:
     CCBSetSpriteFrame* reverse() const override;
     // Nothing when the frame is null or the target is no sprite.
     void update(float t) override;
+    // A picture swapped on a node that is not drawn shows nothing.
+    float quietAfter(float at, bool unseen) const override;
 
 protected:
     CCBSetSpriteFrame() = default;
@@ -79,6 +81,7 @@ public:
     void update(float t) override;
 
 protected:
+    bool movesOnlyItsTarget() const override { return true; }
     CCBRotateTo() = default;
 
     virtual float currentAngle(Node* target) const;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ActionProbe.h"
+#include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
@@ -512,6 +514,64 @@ TEST_F(ActionManagerTest, DescriptionIsTheTagInAnOpenBracket) {
     probe->setTag(42);
     EXPECT_EQ(probe->getDescription(), "<Action | Tag = 42");
     EXPECT_EQ(CallFunc::create(nullptr)->getDescription(), "<Action | Tag = -1");
+}
+
+// How long what runs stays quiet, as the frame loop may spend it: a wait
+// through its end, a sequence until its next part that is not quiet,
+// changes of a node that is not drawn (itself or a parent hidden) for
+// good; what changes a drawn node or calls out, at once. Each row starts
+// its action and steps it for a quarter of a second.
+TEST_F(ActionManagerTest, QuietTimeLastsUntilTheFirstEffectAFrameOrAnyoneCouldNotice) {
+    constexpr float kForever = std::numeric_limits<float>::infinity();
+    enum class Place { Drawn, Hidden, UnderHidden };
+    struct Row {
+        const char* what;
+        Place place;
+        std::function<Action*()> make;
+        float quiet;
+    };
+    auto move = [] { return MoveBy::create(0.5f, Vec2(10, 0)); };
+    auto call = [] { return CallFunc::create([] {}); };
+    const Row rows[] = {
+        {"a wait", Place::Drawn, [] { return DelayTime::create(1.0f); }, kForever},
+        {"a wait, then a call", Place::Drawn,
+         [&] { return Sequence::create(DelayTime::create(1.0f), call(), nullptr); }, 0.75f},
+        {"a call, then a wait", Place::Drawn,
+         [&] { return Sequence::create(call(), DelayTime::create(1.0f), nullptr); }, kForever},
+        {"a wait, then a move, drawn", Place::Drawn,
+         [&] { return Sequence::create(DelayTime::create(1.0f), move(), nullptr); }, 0.75f},
+        {"a wait, then a move, hidden", Place::Hidden,
+         [&] { return Sequence::create(DelayTime::create(1.0f), move(), nullptr); }, kForever},
+        {"a move, drawn", Place::Drawn, move, 0.0f},
+        {"a move, hidden", Place::Hidden, move, kForever},
+        {"a move under a hidden parent", Place::UnderHidden, move, kForever},
+        {"an eased move, hidden", Place::Hidden, [&] { return EaseIn::create(move(), 2.0f); }, kForever},
+        {"an eased move, drawn", Place::Drawn, [&] { return EaseIn::create(move(), 2.0f); }, 0.0f},
+        {"a hidden move, then a call", Place::Hidden, [&] { return Sequence::create(move(), call(), nullptr); }, 0.25f},
+        {"a fade, hidden", Place::Hidden, [] { return FadeTo::create(1.0f, 10); }, kForever},
+        {"a show, a step later", Place::Hidden,
+         [] { return Sequence::create(DelayTime::create(0.3f), Show::create(), nullptr); }, 0.05f},
+    };
+    for (const Row& row : rows) {
+        Node* parent = makeNode();
+        Node* node = Node::create();
+        parent->addChild(node);
+        if (row.place == Place::Hidden) node->setVisible(false);
+        if (row.place == Place::UnderHidden) parent->setVisible(false);
+        EXPECT_EQ(manager->getQuietTime(), kForever) << row.what << ": nothing runs";
+        run(row.make(), node);
+        EXPECT_EQ(manager->getQuietTime(), 0.0f) << row.what << ": its first step starts it";
+        for (int i = 0; i < 16; ++i) frame();  // the start, then 15 frames: a quarter of a second
+        const float quiet = manager->getQuietTime();
+        if (row.quiet == kForever) {
+            EXPECT_EQ(quiet, kForever) << row.what;
+        } else {
+            // Less the margin the manager keeps for rounding.
+            EXPECT_NEAR(quiet, row.quiet, 0.003f) << row.what;
+            EXPECT_LE(quiet, row.quiet) << row.what;
+        }
+        manager->removeAllActionsFromTarget(node);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/core/AutoreleasePool.h"
@@ -784,9 +785,86 @@ TEST_F(DirectorTest, ItIsAtRestOnlyWhileNothingCanChangeTheNextFrame) {
     // The time the loop waits at rest is no game time: what input starts
     // then gets an ordinary frame's delta, not the whole wait. The frame
     // tick asks through the display link, right before it waits.
-    const std::function<bool()>& restTest = engine::platform::FrameTick::getInstance()->getRestTest();
-    ASSERT_TRUE(restTest && restTest());
+    const std::function<double()>& restTest = engine::platform::FrameTick::getInstance()->getRestTest();
+    ASSERT_TRUE(restTest && restTest() > 0.0);
     stepper.clock().advance(30.0);
     stepper.tickWithoutTime();
     EXPECT_NEAR(director->getDeltaTime(), director->getAnimationInterval(), 1e-4);
+}
+
+// The loop at rest gives the time it waited to what runs quietly: a node
+// whose only action is a long wait before a call rests (no visit) through
+// the wait, and the call comes on the frame it comes on when every frame is
+// stepped. Moves of a node that is not drawn are quiet too; a drawn one's
+// are not.
+TEST_F(DirectorTest, TheLoopRestsThroughAWaitAndTheCallAfterItComesOnTime) {
+    auto* scene = RecordingScene::create("still");
+    director->runWithScene(scene);
+    stepper.step(3);
+
+    // The tick in real time, its clock the director's: it moves only while
+    // the tick waits.
+    class ClockedPacer : public engine::platform::FrameTick::Pacer {
+    public:
+        explicit ClockedPacer(ManualClock& clock) : _clock(clock) {}
+        double now() override { return _time; }
+        void sleepUntil(double until) override {
+            if (until <= _time) return;
+            _clock.advance(until - _time);
+            _time = until;
+        }
+
+    private:
+        ManualClock& _clock;
+        double _time = 100.0;
+    } pacer(stepper.clock());
+    auto* tick = engine::platform::FrameTick::getInstance();
+    tick->setPacer(&pacer);
+    tick->setAnimationInterval(director->getAnimationInterval());
+    const std::function<double()> restTest = tick->getRestTest();
+
+    struct Played {
+        unsigned calledAt = 0;
+        int visits = 0;
+    };
+    auto play = [&](bool rests, bool hiddenMover) {
+        tick->setRestTest(rests ? restTest : nullptr);
+        Played played;
+        Node* node = Node::create();
+        scene->addChild(node);
+        Node* mover = Node::create();
+        mover->setVisible(!hiddenMover);
+        scene->addChild(mover);
+        mover->runAction(MoveBy::create(0.5f, Vec2(10, 0)));
+        const unsigned start = director->getTotalFrames();
+        const int visits = scene->visits;
+        // Half a frame past a whole number of them: the frame it ends in
+        // does not hang on how the frames' times round.
+        node->runAction(
+            Sequence::create(DelayTime::create(1.0f + 0.5f / 60.0f),
+                             CallFunc::create([&] { played.calledAt = director->getTotalFrames() - start; }), nullptr));
+        tick->startMainLoop();
+        EXPECT_EQ(tick->run(90), 90);
+        tick->stopMainLoop();
+        played.visits = scene->visits - visits;
+        node->removeFromParent();
+        mover->removeFromParent();
+        return played;
+    };
+    const Played everyFrame = play(false, true);
+    const Played rested = play(true, true);
+    const Played drawnMover = play(true, false);
+    tick->setRestTest(restTest);
+    tick->setPacer(nullptr);
+
+    // Every frame but the opening one, which only starts the clock.
+    EXPECT_GE(everyFrame.visits, 89);
+    ASSERT_GT(everyFrame.calledAt, 55u);
+    EXPECT_EQ(rested.calledAt, everyFrame.calledAt);
+    // The frames that start the actions, the call's and the one after it.
+    EXPECT_LE(rested.visits, 6);
+    // A drawn node moving keeps the loop stepping until it stops.
+    EXPECT_EQ(drawnMover.calledAt, everyFrame.calledAt);
+    EXPECT_GE(drawnMover.visits, 30);
+    EXPECT_LT(drawnMover.visits, 45);
 }

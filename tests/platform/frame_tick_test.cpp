@@ -355,7 +355,7 @@ TEST_F(FrameTickTest, AtRestTheTickWaitsUntilAWakeAndCountsTheSlotsItKept) {
     tick->setRestTest([&] {
         ++asked;
         if (asked == wakeAtAsk) FrameTick::wake();
-        return atRest;
+        return atRest ? std::numeric_limits<double>::infinity() : 0.0;
     });
     recordSteps();
     tick->startMainLoop();
@@ -404,7 +404,9 @@ TEST_F(FrameTickTest, AtRestTheTickWaitsUntilAWakeAndCountsTheSlotsItKept) {
 }
 
 // At rest the wait ends when the input script's next action falls due, not
-// at the end of a longer wait: a script in real time taps when it says.
+// at the end of a longer wait: a script in real time taps when it says. The
+// frame after the key is stepped, though nothing runs: what the key set off
+// may show, with no action to say so.
 TEST_F(FrameTickTest, AtRestTheWaitEndsWhenTheScriptsNextActionFallsDue) {
     // The director's clock moves with the pacer, as the wall clock would.
     class ClockedPacer : public FakePacer {
@@ -428,13 +430,18 @@ TEST_F(FrameTickTest, AtRestTheWaitEndsWhenTheScriptsNextActionFallsDue) {
     std::vector<double> asked;
     tick->setRestTest([&] {
         asked.push_back(clocked.time - 100.0);
-        return true;
+        return std::numeric_limits<double>::infinity();
     });
+    std::vector<double> steps;
+    tick->setStep([&] { steps.push_back(clocked.time - 100.0); });
     tick->startMainLoop();
     EXPECT_EQ(tick->run(20), 20);
-    // Waits of a tenth of a second, then one cut short by the key's time.
+    expectTimes(steps, {0.26});
+    // Waits of a tenth of a second, then one cut short by the key's time;
+    // the key's frame is stepped without asking, and the rest resumes in
+    // the slot after it.
     ASSERT_GE(asked.size(), 4u);
-    expectTimes({asked.begin(), asked.begin() + 4}, {0.0, 0.1, 0.2, 0.26});
+    expectTimes({asked.begin(), asked.begin() + 4}, {0.0, 0.1, 0.2, 0.275});
     EXPECT_TRUE(view->isInputScriptFinished());
     view->end();
     engine::Clock::set(nullptr);

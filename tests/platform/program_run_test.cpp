@@ -112,6 +112,35 @@ TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
     EXPECT_EQ(image.getWidth(), 160);
 }
 
+// A stage started at once skips the splash, whose frames warm the shaders;
+// they are warmed before its first frame instead, so that its play builds
+// none. The driver keeps each variant it builds as a file of its shader
+// cache: a run of the stage's first frame leaves every file that a run of
+// its first seconds, on the same cache, would add.
+TEST(ProgramRun, AStageStartedAtOnceBuildsNoShaderAfterItsFirstFrame) {
+    TempFolder folder;
+    const std::string shaders = folder / "shaders";
+    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(folder / "save") +
+                                    " ENGINE_WRITABLE_PATH=" + quote(folder / "writable/") +
+                                    " XDG_DATA_HOME=" + quote(folder / "data") +
+                                    " XDG_CACHE_HOME=" + quote(folder / "cache") +
+                                    " MESA_SHADER_CACHE_DIR=" + quote(shaders) + " MESA_SHADER_CACHE_DISABLE=false";
+    auto files = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(shaders)) {
+            count += entry.is_regular_file() ? 1 : 0;
+        }
+        return count;
+    };
+    const auto first = escape("--headless --fixed-step --stage 3 --frames 1", environment);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::size_t warmed = files();
+    ASSERT_GT(warmed, 0u) << "the driver keeps no shader cache";
+    const auto played = escape("--headless --fixed-step --stage 3 --frames 240", environment);
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(files(), warmed);
+}
+
 // A run whose progress could not be saved does not look like one that went
 // right: one line names the file and the cause, and the status is 1.
 TEST(ProgramRun, SavesThatCannotBeWrittenEndTheRunWithStatusOne) {

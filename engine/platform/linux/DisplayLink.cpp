@@ -13,8 +13,12 @@ void DisplayLink::setFrameCounter(std::function<unsigned()> counter) {
     platform::FrameTick::getInstance()->setFrameCounter(std::move(counter));
 }
 
-void DisplayLink::setRestTest(std::function<bool()> test) {
+void DisplayLink::setRestTest(std::function<double()> test) {
     platform::FrameTick::getInstance()->setRestTest(std::move(test));
+}
+
+void DisplayLink::setRestedFrames(std::function<void(int)> passed) {
+    platform::FrameTick::getInstance()->setRestedFrames(std::move(passed));
 }
 
 void DisplayLink::wake() { platform::FrameTick::wake(); }

@@ -248,7 +248,7 @@ int FrameTick::rest(double slot, int framesLeft) {
     if (visitsEveryFrame || isFixedStep() || !_restTest || AccelerometerFeed::getInstance()->isEnabled()) return -1;
     double until = std::numeric_limits<double>::infinity();
     if (_view != nullptr) {
-        if (_view->hasBeforePresent()) return -1;
+        if (_view->hasBeforePresent() || _view->handledInputAtLastPoll()) return -1;
         // The script's clock is the director's; the wait is on the pacer's.
         const double due = _view->getNextScriptActionTime();
         if (due != std::numeric_limits<double>::infinity()) {
@@ -261,14 +261,26 @@ int FrameTick::rest(double slot, int framesLeft) {
     if (until <= slot + _interval) return -1;
     if (framesLeft > 0) until = std::min(until, slot + framesLeft * _interval);
     // A wake taken here is a step owed: the test is not asked.
-    if (takeWake() || !_restTest()) return -1;
+    if (takeWake()) return -1;
+    const double quiet = _restTest();
+    // Each slot passed is a frame of one interval: those whose sum stays
+    // within the quiet time may pass, and the one after them steps.
+    if (std::isfinite(quiet)) {
+        const double slots = std::ceil(quiet / _interval) - 1.0;
+        if (!(slots >= 1.0)) return -1;
+        until = std::min(until, slot + slots * _interval);
+    } else if (!(quiet > 0.0)) {
+        return -1;
+    }
     GLSurface* surface = _view != nullptr ? _view->getSurface() : nullptr;
     const auto waitStart = std::chrono::steady_clock::now();
     _pacer->waitForEvent(std::min(until, _pacer->now() + kLongestRestWait),
                          surface != nullptr && !surface->isHeadless() ? surface : nullptr);
     _waited += std::chrono::steady_clock::now() - waitStart;
     // A wait that ends on a slot's edge counts that slot, rounding aside.
-    return static_cast<int>(std::floor((_pacer->now() - slot) / _interval + 1e-9));
+    const int passed = static_cast<int>(std::floor((_pacer->now() - slot) / _interval + 1e-9));
+    if (passed > 0 && _restedFrames) _restedFrames(passed);
+    return passed;
 }
 
 std::chrono::steady_clock::duration FrameTick::takeWaited() {

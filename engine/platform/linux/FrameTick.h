@@ -47,11 +47,13 @@ public:
     // it, run() knows the opening step that only starts the director's clock
     // (a zero time step, nothing drawn) from a frame; see run().
     void setFrameCounter(std::function<unsigned()> counter) { _frameCounter = std::move(counter); }
-    // Whether the step would change nothing until something new happens
+    // For how many seconds of game time the step would change nothing
     // (DisplayLink::setRestTest); asked only right before the tick would
     // wait on it.
-    void setRestTest(std::function<bool()> test) { _restTest = std::move(test); }
-    const std::function<bool()>& getRestTest() const { return _restTest; }
+    void setRestTest(std::function<double()> test) { _restTest = std::move(test); }
+    const std::function<double()>& getRestTest() const { return _restTest; }
+    // Told the whole slots each rest took (DisplayLink::setRestedFrames).
+    void setRestedFrames(std::function<void(int)> passed) { _restedFrames = std::move(passed); }
     // Any thread: the next slot steps, even at rest, and a wait for an
     // event ends now.
     static void wake();
@@ -64,16 +66,18 @@ public:
     void detachView(GLView* view);
     GLView* getAttachedView() const { return _view; }
 
-    // At rest (the rest test says so, in real time, with no wake pending,
-    // the accelerometer off, nobody called before each present and the
-    // input script's next action further than a slot away), run() steps
-    // no frame: it waits for the next window event, a wake, the script's
-    // next action or the end of its frames, in waits of a tenth of a
-    // second at most (each ends with the view's input read and the test
-    // asked again, so that a quit signal or a window gone is seen). The
-    // slots waited through count as frames run, as refreshes that showed
-    // the same picture. Game time (setFixedStep) never rests: its frames
-    // and what a script sees in them stay exactly those of every run.
+    // At rest (the rest test gives more than a slot of quiet time, in real
+    // time, with no wake pending, the accelerometer off, nobody called
+    // before each present and the input script's next action further than
+    // a slot away), run() steps no frame: it waits for the next window
+    // event, a wake, the script's next action, the end of its frames or
+    // the last slot the quiet time covers, in waits of a tenth of a second
+    // at most (each ends with the view's input read and the test asked
+    // again, so that a quit signal or a window gone is seen). The slots
+    // waited through count as frames run, as refreshes that showed the
+    // same picture, and go back to the step's owner (setRestedFrames) as
+    // game time. Game time (setFixedStep) never rests: its frames and what
+    // a script sees in them stay exactly those of every run.
     //
     // Drives frames in real time (or game time, see setFixedStep) until the
     // loop is stopped, the attached view reports a quit request or the
@@ -146,7 +150,8 @@ private:
     bool _running = false;
     std::function<void()> _step;
     std::function<unsigned()> _frameCounter;
-    std::function<bool()> _restTest;
+    std::function<double()> _restTest;
+    std::function<void(int)> _restedFrames;
     GLView* _view = nullptr;
     Pacer* _pacer;
     std::chrono::steady_clock::time_point _frameStart{};

@@ -195,6 +195,7 @@ void GLView::pollInputEvents() {
     const bool hasTime = clockSeconds(now);
     if (_scriptPlayer && hasTime) _scriptPlayer->poll(now, events);
     _surface->pollEvents(events);
+    _handledInput = !events.empty();
     handleSurfaceEvents(events);
     if (hasTime) platform::AccelerometerFeed::getInstance()->update(now);
 }

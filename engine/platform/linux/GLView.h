@@ -84,6 +84,10 @@ public:
     // When the script's next action falls due, in seconds of the director's
     // clock; infinity when none is left.
     double getNextScriptActionTime() const;
+    // Whether the last poll handed anything on (a touch, a key, a focus
+    // change): what it set off may show in the next frame, with no action
+    // or update to say so, so a loop at rest steps it.
+    bool handledInputAtLastPoll() const { return _handledInput; }
 
     // Called with every frame the director runs, just before it is shown,
     // whatever the director's events do: a scene transition turns the event
@@ -128,6 +132,7 @@ private:
     float _stickX = 0.0f;
     float _stickY = 0.0f;
     bool _quitRequested = false;
+    bool _handledInput = false;
     // Foreground is only announced after a background, so that the focus a
     // window gets when it first opens is not taken for a return.
     bool _inBackground = false;
