@@ -183,6 +183,10 @@ bool worldQuadBounds(const Quad* quads, std::size_t count, Rect& bounds) {
     Vec3 low;
     Vec3 high;
     boxOfVertices(quads, count, low, high);
+    return flatBoxBounds(low, high, bounds);
+}
+
+bool flatBoxBounds(const Vec3& low, const Vec3& high, Rect& bounds) {
     if (!(std::fabs(low.z) <= kFlatDepth && std::fabs(high.z) <= kFlatDepth)) return false;
     if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
         return false;

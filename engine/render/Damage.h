@@ -57,6 +57,9 @@ bool quadBounds(const Quad* quads, std::size_t count, const Mat4& modelView, Rec
 // The world rectangle that quads already in world space lie within; false
 // when one leaves the z 0 plane or is not finite.
 bool worldQuadBounds(const Quad* quads, std::size_t count, Rect& bounds);
+// The same from the box of the vertices (the least and the most of each
+// coordinate, as std::min and std::max take them vertex by vertex).
+bool flatBoxBounds(const Vec3& low, const Vec3& high, Rect& bounds);
 
 // The world rectangle that a local rectangle at z 0 covers through the
 // model-view; false as for quadBounds.

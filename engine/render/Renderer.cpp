@@ -257,20 +257,20 @@ bool Renderer::describeRootQuads(QuadCommand* command, std::size_t rootIndex, Fr
     if (_worldQuads.size() < begin + count) _worldQuads.resize(std::max(begin + count, _worldQuads.size() * 2));
     _worldQuadCount = begin + count;
     Quad* world = &_worldQuads[begin];
-    transformQuadsToWorld(quads, world, static_cast<int>(count), command->getModelView());
+    const bool bounded = transformQuadsToWorld(quads, world, static_cast<int>(count), command->getModelView(), area);
     signature.addBytes(world, sizeof(Quad) * count);
     if (rootIndex < _describedQuads.size()) _describedQuads[rootIndex] = {begin, quads, command->getQuadCount()};
-    return worldQuadBounds(world, count, area);
+    return bounded;
 }
 
-const Quad* Renderer::describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const {
-    if (rootIndex >= _describedQuads.size()) return nullptr;
+std::size_t Renderer::describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const {
+    if (rootIndex >= _describedQuads.size()) return SIZE_MAX;
     const DescribedQuads& described = _describedQuads[rootIndex];
     if (described.begin == SIZE_MAX || described.quads != command->getQuads() ||
         described.count != command->getQuadCount()) {
-        return nullptr;
+        return SIZE_MAX;
     }
-    return &_worldQuads[described.begin];
+    return described.begin;
 }
 
 bool Renderer::areaOf(const RenderCommand* command, const FrameSignature& signature, Rect& area) {
@@ -416,6 +416,7 @@ void Renderer::clean() {
     _describedQuads.clear();
     _batchedCommands.clear();
     _numberQuads = 0;
+    _batchInWorld = SIZE_MAX;
     _lastMaterialId = 0;
     _lastBatchedMeshCommand = nullptr;
     _queuesSorted = false;
@@ -510,7 +511,7 @@ void Renderer::addQuadsInView(QuadCommand* command, std::size_t rootIndex) {
             if (part.command == rootIndex) _partsOfOne.push_back(part.area);
         }
     }
-    const Quad* world = describedWorldQuads(command, rootIndex);
+    const std::size_t world = describedWorldQuads(command, rootIndex);
     if (_partsOfOne.empty()) {
         addQuads(command, world);
         return;
@@ -524,7 +525,7 @@ void Renderer::addQuadsInView(QuadCommand* command, std::size_t rootIndex) {
     _scissorParts.clear();
 }
 
-void Renderer::addQuads(QuadCommand* command, const Quad* world) {
+void Renderer::addQuads(QuadCommand* command, std::size_t worldBegin) {
     const Quad* source = command->getQuads();
     int remaining = source ? static_cast<int>(std::max<ssize_t>(command->getQuadCount(), 0)) : 0;
     if (_numberQuads + remaining > QUAD_CAPACITY) drawBatchedQuads();
@@ -536,15 +537,30 @@ void Renderer::addQuads(QuadCommand* command, const Quad* world) {
     while (true) {
         const int count = std::min(remaining, QUAD_CAPACITY - _numberQuads);
         _batchedCommands.push_back({command, count});
-        Quad* destination = &_quads[static_cast<std::size_t>(_numberQuads)];
-        if (world != nullptr) {
-            std::memcpy(destination, world + offset, sizeof(Quad) * static_cast<std::size_t>(count));
+        const std::size_t from = worldBegin != SIZE_MAX ? worldBegin + static_cast<std::size_t>(offset) : SIZE_MAX;
+        const bool continuesRun =
+            from != SIZE_MAX && (_numberQuads == 0 || (_batchInWorld != SIZE_MAX &&
+                                                       _batchInWorld + static_cast<std::size_t>(_numberQuads) == from));
+        if (continuesRun) {
+            if (_numberQuads == 0) _batchInWorld = from;
         } else {
-            transformQuadsToWorld(source + offset, destination, count, command->getModelView());
+            // The run ends: what it holds so far goes to the batch buffer.
+            if (_batchInWorld != SIZE_MAX) {
+                std::memcpy(_quads.data(), &_worldQuads[_batchInWorld],
+                            sizeof(Quad) * static_cast<std::size_t>(_numberQuads));
+                _batchInWorld = SIZE_MAX;
+            }
+            Quad* destination = &_quads[static_cast<std::size_t>(_numberQuads)];
+            if (from != SIZE_MAX) {
+                std::memcpy(destination, &_worldQuads[from], sizeof(Quad) * static_cast<std::size_t>(count));
+            } else {
+                transformQuadsToWorld(source + offset, destination, count, command->getModelView());
+            }
         }
         if (_measuresFill) {
+            const Quad* batch = batchQuads();
             for (int i = 0; i < count; ++i) {
-                const Quad& quad = _quads[static_cast<std::size_t>(_numberQuads + i)];
+                const Quad& quad = batch[_numberQuads + i];
                 if (_scissorParts.empty()) {
                     _fillMeter.addQuad(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position);
                 } else {
@@ -573,16 +589,49 @@ using Lanes = float __attribute__((vector_size(16)));
 // The model-view times (x, y, z, 1), the same arithmetic term for term as
 // Mat4::transformPoint: x * m[0] + y * m[4] + z * m[8] + m[12], one row a
 // lane. The colour and texture coordinates are copied as they are.
-inline void toWorld(const Lanes columns[4], const QuadVertex& in, QuadVertex& out) {
-    const Lanes world =
-        in.position.x * columns[0] + in.position.y * columns[1] + in.position.z * columns[2] + columns[3];
+inline Lanes worldOf(const Lanes columns[4], const QuadVertex& in) {
+    return in.position.x * columns[0] + in.position.y * columns[1] + in.position.z * columns[2] + columns[3];
+}
+
+inline Lanes toWorld(const Lanes columns[4], const QuadVertex& in, QuadVertex& out) {
+    const Lanes world = worldOf(columns, in);
     out.position.x = world[0];
     out.position.y = world[1];
     out.position.z = world[2];
     out.color = in.color;
     out.texCoord = in.texCoord;
+    return world;
 }
 }  // namespace
+
+bool Renderer::transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView,
+                                     Rect& bounds) {
+    if (count <= 0) {
+        bounds = Rect();
+        return true;
+    }
+    // The box of the vertices is taken as they are written, lane by lane
+    // (x, y, z and the unused fourth), each lane as std::min and std::max
+    // take it: the bounds the written quads give, without a second pass
+    // over every vertex of every sprite of every frame.
+    Lanes columns[4];
+    std::memcpy(columns, modelView.m, sizeof(columns));
+    Lanes low = worldOf(columns, source[0].tl);
+    Lanes high = low;
+    const auto widen = [&low, &high](const Lanes& world) {
+        low = world < low ? world : low;
+        high = high < world ? world : high;
+    };
+    for (int i = 0; i < count; ++i) {
+        const Quad& in = source[i];
+        Quad& out = destination[i];
+        widen(toWorld(columns, in.tl, out.tl));
+        widen(toWorld(columns, in.bl, out.bl));
+        widen(toWorld(columns, in.tr, out.tr));
+        widen(toWorld(columns, in.br, out.br));
+    }
+    return flatBoxBounds(Vec3(low[0], low[1], low[2]), Vec3(high[0], high[1], high[2]), bounds);
+}
 
 void Renderer::transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView) {
     // One pass: each quad is read from the node and written to the buffer
@@ -620,11 +669,11 @@ void Renderer::uploadQuads() {
         // read the old one, given the quads in the same call: an empty store
         // filled through a mapping costs a software driver a clear of the
         // store and a second copy of the quads.
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, bytes, batchQuads(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         GLStateCache::bindVAO(_quadVAO);
     } else {
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, bytes, batchQuads(), GL_DYNAMIC_DRAW);
         GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
@@ -800,9 +849,8 @@ void Renderer::drawBatchedQuads() {
             }
         }
         {
-            const NearestTexels nearest(
-                _samplesNearestOnPixels &&
-                texelsOnPixels(&_quads[static_cast<std::size_t>(start)], pending, material->getTexture()));
+            const NearestTexels nearest(_samplesNearestOnPixels &&
+                                        texelsOnPixels(batchQuads() + start, pending, material->getTexture()));
             const Director* director = _scissorParts.empty() ? nullptr : Director::peekInstance();
             GLViewProtocol* view = director != nullptr ? director->getOpenGLView() : nullptr;
             if (view == nullptr) {
@@ -852,6 +900,7 @@ void Renderer::drawBatchedQuads() {
     // the next batch without setting its material again.
     _batchedCommands.clear();
     _numberQuads = 0;
+    _batchInWorld = SIZE_MAX;
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {

@@ -138,6 +138,11 @@ public:
     // Copies count quads, positions moved to world space by the model-view
     // (as the batch buffer receives them).
     static void transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView);
+    // The same, with the world rectangle the copies lie within: false, as
+    // worldQuadBounds answers, when one leaves the z 0 plane or is not
+    // finite.
+    static bool transformQuadsToWorld(const Quad* source, Quad* destination, int count, const Mat4& modelView,
+                                      Rect& bounds);
     FillMeter& getFillMeter() { return _fillMeter; }
     const FillMeter& getFillMeter() const { return _fillMeter; }
 
@@ -195,18 +200,23 @@ protected:
     // command's area is its drawn area, else what its description gave.
     static bool areaOf(const RenderCommand* command, const FrameSignature& signature, Rect& area);
     // A root quad command described by the quads it draws, in world space
-    // as the batch receives them, kept for render() to copy rather than
+    // as the batch receives them, kept for render() to draw from rather than
     // move again; false when it can touch the whole window, else its area.
     bool describeRootQuads(QuadCommand* command, std::size_t rootIndex, FrameSignature& signature, Rect& area);
-    // The command's quads as describe() moved them to world space; null
-    // when not described since the queues last changed.
-    const Quad* describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const;
+    // Where the command's quads, as describe() moved them to world space,
+    // begin in the world store; SIZE_MAX when not described since the
+    // queues last changed.
+    std::size_t describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const;
     void sortQueues();
     // Runs the command, in the parts left in view when it has them (by its
     // index in the root queue; SIZE_MAX for another queue's).
     void executeCustom(CustomCommand* command, std::size_t rootIndex);
-    // world: the command's quads already in world space, or null.
-    void addQuads(QuadCommand* command, const Quad* world = nullptr);
+    // worldBegin: where the command's quads lie in world space in the
+    // world store, or SIZE_MAX.
+    void addQuads(QuadCommand* command, std::size_t worldBegin = SIZE_MAX);
+    // The batch's quads: the world store's own while the batch is one run
+    // of it, else the batch buffer.
+    const Quad* batchQuads() const { return _batchInWorld != SIZE_MAX ? &_worldQuads[_batchInWorld] : _quads.data(); }
     // Adds the command's quads, in the parts left in view when it has them
     // (by its index in the root queue; SIZE_MAX for another queue's): then
     // drawn on their own, once a part under its scissor box.
@@ -266,6 +276,11 @@ protected:
     std::vector<Quad> _worldQuads;
     std::size_t _worldQuadCount = 0;
     std::vector<DescribedQuads> _describedQuads;
+    // While every quad batched since the last draw is a run of the world
+    // store, in the store's order (the commands of a root queue described
+    // and drawn alike), the batch is drawn from there where it starts,
+    // not copied: SIZE_MAX when the batch is in _quads.
+    std::size_t _batchInWorld = SIZE_MAX;
     RefPtr<GroupCommandManager> _groupCommandManager;
 };
 

@@ -5,7 +5,9 @@
 // shows here as a fault.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -386,4 +388,114 @@ TEST(Damage, PixelsAreRoundedOutWithAMarginWithinTheSurface) {
     EXPECT_EQ(pixelsOf(Rect(10, 20, 5, 5), 1, 1, Vec2(3, 0), 640, 1136), (PixelBox{12, 19, 7, 7}));
     EXPECT_EQ(pixelsOf(Rect(-5, -5, 10, 10), 1, 1, Vec2::ZERO, 64, 64), (PixelBox{0, 0, 6, 6}));
     EXPECT_EQ(pixelsOf(Rect(60, 60, 10, 10), 1, 1, Vec2::ZERO, 64, 64), (PixelBox{59, 59, 5, 5}));
+}
+
+// Sprites of the root queue are drawn straight from the world-space quads
+// their description wrote while they follow one another there; a sprite
+// left out (under a later opaque one) or a full buffer ends that run, and
+// every sprite must still show where it is, moving or not.
+TEST_F(DrawnPartTest, SpritesShowWhereTheyAreWhereTheirRunBreaks) {
+    struct Case {
+        const char* name;
+        int before;  // tiny sprites queued before the three that are looked at
+        bool hiddenBetween;
+    };
+    const Case cases[] = {
+        {"a sprite left out between two", 0, true},
+        {"a buffer filled just before", Renderer::QUAD_CAPACITY - 1, false},
+        {"a buffer filled and a sprite left out", Renderer::QUAD_CAPACITY - 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = Scene::create();
+        Texture2D* white = render_test::makeTexture(1, 1, {255, 255, 255, 255}, false);
+        const auto add = [&](float x, float y, Color3B colour) {
+            Sprite* sprite = Sprite::createWithTexture(white);
+            sprite->setAnchorPoint(Vec2::ZERO);
+            sprite->setScale(8.0f);
+            sprite->setPosition(Vec2(x, y));
+            sprite->setColor(colour);
+            scene->addChild(sprite);
+            return sprite;
+        };
+        // Blended, so that none hides the one before it.
+        for (int i = 0; i < c.before; ++i) {
+            Sprite* tiny = add(0, 88, Color3B(90, 90, 90));
+            tiny->setScale(1.0f);
+            tiny->setOpacity(200);
+        }
+        Sprite* left = add(10, 10, Color3B(250, 0, 0));
+        if (c.hiddenBetween) add(30, 10, Color3B(0, 0, 250));
+        Sprite* right = add(50, 10, Color3B(250, 250, 0));
+        add(30, 10, Color3B(0, 250, 0));
+        director->replaceScene(scene);
+        for (float shift : {0.0f, 20.0f}) {
+            left->setPositionY(10 + shift);
+            right->setPositionY(10 + shift);
+            stepper.step(2);
+            const int y = 14 + static_cast<int>(shift);
+            EXPECT_EQ(render_test::hex(testing_support::readPixels(14, y, 1, 1).at(0, 0)), "FA0000FF");
+            EXPECT_EQ(render_test::hex(testing_support::readPixels(54, y, 1, 1).at(0, 0)), "FAFA00FF");
+            EXPECT_EQ(render_test::hex(testing_support::readPixels(34, 14, 1, 1).at(0, 0)), "00FA00FF");
+        }
+        EXPECT_TRUE(g_faults.empty());
+        g_faults.clear();
+    }
+}
+
+// The describe step moves each command's quads to world space and bounds
+// them in one pass; the bounds must be those of the quads it wrote, over
+// the transforms and the vertices that make bounding refuse.
+TEST(Damage, QuadsMovedToWorldAreBoundedAsTheQuadsWritten) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Mat4 turned;
+    Mat4::createRotationZ(0.5f, &turned);
+    turned.m[12] = 30.0f;
+    turned.m[13] = -7.5f;
+    Mat4 tilted;
+    Mat4::createRotationX(0.3f, &tilted);
+    Mat4 scaled;
+    Mat4::createScale(0.25f, 3.0f, 1.0f, &scaled);
+    const std::vector<Quad> quads = {render_test::makeQuad(-4, 2, 10, 6, Color4B::WHITE),
+                                     render_test::makeQuad(50, -20, 3, 90, Color4B::WHITE),
+                                     render_test::makeQuad(7, 7, 1, 1, Color4B::WHITE)};
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;
+        Mat4 modelView;
+    };
+    std::vector<Case> cases = {
+        {"one quad, identity", {quads[0]}, Mat4::IDENTITY},
+        {"three quads, turned", quads, turned},
+        {"three quads, scaled", quads, scaled},
+        {"tilted off the plane", quads, tilted},
+        {"a later vertex not a number", quads, Mat4::IDENTITY},
+        {"the first vertex not a number", quads, Mat4::IDENTITY},
+        {"an infinite vertex", quads, turned},
+        {"off the plane by its own depth", quads, Mat4::IDENTITY},
+    };
+    cases[4].quads[1].br.position.x = nan;
+    cases[5].quads[0].tl.position.y = nan;
+    cases[6].quads[2].bl.position.x = inf;
+    cases[7].quads[1].tr.position.z = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = static_cast<int>(c.quads.size());
+        std::vector<Quad> expected(c.quads.size());
+        Renderer::transformQuadsToWorld(c.quads.data(), expected.data(), count, c.modelView);
+        Rect expectedArea;
+        const bool expectedBounded = worldQuadBounds(expected.data(), expected.size(), expectedArea);
+        std::vector<Quad> written(c.quads.size());
+        Rect area;
+        EXPECT_EQ(Renderer::transformQuadsToWorld(c.quads.data(), written.data(), count, c.modelView, area),
+                  expectedBounded);
+        EXPECT_EQ(std::memcmp(written.data(), expected.data(), sizeof(Quad) * expected.size()), 0);
+        if (expectedBounded) {
+            EXPECT_EQ(area.origin.x, expectedArea.origin.x);
+            EXPECT_EQ(area.origin.y, expectedArea.origin.y);
+            EXPECT_EQ(area.size.width, expectedArea.size.width);
+            EXPECT_EQ(area.size.height, expectedArea.size.height);
+        }
+    }
 }
