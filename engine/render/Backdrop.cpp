@@ -26,7 +26,8 @@ std::size_t Backdrop::heldFor(const FramePlace& place, const std::vector<Command
     return _digests.size();
 }
 
-bool Backdrop::capture(const FramePlace& place, const std::vector<CommandPrint>& commands, std::size_t count) {
+bool Backdrop::capture(const FramePlace& place, const std::vector<CommandPrint>& commands, std::size_t count,
+                       bool stackedShades) {
     _digests.clear();
     // A surface without alpha cannot be copied into a texture that has it.
     GLint alphaBits = 0;
@@ -52,6 +53,7 @@ bool Backdrop::capture(const FramePlace& place, const std::vector<CommandPrint>&
         return false;
     }
     _place = place;
+    _stackedShades = stackedShades;
     _digests.resize(count);
     std::transform(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(count), _digests.begin(),
                    [](const CommandPrint& print) { return print.digest; });

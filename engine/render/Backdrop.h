@@ -42,7 +42,12 @@ public:
     // Copies the surface, as the bound framebuffer holds it, as the
     // picture of the first `count` commands. False, keeping nothing, when
     // GL refused the copy.
-    bool capture(const FramePlace& place, const std::vector<CommandPrint>& commands, std::size_t count);
+    // stackedShades: whether two shades among them were drawn as one.
+    bool capture(const FramePlace& place, const std::vector<CommandPrint>& commands, std::size_t count,
+                 bool stackedShades);
+    // Whether the picture holds two shades drawn as one: two levels of
+    // rounding from the same draws drawn apart.
+    bool holdsStackedShades() const { return _stackedShades; }
     GLuint texture() const { return _texture; }
     // The picture stands for nothing from now on (its texture stays for
     // the next copy).
@@ -57,6 +62,7 @@ private:
     int _height = 0;
     FramePlace _place;
     std::vector<std::uint64_t> _digests;
+    bool _stackedShades = false;
 };
 
 }  // namespace engine

@@ -384,6 +384,7 @@ bool Renderer::leavesOutDraws() {
 
 bool Renderer::stacksShades() {
     if (!leavesOutDraws()) return false;
+    if (_drawingBackdrop && _backdrop.holdsStackedShades()) return true;
     return std::any_of(_visibleParts.begin(), _visibleParts.end(),
                        [](const VisiblePart& part) { return part.stacked; });
 }
@@ -405,9 +406,9 @@ void Renderer::findHiddenDraws() {
     const Rect windowRect(Vec2::ZERO, window);
     decideBackdrop(windowRect);
     const RenderQueue& root = _renderGroups[0];
-    // The draws a kept picture stands for, or those it is copied from, are
-    // left out or cut by none of the draws above them, nor those by them:
-    // each side is found as though it were the whole frame.
+    // A frame split at a kept picture's draws (drawn from it, or copied
+    // into it) finds its hidden draws on each side of the split as though
+    // each were the whole frame, where that shows the very same pixels.
     const std::size_t split = _leavesOutDraws ? std::max(_backdropHeld, _backdropCopiedAfter) : 0;
     findHiddenCommands(root, windowRect, &_hidden, _drawsInParts ? &_visibleParts : nullptr, &_windowCovered);
     if (_drawsInParts) stackFlatShades(root, windowRect, &_hidden, &_visibleParts);
@@ -419,19 +420,9 @@ void Renderer::findHiddenDraws() {
                                  [split](const VisiblePart& part) { return part.stacked && part.command >= split; })) {
         _backdropHeld = 0;
         _backdropCopiedAfter = 0;
-    } else if (split > 0) {
-        _visibleParts.clear();
-        _hidden.assign(root.size(), 0);
-        if (_backdropHeld > 0) {
-            std::fill_n(_hidden.begin(), _backdropHeld, 1);
-            _drawingBackdrop = true;
-        } else {
-            findHiddenWithin(0, split, windowRect);
-            _copyingBefore = split;
-        }
-        findHiddenWithin(split, root.size(), windowRect);
-        // The picture, or the draws it is copied from, paint every pixel.
-        _windowCovered = true;
+    } else if (split > 0 && !splitAt(split, windowRect)) {
+        _backdropHeld = 0;
+        _backdropCopiedAfter = 0;
     }
     if (!_leavesOutDraws) {
         // Every draw whole; whether one paints the whole window stays.
@@ -442,6 +433,39 @@ void Renderer::findHiddenDraws() {
         const RenderCommand* command = part.command < root.size() ? root.at(part.command) : nullptr;
         return command != nullptr && command->getType() == RenderCommand::Type::QUAD;
     });
+}
+
+bool Renderer::splitAt(std::size_t split, const Rect& window) {
+    const RenderQueue& root = _renderGroups[0];
+    _unsplitHidden.swap(_hidden);
+    _unsplitParts.swap(_visibleParts);
+    _visibleParts.clear();
+    _hidden.assign(root.size(), 0);
+    findHiddenWithin(0, split, window);
+    // A draw above the split that hides one below it wholly (a scene
+    // coming in over the one going out) leaves less to draw than the
+    // picture that would stand for it: such a frame is drawn unsplit.
+    // (Cut round a small cover, a draw below still costs about its
+    // share of the picture.)
+    const auto below = [split](const VisiblePart& part) { return part.command < split; };
+    const bool same = std::equal(_hidden.begin(), _hidden.begin() + static_cast<std::ptrdiff_t>(split),
+                                 _unsplitHidden.begin());
+    if (!same) {
+        _hidden.swap(_unsplitHidden);
+        _visibleParts.swap(_unsplitParts);
+        return false;
+    }
+    if (_backdropHeld > 0) {
+        std::fill_n(_hidden.begin(), split, 1);
+        std::erase_if(_visibleParts, below);
+        _drawingBackdrop = true;
+    } else {
+        _copyingBefore = split;
+    }
+    findHiddenWithin(split, root.size(), window);
+    // The picture, or the draws it is copied from, paint every pixel.
+    _windowCovered = true;
+    return true;
 }
 
 bool Renderer::findHiddenWithin(std::size_t from, std::size_t to, const Rect& window) {
@@ -561,7 +585,10 @@ void Renderer::captureBackdrop() {
     // Copied only from a frame drawn whole: a frame drawn in part leaves
     // the last frame's pixels round its part.
     if (glIsEnabled(GL_SCISSOR_TEST)) return;
-    _backdrop.capture(_framePlace, _commandPrints, _copyingBefore);
+    const bool stacked = std::any_of(_visibleParts.begin(), _visibleParts.end(), [this](const VisiblePart& part) {
+        return part.stacked && part.command < _copyingBefore;
+    });
+    _backdrop.capture(_framePlace, _commandPrints, _copyingBefore, stacked);
 }
 
 void Renderer::clean() {

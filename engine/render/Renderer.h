@@ -173,7 +173,8 @@ public:
     // hidden: what a check draws again with every draw whole to compare
     // (setLeavesOutDraws(false); the default is true). Decided once a
     // frame, before render(). stacksShades: whether two shades of it are
-    // drawn as one, two levels of rounding from drawing both at most.
+    // drawn as one (or a kept picture drawn in their place holds such),
+    // two levels of rounding from drawing both at most.
     bool leavesOutDraws();
     bool stacksShades();
     void setLeavesOutDraws(bool leavesOut) {
@@ -215,6 +216,10 @@ protected:
     // findHiddenDraws for the root commands from `from` to `to` as though
     // they were the whole frame; whether they cover the window.
     bool findHiddenWithin(std::size_t from, std::size_t to, const Rect& window);
+    // After findHiddenDraws found the frame's hidden draws whole: finds
+    // them on each side of the split instead, when the draws above it hide
+    // or cut none below it; false, the frame left unsplit, otherwise.
+    bool splitAt(std::size_t split, const Rect& window);
     // Whether a picture kept from an earlier frame stands for this one's
     // first draws, or this frame keeps one; once a frame.
     void decideBackdrop(const Rect& window);
@@ -309,6 +314,8 @@ protected:
     RenderQueue _partQueue;
     std::vector<char> _partHidden;
     std::vector<VisiblePart> _partParts;
+    std::vector<char> _unsplitHidden;
+    std::vector<VisiblePart> _unsplitParts;
     // The root quad commands' quads in world space, as describe() signed
     // them; by root index, where each command's begin (SIZE_MAX: none) and
     // the quads and count it had. Dropped when a command is queued or the

@@ -164,7 +164,7 @@ TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
     }
 }
 
-TEST_F(BackdropTest, NothingIsKeptWhenTheBottomDrawsLeaveTheWindowUncoveredOrTheSwitchIsOff) {
+TEST_F(BackdropTest, NothingIsKeptWhereItWouldNotPayOrShowTheSame) {
     struct Case {
         const char* name;
         std::function<void(Room&)> setUp;
@@ -172,6 +172,11 @@ TEST_F(BackdropTest, NothingIsKeptWhenTheBottomDrawsLeaveTheWindowUncoveredOrThe
     const Case cases[] = {
         {"the switch is off", [this](Room&) { director->getRenderer()->setKeepsBackdrop(false); }},
         {"no opaque wall", [](Room& r) { r.scene->getChildren().front()->setVisible(false); }},
+        {"the moving figure covers the whole room (a scene coming in)",
+         [](Room& r) {
+             r.figure->setScale(kSide / 4.0f);
+             r.figure->setPosition(Vec2(kSide / 2.0f, kSide / 2.0f));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,4 +190,18 @@ TEST_F(BackdropTest, NothingIsKeptWhenTheBottomDrawsLeaveTheWindowUncoveredOrThe
         g_faults.clear();
         director->getRenderer()->setKeepsBackdrop(true);
     }
+}
+
+TEST_F(BackdropTest, AKeptPictureOfTwoShadesDrawnAsOneIsComparedAsSuch) {
+    // A talk's shade over a room's: the two are drawn as one, a level of
+    // rounding from drawing both; the check draws every draw apart and
+    // allows for it, in the frames the picture stands for them too.
+    Room room = buildRoom();
+    auto* talkShade = LayerColor::create(Color4B(0, 0, 0, 100), kSide, kSide / 2.0f);
+    room.scene->addChild(talkShade, 2);
+    director->replaceScene(room.scene);
+    stepper.step(3);
+    walk(room, 6);
+    EXPECT_EQ(keptDraws(), 4U);
+    EXPECT_TRUE(g_faults.empty());
 }
