@@ -54,6 +54,7 @@ for argument in "${arguments[@]}"; do
   programs+=("$program")
 done
 source scripts/run-with-options.sh
+source scripts/virtual-display.sh
 read -r -a modes <<<"${BENCH_MODES:-window headless}"
 read -r -a pairs <<<"${BENCH_CORES:-0,1 2,3 4,5 6,7}"
 read -r -a given_scripts <<<"${BENCH_SCRIPTS:-}"
@@ -79,33 +80,24 @@ for i in "${!programs[@]}"; do
   scripts+=("$script")
 done
 
-# A display number no server uses.
-free_display() {
-  local number=${1:-120}
-  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-  echo "$number"
-}
-
-# play PROGRAM SCRIPT MODE CORES FOLDER DISPLAY: one run, in the background.
-# A window run starts its own display server on its cores, tall enough for
+# play PROGRAM SCRIPT MODE CORES FOLDER: one run, in the background. A
+# window run starts its own display server on its cores, tall enough for
 # the whole window, and stops it after.
 play() {
-  local program=$1 script=$2 mode=$3 cores=$4 work=$5 number=$6 server=
+  local program=$1 script=$2 mode=$3 cores=$4 work=$5
   local view=(--headless)
   rm -rf "$work"
   mkdir -p "$work/save" "$work/data" "$work/cache"
   run_with_options "$script"
   if [ "$mode" = window ]; then
-    taskset -c "$cores" Xvfb ":$number" -screen 0 720x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    server=$!
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+    start_virtual_display 720x1200x24 "$cores" || return
     view=()
   fi
-  (cd "$work" && env -u LP_NUM_THREADS -u WAYLAND_DISPLAY DISPLAY=":$number" ENGINE_SAVE_DIR="$work/save" \
+  (cd "$work" && env -u LP_NUM_THREADS ENGINE_SAVE_DIR="$work/save" \
     ENGINE_WRITABLE_PATH="$work/save" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
     ALSOFT_DRIVERS=null taskset -c "$cores" "$program" "${view[@]}" "$pacing" "${extra[@]}" --input "$script" \
     --frame-report --frame-log "$work/frames.tsv" >"$work/stdout.txt" 2>"$work/stderr.txt") || true
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; fi
+  stop_virtual_display
 }
 
 # summary FOLDER: the frames that drew, from the frame log.
@@ -130,7 +122,6 @@ echo "side by side, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1
 for i in "${!programs[@]}"; do
   echo "build $((i + 1)): ${programs[i]} ($(git -C "$(dirname "${scripts[i]}")" describe --always --dirty 2>/dev/null || echo "no git"), ${scripts[i]})"
 done
-display=$(free_display)
 for ((round = 1; round <= rounds; round++)); do
   echo "== round $round"
   echo "load before: $(uptime)"
@@ -142,8 +133,7 @@ for ((round = 1; round <= rounds; round++)); do
       name="build$((i + 1))-$mode"
       names+=("$name")
       echo "$name on cores $cores"
-      play "${programs[i]}" "${scripts[i]}" "$mode" "$cores" "$work_root/round$round-$name" "$display" &
-      display=$(free_display $((display + 1)))
+      play "${programs[i]}" "${scripts[i]}" "$mode" "$cores" "$work_root/round$round-$name" &
       run=$((run + 1))
     done
   done

@@ -28,15 +28,10 @@ mkdir -p "$work/save"
 
 view=(--headless)
 if [ "$mode" = window ]; then
-  number=130
-  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+  source scripts/virtual-display.sh
   # Tall enough for the whole window: the check reads what is on the screen.
-  Xvfb ":$number" -screen 0 720x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  server=$!
-  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null' EXIT
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
-  export DISPLAY=":$number"
-  unset WAYLAND_DISPLAY
+  start_virtual_display 720x1200x24 || exit 1
+  trap stop_virtual_display EXIT
   view=()
 fi
 echo "check-frames: $mode, $program, $script, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"

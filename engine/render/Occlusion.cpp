@@ -324,6 +324,16 @@ void stackFlatShades(const RenderQueue& queue, const Rect& window, std::vector<c
     }
 }
 
+bool plainDrawsOnPlane(const RenderQueue& queue, std::size_t count) {
+    if (count > queue.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RenderCommand* command = queue.at(i);
+        Extent extent;
+        if (command == nullptr || !extentOf(*command, &extent)) return false;
+    }
+    return true;
+}
+
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
                         std::vector<VisiblePart>* parts, bool* windowCovered) {
     if (parts) parts->clear();

@@ -43,6 +43,11 @@ struct VisiblePart {
     bool stacked = false;
     Color4F under;
 };
+// Whether the queue's first `count` commands are plain draws (quad
+// commands, custom commands that declare where they draw) at depth 0: run,
+// they leave nothing for the draws after them but their pixels.
+bool plainDrawsOnPlane(const RenderQueue& queue, std::size_t count);
+
 void findHiddenCommands(const RenderQueue& queue, const Rect& window, std::vector<char>* hidden,
                         std::vector<VisiblePart>* parts = nullptr, bool* windowCovered = nullptr);
 

@@ -70,6 +70,8 @@ Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
     _batchedCommands.reserve(kBatchReserve);
     const char* ownFilter = std::getenv("ENGINE_FILTER_ON_PIXELS");
     _samplesNearestOnPixels = ownFilter == nullptr || std::strcmp(ownFilter, "1") != 0;
+    const char* keepBackdrop = std::getenv("ENGINE_KEEP_BACKDROP");
+    _keepsBackdrop = keepBackdrop == nullptr || std::strcmp(keepBackdrop, "0") != 0;
 }
 
 Renderer::~Renderer() {
@@ -89,6 +91,8 @@ Renderer::~Renderer() {
 }
 
 void Renderer::initGLView() {
+    // A kept picture's texture belonged to the context before, if any.
+    _backdrop.dropTexture();
     fillQuadIndices();
     setupBuffers();
     _glViewAssigned = true;
@@ -380,6 +384,7 @@ bool Renderer::leavesOutDraws() {
 
 bool Renderer::stacksShades() {
     if (!leavesOutDraws()) return false;
+    if (_drawingBackdrop && _backdrop.holdsStackedShades()) return true;
     return std::any_of(_visibleParts.begin(), _visibleParts.end(),
                        [](const VisiblePart& part) { return part.stacked; });
 }
@@ -390,28 +395,221 @@ void Renderer::findHiddenDraws() {
     _quadsInParts = false;
     _windowCovered = false;
     _hiddenFound = true;
+    _drawingBackdrop = false;
+    _copyingBefore = 0;
     // The window in world space is the design size at depth 0 under the
     // director's own projections; a custom one may show anything.
     const Director* director = Director::peekInstance();
     if (director == nullptr || director->getProjection() == Director::PROJECTION_CUSTOM) return;
     const Size window = director->getWinSize();
     if (!(window.width > 0.0f && window.height > 0.0f)) return;
-    findHiddenCommands(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, _drawsInParts ? &_visibleParts : nullptr,
-                       &_windowCovered);
-    if (_drawsInParts) stackFlatShades(_renderGroups[0], Rect(Vec2::ZERO, window), &_hidden, &_visibleParts);
+    const Rect windowRect(Vec2::ZERO, window);
+    decideBackdrop(windowRect);
+    const RenderQueue& root = _renderGroups[0];
+    // A frame split at a kept picture's draws (drawn from it, or copied
+    // into it) finds its hidden draws on each side of the split as though
+    // each were the whole frame, where that shows the very same pixels.
+    const std::size_t split = _leavesOutDraws ? std::max(_backdropHeld, _backdropCopiedAfter) : 0;
+    findHiddenCommands(root, windowRect, &_hidden, _drawsInParts ? &_visibleParts : nullptr, &_windowCovered);
+    if (_drawsInParts) stackFlatShades(root, windowRect, &_hidden, &_visibleParts);
+    // Two shades drawn stacked as one round otherwise than drawn apart: a
+    // frame split where that happens above the split would show other
+    // pixels than the same frame unsplit, so it is not split (nor is any
+    // frame of that verdict).
+    if (split > 0 && std::any_of(_visibleParts.begin(), _visibleParts.end(),
+                                 [split](const VisiblePart& part) { return part.stacked && part.command >= split; })) {
+        _backdropHeld = 0;
+        _backdropCopiedAfter = 0;
+    } else if (split > 0 && !splitAt(split, windowRect)) {
+        _backdropHeld = 0;
+        _backdropCopiedAfter = 0;
+    }
     if (!_leavesOutDraws) {
         // Every draw whole; whether one paints the whole window stays.
         _hidden.clear();
         _visibleParts.clear();
     }
-    const RenderQueue& root = _renderGroups[0];
     _quadsInParts = std::any_of(_visibleParts.begin(), _visibleParts.end(), [&root](const VisiblePart& part) {
         const RenderCommand* command = part.command < root.size() ? root.at(part.command) : nullptr;
         return command != nullptr && command->getType() == RenderCommand::Type::QUAD;
     });
 }
 
+bool Renderer::splitAt(std::size_t split, const Rect& window) {
+    const RenderQueue& root = _renderGroups[0];
+    _unsplitHidden.swap(_hidden);
+    _unsplitParts.swap(_visibleParts);
+    _visibleParts.clear();
+    _hidden.assign(root.size(), 0);
+    findHiddenWithin(0, split, window);
+    // A draw above the split that hides one below it wholly (a scene
+    // coming in over the one going out) leaves less to draw than the
+    // picture that would stand for it: such a frame is drawn unsplit.
+    // (Cut round a small cover, a draw below still costs about its
+    // share of the picture.)
+    const auto below = [split](const VisiblePart& part) { return part.command < split; };
+    const bool same = std::equal(_hidden.begin(), _hidden.begin() + static_cast<std::ptrdiff_t>(split),
+                                 _unsplitHidden.begin());
+    if (!same) {
+        _hidden.swap(_unsplitHidden);
+        _visibleParts.swap(_unsplitParts);
+        return false;
+    }
+    if (_backdropHeld > 0) {
+        std::fill_n(_hidden.begin(), split, 1);
+        std::erase_if(_visibleParts, below);
+        _drawingBackdrop = true;
+    } else {
+        _copyingBefore = split;
+    }
+    findHiddenWithin(split, root.size(), window);
+    // The picture, or the draws it is copied from, paint every pixel.
+    _windowCovered = true;
+    return true;
+}
+
+bool Renderer::findHiddenWithin(std::size_t from, std::size_t to, const Rect& window) {
+    const RenderQueue& root = _renderGroups[0];
+    _partQueue.clear();
+    for (std::size_t i = from; i < to; ++i) _partQueue.push(root.at(i));
+    bool covered = false;
+    findHiddenCommands(_partQueue, window, &_partHidden, _drawsInParts ? &_partParts : nullptr, &covered);
+    if (_drawsInParts) stackFlatShades(_partQueue, window, &_partHidden, &_partParts);
+    if (_hidden.size() >= to)
+        std::copy(_partHidden.begin(), _partHidden.end(), _hidden.begin() + static_cast<std::ptrdiff_t>(from));
+    if (_drawsInParts) {
+        for (VisiblePart part : _partParts) {
+            part.command += from;
+            _visibleParts.push_back(part);
+        }
+        _partParts.clear();
+    }
+    return covered;
+}
+
+void Renderer::decideBackdrop(const Rect& window) {
+    if (_backdropDecided) return;
+    _backdropDecided = true;
+    _backdropHeld = 0;
+    _backdropCopiedAfter = 0;
+    const RenderQueue& root = _renderGroups[0];
+    const std::size_t size = root.size();
+    // Only a frame described whole, command by command, knows its draws.
+    if (!_keepsBackdrop || !_framePlaced || _commandPrints.size() != size) return;
+    if (GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE) == nullptr) return;
+    _backdropHeld = _backdrop.heldFor(_framePlace, _commandPrints);
+    if (_backdropHeld > 0) return;
+    // The draws this frame begins with as the last did, when something
+    // above them changed: two at least (a copy drawn back is one opaque
+    // layer), plain draws at depth 0 that paint the whole window.
+    // Copied on the second frame in a row that changes above the same
+    // draws: a change made once (a button lit) draws its part and no more.
+    const std::size_t same = sameAsLast();
+    if (same < 2 || same >= size || same != _lastChangedAbove || !plainDrawsOnPlane(root, same)) return;
+    _hidden.assign(size, 0);
+    const bool covered = findHiddenWithin(0, same, window);
+    _hidden.clear();
+    _visibleParts.clear();
+    if (covered) _backdropCopiedAfter = same;
+}
+
+std::size_t Renderer::sameAsLast() const {
+    std::size_t same = 0;
+    while (same < _commandPrints.size() && same < _lastDigests.size() &&
+           _commandPrints[same].digest == _lastDigests[same]) {
+        ++same;
+    }
+    return same;
+}
+
+bool Renderer::capturesBackdrop() {
+    if (!_glViewAssigned) return false;
+    sortQueues();
+    if (!_hiddenFound) findHiddenDraws();
+    return _copyingBefore > 0;
+}
+
+std::size_t Renderer::drawsBackdrop() {
+    if (!_glViewAssigned) return 0;
+    sortQueues();
+    if (!_hiddenFound) findHiddenDraws();
+    return _drawingBackdrop ? _backdropHeld : 0;
+}
+
+void Renderer::setKeepsBackdrop(bool keep) {
+    _keepsBackdrop = keep;
+    if (!keep) _backdrop.forget();
+}
+
+void Renderer::drawBackdrop() {
+    flush();
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    const Director* director = Director::peekInstance();
+    if (program == nullptr || director == nullptr) return;
+    // The window in world space, its texels the surface's own pixels.
+    const Size window = director->getWinSize();
+    const PixelBox& box = _framePlace.window;
+    const auto width = static_cast<float>(_framePlace.surfaceWidth);
+    const auto height = static_cast<float>(_framePlace.surfaceHeight);
+    const float left = static_cast<float>(box.x) / width;
+    const float right = static_cast<float>(box.x + box.width) / width;
+    const float bottom = static_cast<float>(box.y) / height;
+    const float top = static_cast<float>(box.y + box.height) / height;
+    const Color4B white(255, 255, 255, 255);
+    Quad& quad = _quads[0];
+    quad.bl = {Vec3(0.0f, 0.0f, 0.0f), white, {left, bottom}};
+    quad.br = {Vec3(window.width, 0.0f, 0.0f), white, {right, bottom}};
+    quad.tl = {Vec3(0.0f, window.height, 0.0f), white, {left, top}};
+    quad.tr = {Vec3(window.width, window.height, 0.0f), white, {right, top}};
+    _numberQuads = 1;
+    uploadQuads();
+    program->use();
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    GLStateCache::bindTexture2D(_backdrop.texture());
+    GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+    drawPending(0, 1);
+    if (_measuresFill) _fillMeter.addQuad(quad.bl.position, quad.br.position, quad.tr.position, quad.tl.position);
+    if (_useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _numberQuads = 0;
+    // The next quad command sets its own program and texture again.
+    _lastMaterialId = 0;
+}
+
+void Renderer::captureBackdrop() {
+    flush();
+    // Copied only from a frame drawn whole: a frame drawn in part leaves
+    // the last frame's pixels round its part.
+    if (glIsEnabled(GL_SCISSOR_TEST)) return;
+    const bool stacked = std::any_of(_visibleParts.begin(), _visibleParts.end(), [this](const VisiblePart& part) {
+        return part.stacked && part.command < _copyingBefore;
+    });
+    _backdrop.capture(_framePlace, _commandPrints, _copyingBefore, stacked);
+}
+
 void Renderer::clean() {
+    // What the next frame compares its first draws with: this frame's, when
+    // it was described and placed (a frame emptied twice, or drawn without
+    // a description, leaves the last ones: they only decide whether a
+    // picture is worth copying, never which picture stands for what).
+    if (_framePlaced && _commandPrints.size() == _renderGroups[0].size()) {
+        // A frame that changes nothing leaves the last change as it was.
+        const std::size_t same = sameAsLast();
+        if (same < _commandPrints.size() || _lastDigests.size() != _commandPrints.size()) _lastChangedAbove = same;
+        _lastDigests.clear();
+        for (const CommandPrint& print : _commandPrints) _lastDigests.push_back(print.digest);
+    }
+    if (_backdropDecided) _backdropDrawsLastFrame = _drawingBackdrop ? _backdropHeld : 0;
+    _framePlaced = false;
+    _backdropDecided = false;
+    _backdropHeld = 0;
+    _backdropCopiedAfter = 0;
+    _drawingBackdrop = false;
+    _copyingBefore = 0;
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _describedQuads.clear();
     _batchedCommands.clear();
@@ -433,7 +631,9 @@ void Renderer::visitRenderQueue(int renderQueueId) {
     // Indexed, and the queue looked up each time: a command run here may
     // create render queues.
     const std::size_t size = _renderGroups[static_cast<std::size_t>(renderQueueId)].size();
+    if (renderQueueId == 0 && _drawingBackdrop) drawBackdrop();
     for (std::size_t i = 0; i < size; ++i) {
+        if (renderQueueId == 0 && i == _copyingBefore && i > 0) captureBackdrop();
         RenderCommand* command = _renderGroups[static_cast<std::size_t>(renderQueueId)].at(i);
         if (command == nullptr) continue;
         if (renderQueueId == 0 && i < _hidden.size() && _hidden[i]) continue;

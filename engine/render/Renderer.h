@@ -9,6 +9,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/RefPtr.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Damage.h"
 #include "engine/render/FillMeter.h"
 #include "engine/render/GL.h"
@@ -107,6 +108,29 @@ public:
     // Empties the queues and the quad batch without drawing.
     void clean();
 
+    // Where the frame lies, given before describe() by the director each
+    // frame it describes: a frame described without it, or drawn without
+    // being described, keeps no picture of its bottom draws (Backdrop.h).
+    void setFramePlace(const FramePlace& place) {
+        _framePlace = place;
+        _framePlaced = true;
+    }
+    // Whether the frame copies the picture of its bottom draws once they
+    // are drawn: it must then be drawn whole. Decided once a frame, before
+    // render().
+    bool capturesBackdrop();
+    // How many of the frame's first draws a picture kept from an earlier
+    // frame stands for, drawn in their place (0: none). Decided once a
+    // frame, before render().
+    std::size_t drawsBackdrop();
+    // Whether frames keep the picture of their bottom draws (the default)
+    // or draw every draw each time; ENGINE_KEEP_BACKDROP=0 starts without,
+    // to compare.
+    void setKeepsBackdrop(bool keep);
+    // How many draws the kept picture stood for in the last frame drawn
+    // (0: none), for tests and statistics.
+    std::size_t getBackdropDrawsLastFrame() const { return _backdropDrawsLastFrame; }
+
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager.get(); }
 
     // Draw calls and indices drawn since the start of the frame. Drawing
@@ -154,7 +178,8 @@ public:
     // hidden: what a check draws again with every draw whole to compare
     // (setLeavesOutDraws(false); the default is true). Decided once a
     // frame, before render(). stacksShades: whether two shades of it are
-    // drawn as one, two levels of rounding from drawing both at most.
+    // drawn as one (or a kept picture drawn in their place holds such),
+    // two levels of rounding from drawing both at most.
     bool leavesOutDraws();
     bool stacksShades();
     void setLeavesOutDraws(bool leavesOut) {
@@ -193,6 +218,20 @@ protected:
     // Marks the root queue's draws that nothing of will be seen (off the
     // window, or under a later opaque draw), so that the visit skips them.
     void findHiddenDraws();
+    // findHiddenDraws for the root commands from `from` to `to` as though
+    // they were the whole frame; whether they cover the window.
+    bool findHiddenWithin(std::size_t from, std::size_t to, const Rect& window);
+    // After findHiddenDraws found the frame's hidden draws whole: finds
+    // them on each side of the split instead, when the draws above it hide
+    // or cut none below it; false, the frame left unsplit, otherwise.
+    bool splitAt(std::size_t split, const Rect& window);
+    // Whether a picture kept from an earlier frame stands for this one's
+    // first draws, or this frame keeps one; once a frame.
+    void decideBackdrop(const Rect& window);
+    void drawBackdrop();
+    void captureBackdrop();
+    // How many of this frame's first commands are the last frame's first.
+    std::size_t sameAsLast() const;
     void visitRenderQueue(int renderQueueId);
     void describeRenderQueue(int renderQueueId, FrameSignature& signature);
     void describeCommand(RenderCommand* command, FrameSignature& signature);
@@ -263,6 +302,30 @@ protected:
     Rect _drawnPart;
     FillMeter _fillMeter;
     std::vector<CommandPrint> _commandPrints;
+    // The picture of the frame's bottom draws, and what decides it: the
+    // last frame's command digests, where this one lies, and this frame's
+    // verdict (how many first draws the kept picture stands for, or after
+    // how many draws it is copied).
+    Backdrop _backdrop;
+    std::vector<std::uint64_t> _lastDigests;
+    // How many first commands the last frame that changed kept the same.
+    std::size_t _lastChangedAbove = 0;
+    FramePlace _framePlace;
+    bool _framePlaced = false;
+    bool _keepsBackdrop = true;
+    bool _backdropDecided = false;
+    std::size_t _backdropHeld = 0;
+    std::size_t _backdropCopiedAfter = 0;
+    // This frame's render, as findHiddenDraws left it: draws the kept
+    // picture first, or copies the picture before that root command.
+    bool _drawingBackdrop = false;
+    std::size_t _copyingBefore = 0;
+    std::size_t _backdropDrawsLastFrame = 0;
+    RenderQueue _partQueue;
+    std::vector<char> _partHidden;
+    std::vector<VisiblePart> _partParts;
+    std::vector<char> _unsplitHidden;
+    std::vector<VisiblePart> _unsplitParts;
     // The root quad commands' quads in world space, as describe() signed
     // them; by root index, where each command's begin (SIZE_MAX: none) and
     // the quads and count it had. Dropped when a command is queued or the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -554,10 +555,37 @@ std::uint64_t Director::describeFrame(bool& described) {
     signature.add(getMatrix(MATRIX_STACK_PROJECTION));
     signature.add(_projection);
     _framePrint->frame = signature.endPart();
+    placeFrame(_framePrint->frame);
     _renderer->describe(signature);
     _framePrint->commands = _renderer->getCommandPrints();
     described = !signature.isUndescribed();
     return signature.digest();
+}
+
+void Director::placeFrame(std::uint64_t frame) {
+    if (!_openGLView) return;
+    // The window's pixels on the surface, whole ones only: a picture of the
+    // frame's bottom draws is drawn back texel for pixel (Backdrop.h).
+    const Size& surface = _openGLView->getFrameSize();
+    Rect window = _openGLView->getViewPortRect();
+    if (!(window.size.width > 0.0f && window.size.height > 0.0f)) window = Rect(Vec2::ZERO, surface);
+    const auto whole = [](float value, int& out) {
+        out = static_cast<int>(std::lround(value));
+        return std::fabs(value - static_cast<float>(out)) < 1e-3f;
+    };
+    FramePlace place;
+    place.frame = frame;
+    if (!whole(surface.width, place.surfaceWidth) || !whole(surface.height, place.surfaceHeight) ||
+        !whole(window.origin.x, place.window.x) || !whole(window.origin.y, place.window.y) ||
+        !whole(window.size.width, place.window.width) || !whole(window.size.height, place.window.height)) {
+        return;
+    }
+    const PixelBox& box = place.window;
+    if (box.x < 0 || box.y < 0 || box.width <= 0 || box.height <= 0 || box.x + box.width > place.surfaceWidth ||
+        box.y + box.height > place.surfaceHeight) {
+        return;
+    }
+    _renderer->setFramePlace(place);
 }
 
 bool Director::choosePart(bool described) {
@@ -565,6 +593,8 @@ bool Director::choosePart(bool described) {
     if (_drawsWholeFrames || !_skipsUnchangedFrames || _displayStats) return false;
     if (!described || !_hasShownPrint || !_openGLView || _projection == PROJECTION_CUSTOM) return false;
     if (!_openGLView->keepsLastPicture()) return false;
+    // A frame that copies its bottom draws' picture copies the whole window.
+    if (_renderer->capturesBackdrop()) return false;
     Rect world;
     if (!changedArea(*_shownPrint, *_framePrint, world)) return false;
     const Size& surface = _openGLView->getFrameSize();

@@ -236,6 +236,9 @@ protected:
     // the surface, size and projection it is drawn through; described is
     // false when some command could not say what it draws.
     std::uint64_t describeFrame(bool& described);
+    // Tells the renderer where the frame lies on the surface (its digest,
+    // the surface's size, the window's pixels), when in whole pixels.
+    void placeFrame(std::uint64_t frame);
     // Whether the frame just described may draw only a part of the window,
     // and which (the renderer and the view are told), from what it draws
     // and what the picture on screen was drawn from.

@@ -8,28 +8,7 @@
 # Usage: with_display.sh COMMAND [ARGS...]
 set -uo pipefail
 
-# The server chooses a free display number itself and writes it once it
-# takes connections: choosing one here and starting the server after would
-# race another test (or another run on the machine) for the same number,
-# and the program could end up on a server that is not its own.
-numberfile=$(mktemp)
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$numberfile"' EXIT
-number=
-for _ in $(seq 100); do
-    number=$(tr -dc 0-9 <"$numberfile")
-    [ -n "$number" ] && break
-    if ! kill -0 "$server" 2>/dev/null; then
-        echo "the virtual display did not start" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-if [ -z "$number" ]; then
-    echo "the virtual display did not start in 10 s" >&2
-    exit 1
-fi
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY
+source "$(dirname "$0")/../../scripts/virtual-display.sh"
+start_virtual_display 1280x1024x24 || exit 1
+trap stop_virtual_display EXIT
 bash "$(dirname "$0")/../no_skips.sh" "$@"

@@ -617,6 +617,9 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
     };
     Renderer* renderer = director->getRenderer();
     renderer->setMeasuresFill(true);
+    // The draws and fill of the layer cut round its covers, not of a kept
+    // picture of the unchanged draws standing for them.
+    renderer->setKeepsBackdrop(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene* scene = Scene::create();
@@ -649,6 +652,7 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
         EXPECT_EQ(differences(inParts.pixels, whole.pixels).channels, 0);
     }
     renderer->setMeasuresFill(false);
+    renderer->setKeepsBackdrop(true);
 }
 
 // A picture partly under opaque draws (a room under a close-up's panel) is

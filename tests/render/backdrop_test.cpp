@@ -1,0 +1,207 @@
+// Draws at the bottom of a frame that stay the same while something above
+// them changes (a room under a fading shade, a shaded room under a talk)
+// are copied once and drawn back as one picture. The kept-frame check (on
+// in every test program) draws each such frame with every draw as well and
+// fails on any difference, so a stale or misplaced copy shows here as a
+// fault.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "render_fixtures.h"
+#include "support/FrameStepper.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSide = 96;
+
+std::vector<std::uint32_t> g_faults;
+void recordFault(std::uint32_t frame) { g_faults.push_back(frame); }
+
+std::vector<unsigned char> checker(int side, unsigned char shade) {
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool dark = (x + y) % 2 == 0;
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(dark ? shade : 220), static_cast<unsigned char>(x * 30),
+                                     static_cast<unsigned char>(y * 30), 255});
+        }
+    }
+    return rgba;
+}
+
+// A room (an opaque picture over the window and a translucent one on it),
+// a shade over the room, and a small figure that moves over the shade.
+struct Room {
+    Scene* scene = nullptr;
+    Texture2D* wall = nullptr;
+    Sprite* picture = nullptr;
+    LayerColor* shade = nullptr;
+    Sprite* figure = nullptr;
+};
+
+Room buildRoom() {
+    Room r;
+    r.scene = Scene::create();
+    r.wall = render_test::makeTexture(8, 8, checker(8, 40), false);
+    auto* wall = Sprite::createWithTexture(r.wall);
+    wall->setScale(kSide / 8.0f);
+    wall->setPosition(Vec2(kSide / 2.0f, kSide / 2.0f));
+    r.scene->addChild(wall, 0);
+    r.picture = Sprite::createWithTexture(render_test::makeTexture(8, 8, checker(8, 120), false));
+    r.picture->setScale(4.0f);
+    r.picture->setOpacity(150);
+    r.picture->setPosition(Vec2(40, 50));
+    r.scene->addChild(r.picture, 1);
+    r.shade = LayerColor::create(Color4B(30, 0, 60, 140), kSide, kSide);
+    r.scene->addChild(r.shade, 2);
+    r.figure = Sprite::createWithTexture(render_test::makeTexture(8, 8, checker(8, 200), false));
+    r.figure->setPosition(Vec2(20, 20));
+    r.scene->addChild(r.figure, 3);
+    return r;
+}
+
+class BackdropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
+        director = render_test::startFlatDirector(kSide, kSide);
+        ASSERT_NE(director, nullptr);
+        director->setSkipsUnchangedFrames(true);
+        director->setDrawsWholeFrames(false);
+        director->getRenderer()->setKeepsBackdrop(true);
+        director->runWithScene(Scene::create());
+        stepper.tickWithoutTime();
+        stepper.step(2);
+        before = Director::setKeptFrameCheck(&recordFault);
+        g_faults.clear();
+    }
+    void TearDown() override {
+        Director::setKeptFrameCheck(before);
+        director->end();
+        stepper.tickWithoutTime();
+        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+    // Moves the figure a pixel, a frame at a time.
+    void walk(Room& room, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            room.figure->setPosition(room.figure->getPosition() + Vec2(1, 1));
+            stepper.step();
+        }
+    }
+    std::size_t keptDraws() const { return director->getRenderer()->getBackdropDrawsLastFrame(); }
+
+    testing_support::FrameStepper stepper;
+    Director* director = nullptr;
+    Director::KeptFrameFault before = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BackdropTest, TheRoomUnderAMovingFigureIsDrawnAsOnePictureWithTheSamePixels) {
+    Room room = buildRoom();
+    director->replaceScene(room.scene);
+    stepper.step(3);
+    walk(room, 1);  // a change made once draws its part
+    EXPECT_TRUE(director->isFrameDrawnInPart());
+    EXPECT_EQ(keptDraws(), 0U);
+    walk(room, 1);  // made again above the same draws: they are copied, the frame drawn whole
+    EXPECT_FALSE(director->isFrameDrawnInPart());
+    EXPECT_EQ(keptDraws(), 0U);
+    walk(room, 4);
+    EXPECT_EQ(keptDraws(), 3U);  // the wall, the picture and the shade
+    EXPECT_TRUE(director->isFrameDrawnInPart());
+    EXPECT_TRUE(g_faults.empty());
+}
+
+TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Room&)> change;
+        bool copiedAgain;  // false: the room no longer covers the window opaquely
+    };
+    const Case cases[] = {
+        {"the shade fades", [](Room& r) { r.shade->setOpacity(90); }, true},
+        {"the picture moves", [](Room& r) { r.picture->setPosition(Vec2(44, 52)); }, true},
+        {"the wall's texels change (a texture updated in part is no longer opaque)",
+         [](Room& r) {
+             const std::vector<unsigned char> red(4 * 4 * 4, 200);
+             r.wall->updateWithData(red.data(), 2, 2, 4, 4);
+         },
+         false},
+        {"a draw comes in between",
+         [](Room& r) {
+             auto* more = Sprite::createWithTexture(r.wall);
+             more->setPosition(Vec2(70, 30));
+             r.scene->addChild(more, 1);
+         },
+         true},
+        {"the shade goes", [](Room& r) { r.shade->setVisible(false); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Room room = buildRoom();
+        director->replaceScene(room.scene);
+        stepper.step(3);
+        walk(room, 3);
+        ASSERT_GT(keptDraws(), 0U);
+        // Changed while the figure walks on: the frame draws the room anew.
+        c.change(room);
+        walk(room, 1);
+        EXPECT_EQ(keptDraws(), 0U);
+        walk(room, 3);
+        EXPECT_EQ(keptDraws() > 0, c.copiedAgain);
+        EXPECT_TRUE(g_faults.empty());
+        g_faults.clear();
+    }
+}
+
+TEST_F(BackdropTest, NothingIsKeptWhereItWouldNotPayOrShowTheSame) {
+    struct Case {
+        const char* name;
+        std::function<void(Room&)> setUp;
+    };
+    const Case cases[] = {
+        {"the switch is off", [this](Room&) { director->getRenderer()->setKeepsBackdrop(false); }},
+        {"no opaque wall", [](Room& r) { r.scene->getChildren().front()->setVisible(false); }},
+        {"the moving figure covers the whole room (a scene coming in)",
+         [](Room& r) {
+             r.figure->setScale(kSide / 4.0f);
+             r.figure->setPosition(Vec2(kSide / 2.0f, kSide / 2.0f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Room room = buildRoom();
+        c.setUp(room);
+        director->replaceScene(room.scene);
+        stepper.step(3);
+        walk(room, 4);
+        EXPECT_EQ(keptDraws(), 0U);
+        EXPECT_TRUE(g_faults.empty());
+        g_faults.clear();
+        director->getRenderer()->setKeepsBackdrop(true);
+    }
+}
+
+TEST_F(BackdropTest, AKeptPictureOfTwoShadesDrawnAsOneIsComparedAsSuch) {
+    // A talk's shade over a room's: the two are drawn as one, a level of
+    // rounding from drawing both; the check draws every draw apart and
+    // allows for it, in the frames the picture stands for them too.
+    Room room = buildRoom();
+    auto* talkShade = LayerColor::create(Color4B(0, 0, 0, 100), kSide, kSide / 2.0f);
+    room.scene->addChild(talkShade, 2);
+    director->replaceScene(room.scene);
+    stepper.step(3);
+    walk(room, 6);
+    EXPECT_EQ(keptDraws(), 4U);
+    EXPECT_TRUE(g_faults.empty());
+}
