@@ -543,6 +543,7 @@ void Renderer::setKeepsBackdrop(bool keep) {
 
 void Renderer::drawBackdrop() {
     flush();
+    _batchInWorld = SIZE_MAX;  // the one quad below is written to the batch's own buffer
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
     const Director* director = Director::peekInstance();
     if (program == nullptr || director == nullptr) return;
