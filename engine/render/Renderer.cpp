@@ -508,9 +508,25 @@ void Renderer::decideBackdrop(const Rect& window) {
     if (same < 2 || same >= size || same != _lastChangedAbove || !plainDrawsOnPlane(root, same)) return;
     _hidden.assign(size, 0);
     const bool covered = findHiddenWithin(0, same, window);
+    // What those draws fill, by their rectangles on the window: a picture
+    // drawn back costs a window's fill, so it pays only for draws that
+    // fill half a window more than that.
+    const float windowArea = window.size.width * window.size.height;
+    float fill = 0.0f;
+    for (std::size_t i = 0; i < same; ++i) {
+        if (_hidden[i]) continue;
+        Rect onWindow = window;
+        if (!_commandPrints[i].wholeWindow) {
+            const Rect& area = _commandPrints[i].area;
+            const float width = std::min(area.getMaxX(), window.getMaxX()) - std::max(area.getMinX(), window.getMinX());
+            const float height = std::min(area.getMaxY(), window.getMaxY()) - std::max(area.getMinY(), window.getMinY());
+            onWindow.size = Size(std::max(width, 0.0f), std::max(height, 0.0f));
+        }
+        fill += onWindow.size.width * onWindow.size.height;
+    }
     _hidden.clear();
     _visibleParts.clear();
-    if (covered) _backdropCopiedAfter = same;
+    if (covered && fill >= 1.5f * windowArea) _backdropCopiedAfter = same;
 }
 
 std::size_t Renderer::sameAsLast() const {
