@@ -10,7 +10,7 @@
 // - where the answer is to ask, a real request sent through the window's
 //   event path at that moment draws the question then: at every
 //   kSampleEvery-th frame, and at the first frame of each ask after
-//   another answer. The box is taken away as No takes it, in the same
+//   another answer, above all else the stage shows. The box is taken away as No takes it, in the same
 //   moment, so that the play goes on as the test plays it.
 // A request while the stage is being left closes the game, and one that
 // waits may end it with the stage: those are sent for real by the stage
@@ -82,6 +82,13 @@ private:
         if (box == nullptr || !box->isVisible()) {
             fault(frame, "an ask that drew no question");
             return;
+        }
+        // Drawn: over everything else the stage shows.
+        for (const engine::Node* beside : box->getParent()->getChildren()) {
+            if (beside != box && beside->isVisible() && beside->getLocalZOrder() > box->getLocalZOrder()) {
+                fault(frame, "a question drawn under something of the stage");
+                break;
+            }
         }
         const engine::RefPtr keep(box);
         box->hide();  // no, without its button's sound
