@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Classes/Common/DataManager.h"
@@ -16,6 +17,7 @@
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "CloseAnswerSweep.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/UserDefault.h"
 #include "engine/render/Texture2D.h"
@@ -33,6 +35,25 @@ template <class Stage>
 class StagePlaythrough : public GameTest {
 protected:
     static constexpr int kSeconds = GameDriver::kFramesPerSecond;
+
+    // Every frame a stage test plays is a moment the window's close button
+    // may be pressed: each is checked (CloseAnswerSweep).
+    void SetUp() override {
+        GameTest::SetUp();
+        if (driver == nullptr || !driver->ok()) return;
+        closeSweep = std::make_unique<CloseAnswerSweep>(*driver);
+        driver->setAfterEachFrame([this] { closeSweep->afterFrame(); });
+    }
+    void TearDown() override {
+        if (closeSweep != nullptr) {
+            EXPECT_EQ(closeSweep->faults(), "") << "the close button, over " << closeSweep->framesSeen() << " frames";
+            RecordProperty("close_sweep", std::to_string(closeSweep->framesSeen()) + " frames, longest wait " +
+                                              std::to_string(closeSweep->longestWait()) + ", " +
+                                              std::to_string(closeSweep->realRequests()) + " real requests");
+            driver->setAfterEachFrame({});
+        }
+        GameTest::TearDown();
+    }
 
     // The play scene of the stage as a new play of it starts: the stage in
     // play and its starting header.
@@ -184,6 +205,7 @@ protected:
     }
 
     Stage* stage = nullptr;
+    std::unique_ptr<CloseAnswerSweep> closeSweep;
 
 private:
     static const engine::Sprite* visiblePictureUnder(const engine::Node* node, const engine::Texture2D* texture) {

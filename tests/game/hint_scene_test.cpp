@@ -4,6 +4,7 @@
 // show, and the play screen's hint button.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/GamePlayLayerCommon.h"
 #include "Classes/Views/Scene/Games/GamePlayScene.h"
+#include "Classes/Views/Scene/Games/GameStartScene.h"
 #include "Classes/Views/Scene/LoadingScene.h"
 #include "Classes/Views/Scene/Options/HintScene.h"
 #include "GameTestNames.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/sprites/Sprite.h"
@@ -284,6 +287,61 @@ TEST_F(HintScreens, ABackKeyPressedOnTheWayToTheTitleDoesNotQuit) {
         ASSERT_FALSE(driver->director()->isEndRequested());
     }
     EXPECT_TRUE(pressedOnceTitleShown) << "the trip never reached the title";
+}
+
+// The same trip with fingers: one that goes down at any frame of it (the
+// loading scene, the fades) goes down before the title shows, on a title
+// that is not there yet, and presses nothing of it: not when it comes up
+// before the title shows, nor when it is held until the title is there.
+// Each of the title's buttons is pressed so, where the title draws it.
+TEST_F(HintScreens, AFingerDownOnTheWayToTheTitlePressesNothingThere) {
+    auto titleShown = [&] {
+        return dynamic_cast<engine::TransitionScene*>(driver->runningScene()) == nullptr &&
+               driver->destination() == "GameStart::GameStartScene";
+    };
+    std::vector<engine::Vec2> buttons;
+    driver->runScene(GameStart::GameStartScene::createScene());
+    const std::function<void(const engine::Node*)> collect = [&](const engine::Node* node) {
+        if (!node->isVisible()) return;
+        if (auto* item = dynamic_cast<const engine::MenuItem*>(node); item != nullptr && item->isEnabled()) {
+            buttons.push_back(driver->framePointOf(item));
+        }
+        for (const engine::Node* child : node->getChildren()) collect(child);
+    };
+    collect(driver->runningScene());
+    ASSERT_GE(buttons.size(), 5U) << "the title's buttons";
+
+    constexpr int kHeld = 8;  // frames each finger stays down
+    for (const engine::Vec2& at : buttons) {
+        SCOPED_TRACE("at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+        ASSERT_NE(showHintScene(), nullptr);
+        driver->pressBack();
+        ASSERT_TRUE(driver->stepUntil([&] { return driver->destination() == "Loading::LoadingScene"; }, 5));
+        const int soundsBefore = buttonSounds();
+        // Between every two frames of the trip a tap, and a finger that
+        // stays down kHeld frames: those put down last come up on the title.
+        std::vector<long> held;
+        for (int frame = 0; !titleShown(); ++frame) {
+            ASSERT_LT(frame, 10 * kFrames) << "the trip never reached the title";
+            driver->tapAt(at.x, at.y);
+            held.push_back(driver->fingerDown(at.x, at.y));
+            if (held.size() > kHeld) {
+                driver->fingerUp(held.front(), at.x, at.y);
+                held.erase(held.begin());
+            }
+            driver->step();
+        }
+        const std::size_t arrived = driver->sceneChanges().size();
+        for (const long finger : held) {
+            driver->fingerUp(finger, at.x, at.y);
+            driver->step();
+        }
+        driver->stepSeconds(1.0);
+        EXPECT_EQ(buttonSounds(), soundsBefore);
+        EXPECT_EQ(driver->sceneChanges().size(), arrived) << "the title went on to " << driver->destination();
+        EXPECT_TRUE(titleShown());
+        EXPECT_FALSE(engine::Director::getInstance()->isSceneChangeAsked());
+    }
 }
 
 TEST_F(HintScreens, EntryReportsTheScreenView) {

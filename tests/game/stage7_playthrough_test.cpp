@@ -280,6 +280,7 @@ TEST_F(StageSeven, EveryFindWithoutAllTheMiceLeadsToTheGoodEnding) {
 // talkers and the rest once the ending shows. The ending is still built
 // without a decode on the main thread.
 TEST_F(StageSeven, TheTitleTheProfilesAndTheTalksGoOnceDoneWith) {
+    closeSweep->setRealRequests(false);  // its box would decode here
     engine::TextureCache* textures = driver->director()->getTextureCache();
     const std::string sheet = engine::FileUtils::getInstance()->fullPathForFilename(common::kProfileSheetPicture);
     const std::vector<std::string> profiles{

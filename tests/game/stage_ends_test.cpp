@@ -10,6 +10,7 @@
 #include "Classes/Common/DataManager.h"
 #include "Classes/Common/Sounds.h"
 #include "Classes/Common/TextBoxPictures.h"
+#include "Classes/Common/TypewriterLayer.h"
 #include "Classes/Views/CCBI/CHint/HintLayer.h"
 #include "Classes/Views/CCBI/Common/GameHeader.h"
 #include "Classes/Views/Layer/Games/Config/BackTopBox.h"
@@ -352,17 +353,27 @@ TEST_F(StageEnds, TheCloseButtonOverHomesBoxClosesAtOnce) {
     EXPECT_TRUE(driver->view()->isQuitRequested());
 }
 
-// While the stage takes no taps the question waits for them; in the black
-// that ends the stage, the game closes once the clear is saved.
-TEST_F(StageEnds, TheCloseButtonsQuestionWaitsForTapsAndTheEndForItsSave) {
+// A moment the stage plays by itself, taps off (a fade, a timeline), is no
+// reason to leave a request unanswered: the question is drawn over it at
+// once. Only the black that ends the stage, which would end it under the
+// question, makes it wait: the game then closes once the clear is saved,
+// or asks if taps come back first.
+TEST_F(StageEnds, TheCloseButtonAsksAtOnceButInTheBlackThatEndsTheStage) {
     AppDelegate application;
     const auto box = [&] { return testing_support::findNode<GamePlay::BackTopBox>(stage); };
     ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
     stage->setTouchFlag(false);
     driver->requestClose();
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::noTag));
     driver->stepSeconds(1.0);
     EXPECT_EQ(box(), nullptr);
-    EXPECT_FALSE(driver->view()->isQuitRequested());
+
+    stage->headForTheEnd();
+    driver->requestClose();
+    driver->stepSeconds(1.0);
+    EXPECT_EQ(box(), nullptr);
     stage->setTouchFlag(true);
     driver->step(2);
     ASSERT_NE(box(), nullptr);
@@ -379,6 +390,35 @@ TEST_F(StageEnds, TheCloseButtonsQuestionWaitsForTapsAndTheEndForItsSave) {
     GamePlay::GamePlayLayerCommon::__endStage();  // as the scripts end the stage after the black
     EXPECT_TRUE(driver->director()->isEndRequested());
     EXPECT_EQ(savedInt(onDisk(), "GameStage2OpenKey"), 1);
+}
+
+// A farewell talk, the stage's end underway and its taps off, goes on only
+// with the player's taps: a request that waited for taps to come back
+// waited for the player, who saw no answer. The question is drawn over the
+// talk and takes the taps first; no goes back to the talk.
+TEST_F(StageEnds, TheCloseButtonAsksAtOnceOverAFarewellThatWaitsForThePlayer) {
+    AppDelegate application;
+    const auto box = [&] { return testing_support::findNode<GamePlay::BackTopBox>(stage); };
+    ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackOnEnterFinish"); }, 5 * 60));
+    stage->headForTheEnd();
+    stage->setTouchFlag(false);
+    stage->loadStageText("t001");
+    driver->stepSeconds(3.0);  // the first line typed, waiting for a tap
+    auto* talk = testing_support::findNode<Typewriter::TypewriterLayer>(stage);
+    ASSERT_NE(talk, nullptr);
+    driver->requestClose();
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    const int line = talk->getLineNumber();
+    const engine::Vec2 at = driver->framePointOf(talk);
+    driver->tapAt(at.x, at.y);  // on the talk, under the box
+    driver->stepSeconds(0.5);
+    EXPECT_EQ(talk->getLineNumber(), line) << "the talk took a tap through the question";
+    ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::noTag));
+    driver->step(2);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(testing_support::findNode<Typewriter::TypewriterLayer>(stage), talk);
+    EXPECT_FALSE(driver->view()->isQuitRequested());
 }
 
 // Anywhere but in a stage there is nothing to lose: the window closes.

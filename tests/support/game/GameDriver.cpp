@@ -166,6 +166,7 @@ void GameDriver::step(int frames) {
         _stepper.step();
         ++_frame;
         noteSceneChange();
+        if (_afterEachFrame) _afterEachFrame();
     }
 }
 
@@ -253,6 +254,24 @@ void GameDriver::tapAt(float x, float y, int holdFrames) {
     _view->handleTouchesEnd(1, id, xs, ys);
 }
 
+long GameDriver::fingerDown(float x, float y) {
+    // An input script numbers its fingers 0 to 9.
+    record("down %ld %g %g", _nextTouchId % 10, x, y);
+    std::intptr_t id[] = {_nextTouchId++};
+    float xs[] = {x};
+    float ys[] = {y};
+    _view->handleTouchesBegin(1, id, xs, ys);
+    return static_cast<long>(id[0]);
+}
+
+void GameDriver::fingerUp(long finger, float x, float y) {
+    record("up %ld %g %g", finger % 10, x, y);
+    std::intptr_t id[] = {finger};
+    float xs[] = {x};
+    float ys[] = {y};
+    _view->handleTouchesEnd(1, id, xs, ys);
+}
+
 void GameDriver::holdAndCancel(float x, float y, int holdFrames, const std::function<void()>& whileHeld) {
     std::intptr_t id[] = {_nextTouchId++};
     float xs[] = {x};
@@ -311,6 +330,11 @@ void GameDriver::requestClose(int times) {
         _input->queue(engine::platform::SurfaceEvent{engine::platform::SurfaceEvent::Type::CLOSE});
     }
     step();
+}
+
+void GameDriver::requestCloseBetweenFrames() {
+    _input->queue(engine::platform::SurfaceEvent{engine::platform::SurfaceEvent::Type::CLOSE});
+    _view->pollInputEvents();
 }
 
 void GameDriver::holdTilt(double x, double y, double z, double seconds) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
@@ -123,6 +124,11 @@ public:
     // the finger is cancelled (as when the window loses it): nothing is
     // tapped, and what a finger on a thing shows can be read meanwhile.
     void holdAndCancel(float x, float y, int holdFrames, const std::function<void()>& whileHeld);
+    // A finger put down there now, left down across the frames stepped,
+    // and lifted where it went down by fingerUp with what this returns:
+    // several at once, each up when the test says.
+    long fingerDown(float x, float y);
+    void fingerUp(long finger, float x, float y);
     // Taps the centre of the screen, framesBetween frames apart, until
     // over() holds (checked before each tap) or maxTaps taps were made;
     // returns whether it held.
@@ -146,6 +152,13 @@ public:
     // steps), pressed that many times in it (twice: a double click). Whether the window closes is the view's
     // isQuitRequested: the application (an AppDelegate the test makes) may ask first.
     void requestClose(int times = 1);
+    // The close button pressed between two frames: the window's event
+    // path hands the request to the game at once and no frame is stepped,
+    // so that a check can ask without moving what the test plays on.
+    void requestCloseBetweenFrames();
+    // Runs after every frame stepped from now on (none clears it): a check
+    // over every state a test walks through. It must not step.
+    void setAfterEachFrame(std::function<void()> check) { _afterEachFrame = std::move(check); }
     // An accelerometer sample in g held for that long, then the device lies
     // flat again from the next frame. Samples reach listeners only while
     // the game has the accelerometer on.
@@ -202,6 +215,7 @@ private:
     long _firstSceneFrame = -1;
     bool _loaderKeepsPace = true;
     bool _uploadBudgetRaised = false;
+    std::function<void()> _afterEachFrame;
 };
 
 // A test fixture with a fresh driver per test.

@@ -37,6 +37,8 @@ public:
 
     // Opens a sub-room or close-up the way the scripts do.
     using GamePlay::GamePlayLayerCommon::addScriptLayer;
+    // The stage's end underway, as a script marks it before its last talk.
+    void headForTheEnd() { _stageEnd = true; }
     // The fade to black that ends a stage, as the scripts start it.
     void fadeToTheEnd() {
         _stageEnd = true;

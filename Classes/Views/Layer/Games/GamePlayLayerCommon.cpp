@@ -187,13 +187,6 @@ void GamePlayLayerCommon::setTouchFlag(bool flag) {
     // Home is off too, and a tap there is the talk's again; Hint is never
     // off.
     if (_homeOverTalk != nullptr) _homeOverTalk->setEnabled(flag);
-    // A close request that came while taps were off is asked now: in the
-    // next frame, once whoever turned taps on has done what goes with it.
-    if (flag && _closeAsked) {
-        common::runAfter(this, 0.0f, [this] {
-            if (_closeAsked && _touchFlag && !isBackTopBoxShown()) openBackTopBox(true);
-        });
-    }
 }
 
 void GamePlayLayerCommon::setArrowVisible(bool visible) {

@@ -158,16 +158,23 @@ public:
     // (AppDelegate::applicationShouldClose). The save keeps the stages
     // reached, not the progress within one, so the player is asked first,
     // with the box Home opens: yes ends the game (the stage starts over
-    // next time, as after Home), no goes on with the stage. While the stage
-    // takes no taps (a fade, a scripted moment) the box waits for them to
-    // come back; in the black that closes the stage the game ends once the
-    // stage's end is saved, and once the stage is being left (its end
-    // saved, the scene after it asked for), at once: a request that
-    // waits when the stage starts to go ends the game then. A request
-    // while the box shows, or while one waits, closes at once; two in one
-    // frame (a double click) are one. False (close at once) when no stage
-    // plays.
+    // next time, as after Home), no goes on with the stage. What a request
+    // gets is decided by closeAnswer alone, from the stage's state.
     static bool askBeforeClosing();
+    // The answer a close request of the window gets now:
+    // - Close: no stage plays, the stage is being left (its end saved, the
+    //   scene after it asked for), or the player asks again (the box shows,
+    //   or a request waits);
+    // - OneQuestion: a second request in the frame of the first (a double
+    //   click): the first's answer stands;
+    // - Ask: the box is drawn in this frame, over whatever the stage
+    //   plays, which goes on under it until the next talk or tap;
+    // - Wait: the stage heads for its end by itself (the black that
+    //   closes it), which would come under the box: the game ends with the
+    //   stage, once its end is saved, unless taps or a talk come back
+    //   first, when the question is asked.
+    enum class CloseAnswer { Close, OneQuestion, Ask, Wait };
+    static CloseAnswer closeAnswer();
     // The box's answers to a close request.
     void __callBackCloseYes(engine::Node* box);
     void __callBackCloseNo(engine::Node* box);
@@ -319,7 +326,11 @@ private:
     void createHeaderButtonsOverTalk();
     void showHeaderButtonsOverTalk(bool shown);
     void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);
-    bool holdCloseRequest();
+    CloseAnswer closeAnswerOfStage() const;
+    // Whether the box, drawn now, is the next thing the player meets.
+    bool questionCanShowNow() const;
+    // Each frame while a request waits: the box once it can show.
+    void askWaitingClose(float);
     // The back-to-title box, for Home or for a close request.
     void openBackTopBox(bool closing);
     bool isBackTopBoxShown() const;

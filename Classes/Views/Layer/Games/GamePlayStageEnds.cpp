@@ -236,35 +236,62 @@ void GamePlayLayerCommon::__callBackCloseNo(engine::Node*) {
 
 bool GamePlayLayerCommon::askBeforeClosing() {
     GamePlayLayerCommon* stage = s_entered;
-    return stage != nullptr && stage->holdCloseRequest();
-}
-
-bool GamePlayLayerCommon::holdCloseRequest() {
-    const std::uint32_t frame = engine::Director::getInstance()->getTotalFrames();
-    if (_closeAsked && frame == _closeAskedFrame) {
-        // A double click on the close button: one request, whose question
-        // is drawn at the end of this frame.
-        engine::log("GamePlayLayerCommon: asked to close twice in one frame; one question");
-        return true;
+    switch (closeAnswer()) {
+        case CloseAnswer::Close:
+            if (stage == nullptr) return false;
+            if (stage->_closeAsked || stage->isBackTopBoxShown()) {
+                engine::log("GamePlayLayerCommon: asked to close again; the game closes");
+            } else {
+                engine::log("GamePlayLayerCommon: asked to close as the stage is left; the game closes");
+            }
+            return false;
+        case CloseAnswer::OneQuestion:
+            engine::log("GamePlayLayerCommon: asked to close twice in one frame; one question");
+            return true;
+        case CloseAnswer::Ask:
+        case CloseAnswer::Wait: break;
     }
-    if (_closeAsked || isBackTopBoxShown()) {
-        engine::log("GamePlayLayerCommon: asked to close again; the game closes");
-        return false;
-    }
-    if (isBeingLeft()) {
-        // Nothing of the stage is left to lose, and no question would be
-        // drawn in it.
-        engine::log("GamePlayLayerCommon: asked to close as the stage is left; the game closes");
-        return false;
-    }
-    _closeAsked = true;
-    _closeAskedFrame = frame;
-    if (_touchFlag) {
-        openBackTopBox(true);
+    stage->_closeAsked = true;
+    stage->_closeAskedFrame = engine::Director::getInstance()->getTotalFrames();
+    if (stage->questionCanShowNow()) {
+        stage->openBackTopBox(true);
     } else {
-        engine::log("GamePlayLayerCommon: asked to close; the question waits for the stage to take taps");
+        engine::log("GamePlayLayerCommon: asked to close; the question waits, as the stage heads for its end");
+        stage->schedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::askWaitingClose));
     }
     return true;
+}
+
+GamePlayLayerCommon::CloseAnswer GamePlayLayerCommon::closeAnswer() {
+    const GamePlayLayerCommon* stage = s_entered;
+    return stage != nullptr ? stage->closeAnswerOfStage() : CloseAnswer::Close;
+}
+
+GamePlayLayerCommon::CloseAnswer GamePlayLayerCommon::closeAnswerOfStage() const {
+    if (_closeAsked && engine::Director::getInstance()->getTotalFrames() == _closeAskedFrame) {
+        return CloseAnswer::OneQuestion;
+    }
+    // Nothing of a stage being left is left to lose, and no question would
+    // be drawn in it.
+    if (_closeAsked || isBackTopBoxShown() || isBeingLeft()) return CloseAnswer::Close;
+    return questionCanShowNow() ? CloseAnswer::Ask : CloseAnswer::Wait;
+}
+
+bool GamePlayLayerCommon::questionCanShowNow() const {
+    // Once the stage heads for its end by itself (the black that closes
+    // it), the end would come under the box and close the game with its
+    // question unanswered; anything else the stage plays by itself (a
+    // fade, a timeline, its title) goes on under the box and stops at the
+    // next talk or tap, which the box takes first: a talk goes on only
+    // with the player's taps.
+    return !_stageEnd || _touchFlag || getChildByTag(kTalkTag) != nullptr;
+}
+
+void GamePlayLayerCommon::askWaitingClose(float) {
+    // Left first, the stage ends the game as it goes (onExitTransitionDidStart).
+    if (_closeAsked && !isBackTopBoxShown() && !isBeingLeft() && !questionCanShowNow()) return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::askWaitingClose));
+    if (_closeAsked && !isBackTopBoxShown() && !isBeingLeft()) openBackTopBox(true);
 }
 
 bool GamePlayLayerCommon::isBeingLeft() const {

@@ -46,8 +46,10 @@ public:
 
     // Touch priority handed to the pop-up base (only logged there).
     static constexpr int kTouchPriority = -400;
-    // Where the stage layer puts the box: z-order and tag.
-    static constexpr int kZOrder = 300;
+    // Where the stage layer puts the box: z-order and tag. Above all the
+    // stage draws, its new-place notices (301) among them: the window's
+    // close button asks over whatever plays.
+    static constexpr int kZOrder = 302;
     static constexpr int kTag = 300;
     // The yes button's tag; every other tag closes the box, the no
     // button's among them.
