@@ -48,7 +48,7 @@ struct Recorder {
     }
 };
 
-std::vector<std::string>* g_deaths = nullptr;
+std::vector<std::string>* g_targetDeaths = nullptr;
 
 // A target with a per-frame update and three timer selectors, each of which
 // records its call and then runs an optional hook.
@@ -56,7 +56,7 @@ class Probe : public Ref {
 public:
     Probe(std::string name, Recorder* recorder) : name(std::move(name)), _recorder(recorder) {}
     ~Probe() override {
-        if (g_deaths) g_deaths->push_back(name);
+        if (g_targetDeaths) g_targetDeaths->push_back(name);
     }
 
     void update(float dt) { record("update", dt, onUpdate); }
@@ -86,14 +86,14 @@ const SEL_SCHEDULE kTack = scheduleSelector(&Probe::tack);
 class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_deaths = &deaths;
+        g_targetDeaths = &deaths;
         scheduler = new Scheduler();
     }
     void TearDown() override {
         scheduler->release();
         for (Probe* probe : probes) probe->release();
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-        g_deaths = nullptr;
+        g_targetDeaths = nullptr;
     }
 
     Probe* probe(const std::string& name) {

@@ -27,8 +27,8 @@ using render_test::makeTexture;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kAtlasWidth = 96;
+constexpr int kAtlasHeight = 64;
 
 // Draws a row of tiles given by their index in the texture's grid, the way
 // a character-map label does: tile n of the text at x = n × tile width.
@@ -83,7 +83,7 @@ Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
 class AtlasNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kAtlasWidth, kAtlasHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -221,7 +221,7 @@ TEST_F(AtlasNodeTest, DrawsItsTilesInOneCommandReadBack) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 24);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kAtlasWidth, kAtlasHeight);
     testing_support::writePng("atlas_node_frame.png", frame);
     const struct {
         int x, y;  // points from the lower-left
@@ -235,7 +235,7 @@ TEST_F(AtlasNodeTest, DrawsItsTilesInOneCommandReadBack) {
         {18, 40, 0x000000FF},  // above the row
     };
     for (const auto& e : expected) {
-        const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = frame.at(e.x, kAtlasHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 

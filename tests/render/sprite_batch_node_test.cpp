@@ -27,11 +27,11 @@ using render_test::makeTexture;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kBatchWidth = 96;
+constexpr int kBatchHeight = 64;
 
 // Red, green / blue, white: the top row first.
-const std::vector<unsigned char> kFourColours = {
+const std::vector<unsigned char> kBatchColours = {
     255, 0, 0,   255, 0,   255, 0,   255,  //
     0,   0, 255, 255, 255, 255, 255, 255,
 };
@@ -43,7 +43,7 @@ Texture2D* blankTexture(bool premultiplied = true) {
 class SpriteBatchNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kBatchWidth, kBatchHeight);
         ASSERT_NE(director, nullptr);
         texture = blankTexture();
     }
@@ -295,7 +295,7 @@ TEST_F(SpriteBatchNodeTest, LettersGetSlotsWithoutBecomingChildren) {
 }
 
 TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
-    Texture2D* four = makeTexture(2, 2, kFourColours, true);
+    Texture2D* four = makeTexture(2, 2, kBatchColours, true);
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(four);
     batch->setPosition(4, 4);  // the batch node's own transform applies
     const struct {
@@ -320,7 +320,7 @@ TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
     show(scene);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kBatchWidth, kBatchHeight);
     testing_support::writePng("sprite_batch_frame.png", frame);
     const struct {
         int x, y;
@@ -334,7 +334,7 @@ TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
         {70, 9, 0x000000FF},
     };
     for (const auto& e : expected) {
-        const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = frame.at(e.x, kBatchHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 }
