@@ -165,7 +165,7 @@ TEST_F(RefTest, MapReplacesValuesRetainingTheNewBeforeReleasingTheOld) {
 }
 
 namespace {
-class RecordingSink : public LogSink {
+class RefLogSink : public LogSink {
 public:
     void logLine(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
@@ -173,7 +173,7 @@ public:
 }  // namespace
 
 TEST(LogTest, LongLinesAreCutBeforeTheNewline) {
-    RecordingSink sink;
+    RefLogSink sink;
     setLogSink(&sink);
     std::string longText(kMaxLogLength + 100, 'x');
     testing::internal::CaptureStderr();

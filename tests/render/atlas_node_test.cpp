@@ -23,6 +23,7 @@ using engine::Director;
 using engine::Quad;
 using engine::Size;
 using engine::Texture2D;
+using render_test::blankTexture;
 using render_test::makeTexture;
 
 namespace {
@@ -72,11 +73,6 @@ public:
 private:
     std::vector<int> _tiles;
 };
-
-Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
-    return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),
-                       premultiplied);
-}
 
 // The director with a headless view and the 2D projection, so that points
 // are pixels.

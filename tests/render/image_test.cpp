@@ -24,6 +24,7 @@
 using namespace engine;
 using fixtures::Bytes;
 using image_test::Decoded;
+using image_test::kRgba2x2;
 
 namespace {
 
@@ -42,9 +43,6 @@ const std::uint32_t kImageKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x765
 
 // The baseline frame header's marker.
 const Bytes kStartOfFrame = {0xFF, 0xC0};
-
-// A 2 × 2 RGBA picture with distinct opaque pixels.
-const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
 
 }  // namespace
 

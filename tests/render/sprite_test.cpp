@@ -31,17 +31,13 @@
 #include "support/PngWriter.h"
 
 using namespace engine;
+using render_test::blankTexture;
 using render_test::makeTexture;
 
 namespace {
 
 constexpr int kSpriteWidth = 96;
 constexpr int kSpriteHeight = 64;
-
-Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
-    return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),
-                       premultiplied);
-}
 
 // Red, green / blue, white: the top row first.
 const std::vector<unsigned char> kFourColours = {
