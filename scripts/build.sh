@@ -43,11 +43,17 @@ case $tree in
   test) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1") ;;
   clang)
     compilers=(CC=clang CXX=clang++)
-    options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=ON)
+    # Each area's tests parsed as one unit: cheaper, and a file-local name
+    # two test files share fails here (tests/CMakeLists.txt).
+    options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=ON -DTEST_UNITY_BATCH=0)
     ;;
-  # Without precompiled headers, so that a unit that forgot an include they
-  # hid fails here (cmake/Precompiled.cmake).
-  tsan) options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DENGINE_PCH=OFF) ;;
+  # Without precompiled headers, and each test file compiled alone, so that
+  # a unit that forgot an include they or a batch's earlier file hid fails
+  # here (cmake/Precompiled.cmake).
+  tsan)
+    options+=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DENGINE_PCH=OFF
+      -DTEST_UNITY_BATCH=1)
+    ;;
   *) echo "build.sh: no tree named '$tree' (release, test, clang, tsan)" >&2; exit 2 ;;
 esac
 build=${BUILD_DIR:-build/$tree}

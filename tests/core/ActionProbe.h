@@ -13,6 +13,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace actiontest {
 
@@ -78,18 +79,7 @@ inline engine::CallFunc* mark(const std::string& name, Journal* journal, std::fu
     });
 }
 
-// Keeps the log lines written while it lives. Create it after the first
-// node: the director, which the first node brings up, installs its own sink.
-class LogCapture : public engine::LogSink {
-public:
-    LogCapture() : _previous(engine::getLogSink()) { engine::setLogSink(this); }
-    ~LogCapture() override { engine::setLogSink(_previous); }
-    void logLine(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink* _previous;
-};
+using testing_support::LogCapture;
 
 inline engine::ReleasePool* pool() { return engine::ReleasePoolStack::getInstance()->getCurrentPool(); }
 

@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_imeCalls;
 
 // A delegate that records every call as "<name>.<call>" and agrees to
 // attach and detach as told.
@@ -39,16 +39,16 @@ protected:
     void keyboardDidHide(KeyboardNotificationInfo&) override { record("didHide"); }
 
 private:
-    void record(const std::string& call) { g_calls.push_back(_name + "." + call); }
+    void record(const std::string& call) { g_imeCalls.push_back(_name + "." + call); }
     std::string _name;
 };
 
 class TextInputTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_calls.clear(); }
+    void SetUp() override { g_imeCalls.clear(); }
     std::vector<std::string> calls() {
         std::vector<std::string> out;
-        out.swap(g_calls);
+        out.swap(g_imeCalls);
         return out;
     }
     TextInputDispatcher* ime = TextInputDispatcher::getInstance();

@@ -23,14 +23,14 @@ using namespace engine;
 
 namespace {
 
-std::vector<int>* g_deaths = nullptr;
+std::vector<int>* g_legacyDeaths = nullptr;
 
 // A plain Ref that is not Clonable and records its death.
 class Item : public Ref {
 public:
     explicit Item(int id) : id(id) {}
     ~Item() override {
-        if (g_deaths) g_deaths->push_back(id);
+        if (g_legacyDeaths) g_legacyDeaths->push_back(id);
     }
     int id;
 };
@@ -38,12 +38,12 @@ public:
 class LegacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_deaths = &deaths;
+        g_legacyDeaths = &deaths;
         pool()->clear();
     }
     void TearDown() override {
         pool()->clear();
-        g_deaths = nullptr;
+        g_legacyDeaths = nullptr;
     }
     static ReleasePool* pool() { return ReleasePoolStack::getInstance()->getCurrentPool(); }
     std::vector<int> deaths;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
+#include "support/LogCapture.h"
 
 namespace nodetest {
 
@@ -64,18 +65,7 @@ private:
 using TracedNode = Traced<engine::Node>;
 using TracedProtectedNode = Traced<engine::ProtectedNode>;
 
-// Collects log lines while it lives.
-class LogCapture : public engine::LogSink {
-public:
-    LogCapture() : _previous(engine::getLogSink()) { engine::setLogSink(this); }
-    ~LogCapture() override { engine::setLogSink(_previous); }
-    void logLine(const std::string& line) override { lines.push_back(line); }
-
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink* _previous;
-};
+using testing_support::LogCapture;
 
 // Only the entries of trace that end with suffix ("" keeps the draws).
 inline Trace only(const Trace& trace, const std::string& suffix) {

@@ -31,7 +31,7 @@ public:
     RefPtr<Counted> owned;
 };
 
-ReleasePool* pool() { return ReleasePoolStack::getInstance()->getCurrentPool(); }
+ReleasePool* currentPool() { return ReleasePoolStack::getInstance()->getCurrentPool(); }
 
 }  // namespace
 
@@ -165,11 +165,11 @@ TEST(RefPtrTest, AssigningWhatOnlyTheOldObjectKeptAliveIsSafe) {
 }
 
 TEST(RefPtrTest, KeepsANodeAliveThatItsParentRemoves) {
-    pool()->clear();
+    currentPool()->clear();
     RefPtr<Node> parent(Node::create());
     RefPtr<Node> child(Node::create());
     parent->addChild(child.get());
-    pool()->clear();
+    currentPool()->clear();
     ASSERT_EQ(child->getReferenceCount(), 2u);
 
     parent->removeChild(child.get(), true);

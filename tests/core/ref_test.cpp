@@ -14,13 +14,13 @@ using namespace engine;
 namespace {
 
 // Records the order in which tracked objects die.
-std::vector<int>* g_deaths = nullptr;
+std::vector<int>* g_refDeaths = nullptr;
 
 class Tracked : public Ref {
 public:
     explicit Tracked(int id, bool autoreleaseOnDeath = false) : id(id), _autoreleaseOnDeath(autoreleaseOnDeath) {}
     ~Tracked() override {
-        if (g_deaths) g_deaths->push_back(id);
+        if (g_refDeaths) g_refDeaths->push_back(id);
         if (_autoreleaseOnDeath) {
             // A destructor that autoreleases a new object during a clear.
             (new Tracked(id * 10))->autorelease();
@@ -35,13 +35,13 @@ private:
 class RefTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_deaths = &deaths;
+        g_refDeaths = &deaths;
         pool()->clear();
     }
     void TearDown() override {
         pool()->clear();
         pool()->clear();
-        g_deaths = nullptr;
+        g_refDeaths = nullptr;
     }
     static ReleasePool* pool() { return ReleasePoolStack::getInstance()->getCurrentPool(); }
     std::vector<int> deaths;
@@ -165,7 +165,7 @@ TEST_F(RefTest, MapReplacesValuesRetainingTheNewBeforeReleasingTheOld) {
 }
 
 namespace {
-class RecordingSink : public LogSink {
+class RefLogSink : public LogSink {
 public:
     void logLine(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
@@ -173,7 +173,7 @@ public:
 }  // namespace
 
 TEST(LogTest, LongLinesAreCutBeforeTheNewline) {
-    RecordingSink sink;
+    RefLogSink sink;
     setLogSink(&sink);
     std::string longText(kMaxLogLength + 100, 'x');
     testing::internal::CaptureStderr();

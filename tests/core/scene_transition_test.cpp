@@ -13,6 +13,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/PhysicsBody.h"
 #include "engine/scene/TransitionFade.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -86,16 +87,7 @@ public:
 };
 
 // Collects log lines while it lives.
-class LogCapture : public LogSink {
-public:
-    LogCapture() : _previous(getLogSink()) { setLogSink(this); }
-    ~LogCapture() override { setLogSink(_previous); }
-    void logLine(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-
-private:
-    LogSink* _previous;
-};
+using testing_support::LogCapture;
 
 class SceneTransitionTest : public stagetest::StageFixture {
 protected:

@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kSchedulerDt = 1.0f / 60.0f;
 
 struct Call {
     std::string what;  // "<probe>.<method>"
@@ -48,7 +48,7 @@ struct Recorder {
     }
 };
 
-std::vector<std::string>* g_deaths = nullptr;
+std::vector<std::string>* g_targetDeaths = nullptr;
 
 // A target with a per-frame update and three timer selectors, each of which
 // records its call and then runs an optional hook.
@@ -56,7 +56,7 @@ class Probe : public Ref {
 public:
     Probe(std::string name, Recorder* recorder) : name(std::move(name)), _recorder(recorder) {}
     ~Probe() override {
-        if (g_deaths) g_deaths->push_back(name);
+        if (g_targetDeaths) g_targetDeaths->push_back(name);
     }
 
     void update(float dt) { record("update", dt, onUpdate); }
@@ -86,14 +86,14 @@ const SEL_SCHEDULE kTack = scheduleSelector(&Probe::tack);
 class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_deaths = &deaths;
+        g_targetDeaths = &deaths;
         scheduler = new Scheduler();
     }
     void TearDown() override {
         scheduler->release();
         for (Probe* probe : probes) probe->release();
         ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-        g_deaths = nullptr;
+        g_targetDeaths = nullptr;
     }
 
     Probe* probe(const std::string& name) {
@@ -103,11 +103,11 @@ protected:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             ++recorder.frame;
-            scheduler->update(kDt);
+            scheduler->update(kSchedulerDt);
         }
     }
     // Seconds since the first update at the given frame.
-    static float timeOf(int frame) { return static_cast<float>(frame - 1) * kDt; }
+    static float timeOf(int frame) { return static_cast<float>(frame - 1) * kSchedulerDt; }
 
     Scheduler* scheduler = nullptr;
     Recorder recorder;
@@ -157,38 +157,44 @@ TEST_P(TimerSemantics, FiresAtTheRightTimesWithTheAccumulatedTime) {
         float at = timeOf(fired[i].frame);
         // Each gap since the previous firing is right within one frame.
         float expectedGap = c.fireTimes[i] - (i == 0 ? 0.0f : c.fireTimes[i - 1]);
-        EXPECT_NEAR(at - previous, expectedGap, kDt * 1.01f);
+        EXPECT_NEAR(at - previous, expectedGap, kSchedulerDt * 1.01f);
         // The selector receives the time accumulated since the last firing
         // (the delay's for the first firing of a delayed timer), never the
         // frame's delta.
         float due = (i == 0 && c.delay > 0.0f) ? c.delay : c.interval;
         EXPECT_GE(fired[i].value, due - 1e-6f);
-        EXPECT_LT(fired[i].value, due + kDt + 1e-4f);
+        EXPECT_LT(fired[i].value, due + kSchedulerDt + 1e-4f);
         if (due >= 0.1f) {
-            EXPECT_GT(fired[i].value, 5 * kDt);
+            EXPECT_GT(fired[i].value, 5 * kSchedulerDt);
         }
-        EXPECT_NEAR(fired[i].value, at - previous, kDt * 1.01f);
+        EXPECT_NEAR(fired[i].value, at - previous, kSchedulerDt * 1.01f);
         previous = at;
     }
     EXPECT_EQ(scheduler->isScheduled(kTick, target), !c.removedAtEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TimerSemantics,
-    ::testing::Values(
-        // An interval of 0 fires on every frame after the first.
-        TimerCase{"every_frame", 0.0f, REPEAT_FOREVER, 0.0f, 5, {1 * kDt, 2 * kDt, 3 * kDt, 4 * kDt}, false},
-        TimerCase{"half_second_forever", 0.5f, REPEAT_FOREVER, 0.0f, 100, {0.5f, 1.0f, 1.5f}, false},
-        // Repeat 2, interval 0.5, delay 1: about 1.0, 1.5 and 2.0 s, then removed.
-        TimerCase{"delay_then_repeat", 0.5f, 2, 1.0f, 180, {1.0f, 1.5f, 2.0f}, true},
-        // Repeat n fires n + 1 times.
-        TimerCase{"repeat_zero_fires_once", 0.25f, 0, 0.0f, 120, {0.25f}, true},
-        TimerCase{"repeat_three", 0.09f, 3, 0.0f, 120, {0.1f, 0.2f, 0.3f, 0.4f}, true},
-        // A delay with REPEAT_FOREVER: delay first, then the interval forever.
-        TimerCase{"delay_forever", 0.3f, REPEAT_FOREVER, 0.2f, 60, {0.2f, 0.5f, 0.8f}, false},
-        TimerCase{"delay_once", 0.1f, 1, 0.05f, 60, {0.05f, 0.15f}, true},
-        TimerCase{"not_yet", 1.0f, REPEAT_FOREVER, 0.0f, 59, {}, false}),
-    [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TimerSemantics,
+                         ::testing::Values(
+                             // An interval of 0 fires on every frame after the first.
+                             TimerCase{"every_frame",
+                                       0.0f,
+                                       REPEAT_FOREVER,
+                                       0.0f,
+                                       5,
+                                       {1 * kSchedulerDt, 2 * kSchedulerDt, 3 * kSchedulerDt, 4 * kSchedulerDt},
+                                       false},
+                             TimerCase{
+                                 "half_second_forever", 0.5f, REPEAT_FOREVER, 0.0f, 100, {0.5f, 1.0f, 1.5f}, false},
+                             // Repeat 2, interval 0.5, delay 1: about 1.0, 1.5 and 2.0 s, then removed.
+                             TimerCase{"delay_then_repeat", 0.5f, 2, 1.0f, 180, {1.0f, 1.5f, 2.0f}, true},
+                             // Repeat n fires n + 1 times.
+                             TimerCase{"repeat_zero_fires_once", 0.25f, 0, 0.0f, 120, {0.25f}, true},
+                             TimerCase{"repeat_three", 0.09f, 3, 0.0f, 120, {0.1f, 0.2f, 0.3f, 0.4f}, true},
+                             // A delay with REPEAT_FOREVER: delay first, then the interval forever.
+                             TimerCase{"delay_forever", 0.3f, REPEAT_FOREVER, 0.2f, 60, {0.2f, 0.5f, 0.8f}, false},
+                             TimerCase{"delay_once", 0.1f, 1, 0.05f, 60, {0.05f, 0.15f}, true},
+                             TimerCase{"not_yet", 1.0f, REPEAT_FOREVER, 0.0f, 59, {}, false}),
+                         [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SchedulerTest, FirstUpdateOnlyStartsTheTimer) {
     Probe* p = probe("p");
@@ -196,9 +202,9 @@ TEST_F(SchedulerTest, FirstUpdateOnlyStartsTheTimer) {
     // However long the first frame is, it is not counted.
     scheduler->update(10.0f);
     EXPECT_TRUE(recorder.calls.empty());
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
     ASSERT_EQ(recorder.calls.size(), 1u);
-    EXPECT_FLOAT_EQ(recorder.calls[0].value, kDt);
+    EXPECT_FLOAT_EQ(recorder.calls[0].value, kSchedulerDt);
 }
 
 TEST_F(SchedulerTest, RemainderAfterTheDelayCarriesIntoTheFirstInterval) {
@@ -211,9 +217,9 @@ TEST_F(SchedulerTest, RemainderAfterTheDelayCarriesIntoTheFirstInterval) {
     std::vector<Call> fired = recorder.of("p.tick");
     ASSERT_EQ(fired.size(), 2u);
     EXPECT_EQ(fired[0].frame, 5);
-    EXPECT_NEAR(fired[0].value, 4 * kDt, 1e-5f);
+    EXPECT_NEAR(fired[0].value, 4 * kSchedulerDt, 1e-5f);
     EXPECT_EQ(fired[1].frame, 10);
-    EXPECT_NEAR(fired[1].value, 4 * kDt - 0.051f + 5 * kDt, 1e-5f);
+    EXPECT_NEAR(fired[1].value, 4 * kSchedulerDt - 0.051f + 5 * kSchedulerDt, 1e-5f);
     EXPECT_FALSE(scheduler->isScheduled(kTick, p));
 }
 
@@ -225,7 +231,7 @@ TEST_F(SchedulerTest, HalfSecondTimerReceivesHalfASecondNotTheFrameDelta) {
     ASSERT_GE(fired.size(), 6u);
     for (const Call& call : fired) {
         EXPECT_GE(call.value, 0.5f - 1e-6f);
-        EXPECT_LT(call.value, 0.5f + kDt + 1e-4f);
+        EXPECT_LT(call.value, 0.5f + kSchedulerDt + 1e-4f);
     }
 }
 
@@ -239,9 +245,9 @@ TEST_F(SchedulerTest, ReschedulingAScheduledSelectorChangesOnlyTheInterval) {
     step(200);
     std::vector<Call> fired = recorder.of("p.tick");
     ASSERT_EQ(fired.size(), 3u);  // the repeat count 2 stays
-    EXPECT_NEAR(timeOf(fired[0].frame), 0.5f, kDt * 1.01f);
-    EXPECT_NEAR(timeOf(fired[1].frame), 1.0f, kDt * 1.01f);
-    EXPECT_NEAR(timeOf(fired[2].frame), 1.5f, kDt * 2.01f);
+    EXPECT_NEAR(timeOf(fired[0].frame), 0.5f, kSchedulerDt * 1.01f);
+    EXPECT_NEAR(timeOf(fired[1].frame), 1.0f, kSchedulerDt * 1.01f);
+    EXPECT_NEAR(timeOf(fired[2].frame), 1.5f, kSchedulerDt * 2.01f);
     EXPECT_FALSE(scheduler->isScheduled(kTick, p));
 }
 
@@ -251,7 +257,8 @@ TEST_F(SchedulerTest, TimeScaleScalesWhatTimersAndUpdatesSee) {
         float expectedDt;
         float firstFiring;  // real seconds for an interval of 0.5
     };
-    const Case cases[] = {{0.5f, kDt * 0.5f, 1.0f}, {2.0f, kDt * 2.0f, 0.25f}, {1.0f, kDt, 0.5f}};
+    const Case cases[] = {
+        {0.5f, kSchedulerDt * 0.5f, 1.0f}, {2.0f, kSchedulerDt * 2.0f, 0.25f}, {1.0f, kSchedulerDt, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         recorder = Recorder();
@@ -266,7 +273,7 @@ TEST_F(SchedulerTest, TimeScaleScalesWhatTimersAndUpdatesSee) {
         for (const Call& call : updates) EXPECT_FLOAT_EQ(call.value, c.expectedDt);
         std::vector<Call> fired = recorder.of("p.tick");
         ASSERT_EQ(fired.size(), 1u);
-        EXPECT_NEAR(timeOf(fired[0].frame), c.firstFiring, kDt * 1.01f);
+        EXPECT_NEAR(timeOf(fired[0].frame), c.firstFiring, kSchedulerDt * 1.01f);
         scheduler->unscheduleAllForTarget(p);
     }
 }
@@ -292,7 +299,7 @@ TEST_F(SchedulerTest, PausedTargetKeepsItsElapsedTime) {
     // About ten more frames were missing, not thirty.
     EXPECT_NEAR(fired[0].frame - resumedAt, 10, 1);
     EXPECT_GE(fired[0].value, 0.5f - 1e-6f);
-    EXPECT_LT(fired[0].value, 0.5f + kDt + 1e-4f);
+    EXPECT_LT(fired[0].value, 0.5f + kSchedulerDt + 1e-4f);
 }
 
 TEST_F(SchedulerTest, PausedFlagAtRegistration) {
@@ -346,7 +353,7 @@ TEST_F(SchedulerTest, PerFrameUpdatesRunInPriorityOrder) {
         for (const Registration& r : c.registrations) s->scheduleUpdate(probe(r.name), r.priority, false);
         for (const std::string& name : c.order) expected.push_back(name + ".update");
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         EXPECT_EQ(recorder.names(), expected);
         s->release();
     }
@@ -381,7 +388,7 @@ TEST_F(SchedulerTest, ScheduleUpdateWorksForAnyTypeWithUpdate) {
     PlainTarget plain;
     scheduler->scheduleUpdate(&plain, Scheduler::PRIORITY_SYSTEM, false);
     step(3);
-    EXPECT_EQ(plain.seen, (std::vector<float>{kDt, kDt, kDt}));
+    EXPECT_EQ(plain.seen, (std::vector<float>{kSchedulerDt, kSchedulerDt, kSchedulerDt}));
     scheduler->unscheduleUpdate(&plain);
     step(1);
     EXPECT_EQ(plain.seen.size(), 3u);
@@ -508,7 +515,7 @@ TEST_F(SchedulerTest, ReRegistrationComparesWithTheTargetsOwnPriority) {
         }
         s->scheduleUpdate(byName[c.again.name], c.again.priority, false);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         std::vector<std::string> expected;
         for (const std::string& name : c.order) expected.push_back(name + ".update");
         EXPECT_EQ(recorder.names(), expected);
@@ -564,9 +571,9 @@ TEST_F(SchedulerTest, UnscheduleAllWithMinPriority) {
 
         s->unscheduleAllWithMinPriority(c.minimum);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         std::vector<std::string> expected;
         for (const std::string& name : c.remaining) expected.push_back(name + ".update");
         EXPECT_EQ(recorder.namesInFrame(2), expected);
@@ -623,11 +630,11 @@ TEST_F(SchedulerTest, TimerThatUnschedulesItselfIsReleasedAfterItsStep) {
         // The timer's step goes on after the callback (elapsed reset, count,
         // cancel check): AddressSanitizer reports it if the timer was freed.
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         EXPECT_EQ(recorder.names(), (std::vector<std::string>{"p.tick"}));
         EXPECT_FALSE(s->isScheduled(kTick, p));
         // The target's element went at the end of the pass: scheduling again
@@ -635,9 +642,9 @@ TEST_F(SchedulerTest, TimerThatUnschedulesItselfIsReleasedAfterItsStep) {
         p->onTick = nullptr;
         s->schedule(kTick, p, 0.0f, false);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         ++recorder.frame;
-        s->update(kDt);
+        s->update(kSchedulerDt);
         EXPECT_EQ(recorder.of("p.tick").size(), 2u);
         s->release();
     }
@@ -770,7 +777,7 @@ TEST_F(SchedulerTest, CallbackDestructionThatComesBackToTheScheduler) {
 
     // Outside a pass: a goes at once, its capture's destructor removes b.
     scheduler->unscheduleUpdate(&a);
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
     EXPECT_EQ(calls, (std::vector<std::string>{"c", "d"}));
 
     // During a pass: removed at the end, while the lists are still locked,
@@ -787,9 +794,9 @@ TEST_F(SchedulerTest, CallbackDestructionThatComesBackToTheScheduler) {
             scheduler->unscheduleUpdate(&a);
         },
         &e, 0, false);
-    scheduler->update(kDt);
-    scheduler->update(kDt);
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
+    scheduler->update(kSchedulerDt);
+    scheduler->update(kSchedulerDt);
     // Frame 1: c, d, a, e (e marks a; a's removal marks d); frame 2 skips d
     // and removes it.
     EXPECT_EQ(calls, (std::vector<std::string>{"c", "d", "a", "e", "c", "e", "c", "e"}));
@@ -803,7 +810,7 @@ TEST_F(SchedulerTest, CallbackDestructionThatComesBackToTheScheduler) {
     scheduler->schedulePerFrame([](float) {}, &h, 0, false);
     scheduler->unscheduleAll();
     calls.clear();
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
     EXPECT_TRUE(calls.empty());
 }
 
@@ -848,7 +855,7 @@ TEST_F(SchedulerTest, QueueingWhileTheMainThreadUpdates) {
     }
     // Bounded: the workers finish quickly; the loop stops once all ran.
     for (int frame = 0; frame < 100000 && ran < kWorkers * kPerWorker; ++frame) {
-        scheduler->update(kDt);
+        scheduler->update(kSchedulerDt);
         if (queued.load() == kWorkers * kPerWorker) {
             for (auto& worker : workers)
                 if (worker.joinable()) worker.join();
@@ -856,7 +863,7 @@ TEST_F(SchedulerTest, QueueingWhileTheMainThreadUpdates) {
     }
     for (auto& worker : workers)
         if (worker.joinable()) worker.join();
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
     EXPECT_EQ(ran, kWorkers * kPerWorker);
 }
 
@@ -867,9 +874,9 @@ TEST_F(SchedulerTest, FunctionsQueuedByQueuedFunctionsWaitForTheNextFrame) {
         scheduler->performOnMainThread([&] { log.push_back("later"); });
     });
     scheduler->performOnMainThread([&] { log.push_back("second"); });
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
-    scheduler->update(kDt);
+    scheduler->update(kSchedulerDt);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "later"}));
 }
 
@@ -915,7 +922,7 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerWithRegistrationsLeaksNothing) {
     s->scheduleUpdate(b, 4, false);
     s->performOnMainThread([] {});
     ++recorder.frame;
-    s->update(kDt);
+    s->update(kSchedulerDt);
     s->release();                 // LeakSanitizer checks the timers, entries and tables
     EXPECT_TRUE(deaths.empty());  // targets are not owned
 }

@@ -43,14 +43,14 @@ using namespace std::string_literals;
 
 namespace {
 
-class TempFolder {
+class SaveFolder {
 public:
-    TempFolder() {
+    SaveFolder() {
         std::string pattern = (fs::temp_directory_path() / "userdefault-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         _path = pattern + "/";
     }
-    ~TempFolder() {
+    ~SaveFolder() {
         std::error_code ignored;
         fs::remove_all(_path, ignored);
     }
@@ -62,10 +62,10 @@ private:
 
 using testing_support::ScopedEnv;
 
-class LogCapture : public LogSink {
+class LogText : public LogSink {
 public:
-    LogCapture() : _previous(getLogSink()) { setLogSink(this); }
-    ~LogCapture() override { setLogSink(_previous); }
+    LogText() : _previous(getLogSink()) { setLogSink(this); }
+    ~LogText() override { setLogSink(_previous); }
     void logLine(const std::string& line) override { text += line; }
     bool contains(const std::string& part) const { return text.find(part) != std::string::npos; }
     std::string text;
@@ -140,7 +140,7 @@ protected:
         return UserDefault::getInstance();
     }
 
-    TempFolder folder;
+    SaveFolder folder;
 };
 
 // ------------------------------------------------------- values and types --
@@ -306,7 +306,7 @@ TEST_F(UserDefaultTest, WritingASaveBackKeepsEveryValueWithItsType) {
                                                              Value::makeDate("1999-12-31T23:59:59Z")})}})},
         {"Empty", Value(ValueVector())},
     };
-    LogCapture logs;
+    LogText logs;
     UserDefault* store = UserDefault::getInstance();
     EXPECT_TRUE(store->getBoolForKey("Cleared"));
     EXPECT_EQ(store->getIntegerForKey("Cleared", 0), 1);
@@ -333,7 +333,7 @@ TEST_F(UserDefaultTest, WritingASaveBackKeepsEveryValueWithItsType) {
 // A text that no property list can hold is refused with a line; the save
 // on disk stays whole and readable.
 TEST_F(UserDefaultTest, TextWithANulByteIsNotWrittenAndTheSaveOnDiskStays) {
-    LogCapture logs;
+    LogText logs;
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("GameStageKey", 3);
     ASSERT_TRUE(store->flush());
@@ -385,7 +385,7 @@ TEST_F(UserDefaultTest, AnOddValueCostsOnlyItsOwnEntry) {
             "<key>Nested</key><array><integer>1</integer>" + c.element +
             "<true/></array><key>Zed</key><string>z</string></dict></plist>";
         writeFile(saveFile(), bytes);
-        LogCapture logs;
+        LogText logs;
         {
             UserDefaultStoreLinux store(saves());
             const ValueMap& values = store.values();
@@ -436,7 +436,7 @@ TEST_F(UserDefaultTest, IntegerTooWideForAnIntCostsNoOtherValue) {
     writeFile(saveFile(),
               "<plist><dict><key>GameStageKey</key><integer>3</integer>"
               "<key>wide</key><integer>99999999999</integer></dict></plist>");
-    LogCapture logs;
+    LogText logs;
     UserDefault* store = UserDefault::getInstance();
     EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 3);
     EXPECT_EQ(store->getIntegerForKey("wide", 0), 1215752191);  // its low 32 bits
@@ -475,7 +475,7 @@ TEST_F(UserDefaultTest, ASaveFileThatIsALinkIsWrittenThroughIt) {
         if (std::string(c.name) == "a chain") fs::create_symlink("../elsewhere/real.plist", saves() + "hop.plist");
         fs::create_symlink(c.link, saveFile());
         writeFile(c.target, "<plist><dict><key>GameStageKey</key><integer>3</integer></dict></plist>");
-        LogCapture logs;
+        LogText logs;
         {
             UserDefaultStoreLinux store(saves());
             ASSERT_NE(store.find("GameStageKey"), nullptr);
@@ -510,7 +510,7 @@ TEST_F(UserDefaultTest, ASaveFileThatIsALinkIsWrittenThroughIt) {
         fs::remove_all(saves());
         fs::create_directories(saves());
         fs::create_symlink(link, saveFile());
-        LogCapture logs;
+        LogText logs;
         {
             UserDefaultStoreLinux store(saves());
             store.set("GameStageKey", Value(4));
@@ -540,7 +540,7 @@ TEST_F(UserDefaultTest, UnreadableSaveFileIsMovedAsideWithALogLineNotOverwritten
         fs::create_directories(saves());
         writeFile(saveFile(), bytes);
 
-        LogCapture logs;
+        LogText logs;
         UserDefault* store = reopen();
         EXPECT_EQ(store->getIntegerForKey("GameStageKey", 1), 1);
         EXPECT_TRUE(logs.contains("moved aside")) << logs.text;
@@ -560,7 +560,7 @@ TEST_F(UserDefaultTest, SaveFileThatCannotBeOpenedIsNeverWrittenOver) {
     // A folder where the file belongs cannot be read as a file (and, being
     // root, the tests cannot take away a file's read permission).
     fs::create_directories(saveFile() + "/inside");
-    LogCapture logs;
+    LogText logs;
     UserDefault* store = UserDefault::getInstance();
     store->setIntegerForKey("k", 1);
     EXPECT_EQ(store->getIntegerForKey("k", 0), 1);
@@ -615,7 +615,7 @@ TEST_F(UserDefaultTest, ASaveFileLostToAPowerCutIsReadFromItsSyncedCopy) {
             ASSERT_TRUE(store.flush());
         }
         c.damage();
-        LogCapture logs;
+        LogText logs;
         {
             UserDefaultStoreLinux store(saves());
             ASSERT_NE(store.find("GameStageKey"), nullptr);
@@ -659,7 +659,7 @@ TEST_F(UserDefaultTest, SaveTooLargeToBeReadBackIsNotWrittenAndTheOldFileStays) 
     const std::string before = readFile(saveFile());
 
     store.set("huge", Value(std::string(UserDefaultStoreLinux::kMaxFileSize, 'x')));
-    LogCapture logs;
+    LogText logs;
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(logs.contains("bytes is over the 64 MiB that is read back; the old file stays")) << logs.text;
     EXPECT_EQ(readFile(saveFile()), before);
@@ -720,7 +720,7 @@ TEST_F(UserDefaultTest, AFailedWriteIsLoggedOnceWithTheFileAndItsCause) {
         UserDefaultStoreLinux::setSaveDirectory(c.folder);
         c.block();
         UserDefault* store = UserDefault::getInstance();
-        LogCapture logs;
+        LogText logs;
         for (int attempt = 0; attempt < 3; ++attempt) {
             store->setIntegerForKey("GameStageKey", attempt);
             store->saveBeforeFrameEnds();
@@ -752,7 +752,7 @@ TEST_F(UserDefaultTest, AValueThatFailedToBeWrittenIsWrittenByTheNextWrite) {
     writeFile(folder.path() + "saves", "in the way");  // the folder cannot be made
 
     store.set("GameStageKey", Value(4));
-    LogCapture logs;
+    LogText logs;
     EXPECT_FALSE(store.commit());
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(logs.contains("not written")) << logs.text;
@@ -915,7 +915,7 @@ TEST_F(UserDefaultTest, LegacyFileThatDoesNotParseIsLeftUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         writeFile(legacy(), c.bytes);
-        LogCapture logs;
+        LogText logs;
         UserDefault* store = reopen();
         EXPECT_EQ(store->getIntegerForKey("k", 5), 5);
         store->setIntegerForKey("Other", 3);
@@ -1185,7 +1185,7 @@ TEST_F(UserDefaultTest, SavesSurviveTheProcessBeingKilledAtAnyMoment) {
         // The next start finds the values, moves nothing aside and clears
         // the temporary files that the kills left.
         const std::string folder = base + "lane" + std::to_string(lane) + "/";
-        LogCapture logs;
+        LogText logs;
         {
             UserDefaultStoreLinux store(folder);
             // Every write sets "odd"; which numbered keys were reached depends

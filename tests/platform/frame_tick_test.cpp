@@ -53,7 +53,11 @@ public:
 
 class FrameTickTest : public ::testing::Test {
 protected:
+    // A director made by an earlier test of the program leaves the tick
+    // behind with its frame counter, which makes the first step an opening
+    // one that does not count: each test starts from a tick of its own.
     void SetUp() override {
+        FrameTick::destroyInstance();
         tick = FrameTick::getInstance();
         tick->setPacer(&pacer);
     }

@@ -24,7 +24,7 @@
 
 namespace {
 
-long residentBytes() {
+long residentNow() {
     long pages = 0;
     long resident = 0;
     if (FILE* file = std::fopen("/proc/self/statm", "r")) {
@@ -101,12 +101,12 @@ void freePicturesMidScene() {
         // allocator would give it back.
         std::vector<std::unique_ptr<char[]>> stillHeld;
         for (int i = 0; i < 64; ++i) stillHeld.push_back(std::make_unique<char[]>(64));
-        const long withPicture = residentBytes();
+        const long withPicture = residentNow();
 
         pixels.reset();
         glDeleteTextures(1, &texture);
         glFinish();
-        const long afterward = residentBytes();
+        const long afterward = residentNow();
 
         // The test's own process reports on its error stream only.
         if (withPicture - afterward <= kPictureBytes * 3 / 2) {
@@ -152,9 +152,9 @@ TEST(LargeBlocks, AFramesWorkingMemoryStaysForTheNextFrame) {
             working.push_back(std::make_unique<char[]>(kBlock));
             std::memset(working.back().get(), 1, kBlock);
         }
-        const long inFrame = residentBytes();
+        const long inFrame = residentNow();
         working.clear();
-        const long afterFrame = residentBytes();
+        const long afterFrame = residentNow();
         EXPECT_LT(inFrame - afterFrame, static_cast<long>(kBlock * kBlocks / 4))
             << "frame " << frame << ": resident " << inFrame / 1024 << " KB during the frame, " << afterFrame / 1024
             << " KB after it";
@@ -172,7 +172,7 @@ TEST(LargeBlocks, MemoryTheMainThreadFreedIsGivenBackFromAnotherThread) {
     engine::Device::returnLargeBlocksAtOnce();
     constexpr std::size_t kBlock = 64 * 1024;
     constexpr int kBlocks = 512;  // 32 MB
-    const long before = residentBytes();
+    const long before = residentNow();
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < kBlocks; ++i) {
         blocks.push_back(std::make_unique<char[]>(kBlock));
@@ -181,9 +181,9 @@ TEST(LargeBlocks, MemoryTheMainThreadFreedIsGivenBackFromAnotherThread) {
     // Still held, above the freed blocks, so that the heap's top stays put.
     auto stillHeld = std::make_unique<char[]>(kBlock);
     blocks.clear();
-    const long freed = residentBytes();
+    const long freed = residentNow();
     std::thread([] { engine::Device::releaseFreedMemory(); }).join();
-    const long givenBack = residentBytes();
+    const long givenBack = residentNow();
     EXPECT_GT(freed - before, static_cast<long>(kBlock * kBlocks / 4)) << "the free alone gave most of it back";
     EXPECT_LT(givenBack - before, static_cast<long>(kBlock * kBlocks / 4))
         << "resident " << before / 1024 << " KB before, " << freed / 1024 << " KB after the free, " << givenBack / 1024

@@ -20,9 +20,9 @@ using program_run::TempFolder;
 
 // A small frame keeps runs of a few hundred frames quick in the software
 // rasteriser; what these tests look at does not depend on the size.
-constexpr const char* kSmallFrame = "ENGINE_FRAME_SIZE=160x284";
+constexpr const char* kRunFrame = "ENGINE_FRAME_SIZE=160x284";
 
-program_run::Run escape(const std::string& arguments, const std::string& environment = kSmallFrame) {
+program_run::Run escape(const std::string& arguments, const std::string& environment = kRunFrame) {
     return program_run::run(ESCAPE_PATH, arguments, environment);
 }
 
@@ -96,7 +96,7 @@ TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
     const std::string script = writeScript(folder, "back.input", "8.0 key escape\n9.0 tap 80 142\n");
     const std::string shot = folder / "title.png";
     const std::string save = folder / "save";
-    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(save + "/") +
+    const std::string environment = std::string(kRunFrame) + " ENGINE_SAVE_DIR=" + quote(save + "/") +
                                     " ENGINE_WRITABLE_PATH=" + quote(save + "/") +
                                     " XDG_DATA_HOME=" + quote(folder / "data") +
                                     " XDG_CACHE_HOME=" + quote(folder / "cache");
@@ -145,7 +145,7 @@ TEST(ProgramRun, AStageStartedAtOnceBuildsNoShaderAfterItsFirstFrame) {
 // right: one line names the file and the cause, and the status is 1.
 TEST(ProgramRun, SavesThatCannotBeWrittenEndTheRunWithStatusOne) {
     TempFolder folder;
-    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=/proc/self" +
+    const std::string environment = std::string(kRunFrame) + " ENGINE_SAVE_DIR=/proc/self" +
                                     " ENGINE_WRITABLE_PATH=" + quote(folder / "writable/") +
                                     " XDG_DATA_HOME=" + quote(folder / "data") +
                                     " XDG_CACHE_HOME=" + quote(folder / "cache");
@@ -278,7 +278,7 @@ TEST(ProgramRun, WithoutItsResourceFolderItStopsAtOnceNamingTheFolder) {
     TempFolder folder;
     const std::string missing = folder / "no-resources";
     const auto run =
-        escape("--headless --frames 30", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(missing));
+        escape("--headless --frames 30", std::string(kRunFrame) + " ENGINE_RESOURCE_ROOT=" + quote(missing));
     EXPECT_FALSE(run.timedOut);
     EXPECT_NE(run.status, 0) << run.err;
     // One line, and it is the error: no frame was drawn, nothing else said.
@@ -297,7 +297,7 @@ TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
     TempFolder folder;
     const fs::path pack = fs::path(folder.path()) / "Resources";
     fs::copy(fs::path(ESCAPE_PATH).parent_path() / "Resources", pack, fs::copy_options::recursive);
-    const std::string environment = std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string());
+    const std::string environment = std::string(kRunFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string());
     const std::string says = "engine: error: resource files missing or damaged in " + pack.string() +
                              " (make the resource pack again: target game-resources): ";
     const std::string damaged = "CCB/Options/GameTitle.ccbi";
@@ -334,7 +334,7 @@ TEST(ProgramRun, ABrokenInstallStopsNamingEveryMissingCutOrDamagedFile) {
     // Without a manifest: one warning, and no file is checked.
     fs::remove(pack / "manifest.txt");
     const auto unchecked =
-        escape("--headless --frames 3", std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
+        escape("--headless --frames 3", std::string(kRunFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
     ASSERT_EQ(unchecked.status, 0) << unchecked.err;
     EXPECT_TRUE(program_run::hasLine(
         unchecked.err, "engine: warning: no manifest.txt in " + pack.string() + ": the resource files are not checked"))

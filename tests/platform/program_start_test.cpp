@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using program_run::quote;
 using program_run::TempFolder;
 
-constexpr const char* kSmallFrame = "ENGINE_FRAME_SIZE=160x284";
+constexpr const char* kStartFrame = "ENGINE_FRAME_SIZE=160x284";
 
 // The program started in the background with the variables given, its
 // output in files of `folder`; `blocked` signals are blocked in it from the
@@ -115,7 +115,7 @@ bool holdsLockOn(pid_t pid, const std::string& folder) {
 TEST(ProgramStart, ASecondCopyOnASaveFolderInUseStops) {
     TempFolder folder;
     const std::string save = folder / "save/";
-    const std::vector<std::string> environment{kSmallFrame, "ENGINE_SAVE_DIR=" + save, "ENGINE_WRITABLE_PATH=" + save,
+    const std::vector<std::string> environment{kStartFrame, "ENGINE_SAVE_DIR=" + save, "ENGINE_WRITABLE_PATH=" + save,
                                                "XDG_DATA_HOME=" + (folder / "data")};
     // In real time, so that it sleeps between its frames while it waits.
     Background first(folder, environment, {"--headless", "--frames", "100000"});
@@ -176,7 +176,7 @@ TEST(ProgramStart, ASaveFolderRenamedWhileTheGameRunsKeepsItsSaves) {
     fs::rename(save, moved);
     fs::create_directory(save);
 
-    std::string variables = std::string(kSmallFrame) + " ";
+    std::string variables = std::string(kStartFrame) + " ";
     for (const std::string& variable : environment) variables += quote(variable) + " ";
     const auto second = program_run::run(ESCAPE_PATH, "--headless --fixed-step --stage 4 --frames 3", variables);
     EXPECT_EQ(second.status, 0) << second.err;
@@ -205,7 +205,7 @@ TEST(ProgramStart, AMissingSceneFileStopsTheRunWithoutAManifest) {
     const std::string title = "CCB/Options/GameTitle.ccbi";
     fs::remove(pack / title);
     const auto run = program_run::run(ESCAPE_PATH, "--headless --fixed-step --frames 100000",
-                                      std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
+                                      std::string(kStartFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 1) << run.err;
     const std::string says = "engine: error: scene file " + title +
@@ -246,7 +246,7 @@ TEST(ProgramStart, AnUnreadablePictureStopsTheRunWithoutAManifest) {
         }
         const auto run =
             program_run::run(ESCAPE_PATH, std::string("--headless --fixed-step --frames 100000 ") + c.stage,
-                             std::string(kSmallFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
+                             std::string(kStartFrame) + " ENGINE_RESOURCE_ROOT=" + quote(pack.string()));
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 1) << run.err;
         const std::string says = "engine: error: picture " + (c.cut ? (pack / c.picture).string() : c.picture) +
@@ -274,7 +274,7 @@ TEST(ProgramStart, AQuitSignalBeforeTheGameStartsEndsTheRunAtOnce) {
         SCOPED_TRACE(number);
         const auto started = std::chrono::steady_clock::now();
         Background run(folder,
-                       {kSmallFrame, "ENGINE_RESOURCE_ROOT=" + pack.string(), "ENGINE_SAVE_DIR=" + (folder / "save"),
+                       {kStartFrame, "ENGINE_RESOURCE_ROOT=" + pack.string(), "ENGINE_SAVE_DIR=" + (folder / "save"),
                         "XDG_DATA_HOME=" + (folder / "data")},
                        {"--headless", "--frames", "100000"}, {number});
         ASSERT_GT(run.pid(), 0);
@@ -300,7 +300,7 @@ TEST(ProgramStart, AQuitSignalDuringTheStartUpEndsTheRunAtOnce) {
         SCOPED_TRACE(number);
         Background run(
             folder,
-            {kSmallFrame, "ENGINE_STARTUP_TRACE=1", "ENGINE_SAVE_DIR=" + save, "XDG_DATA_HOME=" + (folder / "data")},
+            {kStartFrame, "ENGINE_STARTUP_TRACE=1", "ENGINE_SAVE_DIR=" + save, "XDG_DATA_HOME=" + (folder / "data")},
             {"--headless", "--stage", "3", "--frames", "100000"});
         ASSERT_GT(run.pid(), 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -335,7 +335,7 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
         program_run::runLimited("ulimit -f 0", ESCAPE_PATH,
                                 "--headless --fixed-step --stage 1 --frames 5 --screenshot " + quote(shot) +
                                     " --frame-log " + quote(log) + " --frame-hashes " + quote(hashes),
-                                std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(folder / "save"));
+                                std::string(kStartFrame) + " ENGINE_SAVE_DIR=" + quote(folder / "save"));
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 1) << run.err;
     for (const std::string& says : {"escape: --screenshot: cannot write " + shot + ": File too large",
@@ -359,7 +359,7 @@ TEST(ProgramStart, UnderAFileSizeLimitEveryFailedWriteIsNamed) {
 TEST(ProgramStart, WithSoundOnTheRunEndsWithoutALeakReport) {
     const auto run = program_run::run(
         "/usr/bin/env", "-u ALSOFT_DRIVERS " + quote(ESCAPE_PATH) + " --headless --fixed-step --frames 120",
-        kSmallFrame);
+        kStartFrame);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
 }

@@ -10,6 +10,9 @@
 
 namespace image_test {
 
+// A 2 x 2 RGBA picture with distinct opaque pixels.
+inline const std::vector<unsigned char> kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
+
 // Device answers chosen by the test; installed for the life of the object.
 class FakeFormatSupport : public engine::ImageFormatSupport {
 public:

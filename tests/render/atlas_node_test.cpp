@@ -23,12 +23,13 @@ using engine::Director;
 using engine::Quad;
 using engine::Size;
 using engine::Texture2D;
+using render_test::blankTexture;
 using render_test::makeTexture;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kAtlasWidth = 96;
+constexpr int kAtlasHeight = 64;
 
 // Draws a row of tiles given by their index in the texture's grid, the way
 // a character-map label does: tile n of the text at x = n × tile width.
@@ -73,17 +74,12 @@ private:
     std::vector<int> _tiles;
 };
 
-Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
-    return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),
-                       premultiplied);
-}
-
 // The director with a headless view and the 2D projection, so that points
 // are pixels.
 class AtlasNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kAtlasWidth, kAtlasHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -221,7 +217,7 @@ TEST_F(AtlasNodeTest, DrawsItsTilesInOneCommandReadBack) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 24);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kAtlasWidth, kAtlasHeight);
     testing_support::writePng("atlas_node_frame.png", frame);
     const struct {
         int x, y;  // points from the lower-left
@@ -235,7 +231,7 @@ TEST_F(AtlasNodeTest, DrawsItsTilesInOneCommandReadBack) {
         {18, 40, 0x000000FF},  // above the row
     };
     for (const auto& e : expected) {
-        const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = frame.at(e.x, kAtlasHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 

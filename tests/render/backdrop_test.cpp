@@ -21,12 +21,12 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSide = 96;
+constexpr int kRoomSide = 96;
 
-std::vector<std::uint32_t> g_faults;
-void recordFault(std::uint32_t frame) { g_faults.push_back(frame); }
+std::vector<std::uint32_t> g_roomFaults;
+void recordRoomFault(std::uint32_t frame) { g_roomFaults.push_back(frame); }
 
-std::vector<unsigned char> checker(int side, unsigned char shade) {
+std::vector<unsigned char> roomChecker(int side, unsigned char shade) {
     std::vector<unsigned char> rgba;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
@@ -51,19 +51,19 @@ struct Room {
 Room buildRoom() {
     Room r;
     r.scene = Scene::create();
-    r.wall = render_test::makeTexture(8, 8, checker(8, 40), false);
+    r.wall = render_test::makeTexture(8, 8, roomChecker(8, 40), false);
     auto* wall = Sprite::createWithTexture(r.wall);
-    wall->setScale(kSide / 8.0f);
-    wall->setPosition(Vec2(kSide / 2.0f, kSide / 2.0f));
+    wall->setScale(kRoomSide / 8.0f);
+    wall->setPosition(Vec2(kRoomSide / 2.0f, kRoomSide / 2.0f));
     r.scene->addChild(wall, 0);
-    r.picture = Sprite::createWithTexture(render_test::makeTexture(8, 8, checker(8, 120), false));
+    r.picture = Sprite::createWithTexture(render_test::makeTexture(8, 8, roomChecker(8, 120), false));
     r.picture->setScale(4.0f);
     r.picture->setOpacity(150);
     r.picture->setPosition(Vec2(40, 50));
     r.scene->addChild(r.picture, 1);
-    r.shade = LayerColor::create(Color4B(30, 0, 60, 140), kSide, kSide);
+    r.shade = LayerColor::create(Color4B(30, 0, 60, 140), kRoomSide, kRoomSide);
     r.scene->addChild(r.shade, 2);
-    r.figure = Sprite::createWithTexture(render_test::makeTexture(8, 8, checker(8, 200), false));
+    r.figure = Sprite::createWithTexture(render_test::makeTexture(8, 8, roomChecker(8, 200), false));
     r.figure->setPosition(Vec2(20, 20));
     r.scene->addChild(r.figure, 3);
     return r;
@@ -73,7 +73,7 @@ class BackdropTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
-        director = render_test::startFlatDirector(kSide, kSide);
+        director = render_test::startFlatDirector(kRoomSide, kRoomSide);
         ASSERT_NE(director, nullptr);
         director->setSkipsUnchangedFrames(true);
         director->setDrawsWholeFrames(false);
@@ -81,8 +81,8 @@ protected:
         director->runWithScene(Scene::create());
         stepper.tickWithoutTime();
         stepper.step(2);
-        before = Director::setKeptFrameCheck(&recordFault);
-        g_faults.clear();
+        before = Director::setKeptFrameCheck(&recordRoomFault);
+        g_roomFaults.clear();
     }
     void TearDown() override {
         Director::setKeptFrameCheck(before);
@@ -119,7 +119,7 @@ TEST_F(BackdropTest, TheRoomUnderAMovingFigureIsDrawnAsOnePictureWithTheSamePixe
     walk(room, 4);
     EXPECT_EQ(keptDraws(), 3U);  // the wall, the picture and the shade
     EXPECT_TRUE(director->isFrameDrawnInPart());
-    EXPECT_TRUE(g_faults.empty());
+    EXPECT_TRUE(g_roomFaults.empty());
 }
 
 TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
@@ -159,8 +159,8 @@ TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
         EXPECT_EQ(keptDraws(), 0U);
         walk(room, 3);
         EXPECT_EQ(keptDraws() > 0, c.copiedAgain);
-        EXPECT_TRUE(g_faults.empty());
-        g_faults.clear();
+        EXPECT_TRUE(g_roomFaults.empty());
+        g_roomFaults.clear();
     }
 }
 
@@ -174,8 +174,8 @@ TEST_F(BackdropTest, NothingIsKeptWhereItWouldNotPayOrShowTheSame) {
         {"no opaque wall", [](Room& r) { r.scene->getChildren().front()->setVisible(false); }},
         {"the moving figure covers the whole room (a scene coming in)",
          [](Room& r) {
-             r.figure->setScale(kSide / 4.0f);
-             r.figure->setPosition(Vec2(kSide / 2.0f, kSide / 2.0f));
+             r.figure->setScale(kRoomSide / 4.0f);
+             r.figure->setPosition(Vec2(kRoomSide / 2.0f, kRoomSide / 2.0f));
          }},
     };
     for (const Case& c : cases) {
@@ -186,8 +186,8 @@ TEST_F(BackdropTest, NothingIsKeptWhereItWouldNotPayOrShowTheSame) {
         stepper.step(3);
         walk(room, 4);
         EXPECT_EQ(keptDraws(), 0U);
-        EXPECT_TRUE(g_faults.empty());
-        g_faults.clear();
+        EXPECT_TRUE(g_roomFaults.empty());
+        g_roomFaults.clear();
         director->getRenderer()->setKeepsBackdrop(true);
     }
 }
@@ -197,11 +197,11 @@ TEST_F(BackdropTest, AKeptPictureOfTwoShadesDrawnAsOneIsComparedAsSuch) {
     // rounding from drawing both; the check draws every draw apart and
     // allows for it, in the frames the picture stands for them too.
     Room room = buildRoom();
-    auto* talkShade = LayerColor::create(Color4B(0, 0, 0, 100), kSide, kSide / 2.0f);
+    auto* talkShade = LayerColor::create(Color4B(0, 0, 0, 100), kRoomSide, kRoomSide / 2.0f);
     room.scene->addChild(talkShade, 2);
     director->replaceScene(room.scene);
     stepper.step(3);
     walk(room, 6);
     EXPECT_EQ(keptDraws(), 4U);
-    EXPECT_TRUE(g_faults.empty());
+    EXPECT_TRUE(g_roomFaults.empty());
 }

@@ -25,13 +25,13 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 120;
+constexpr int kStatsWidth = 240;
+constexpr int kStatsHeight = 120;
 
 class DirectorStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kStatsWidth, kStatsHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -125,7 +125,7 @@ TEST_F(DirectorStatsTest, FrameShowsTheThreeRows) {
     director->setDisplayStats(true);
     show(Scene::create());
     stepper.step(10);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kStatsWidth, kStatsHeight);
     testing_support::writePng("director_stats_frame.png", frame);
 
     // Lit pixels in the glyph band of each row, from the bottom, and none
@@ -134,7 +134,7 @@ TEST_F(DirectorStatsTest, FrameShowsTheThreeRows) {
         int lit = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                if ((frame.at(x, kHeight - 1 - y) >> 24) > 128) ++lit;
+                if ((frame.at(x, kStatsHeight - 1 - y) >> 24) > 128) ++lit;
             }
         }
         return lit;
@@ -142,8 +142,8 @@ TEST_F(DirectorStatsTest, FrameShowsTheThreeRows) {
     EXPECT_GT(litIn(0, 160, 5, 27), 50) << "frame rate";
     EXPECT_GT(litIn(0, 180, 27, 49), 50) << "draw calls";
     EXPECT_GT(litIn(0, 180, 49, 71), 50) << "vertices";
-    EXPECT_EQ(litIn(0, kWidth, 80, kHeight), 0);
-    EXPECT_EQ(litIn(190, kWidth, 0, kHeight), 0);
+    EXPECT_EQ(litIn(0, kStatsWidth, 80, kStatsHeight), 0);
+    EXPECT_EQ(litIn(190, kStatsWidth, 0, kStatsHeight), 0);
 }
 
 // Over a white scene (a talk's text box) the white rows stay legible: they
@@ -151,13 +151,13 @@ TEST_F(DirectorStatsTest, FrameShowsTheThreeRows) {
 TEST_F(DirectorStatsTest, RowsStayLegibleOverAWhiteScene) {
     director->setDisplayStats(true);
     auto* scene = Scene::create();
-    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), kWidth, kHeight));
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), kStatsWidth, kStatsHeight));
     show(scene);
     stepper.step(10);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kStatsWidth, kStatsHeight);
     testing_support::writePng("director_stats_on_white.png", frame);
 
-    auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kHeight - 1 - y) >> 24); };
+    auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kStatsHeight - 1 - y) >> 24); };
     int bright = 0;
     int dark = 0;
     for (int y = 5; y < 71; ++y) {
@@ -176,28 +176,28 @@ TEST_F(DirectorStatsTest, RowsStayLegibleOverAWhiteScene) {
 TEST_F(DirectorStatsTest, RowsStandWhereTheGamePutsThem) {
     director->setDisplayStats(true);
     auto* scene = Scene::create();
-    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), kWidth, kHeight));
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), kStatsWidth, kStatsHeight));
     show(scene);
     const struct {
         const char* where;
         Vec2 position, anchor;
         int left, bottom;  // the backing's lower-left corner, 184 x 80
     } cases[] = {
-        {"upper-left corner", Vec2(0, kHeight), Vec2(0, 1), 0, kHeight - 80},
-        {"lower-right corner", Vec2(kWidth, 0), Vec2(1, 0), kWidth - 184, 0},
+        {"upper-left corner", Vec2(0, kStatsHeight), Vec2(0, 1), 0, kStatsHeight - 80},
+        {"lower-right corner", Vec2(kStatsWidth, 0), Vec2(1, 0), kStatsWidth - 184, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         director->setStatsPosition(c.position, c.anchor);
         director->createStatsLabel();
         stepper.step(10);
-        const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+        const testing_support::Pixels frame = testing_support::readPixels(0, 0, kStatsWidth, kStatsHeight);
         testing_support::writePng(
             std::string("director_stats_") + (c.left == 0 ? "upper_left" : "lower_right") + ".png", frame);
-        auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kHeight - 1 - y) >> 24); };
+        auto red = [&](int x, int y) { return static_cast<int>(frame.at(x, kStatsHeight - 1 - y) >> 24); };
         int bright = 0, dark = 0, darkOutside = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kStatsHeight; ++y) {
+            for (int x = 0; x < kStatsWidth; ++x) {
                 const bool inside = x >= c.left + 2 && x < c.left + 182 && y >= c.bottom + 2 && y < c.bottom + 78;
                 const bool outside = x < c.left - 1 || x > c.left + 185 || y < c.bottom - 1 || y > c.bottom + 81;
                 if (inside) (red(x, y) > 200 ? bright : dark) += 1;

@@ -25,8 +25,8 @@ using testing_support::GLCallLog;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kDrawWidth = 96;
+constexpr int kDrawHeight = 64;
 
 const Vec2 kSquare[4] = {Vec2(0, 0), Vec2(10, 0), Vec2(10, 10), Vec2(0, 10)};
 const Color4F kFill(1, 0, 0, 1);
@@ -47,7 +47,7 @@ public:
 class DrawNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kDrawWidth, kDrawHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -186,7 +186,7 @@ TEST_F(DrawNodeTest, DrawsShapesReadBackAndUploadsOnlyAfterAChange) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 30 + 21);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kDrawWidth, kDrawHeight);
     testing_support::writePng("draw_node_frame.png", frame);
     const struct {
         int x, y;  // from the bottom
@@ -199,7 +199,7 @@ TEST_F(DrawNodeTest, DrawsShapesReadBackAndUploadsOnlyAfterAChange) {
         {48, 24, 0x000000FF},
     };
     for (const auto& e : expected) {
-        const std::uint32_t pixel = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t pixel = frame.at(e.x, kDrawHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(pixel, e.rgba, 8)) << e.x << "," << e.y << " is " << render_test::hex(pixel);
     }
 
@@ -222,18 +222,18 @@ TEST_F(DrawNodeTest, SolidRectDrawsAtOnceAndSetsItsProgramUpAgainAfterRelease) {
     auto drawRect = [&](const Color4F& colour) {
         glClear(GL_COLOR_BUFFER_BIT);
         PrimitiveDrawing::drawSolidRect(Vec2(10, 10), Vec2(30, 20), colour);
-        return testing_support::readPixels(0, 0, kWidth, kHeight);
+        return testing_support::readPixels(0, 0, kDrawWidth, kDrawHeight);
     };
     const int before = director->getRenderer()->getDrawnBatches();
     testing_support::Pixels frame = drawRect(Color4F(1, 1, 0, 1));
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), before + 1);
-    EXPECT_EQ(frame.at(20, kHeight - 1 - 15), 0xFFFF00FFu);
-    EXPECT_EQ(frame.at(35, kHeight - 1 - 15), 0x000000FFu);
-    EXPECT_EQ(frame.at(20, kHeight - 1 - 25), 0x000000FFu);
+    EXPECT_EQ(frame.at(20, kDrawHeight - 1 - 15), 0xFFFF00FFu);
+    EXPECT_EQ(frame.at(35, kDrawHeight - 1 - 15), 0x000000FFu);
+    EXPECT_EQ(frame.at(20, kDrawHeight - 1 - 25), 0x000000FFu);
 
     PrimitiveDrawing::releaseResources();
     frame = drawRect(Color4F(0, 1, 1, 1));
-    EXPECT_EQ(frame.at(20, kHeight - 1 - 15), 0x00FFFFFFu);
+    EXPECT_EQ(frame.at(20, kDrawHeight - 1 - 15), 0x00FFFFFFu);
     PrimitiveDrawing::releaseResources();
 }
 
@@ -243,7 +243,7 @@ TEST_F(DrawNodeTest, DrawsWithoutVertexArrayObjects) {
     const Vec2 square[4] = {Vec2(8, 8), Vec2(40, 8), Vec2(40, 40), Vec2(8, 40)};
     node->drawPolygon(square, 4, Color4F(1, 1, 1, 1), 0, kBorder);
     show(node);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kDrawWidth, kDrawHeight);
     Configuration::setShareableVAOHidden(false);
-    EXPECT_EQ(frame.at(24, kHeight - 1 - 24), 0xFFFFFFFFu);
+    EXPECT_EQ(frame.at(24, kDrawHeight - 1 - 24), 0xFFFFFFFFu);
 }

@@ -29,11 +29,11 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSide = 96;
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kPartSide = 96;
+constexpr const char* kPartFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::uint32_t> g_faults;
-void recordFault(std::uint32_t frame) { g_faults.push_back(frame); }
+std::vector<std::uint32_t> g_partFaults;
+void recordPartFault(std::uint32_t frame) { g_partFaults.push_back(frame); }
 
 std::vector<unsigned char> gradient(int side) {
     std::vector<unsigned char> rgba;
@@ -47,7 +47,7 @@ std::vector<unsigned char> gradient(int side) {
 }
 
 // A grey backing, and over it a few small things that each case changes.
-struct Stage {
+struct PartStage {
     Scene* scene = nullptr;
     Texture2D* texture = nullptr;
     Sprite* picture = nullptr;  // large, partly under an opaque panel
@@ -60,11 +60,11 @@ struct Stage {
     DrawNode* shapes = nullptr;
 };
 
-Stage buildStage() {
-    Stage s;
+PartStage buildPartStage() {
+    PartStage s;
     s.scene = Scene::create();
     s.texture = render_test::makeTexture(4, 4, gradient(4), false);
-    s.scene->addChild(LayerColor::create(Color4B(70, 70, 70, 255), kSide, kSide), -1);
+    s.scene->addChild(LayerColor::create(Color4B(70, 70, 70, 255), kPartSide, kPartSide), -1);
 
     // Drawn only round the panel: the check draws it whole and compares.
     s.picture = Sprite::createWithTexture(s.texture);
@@ -106,7 +106,7 @@ Stage buildStage() {
     s.clip->addChild(s.clipped);
     s.scene->addChild(s.clip, 4);
 
-    s.label = Label::createWithTTF(TTFConfig(kDejaVu, 12), "Ab");
+    s.label = Label::createWithTTF(TTFConfig(kPartFont, 12), "Ab");
     s.label->setPosition(Vec2(24, 70));
     s.scene->addChild(s.label, 5);
 
@@ -121,15 +121,15 @@ class DrawnPartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
-        director = render_test::startFlatDirector(kSide, kSide);
+        director = render_test::startFlatDirector(kPartSide, kPartSide);
         ASSERT_NE(director, nullptr);
         director->setSkipsUnchangedFrames(true);
         director->setDrawsWholeFrames(false);
         director->runWithScene(Scene::create());
         stepper.tickWithoutTime();
         stepper.step(2);
-        before = Director::setKeptFrameCheck(&recordFault);
-        g_faults.clear();
+        before = Director::setKeptFrameCheck(&recordPartFault);
+        g_partFaults.clear();
     }
     void TearDown() override {
         Director::setKeptFrameCheck(before);
@@ -145,7 +145,7 @@ protected:
 
 struct PartCase {
     const char* name;
-    std::function<void(Stage&)> change;
+    std::function<void(PartStage&)> change;
     bool inPart;  // whether the frame after the change draws only a part
 };
 
@@ -153,25 +153,25 @@ struct PartCase {
 
 TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
     const PartCase cases[] = {
-        {"a moving sprite leaves no trail", [](Stage& s) { s.sprite->setPosition(Vec2(16, 14)); }, true},
-        {"a sprite turned about", [](Stage& s) { s.sprite->setRotation(30); }, true},
-        {"a picture partly under a panel moves", [](Stage& s) { s.picture->setPosition(Vec2(61, 63)); }, true},
-        {"a sprite that disappears is erased", [](Stage& s) { s.sprite->setVisible(false); }, true},
+        {"a moving sprite leaves no trail", [](PartStage& s) { s.sprite->setPosition(Vec2(16, 14)); }, true},
+        {"a sprite turned about", [](PartStage& s) { s.sprite->setRotation(30); }, true},
+        {"a picture partly under a panel moves", [](PartStage& s) { s.picture->setPosition(Vec2(61, 63)); }, true},
+        {"a sprite that disappears is erased", [](PartStage& s) { s.sprite->setVisible(false); }, true},
         {"a sprite that appears between others",
-         [](Stage& s) {
+         [](PartStage& s) {
              Sprite* more = Sprite::createWithTexture(s.texture);
              more->setPosition(Vec2(40, 30));
              s.scene->addChild(more, 2);
          },
          true},
-        {"a layer's colour under a sprite", [](Stage& s) { s.under->setColor(Color3B(200, 40, 40)); }, true},
-        {"a sprite over a layer fades", [](Stage& s) { s.over->setOpacity(60); }, true},
-        {"a sprite in a clip moves", [](Stage& s) { s.clipped->setPosition(Vec2(12, 10)); }, true},
-        {"a clip grows", [](Stage& s) { s.clip->setContentSize(Size(24, 26)); }, false},
-        {"a label's text", [](Stage& s) { s.label->setString("Abc"); }, true},
-        {"a label's colour", [](Stage& s) { s.label->setTextColor(Color4B(250, 200, 0, 255)); }, true},
+        {"a layer's colour under a sprite", [](PartStage& s) { s.under->setColor(Color3B(200, 40, 40)); }, true},
+        {"a sprite over a layer fades", [](PartStage& s) { s.over->setOpacity(60); }, true},
+        {"a sprite in a clip moves", [](PartStage& s) { s.clipped->setPosition(Vec2(12, 10)); }, true},
+        {"a clip grows", [](PartStage& s) { s.clip->setContentSize(Size(24, 26)); }, false},
+        {"a label's text", [](PartStage& s) { s.label->setString("Abc"); }, true},
+        {"a label's colour", [](PartStage& s) { s.label->setTextColor(Color4B(250, 200, 0, 255)); }, true},
         {"a drawing's shapes",
-         [](Stage& s) {
+         [](PartStage& s) {
              const Vec2 more[] = {Vec2(56, 80), Vec2(62, 80), Vec2(59, 86)};
              s.shapes->drawPolygon(more, 3, Color4F(0, 1, 1, 1), 0.0f, Color4F(0, 0, 0, 0));
          },
@@ -179,7 +179,7 @@ TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
     };
     for (const PartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Stage stage = buildStage();
+        PartStage stage = buildPartStage();
         director->replaceScene(stage.scene);
         stepper.step(3);
         ASSERT_FALSE(director->isFrameDrawn());
@@ -189,17 +189,17 @@ TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
         EXPECT_EQ(director->isFrameDrawnInPart(), c.inPart);
         if (c.inPart) {
             const PixelBox& part = director->getDrawnPart();
-            EXPECT_LT(part.width * part.height, kSide * kSide / 4);
+            EXPECT_LT(part.width * part.height, kPartSide * kPartSide / 4);
         }
         // The frame after draws as the one before left the picture.
         stepper.step(2);
-        EXPECT_TRUE(g_faults.empty());
-        g_faults.clear();
+        EXPECT_TRUE(g_partFaults.empty());
+        g_partFaults.clear();
     }
 }
 
 TEST_F(DrawnPartTest, TheSwitchDrawsWholeFrames) {
-    Stage stage = buildStage();
+    PartStage stage = buildPartStage();
     director->replaceScene(stage.scene);
     stepper.step(3);
     director->setDrawsWholeFrames(true);
@@ -244,7 +244,7 @@ TEST_F(DrawnPartTest, AFrameOnAClearedSurfaceDrawsInPartOnlyWhereThatLeavesOutMo
         EXPECT_TRUE(director->isFrameDrawn());
         EXPECT_EQ(director->isFrameDrawnInPart(), c.inPart);
     }
-    EXPECT_TRUE(g_faults.empty());
+    EXPECT_TRUE(g_partFaults.empty());
 }
 
 namespace {
@@ -288,7 +288,7 @@ TEST_F(DrawnPartTest, TheCheckNamesAFrameDrawnInPartThatDiffers) {
     node->red = 200;
     stepper.step();
     EXPECT_TRUE(director->isFrameDrawnInPart());
-    EXPECT_EQ(g_faults, std::vector<std::uint32_t>{director->getTotalFrames()});
+    EXPECT_EQ(g_partFaults, std::vector<std::uint32_t>{director->getTotalFrames()});
 }
 
 namespace {
@@ -328,7 +328,7 @@ TEST_F(DrawnPartTest, TheCheckNamesAFrameThatLeftOutADrawThatShows) {
     scene->addChild(FalseCoverNode::create());
     director->replaceScene(scene);
     stepper.step(2);
-    EXPECT_EQ(g_faults.size(), 1u);
+    EXPECT_EQ(g_partFaults.size(), 1u);
 }
 
 TEST(Damage, TheChangedAreaIsTheOldAndNewPlacesOfWhatChanged) {
@@ -438,8 +438,8 @@ TEST_F(DrawnPartTest, SpritesShowWhereTheyAreWhereTheirRunBreaks) {
             EXPECT_EQ(render_test::hex(testing_support::readPixels(54, y, 1, 1).at(0, 0)), "FAFA00FF");
             EXPECT_EQ(render_test::hex(testing_support::readPixels(34, 14, 1, 1).at(0, 0)), "00FA00FF");
         }
-        EXPECT_TRUE(g_faults.empty());
-        g_faults.clear();
+        EXPECT_TRUE(g_partFaults.empty());
+        g_partFaults.clear();
     }
 }
 

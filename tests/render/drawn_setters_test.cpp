@@ -35,8 +35,8 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSide = 64;
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kSetterSide = 64;
+constexpr const char* kSetterFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::vector<unsigned char> checker(int side) {
     std::vector<unsigned char> rgba;
@@ -51,7 +51,7 @@ std::vector<unsigned char> checker(int side) {
 }
 
 // One of each drawn class, small and overlapping, on a grey backing.
-struct Stage {
+struct SetterStage {
     Scene* scene = nullptr;
     Texture2D* texture = nullptr;
     Texture2D* other = nullptr;
@@ -72,12 +72,12 @@ struct Stage {
     extension::ScrollView* scroll = nullptr;
 };
 
-Stage buildStage() {
-    Stage s;
+SetterStage buildSetterStage() {
+    SetterStage s;
     s.scene = Scene::create();
     s.texture = render_test::makeTexture(4, 4, checker(4), false);
     s.other = render_test::makeTexture(4, 4, std::vector<unsigned char>(4 * 4 * 4, 200), false);
-    s.layer = LayerColor::create(Color4B(60, 60, 60, 255), kSide, kSide);
+    s.layer = LayerColor::create(Color4B(60, 60, 60, 255), kSetterSide, kSetterSide);
     s.scene->addChild(s.layer, -2);
     s.gradient = LayerGradient::create(Color4B(255, 0, 0, 120), Color4B(0, 0, 255, 200));
     s.gradient->setContentSize(Size(20, 20));
@@ -89,7 +89,7 @@ Stage buildStage() {
     s.sprite->setPosition(Vec2(10, 10));
     s.scene->addChild(s.sprite, 1);
 
-    s.ttf = Label::createWithTTF(TTFConfig(kDejaVu, 12), "Ab");
+    s.ttf = Label::createWithTTF(TTFConfig(kSetterFont, 12), "Ab");
     s.ttf->setPosition(Vec2(20, 50));
     s.scene->addChild(s.ttf, 2);
     s.system = Label::createWithSystemFont("xy", "Sans", 10);
@@ -154,7 +154,7 @@ class DrawnSettersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
-        director = render_test::startFlatDirector(kSide, kSide);
+        director = render_test::startFlatDirector(kSetterSide, kSetterSide);
         ASSERT_NE(director, nullptr);
         director->setSkipsUnchangedFrames(true);
         director->runWithScene(Scene::create());
@@ -173,7 +173,7 @@ protected:
 
 struct SetterCase {
     const char* name;
-    std::function<void(Stage&)> set;
+    std::function<void(SetterStage&)> set;
 };
 
 }  // namespace
@@ -182,55 +182,55 @@ TEST_F(DrawnSettersTest, EverySetterDrawsOrKeepsWhatItWouldDraw) {
     const Color3B pink(250, 80, 160);
     const SetterCase cases[] = {
         // Node, on a sprite and on a node with children.
-        {"Node::setPosition", [](Stage& s) { s.sprite->setPosition(Vec2(14, 9)); }},
-        {"Node::setPositionX", [](Stage& s) { s.sprite->setPositionX(16); }},
-        {"Node::setPositionY", [](Stage& s) { s.sprite->setPositionY(16); }},
-        {"Node::setNormalizedPosition", [](Stage& s) { s.sprite->setNormalizedPosition(Vec2(0.5f, 0.5f)); }},
-        {"Node::setPositionZ", [](Stage& s) { s.sprite->setPositionZ(3.0f); }},
-        {"Node::setRotation", [](Stage& s) { s.sprite->setRotation(20); }},
-        {"Node::setRotationSkewX", [](Stage& s) { s.sprite->setRotationSkewX(15); }},
-        {"Node::setRotationSkewY", [](Stage& s) { s.sprite->setRotationSkewY(15); }},
-        {"Node::setRotation3D", [](Stage& s) { s.sprite->setRotation3D(Vec3(0, 0, 30)); }},
-        {"Node::setScale", [](Stage& s) { s.sprite->setScale(2.0f); }},
-        {"Node::setScaleX", [](Stage& s) { s.sprite->setScaleX(1.5f); }},
-        {"Node::setScaleY", [](Stage& s) { s.sprite->setScaleY(1.5f); }},
-        {"Node::setSkewX", [](Stage& s) { s.sprite->setSkewX(10); }},
-        {"Node::setSkewY", [](Stage& s) { s.sprite->setSkewY(10); }},
-        {"Node::setAnchorPoint", [](Stage& s) { s.sprite->setAnchorPoint(Vec2(0, 1)); }},
-        {"Node::setIgnoreAnchorPointForPosition", [](Stage& s) { s.sprite->setIgnoreAnchorPointForPosition(true); }},
-        {"Node::setContentSize", [](Stage& s) { s.layer->setContentSize(Size(30, 40)); }},
-        {"Node::setVisible", [](Stage& s) { s.sprite->setVisible(false); }},
-        {"Node::setLocalZOrder", [](Stage& s) { s.batch->setLocalZOrder(0); }},
-        {"Node::setGlobalZOrder", [](Stage& s) { s.sprite->setGlobalZOrder(5.0f); }},
-        {"Node::setColor", [pink](Stage& s) { s.sprite->setColor(pink); }},
-        {"Node::setOpacity", [](Stage& s) { s.sprite->setOpacity(90); }},
+        {"Node::setPosition", [](SetterStage& s) { s.sprite->setPosition(Vec2(14, 9)); }},
+        {"Node::setPositionX", [](SetterStage& s) { s.sprite->setPositionX(16); }},
+        {"Node::setPositionY", [](SetterStage& s) { s.sprite->setPositionY(16); }},
+        {"Node::setNormalizedPosition", [](SetterStage& s) { s.sprite->setNormalizedPosition(Vec2(0.5f, 0.5f)); }},
+        {"Node::setPositionZ", [](SetterStage& s) { s.sprite->setPositionZ(3.0f); }},
+        {"Node::setRotation", [](SetterStage& s) { s.sprite->setRotation(20); }},
+        {"Node::setRotationSkewX", [](SetterStage& s) { s.sprite->setRotationSkewX(15); }},
+        {"Node::setRotationSkewY", [](SetterStage& s) { s.sprite->setRotationSkewY(15); }},
+        {"Node::setRotation3D", [](SetterStage& s) { s.sprite->setRotation3D(Vec3(0, 0, 30)); }},
+        {"Node::setScale", [](SetterStage& s) { s.sprite->setScale(2.0f); }},
+        {"Node::setScaleX", [](SetterStage& s) { s.sprite->setScaleX(1.5f); }},
+        {"Node::setScaleY", [](SetterStage& s) { s.sprite->setScaleY(1.5f); }},
+        {"Node::setSkewX", [](SetterStage& s) { s.sprite->setSkewX(10); }},
+        {"Node::setSkewY", [](SetterStage& s) { s.sprite->setSkewY(10); }},
+        {"Node::setAnchorPoint", [](SetterStage& s) { s.sprite->setAnchorPoint(Vec2(0, 1)); }},
+        {"Node::setIgnoreAnchorPointForPosition", [](SetterStage& s) { s.sprite->setIgnoreAnchorPointForPosition(true); }},
+        {"Node::setContentSize", [](SetterStage& s) { s.layer->setContentSize(Size(30, 40)); }},
+        {"Node::setVisible", [](SetterStage& s) { s.sprite->setVisible(false); }},
+        {"Node::setLocalZOrder", [](SetterStage& s) { s.batch->setLocalZOrder(0); }},
+        {"Node::setGlobalZOrder", [](SetterStage& s) { s.sprite->setGlobalZOrder(5.0f); }},
+        {"Node::setColor", [pink](SetterStage& s) { s.sprite->setColor(pink); }},
+        {"Node::setOpacity", [](SetterStage& s) { s.sprite->setOpacity(90); }},
         {"Node::setCascadeOpacityEnabled",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.scene->setOpacity(100);
              s.scene->setCascadeOpacityEnabled(true);
          }},
         {"Node::setCascadeColorEnabled",
-         [pink](Stage& s) {
+         [pink](SetterStage& s) {
              s.scene->setColor(pink);
              s.scene->setCascadeColorEnabled(true);
          }},
         {"Node::setOpacityModifyRGB",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.sprite->setOpacity(120);
              s.sprite->setOpacityModifyRGB(false);
          }},
-        {"Node::setAdditionalTransform", [](Stage& s) { s.sprite->setAdditionalTransform(AffineTransformMake(1, 0, 0.3f, 1, 2, 0)); }},
+        {"Node::setAdditionalTransform", [](SetterStage& s) { s.sprite->setAdditionalTransform(AffineTransformMake(1, 0, 0.3f, 1, 2, 0)); }},
         {"Node::setNodeToParentTransform",
-         [](Stage& s) {
+         [](SetterStage& s) {
              Mat4 m;
              Mat4::createTranslation(5, 5, 0, &m);
              s.sprite->setNodeToParentTransform(m);
          }},
-        {"Node::addChild", [](Stage& s) { s.scene->addChild(Sprite::createWithTexture(s.other), 9); }},
-        {"Node::removeFromParent", [](Stage& s) { s.sprite->removeFromParent(); }},
-        {"Node::removeAllChildren", [](Stage& s) { s.scissored->removeAllChildren(); }},
+        {"Node::addChild", [](SetterStage& s) { s.scene->addChild(Sprite::createWithTexture(s.other), 9); }},
+        {"Node::removeFromParent", [](SetterStage& s) { s.sprite->removeFromParent(); }},
+        {"Node::removeAllChildren", [](SetterStage& s) { s.scissored->removeAllChildren(); }},
         {"Node::setGLProgramState",
-         [](Stage& s) {
+         [](SetterStage& s) {
              GLProgramState* state = GLProgramState::create(
                  GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR));
              state->setUniformVec4("u_color", Vec4(0.5f, 1, 0.2f, 1));
@@ -238,131 +238,131 @@ TEST_F(DrawnSettersTest, EverySetterDrawsOrKeepsWhatItWouldDraw) {
          }},
 
         // Sprite.
-        {"Sprite::setTexture", [](Stage& s) { s.sprite->setTexture(s.other); }},
-        {"Sprite::setTextureRect", [](Stage& s) { s.sprite->setTextureRect(Rect(1, 1, 2, 3)); }},
+        {"Sprite::setTexture", [](SetterStage& s) { s.sprite->setTexture(s.other); }},
+        {"Sprite::setTextureRect", [](SetterStage& s) { s.sprite->setTextureRect(Rect(1, 1, 2, 3)); }},
         {"Sprite::setSpriteFrame",
-         [](Stage& s) { s.sprite->setSpriteFrame(SpriteFrame::createWithTexture(s.other, Rect(0, 0, 2, 2))); }},
-        {"Sprite::setFlippedX", [](Stage& s) { s.sprite->setFlippedX(true); }},
-        {"Sprite::setFlippedY", [](Stage& s) { s.sprite->setFlippedY(true); }},
-        {"Sprite::setBlendFunc", [](Stage& s) { s.sprite->setBlendFunc(BlendFactors::ADDITIVE); }},
+         [](SetterStage& s) { s.sprite->setSpriteFrame(SpriteFrame::createWithTexture(s.other, Rect(0, 0, 2, 2))); }},
+        {"Sprite::setFlippedX", [](SetterStage& s) { s.sprite->setFlippedX(true); }},
+        {"Sprite::setFlippedY", [](SetterStage& s) { s.sprite->setFlippedY(true); }},
+        {"Sprite::setBlendFunc", [](SetterStage& s) { s.sprite->setBlendFunc(BlendFactors::ADDITIVE); }},
         {"Texture2D::updateWithData",
-         [](Stage& s) {
+         [](SetterStage& s) {
              const std::vector<unsigned char> red(4 * 4 * 4, 255);
              s.texture->updateWithData(red.data(), 0, 0, 2, 2);
          }},
-        {"Texture2D::setAntiAliasTexParameters", [](Stage& s) { s.texture->setAntiAliasTexParameters(); }},
+        {"Texture2D::setAntiAliasTexParameters", [](SetterStage& s) { s.texture->setAntiAliasTexParameters(); }},
         // Pixels sent by a bare GL call, past every texture class: the call
         // itself must be seen.
         {"glTexSubImage2D",
-         [](Stage& s) {
+         [](SetterStage& s) {
              const std::vector<unsigned char> blue = {0, 0, 255, 255};
              GLStateCache::bindTexture2D(s.texture->getName());
              glTexSubImage2D(GL_TEXTURE_2D, 0, 3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
          }},
         {"glTexParameteri",
-         [](Stage& s) {
+         [](SetterStage& s) {
              GLStateCache::bindTexture2D(s.texture->getName());
              glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
          }},
 
         // Colour layers.
-        {"LayerColor::setBlendFunc", [](Stage& s) { s.layer->setBlendFunc(BlendFactors::ADDITIVE); }},
-        {"LayerColor::setColor", [pink](Stage& s) { s.layer->setColor(pink); }},
-        {"LayerGradient::setStartColor", [pink](Stage& s) { s.gradient->setStartColor(pink); }},
-        {"LayerGradient::setEndColor", [pink](Stage& s) { s.gradient->setEndColor(pink); }},
-        {"LayerGradient::setStartOpacity", [](Stage& s) { s.gradient->setStartOpacity(30); }},
-        {"LayerGradient::setEndOpacity", [](Stage& s) { s.gradient->setEndOpacity(30); }},
-        {"LayerGradient::setVector", [](Stage& s) { s.gradient->setVector(Vec2(1, 0)); }},
+        {"LayerColor::setBlendFunc", [](SetterStage& s) { s.layer->setBlendFunc(BlendFactors::ADDITIVE); }},
+        {"LayerColor::setColor", [pink](SetterStage& s) { s.layer->setColor(pink); }},
+        {"LayerGradient::setStartColor", [pink](SetterStage& s) { s.gradient->setStartColor(pink); }},
+        {"LayerGradient::setEndColor", [pink](SetterStage& s) { s.gradient->setEndColor(pink); }},
+        {"LayerGradient::setStartOpacity", [](SetterStage& s) { s.gradient->setStartOpacity(30); }},
+        {"LayerGradient::setEndOpacity", [](SetterStage& s) { s.gradient->setEndOpacity(30); }},
+        {"LayerGradient::setVector", [](SetterStage& s) { s.gradient->setVector(Vec2(1, 0)); }},
         {"LayerGradient::setCompressedInterpolation",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.gradient->setVector(Vec2(1, 1));
              s.gradient->setCompressedInterpolation(false);
          }},
 
         // Labels.
-        {"Label::setString", [](Stage& s) { s.ttf->setString("W"); }},
-        {"Label::setTextColor", [](Stage& s) { s.ttf->setTextColor(Color4B(0, 255, 0, 255)); }},
-        {"Label::setColor", [pink](Stage& s) { s.ttf->setColor(pink); }},
-        {"Label::setOpacity", [](Stage& s) { s.ttf->setOpacity(80); }},
-        {"Label::enableShadow", [](Stage& s) { s.ttf->enableShadow(Color4B(255, 0, 0, 255), Size(2, -2)); }},
-        {"Label::enableOutline", [](Stage& s) { s.ttf->enableOutline(Color4B(0, 0, 255, 255), 1); }},
-        {"Label::enableGlow", [](Stage& s) { s.ttf->enableGlow(Color4B(255, 255, 0, 255)); }},
+        {"Label::setString", [](SetterStage& s) { s.ttf->setString("W"); }},
+        {"Label::setTextColor", [](SetterStage& s) { s.ttf->setTextColor(Color4B(0, 255, 0, 255)); }},
+        {"Label::setColor", [pink](SetterStage& s) { s.ttf->setColor(pink); }},
+        {"Label::setOpacity", [](SetterStage& s) { s.ttf->setOpacity(80); }},
+        {"Label::enableShadow", [](SetterStage& s) { s.ttf->enableShadow(Color4B(255, 0, 0, 255), Size(2, -2)); }},
+        {"Label::enableOutline", [](SetterStage& s) { s.ttf->enableOutline(Color4B(0, 0, 255, 255), 1); }},
+        {"Label::enableGlow", [](SetterStage& s) { s.ttf->enableGlow(Color4B(255, 255, 0, 255)); }},
         {"Label::setAlignment",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.ttf->setDimensions(40, 14);
              s.ttf->setAlignment(TextHAlignment::RIGHT);
          }},
         {"Label::setMaxLineWidth",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.ttf->setString("Ab Ab");
              s.ttf->setMaxLineWidth(12);
          }},
-        {"Label::setBlendFunc", [](Stage& s) { s.ttf->setBlendFunc(BlendFactors::ADDITIVE); }},
-        {"Label::setScale", [](Stage& s) { s.ttf->setScale(1.5f); }},
-        {"Label::setSystemFontSize", [](Stage& s) { s.system->setSystemFontSize(14); }},
-        {"Label::setString, system font", [](Stage& s) { s.system->setString("Q"); }},
-        {"Label::setTextColor, system font", [](Stage& s) { s.system->setTextColor(Color4B(255, 0, 0, 255)); }},
-        {"LabelAtlas::setString", [](Stage& s) { s.digits->setString("21"); }},
-        {"AtlasNode::setColor", [pink](Stage& s) { s.digits->setColor(pink); }},
-        {"AtlasNode::setOpacity", [](Stage& s) { s.digits->setOpacity(60); }},
-        {"AtlasNode::setBlendFunc", [](Stage& s) { s.digits->setBlendFunc(BlendFactors::ADDITIVE); }},
-        {"AtlasNode::setQuadsToDraw", [](Stage& s) { s.digits->setQuadsToDraw(1); }},
+        {"Label::setBlendFunc", [](SetterStage& s) { s.ttf->setBlendFunc(BlendFactors::ADDITIVE); }},
+        {"Label::setScale", [](SetterStage& s) { s.ttf->setScale(1.5f); }},
+        {"Label::setSystemFontSize", [](SetterStage& s) { s.system->setSystemFontSize(14); }},
+        {"Label::setString, system font", [](SetterStage& s) { s.system->setString("Q"); }},
+        {"Label::setTextColor, system font", [](SetterStage& s) { s.system->setTextColor(Color4B(255, 0, 0, 255)); }},
+        {"LabelAtlas::setString", [](SetterStage& s) { s.digits->setString("21"); }},
+        {"AtlasNode::setColor", [pink](SetterStage& s) { s.digits->setColor(pink); }},
+        {"AtlasNode::setOpacity", [](SetterStage& s) { s.digits->setOpacity(60); }},
+        {"AtlasNode::setBlendFunc", [](SetterStage& s) { s.digits->setBlendFunc(BlendFactors::ADDITIVE); }},
+        {"AtlasNode::setQuadsToDraw", [](SetterStage& s) { s.digits->setQuadsToDraw(1); }},
 
         // Shapes.
         {"DrawNode::drawPolygon",
-         [](Stage& s) {
+         [](SetterStage& s) {
              const Vec2 band[] = {Vec2(2, 2), Vec2(60, 30), Vec2(58, 34)};
              s.shapes->drawPolygon(band, 3, Color4F(0, 1, 1, 1), 1.0f, Color4F(1, 0, 1, 1));
          }},
-        {"DrawNode::clear", [](Stage& s) { s.shapes->clear(); }},
-        {"DrawNode::setBlendFunc", [](Stage& s) { s.shapes->setBlendFunc(BlendFactors::ADDITIVE); }},
+        {"DrawNode::clear", [](SetterStage& s) { s.shapes->clear(); }},
+        {"DrawNode::setBlendFunc", [](SetterStage& s) { s.shapes->setBlendFunc(BlendFactors::ADDITIVE); }},
 
         // Sprite batches.
-        {"SpriteBatchNode child moved", [](Stage& s) { s.batched->setPosition(Vec2(36, 20)); }},
-        {"SpriteBatchNode child recoloured", [pink](Stage& s) { s.batched->setColor(pink); }},
+        {"SpriteBatchNode child moved", [](SetterStage& s) { s.batched->setPosition(Vec2(36, 20)); }},
+        {"SpriteBatchNode child recoloured", [pink](SetterStage& s) { s.batched->setColor(pink); }},
         {"SpriteBatchNode::addChild",
-         [](Stage& s) {
+         [](SetterStage& s) {
              auto* more = Sprite::createWithTexture(s.texture);
              more->setPosition(Vec2(6, 30));
              s.batch->addChild(more);
          }},
-        {"SpriteBatchNode::setBlendFunc", [](Stage& s) { s.batch->setBlendFunc(BlendFactors::ADDITIVE); }},
+        {"SpriteBatchNode::setBlendFunc", [](SetterStage& s) { s.batch->setBlendFunc(BlendFactors::ADDITIVE); }},
 
         // Nine-part sprites.
-        {"Scale9Sprite::setContentSize", [](Stage& s) { s.nine->setContentSize(Size(20, 14)); }},
-        {"Scale9Sprite::setPreferredSize", [](Stage& s) { s.nine->setPreferredSize(Size(10, 20)); }},
-        {"Scale9Sprite::setCapInsets", [](Stage& s) { s.nine->setCapInsets(Rect(0, 0, 1, 1)); }},
-        {"Scale9Sprite::setColor", [pink](Stage& s) { s.nine->setColor(pink); }},
-        {"Scale9Sprite::setOpacity", [](Stage& s) { s.nine->setOpacity(50); }},
+        {"Scale9Sprite::setContentSize", [](SetterStage& s) { s.nine->setContentSize(Size(20, 14)); }},
+        {"Scale9Sprite::setPreferredSize", [](SetterStage& s) { s.nine->setPreferredSize(Size(10, 20)); }},
+        {"Scale9Sprite::setCapInsets", [](SetterStage& s) { s.nine->setCapInsets(Rect(0, 0, 1, 1)); }},
+        {"Scale9Sprite::setColor", [pink](SetterStage& s) { s.nine->setColor(pink); }},
+        {"Scale9Sprite::setOpacity", [](SetterStage& s) { s.nine->setOpacity(50); }},
 
         // Clipping layouts and scroll views.
-        {"Layout::setClippingEnabled, scissor", [](Stage& s) { s.scissored->setClippingEnabled(true); }},
-        {"Layout::setClippingEnabled, stencil off", [](Stage& s) { s.stenciled->setClippingEnabled(false); }},
-        {"Layout::setClippingType", [](Stage& s) { s.stenciled->setClippingType(ui::Layout::ClippingType::SCISSOR); }},
+        {"Layout::setClippingEnabled, scissor", [](SetterStage& s) { s.scissored->setClippingEnabled(true); }},
+        {"Layout::setClippingEnabled, stencil off", [](SetterStage& s) { s.stenciled->setClippingEnabled(false); }},
+        {"Layout::setClippingType", [](SetterStage& s) { s.stenciled->setClippingType(ui::Layout::ClippingType::SCISSOR); }},
         {"Layout::setBackGroundColorType",
-         [](Stage& s) { s.scissored->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID); }},
+         [](SetterStage& s) { s.scissored->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID); }},
         {"Layout::setBackGroundColor",
-         [pink](Stage& s) {
+         [pink](SetterStage& s) {
              s.scissored->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
              s.scissored->setBackGroundColor(pink);
          }},
         {"Layout::setContentSize, clipping",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.scissored->setClippingEnabled(true);
              s.scissored->setContentSize(Size(8, 8));
          }},
-        {"ScrollView::setClippingToBounds", [](Stage& s) { s.scroll->setClippingToBounds(true); }},
-        {"ScrollView::setContentOffset", [](Stage& s) { s.scroll->setContentOffset(Vec2(-4, -6)); }},
+        {"ScrollView::setClippingToBounds", [](SetterStage& s) { s.scroll->setClippingToBounds(true); }},
+        {"ScrollView::setContentOffset", [](SetterStage& s) { s.scroll->setContentOffset(Vec2(-4, -6)); }},
         {"ScrollView::setViewSize",
-         [](Stage& s) {
+         [](SetterStage& s) {
              s.scroll->setClippingToBounds(true);
              s.scroll->setViewSize(Size(8, 20));
          }},
-        {"ScrollView::setZoomScale", [](Stage& s) { s.scroll->setZoomScale(0.5f); }},
+        {"ScrollView::setZoomScale", [](SetterStage& s) { s.scroll->setZoomScale(0.5f); }},
     };
     for (const SetterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Stage stage = buildStage();
+        SetterStage stage = buildSetterStage();
         director->replaceScene(stage.scene);
         stepper.step(4);
         c.set(stage);
@@ -402,8 +402,8 @@ private:
     CustomCommand _command;
 };
 
-std::vector<std::uint32_t> g_faults;
-void recordFault(std::uint32_t frame) { g_faults.push_back(frame); }
+std::vector<std::uint32_t> g_setterFaults;
+void recordSetterFault(std::uint32_t frame) { g_setterFaults.push_back(frame); }
 
 }  // namespace
 
@@ -417,13 +417,13 @@ TEST_F(DrawnSettersTest, TheCheckNamesAKeptFrameThatDiffers) {
     stepper.step(4);
     ASSERT_FALSE(director->isFrameDrawn());
 
-    const Director::KeptFrameFault before = Director::setKeptFrameCheck(&recordFault);
-    g_faults.clear();
+    const Director::KeptFrameFault before = Director::setKeptFrameCheck(&recordSetterFault);
+    g_setterFaults.clear();
     node->red = 200;
     stepper.step();
     const std::uint32_t stale = director->getTotalFrames();
     stepper.step(2);
     Director::setKeptFrameCheck(before);
     EXPECT_FALSE(director->isFrameDrawn());
-    EXPECT_EQ(g_faults, std::vector<std::uint32_t>{stale});
+    EXPECT_EQ(g_setterFaults, std::vector<std::uint32_t>{stale});
 }

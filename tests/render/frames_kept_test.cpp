@@ -30,7 +30,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kKeptSize = 64;
 
 // Parts of a small scene that the cases change.
 struct Parts {
@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         director = Director::getInstance();
         GLStateCache::invalidate();
-        input = testing_support::InputSurface::wrap(platform::openHeadlessSurface(kSize, kSize));
+        input = testing_support::InputSurface::wrap(platform::openHeadlessSurface(kKeptSize, kKeptSize));
         ASSERT_NE(input, nullptr);
         GLView* view = GLView::createWithEAGLView(input);
         ASSERT_NE(view, nullptr);
@@ -78,7 +78,7 @@ protected:
 
     void build() {
         parts.scene = Scene::create();
-        parts.layer = LayerColor::create(Color4B(40, 40, 40, 255), kSize, kSize);
+        parts.layer = LayerColor::create(Color4B(40, 40, 40, 255), kKeptSize, kKeptSize);
         parts.scene->addChild(parts.layer, -1);
         auto* redTexture = render_test::makeTexture(2, 2, solid(2, 2, 255, 0, 0), false);
         auto* blueTexture = render_test::makeTexture(2, 2, solid(2, 2, 0, 0, 255), false);
@@ -120,7 +120,7 @@ protected:
         parts.scene->addChild(parts.scroll, 6);
     }
 
-    testing_support::Pixels screen() { return testing_support::readPixels(0, 0, kSize, kSize); }
+    testing_support::Pixels screen() { return testing_support::readPixels(0, 0, kKeptSize, kKeptSize); }
 
     // The picture on screen against the scene drawn afresh now.
     void expectScreenIsTheScene(const std::string& what) {
@@ -230,7 +230,7 @@ TEST_F(FramesKeptTest, EveryKindOfChangeDrawsTheNextFrame) {
         {"scene replaced",
          [](Parts& p) {
              auto* next = Scene::create();
-             next->addChild(LayerColor::create(Color4B(0, 90, 0, 255), kSize, kSize));
+             next->addChild(LayerColor::create(Color4B(0, 90, 0, 255), kKeptSize, kKeptSize));
              Director::getInstance()->replaceScene(next);
          },
          1},
@@ -307,7 +307,7 @@ TEST_F(FramesKeptTest, TheWindowAndTheOverlayDrawTheNextFrame) {
     stepper.step();
     EXPECT_FALSE(director->isFrameDrawn());
 
-    director->getOpenGLView()->setDesignResolutionSize(kSize / 2, kSize / 2, ResolutionPolicy::EXACT_FIT);
+    director->getOpenGLView()->setDesignResolutionSize(kKeptSize / 2, kKeptSize / 2, ResolutionPolicy::EXACT_FIT);
     stepper.step();
     EXPECT_TRUE(director->isFrameDrawn()) << "design resolution";
     expectScreenIsTheScene("design resolution");

@@ -16,6 +16,7 @@
 using namespace engine;
 using fixtures::Bytes;
 using image_test::Decoded;
+using image_test::kRgba2x2;
 
 namespace {
 
@@ -40,8 +41,6 @@ private:
     std::string _folder;
     std::string _path;
 };
-
-const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
 
 }  // namespace
 

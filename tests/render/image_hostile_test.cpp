@@ -21,7 +21,7 @@ using image_test::FakeFormatSupport;
 
 namespace {
 
-const std::uint32_t kKey[4] = {0x0badf00du, 0xdeadbeefu, 0x12345678u, 0x9abcdef0u};
+const std::uint32_t kHostileKey[4] = {0x0badf00du, 0xdeadbeefu, 0x12345678u, 0x9abcdef0u};
 
 struct Fixture {
     std::string name;
@@ -48,7 +48,7 @@ std::vector<Fixture> everyFormat() {
         {"lossy webp with alpha", fixtures::encodeWebp(8, 8, fixtures::repeat({60, 120, 180, 100}, 64), false, 80)},
         {"gzip png", fixtures::gzip(png)},
         {"ccz png", fixtures::ccz(png)},
-        {"masked ccz png", fixtures::maskCcz(fixtures::ccz(png), kKey)},
+        {"masked ccz png", fixtures::maskCcz(fixtures::ccz(png), kHostileKey)},
         {"legacy pvrtc", fixtures::pvr2(16, 16, 0x19, 128 + 32 + 32 + 32 + 32, Bytes(256, 0x5A))},
         {"legacy rgba pvr", fixtures::pvr2(2, 2, 0x12, 20, Bytes(20, 3))},
         {"pvr3", fixtures::pvr3(2, fixtures::pvr3Channels("rgba", {8, 8, 8, 8}), 2, 2, 2, Bytes(8, 1), Bytes(20, 7))},
@@ -83,7 +83,7 @@ protected:
     // Runs once with compressed data kept and once decoded in software
     // (PVRTC is then refused outright).
     ImageHostile() : support(GetParam() ? kEveryGpuFormat : std::set<PixelFormat>{}) {
-        ZipUtils::setCCZKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+        ZipUtils::setCCZKey(kHostileKey[0], kHostileKey[1], kHostileKey[2], kHostileKey[3]);
     }
     ~ImageHostile() override { ZipUtils::clearCCZKey(); }
     bool keeps() const { return GetParam(); }
@@ -184,7 +184,7 @@ TEST_P(ImageHostile, OffsetsAndCountsPastTheDataFail) {
         {"dds mipmap count 2^32 - 1", fixtures::dds(8, 8, 0xFFFFFFFF, "DXT1", Bytes(32))},
         {"dds header only", fixtures::dds(4, 4, 1, "DXT1", {})},
         {"tga raw packet past the data", fixtures::tga(10, 8, 8, 24, 0, {0x7F, 1, 2, 3})},
-        {"masked ccz without a key", fixtures::maskCcz(fixtures::ccz(Bytes(64, 1)), kKey)},
+        {"masked ccz without a key", fixtures::maskCcz(fixtures::ccz(Bytes(64, 1)), kHostileKey)},
     };
     for (const Fixture& c : cases) {
         if (c.name.find("without a key") != std::string::npos) ZipUtils::clearCCZKey();

@@ -24,6 +24,7 @@
 using namespace engine;
 using fixtures::Bytes;
 using image_test::Decoded;
+using image_test::kRgba2x2;
 
 namespace {
 
@@ -38,13 +39,10 @@ Bytes at(Bytes b, std::size_t offset, const std::string& text) {
     return b;
 }
 
-const std::uint32_t kKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
+const std::uint32_t kImageKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
 
 // The baseline frame header's marker.
 const Bytes kStartOfFrame = {0xFF, 0xC0};
-
-// A 2 × 2 RGBA picture with distinct opaque pixels.
-const Bytes kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
 
 }  // namespace
 
@@ -648,14 +646,14 @@ TEST(ImageZip, MaskedCczNeedsTheKeyAndLeavesTheCallersBytesAlone) {
         seed = seed * 1664525u + 1013904223u;
         byte = static_cast<unsigned char>(seed >> 24);
     }
-    const Bytes maskedPng = fixtures::maskCcz(fixtures::ccz(png), kKey);
-    const Bytes maskedBig = fixtures::maskCcz(fixtures::ccz(big), kKey);
+    const Bytes maskedPng = fixtures::maskCcz(fixtures::ccz(png), kImageKey);
+    const Bytes maskedBig = fixtures::maskCcz(fixtures::ccz(big), kImageKey);
     ASSERT_GT(maskedBig.size(), 12u + 4 * 600);
 
     ZipUtils::clearCCZKey();
     EXPECT_FALSE(Decoded(maskedPng).ok);
 
-    ZipUtils::setCCZKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    ZipUtils::setCCZKey(kImageKey[0], kImageKey[1], kImageKey[2], kImageKey[3]);
     const Bytes before = maskedPng;
     Decoded d(maskedPng);
     ASSERT_TRUE(d.ok);
@@ -679,8 +677,8 @@ TEST(ImageZip, MaskedCczNeedsTheKeyAndLeavesTheCallersBytesAlone) {
 
 TEST(ImageZip, MaskedCczDecodesFromManyThreads) {
     const Bytes png = fixtures::encodePng(fixtures::pngSpec(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, kRgba2x2));
-    const Bytes masked = fixtures::maskCcz(fixtures::ccz(png), kKey);
-    ZipUtils::setCCZKey(kKey[0], kKey[1], kKey[2], kKey[3]);
+    const Bytes masked = fixtures::maskCcz(fixtures::ccz(png), kImageKey);
+    ZipUtils::setCCZKey(kImageKey[0], kImageKey[1], kImageKey[2], kImageKey[3]);
     std::atomic<int> decoded{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

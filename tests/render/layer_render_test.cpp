@@ -30,10 +30,10 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kLayerWidth = 64;
+constexpr int kLayerHeight = 48;
 
-// The director with a headless view of kWidth x kHeight points and the 2D
+// The director with a headless view of kLayerWidth x kLayerHeight points and the 2D
 // projection, so that points are pixels. Frames last 1/8 s, which adds up
 // exactly in float arithmetic.
 class LayerRenderTest : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
         // Trust nothing from an earlier context; this also resets the
         // matrix stacks, so it comes before the projection.
         GLStateCache::invalidate();
-        GLView* view = GLView::createHeadless(kWidth, kHeight);
+        GLView* view = GLView::createHeadless(kLayerWidth, kLayerHeight);
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         director->setProjection(Director::PROJECTION_2D);
@@ -74,10 +74,10 @@ protected:
 
     // The pixel at GL point (x, y), counted from the lower-left corner.
     static std::uint32_t pixelAt(const testing_support::Pixels& pixels, int x, int y) {
-        return pixels.at(x, kHeight - 1 - y);
+        return pixels.at(x, kLayerHeight - 1 - y);
     }
     static testing_support::Pixels frame(const std::string& pngName) {
-        testing_support::Pixels pixels = testing_support::readPixels(0, 0, kWidth, kHeight);
+        testing_support::Pixels pixels = testing_support::readPixels(0, 0, kLayerWidth, kLayerHeight);
         testing_support::writePng(pngName, pixels);
         return pixels;
     }
@@ -111,7 +111,8 @@ protected:
     };
     // The frame on the surface as the renderer drew it, then the next drawn
     // with one of its ways of leaving draws out turned off; back on after.
-    std::pair<Drawn, Drawn> drawnAndWithout(void (Renderer::*setting)(bool), int width = kWidth, int height = kHeight) {
+    std::pair<Drawn, Drawn> drawnAndWithout(void (Renderer::*setting)(bool), int width = kLayerWidth,
+                                            int height = kLayerHeight) {
         Renderer* renderer = director->getRenderer();
         Drawn drawn{renderer->getFillMeter().area(), testing_support::readPixels(0, 0, width, height)};
         testing_support::writePng("drawn_as_set.png", drawn.pixels);
@@ -149,7 +150,7 @@ struct PixelCheck {
 
 void expectPixels(const testing_support::Pixels& pixels, std::initializer_list<PixelCheck> checks, int tolerance) {
     for (const PixelCheck& c : checks) {
-        const std::uint32_t actual = pixels.at(c.x, kHeight - 1 - c.y);
+        const std::uint32_t actual = pixels.at(c.x, kLayerHeight - 1 - c.y);
         EXPECT_TRUE(render_test::near(actual, c.rgba, tolerance))
             << "at " << c.x << "," << c.y << ": " << render_test::hex(actual) << " instead of "
             << render_test::hex(c.rgba);
@@ -172,8 +173,8 @@ TEST_F(LayerRenderTest, GradientCornersReadBackFromTheFrame) {
     // The corner pixels' centres lie half a pixel inside the layer, so the
     // colours there are a few steps short of the corner colours.
     constexpr int tolerance = 8;
-    const int right = kWidth - 1;
-    const int top = kHeight - 1;
+    const int right = kLayerWidth - 1;
+    const int top = kLayerHeight - 1;
 
     Scene* scene = Scene::create();
     LayerGradient* gradient = LayerGradient::create(Color4B::RED, Color4B::BLUE);
@@ -186,7 +187,7 @@ TEST_F(LayerRenderTest, GradientCornersReadBackFromTheFrame) {
                   {right, top, 0xFF0000FF},
                   {0, 0, 0x0000FFFF},
                   {right, 0, 0x0000FFFF},
-                  {kWidth / 2, kHeight / 2, 0x800080FF}},
+                  {kLayerWidth / 2, kLayerHeight / 2, 0x800080FF}},
                  tolerance);
 
     // Diagonal: the far corners get the full colours, the other two the
@@ -260,7 +261,7 @@ TEST_F(LayerRenderTest, FadeCoversTheOutgoingSceneThenUncoversTheIncomingOne) {
     for (const auto& s : steps) {
         stepper.step(s.frames);
         const testing_support::Pixels pixels = frame("fade_" + std::to_string(index++) + ".png");
-        const std::uint32_t actual = pixelAt(pixels, kWidth / 2, kHeight / 2);
+        const std::uint32_t actual = pixelAt(pixels, kLayerWidth / 2, kLayerHeight / 2);
         EXPECT_TRUE(render_test::near(actual, s.rgba, 2)) << s.when << ": " << render_test::hex(actual);
     }
     EXPECT_EQ(director->getRunningScene(), in);
@@ -298,7 +299,7 @@ TEST_F(LayerRenderTest, TransparentLayerIsNotDrawnUnlessItsBlendStillAddsColour)
         show(scene);
         const bool stacked = c.drawn && c.blend == BlendFactors::STRAIGHT_ALPHA;
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn && !stacked ? 2 : 1);
-        expectPixels(frame("layer_transparent.png"), {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+        expectPixels(frame("layer_transparent.png"), {{kLayerWidth / 2, kLayerHeight / 2, c.centre}}, 2);
     }
 }
 
@@ -343,8 +344,8 @@ TEST_F(LayerRenderTest, TransparentSpriteIsNotDrawnUnlessItsBlendStillChangesThe
         Scene* scene = Scene::create();
         Node* parent = cascadingParentOverBlue(scene, c.parentOpacity);
         Sprite* sprite = Sprite::createWithTexture(render_test::makeTexture(2, 2, *c.texels, c.premultiplied));
-        sprite->setScale(kWidth / 2.0f, kHeight / 2.0f);
-        sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        sprite->setScale(kLayerWidth / 2.0f, kLayerHeight / 2.0f);
+        sprite->setPosition(kLayerWidth / 2.0f, kLayerHeight / 2.0f);
         sprite->setOpacity(c.opacity);
         if (c.blend) sprite->setBlendFunc(*c.blend);
         if (c.program) sprite->setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(c.program));
@@ -354,7 +355,7 @@ TEST_F(LayerRenderTest, TransparentSpriteIsNotDrawnUnlessItsBlendStillChangesThe
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.drawn ? 2 : 1);
         const testing_support::Pixels pixels = frame("sprite_transparent.png");
         if (c.centre != 0 || c.blend == &BlendFactors::DISABLED) {
-            expectPixels(pixels, {{kWidth / 2, kHeight / 2, c.centre}}, 2);
+            expectPixels(pixels, {{kLayerWidth / 2, kLayerHeight / 2, c.centre}}, 2);
         }
     }
 }
@@ -380,11 +381,11 @@ TEST_F(LayerRenderTest, WhatAnOpaqueLayerCoversIsNotDrawn) {
         // The backdrop: a sprite of a red texture stretched over the window.
         const std::vector<unsigned char> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
         Sprite* backdrop = Sprite::createWithTexture(render_test::makeTexture(2, 2, red, true));
-        backdrop->setScale(kWidth / 2.0f, kHeight / 2.0f);
-        backdrop->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        backdrop->setScale(kLayerWidth / 2.0f, kLayerHeight / 2.0f);
+        backdrop->setPosition(kLayerWidth / 2.0f, kLayerHeight / 2.0f);
         scene->addChild(backdrop);
-        LayerColor* cover = LayerColor::create(Color4B(0, 0, 255, c.coverOpacity), kWidth - 2 * c.coverInset,
-                                               kHeight - 2 * c.coverInset);
+        LayerColor* cover = LayerColor::create(Color4B(0, 0, 255, c.coverOpacity), kLayerWidth - 2 * c.coverInset,
+                                               kLayerHeight - 2 * c.coverInset);
         cover->setPosition(c.coverInset, c.coverInset);
         scene->addChild(cover);
         showUnderAGreenSquare(scene, c.draws);
@@ -421,8 +422,8 @@ TEST_F(LayerRenderTest, WhatAnOpaqueSpriteCoversIsNotDrawn) {
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
         Sprite* cover = Sprite::createWithTexture(render_test::makeTexture(2, 2, *c.texels, false));
-        cover->setScale((kWidth - 2 * c.inset) / 2.0f, (kHeight - 2 * c.inset) / 2.0f);
-        cover->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        cover->setScale((kLayerWidth - 2 * c.inset) / 2.0f, (kLayerHeight - 2 * c.inset) / 2.0f);
+        cover->setPosition(kLayerWidth / 2.0f, kLayerHeight / 2.0f);
         cover->setOpacity(c.opacity);
         cover->setRotation(c.rotation);
         if (c.blend) cover->setBlendFunc(*c.blend);
@@ -470,14 +471,14 @@ TEST_F(LayerRenderTest, AFramesFillIsItsClearAndItsDraws) {
         std::uint8_t opacity;
         double fill;
     } cases[] = {
-        {"half the window, opaque", kWidth / 2.0f, 255, 1.5},
-        {"the whole window, opaque", kWidth, 255, 1.0},
-        {"the whole window, nearly opaque", kWidth, 254, 2.0},
+        {"half the window, opaque", kLayerWidth / 2.0f, 255, 1.5},
+        {"the whole window, opaque", kLayerWidth, 255, 1.0},
+        {"the whole window, nearly opaque", kLayerWidth, 254, 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(0, 0, 255, c.opacity), c.width, kHeight));
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, c.opacity), c.width, kLayerHeight));
         show(scene);
         EXPECT_DOUBLE_EQ(renderer->getFillMeter().overdraw(), c.fill);
     }
@@ -498,12 +499,12 @@ TEST_F(LayerRenderTest, OnlyAnOpaqueDrawOverTheWholeWindowCoversIt) {
         bool beforeUnknownReach;
         bool covers;
     } cases[] = {
-        {"the window, opaque", 0, 0, kWidth, kHeight, true, false, false, true},
-        {"past the window, opaque", -5, -5, kWidth + 5, kHeight + 5, true, false, false, true},
-        {"the window, blended", 0, 0, kWidth, kHeight, false, false, false, false},
-        {"a point short", 0, 0, kWidth - 1, kHeight, true, false, false, false},
-        {"after a draw that may clip it", 0, 0, kWidth, kHeight, true, true, false, false},
-        {"before a draw of unknown reach", 0, 0, kWidth, kHeight, true, false, true, true},
+        {"the window, opaque", 0, 0, kLayerWidth, kLayerHeight, true, false, false, true},
+        {"past the window, opaque", -5, -5, kLayerWidth + 5, kLayerHeight + 5, true, false, false, true},
+        {"the window, blended", 0, 0, kLayerWidth, kLayerHeight, false, false, false, false},
+        {"a point short", 0, 0, kLayerWidth - 1, kLayerHeight, true, false, false, false},
+        {"after a draw that may clip it", 0, 0, kLayerWidth, kLayerHeight, true, true, false, false},
+        {"before a draw of unknown reach", 0, 0, kLayerWidth, kLayerHeight, true, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -535,7 +536,7 @@ TEST_F(LayerRenderTest, WhatACoverLeavesIsClearedNotLeftFromTheFrameBefore) {
         float coverWidth;
         PixelCheck uncovered;
     } cases[] = {
-        {"a strip the cover leaves", false, kWidth - 4, {kWidth - 2, 10, 0x000000FF}},
+        {"a strip the cover leaves", false, kLayerWidth - 4, {kLayerWidth - 2, 10, 0x000000FF}},
         {"bars beside the canvas", true, 0, {2, 10, 0x000000FF}},
     };
     for (const auto& c : cases) {
@@ -543,15 +544,17 @@ TEST_F(LayerRenderTest, WhatACoverLeavesIsClearedNotLeftFromTheFrameBefore) {
         Scene* red = Scene::create();
         red->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
         show(red);
-        if (c.bars) director->getOpenGLView()->setDesignResolutionSize(kHeight, kHeight, ResolutionPolicy::SHOW_ALL);
+        if (c.bars)
+            director->getOpenGLView()->setDesignResolutionSize(kLayerHeight, kLayerHeight, ResolutionPolicy::SHOW_ALL);
         Scene* scene = Scene::create();
         const Size window = director->getWinSize();
         scene->addChild(
             LayerColor::create(Color4B(0, 0, 255, 255), c.coverWidth > 0 ? c.coverWidth : window.width, window.height));
         director->replaceScene(scene);
         stepper.step(2);
-        expectPixels(frame("cover_leaves.png"), {c.uncovered, {kWidth / 2, 10, 0x0000FFFF}}, 0);
-        if (c.bars) director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::SHOW_ALL);
+        expectPixels(frame("cover_leaves.png"), {c.uncovered, {kLayerWidth / 2, 10, 0x0000FFFF}}, 0);
+        if (c.bars)
+            director->getOpenGLView()->setDesignResolutionSize(kLayerWidth, kLayerHeight, ResolutionPolicy::SHOW_ALL);
     }
 }
 
@@ -697,14 +700,14 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAPictureIsLeftOutOfItsDraw) {
     renderer->setMeasuresFill(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int surfaceWidth = static_cast<int>(kWidth * c.surfaceScale);
-        const int surfaceHeight = static_cast<int>(kHeight * c.surfaceScale);
+        const int surfaceWidth = static_cast<int>(kLayerWidth * c.surfaceScale);
+        const int surfaceHeight = static_cast<int>(kLayerHeight * c.surfaceScale);
         if (c.surfaceScale != 1.0f) {
             GLStateCache::invalidate();
             GLView* view = GLView::createHeadless(surfaceWidth, surfaceHeight);
             ASSERT_NE(view, nullptr);
             director->setOpenGLView(view);
-            view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
+            view->setDesignResolutionSize(kLayerWidth, kLayerHeight, ResolutionPolicy::EXACT_FIT);
             director->setProjection(Director::PROJECTION_2D);
         }
         Scene* scene = Scene::create();
@@ -774,8 +777,8 @@ TEST_F(LayerRenderTest, TwoShadesStackedAreDrawnAsOne) {
         if (!c.backdropBlends) backdrop->setBlendFunc(BlendFactors::DISABLED);
         scene->addChild(backdrop);
         if (c.halfBackdrop) {
-            LayerColor* half = LayerColor::create(Color4B(30, 200, 120, 255), kWidth / 2.0f, kHeight);
-            half->setPosition(kWidth / 2.0f, 0.0f);
+            LayerColor* half = LayerColor::create(Color4B(30, 200, 120, 255), kLayerWidth / 2.0f, kLayerHeight);
+            half->setPosition(kLayerWidth / 2.0f, 0.0f);
             scene->addChild(half);
         }
         scene->addChild(LayerColor::create(Color4B(90, 90, 90, 125)));
@@ -821,17 +824,18 @@ TEST_F(LayerRenderTest, AStackedShadeIsWithinTwoLevelsOfDrawingBoth) {
     for (int round = 0; round < 16; ++round) {
         Scene* scene = Scene::create();
         for (int band = 0; band < kBands; ++band) {
-            LayerColor* backdrop = LayerColor::create(Color4B(next(), next(), next(), 255), kWidth, kHeight / kBands);
+            LayerColor* backdrop =
+                LayerColor::create(Color4B(next(), next(), next(), 255), kLayerWidth, kLayerHeight / kBands);
             backdrop->setBlendFunc(BlendFactors::DISABLED);
-            backdrop->setPosition(0.0f, static_cast<float>(band * kHeight / kBands));
+            backdrop->setPosition(0.0f, static_cast<float>(band * kLayerHeight / kBands));
             scene->addChild(backdrop);
         }
         for (int column = 0; column < kColumns; ++column) {
             for (int layer = 0; layer < 2; ++layer) {
                 const GLubyte alpha = static_cast<GLubyte>(16 + next() % 224);
                 LayerColor* shade =
-                    LayerColor::create(Color4B(next(), next(), next(), alpha), kWidth / kColumns, kHeight);
-                shade->setPosition(static_cast<float>(column * kWidth / kColumns), 0.0f);
+                    LayerColor::create(Color4B(next(), next(), next(), alpha), kLayerWidth / kColumns, kLayerHeight);
+                shade->setPosition(static_cast<float>(column * kLayerWidth / kColumns), 0.0f);
                 scene->addChild(shade);
             }
         }

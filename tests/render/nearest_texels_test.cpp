@@ -22,7 +22,7 @@ using testing_support::GLCallLog;
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kTexelSide = 16;
 
 // Every texel its own colour.
 std::vector<unsigned char> distinctTexels(int width, int height) {
@@ -50,7 +50,7 @@ int nearestSwitches() {
 class NearestTexelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kSide, kSide);
+        director = render_test::startFlatDirector(kTexelSide, kTexelSide);
         ASSERT_NE(director, nullptr);
         texture = render_test::makeTexture(4, 3, distinctTexels(4, 3), false);
         texture->setAntiAliasTexParameters();
@@ -77,11 +77,11 @@ protected:
         GLCallLog::start();
         director->redrawScene();
         GLCallLog::stop();
-        nearest = testing_support::readPixels(0, 0, kSide, kSide);
+        nearest = testing_support::readPixels(0, 0, kTexelSide, kTexelSide);
         const bool tookNearest = nearestSwitches() > 0;
         director->getRenderer()->setSamplesNearestOnPixels(false);
         director->redrawScene();
-        filtered = testing_support::readPixels(0, 0, kSide, kSide);
+        filtered = testing_support::readPixels(0, 0, kTexelSide, kTexelSide);
         director->getRenderer()->setSamplesNearestOnPixels(true);
         return tookNearest;
     }

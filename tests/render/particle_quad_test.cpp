@@ -25,8 +25,8 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 128;
-constexpr int kHeight = 128;
+constexpr int kQuadWidth = 128;
+constexpr int kQuadHeight = 128;
 
 // Lets a test fill one quad from a particle of its choosing.
 class QuadProbe : public ParticleSystemQuad {
@@ -49,7 +49,7 @@ class ParticleQuadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::srand(11);
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kQuadWidth, kQuadHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -249,7 +249,7 @@ TEST_F(ParticleQuadTest, SmokePresetValuesAndSharedTexture) {
     EXPECT_EQ(smoke->getLife(), 4.0f);
     EXPECT_EQ(smoke->getAngle(), 90.0f);
     EXPECT_EQ(smoke->getDuration(), static_cast<float>(ParticleSystem::INFINITE_DURATION));
-    EXPECT_EQ(smoke->getPosition(), Vec2(kWidth / 2.0f, 0));
+    EXPECT_EQ(smoke->getPosition(), Vec2(kQuadWidth / 2.0f, 0));
     EXPECT_EQ(smoke->getEndSize(), static_cast<float>(ParticleSystem::SAME_END_SIZE));
     ASSERT_NE(smoke->getTexture(), nullptr);
     EXPECT_EQ(smoke->getTexture()->getPixelsWide(), 32);
@@ -283,10 +283,10 @@ TEST_F(ParticleQuadTest, SmokeFrameReadBack) {
     EXPECT_GT(smoke->getParticleCount(), 50);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kQuadWidth, kQuadHeight);
     testing_support::writePng("particle_smoke_frame.png", frame);
     auto grey = [&](int x, int yFromBottom) {
-        const std::uint32_t pixel = frame.at(x, kHeight - 1 - yFromBottom);
+        const std::uint32_t pixel = frame.at(x, kQuadHeight - 1 - yFromBottom);
         return static_cast<int>(pixel >> 24);  // red
     };
     EXPECT_GT(grey(64, 10), 80);  // thick smoke above the emitter
@@ -349,7 +349,7 @@ TEST_F(ParticleQuadTest, SmokeDrawnOnlyWhereItsDotCanShowKeepsEveryPixel) {
     auto drawPuffs = [&](double& fill) {
         stepper.step(2);  // a frame to place the puffs, one to draw them
         fill = director->getRenderer()->getFillMeter().area();
-        return testing_support::readPixels(0, 0, kWidth, kHeight);
+        return testing_support::readPixels(0, 0, kQuadWidth, kQuadHeight);
     };
     double trimmedFill = 0;
     double wholeFill = 0;
@@ -370,7 +370,7 @@ TEST_F(ParticleQuadTest, SmokeDrawnOnlyWhereItsDotCanShowKeepsEveryPixel) {
     EXPECT_EQ(largest, 0) << differing << " channels differ";
     // Each quad keeps (30/32)^2 of its square, less where the window clips
     // it; the backdrop keeps all its fill.
-    const double backdropFill = kWidth * kHeight;
+    const double backdropFill = kQuadWidth * kQuadHeight;
     EXPECT_LT(trimmedFill - backdropFill, (wholeFill - backdropFill) * 0.95);
     EXPECT_GT(trimmedFill - backdropFill, (wholeFill - backdropFill) * 0.8);
 }

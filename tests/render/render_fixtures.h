@@ -150,4 +150,10 @@ inline engine::Texture2D* makeTexture(int width, int height, const std::vector<u
     return texture;
 }
 
+// An opaque white texture of width x height.
+inline engine::Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
+    return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),
+                       premultiplied);
+}
+
 }  // namespace render_test

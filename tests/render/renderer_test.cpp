@@ -30,7 +30,7 @@ using testing_support::GLCallLog;
 namespace {
 
 constexpr int kCapacity = Renderer::QUAD_CAPACITY;
-constexpr int kSize = 64;
+constexpr int kRendererSize = 64;
 
 // Runs the renderer on both ways of feeding the quad buffer to GL: through
 // a vertex array object and without one.
@@ -45,7 +45,7 @@ protected:
         }
         renderer.initGLView();
         ASSERT_EQ(renderer.usesVAO(), !hideVAO());
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kRendererSize, kRendererSize);
         white = render_test::makeSolidTexture(Color4B::WHITE);
         other = render_test::makeSolidTexture(Color4B::WHITE);
         plain = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
@@ -78,7 +78,7 @@ protected:
         return command;
     }
 
-    GLFixture gl{kSize, kSize, GetParam()};
+    GLFixture gl{kRendererSize, kRendererSize, GetParam()};
     Renderer renderer;
     GLuint white = 0;
     GLuint other = 0;
@@ -379,7 +379,7 @@ TEST_P(RendererTest, FrameReadsBackInZOrderWithQuadsInWorldSpace) {
     // One material: one call, its quads in the buffer in drawing order.
     EXPECT_EQ(renderer.getDrawnBatches(), 1);
 
-    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSize, kSize);
+    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kRendererSize, kRendererSize);
     testing_support::writePng(std::string("renderer_frame_") + (hideVAO() ? "without_vao" : "with_vao") + ".png",
                               pixels);
     const struct {
@@ -411,7 +411,7 @@ TEST_P(RendererTest, OversizedCommandDrawsItsLastQuad) {
     renderer.render();
     EXPECT_EQ(renderer.getDrawnBatches(), 2);
 
-    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSize, kSize);
+    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kRendererSize, kRendererSize);
     EXPECT_TRUE(render_test::near(pixels.at(16, 48), 0xFF0000FF)) << render_test::hex(pixels.at(16, 48));
     EXPECT_TRUE(render_test::near(pixels.at(48, 16), 0x00FF00FF)) << render_test::hex(pixels.at(48, 16));
 }
@@ -434,7 +434,7 @@ TEST_P(RendererTest, AsManyQuadsAsSixteenBitIndicesReachGoInOneDraw) {
         renderer.addCommand(quadCommand('A', quads));
         renderer.render();
         EXPECT_EQ(renderer.getDrawnBatches(), c.draws);
-        const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSize, kSize);
+        const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kRendererSize, kRendererSize);
         EXPECT_TRUE(render_test::near(pixels.at(16, 48), 0xFF0000FF)) << render_test::hex(pixels.at(16, 48));
         EXPECT_TRUE(render_test::near(pixels.at(48, 16), 0x00FF00FF)) << render_test::hex(pixels.at(48, 16));
     }
@@ -520,15 +520,16 @@ TEST_P(RendererTest, OpaqueDrawsGoWithoutBlending) {
             if (judged == 1) {
                 EXPECT_EQ(blendingPerDraw(blendingAtStart), c.blendedDraws) << GLCallLog::describe();
             }
-            frames[judged] = testing_support::readPixels(0, 0, kSize, kSize);
+            frames[judged] = testing_support::readPixels(0, 0, kRendererSize, kRendererSize);
         }
         EXPECT_TRUE(frames[0].rgba == frames[1].rgba);
         // Each strip, sampled in its middle.
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            const int x = static_cast<int>((static_cast<float>(i) + 0.5f) * kSize / static_cast<float>(c.steps.size()));
+            const int x =
+                static_cast<int>((static_cast<float>(i) + 0.5f) * kRendererSize / static_cast<float>(c.steps.size()));
             const std::uint32_t expected = c.steps[i].opaque ? 0xFF0000FF : 0x008080FF;
-            EXPECT_TRUE(render_test::near(frames[1].at(x, kSize / 2), expected))
-                << i << ": " << render_test::hex(frames[1].at(x, kSize / 2));
+            EXPECT_TRUE(render_test::near(frames[1].at(x, kRendererSize / 2), expected))
+                << i << ": " << render_test::hex(frames[1].at(x, kRendererSize / 2));
         }
     }
 }

@@ -33,8 +33,8 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kWidth = 128;
-constexpr int kHeight = 96;
+constexpr int kSceneWidth = 128;
+constexpr int kSceneHeight = 96;
 
 // A rectangle of its content size in one colour, drawn the way sprites draw:
 // one quad command with the node's transform.
@@ -138,7 +138,7 @@ private:
     engine::GroupCommand _group;
 };
 
-// The director with a headless view of kWidth x kHeight points and the 2D
+// The director with a headless view of kSceneWidth x kSceneHeight points and the 2D
 // projection, so that points are pixels.
 class DirectorWithView {
 protected:
@@ -148,7 +148,7 @@ protected:
         // Trust nothing from an earlier context. This also resets the
         // director's matrix stacks, so it comes before the projection.
         engine::GLStateCache::invalidate();
-        engine::GLView* view = engine::GLView::createHeadless(kWidth, kHeight);
+        engine::GLView* view = engine::GLView::createHeadless(kSceneWidth, kSceneHeight);
         ASSERT_NE(view, nullptr);
         director->setOpenGLView(view);
         director->setProjection(Director::PROJECTION_2D);
@@ -204,7 +204,9 @@ protected:
         }
         return masks;
     }
-    std::uint32_t centre() { return testing_support::readPixels(0, 0, kWidth, kHeight).at(kWidth / 2, kHeight / 2); }
+    std::uint32_t centre() {
+        return testing_support::readPixels(0, 0, kSceneWidth, kSceneHeight).at(kSceneWidth / 2, kSceneHeight / 2);
+    }
 
     static constexpr long kColour = GL_COLOR_BUFFER_BIT;
     static constexpr long kAll = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
@@ -224,15 +226,15 @@ protected:
 TEST_F(CornerFillTest, OrdinaryFramesLeaveTheWholeFrameAndARedrawFillsIt) {
     engine::platform::GLSurface* surface = engine::GLView::from(director->getOpenGLView())->getSurface();
     engine::Scene* scene = engine::Scene::create();
-    scene->addChild(ColorQuadNode::create(Vec2(0, 0), Size(kWidth, kHeight), Color4B::RED, white));
-    auto* green = ColorQuadNode::create(Vec2(0, 0), Size(kWidth, kHeight), Color4B::GREEN, white);
+    scene->addChild(ColorQuadNode::create(Vec2(0, 0), Size(kSceneWidth, kSceneHeight), Color4B::RED, white));
+    auto* green = ColorQuadNode::create(Vec2(0, 0), Size(kSceneWidth, kSceneHeight), Color4B::GREEN, white);
     green->setVisible(false);
     scene->addChild(green);
     int updates = 0;
     director->getScheduler()->schedulePerFrame([&updates](float) { ++updates; }, this, 0, false);
     director->runWithScene(scene);
     stepper.step(2);
-    const auto centre = [] { return testing_support::readPixels(kWidth / 2, kHeight / 2, 1, 1).at(0, 0); };
+    const auto centre = [] { return testing_support::readPixels(kSceneWidth / 2, kSceneHeight / 2, 1, 1).at(0, 0); };
     EXPECT_TRUE(render_test::near(centre(), 0xFF0000FF)) << render_test::hex(centre());
 
     ASSERT_TRUE(surface->setFillsWholeFrame(false));
@@ -240,7 +242,7 @@ TEST_F(CornerFillTest, OrdinaryFramesLeaveTheWholeFrameAndARedrawFillsIt) {
     green->setVisible(true);
     stepper.step();
     // The frame was drawn as a whole one would be...
-    EXPECT_EQ(director->getOpenGLView()->getFrameSize(), Size(kWidth, kHeight));
+    EXPECT_EQ(director->getOpenGLView()->getFrameSize(), Size(kSceneWidth, kSceneHeight));
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 12);
     // ...but filled only the corner: the whole frame still shows red.
@@ -281,7 +283,7 @@ TEST_P(SceneRenderTest, TheDirectorsFrameDrawsTheSceneInGlobalZOrder) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 24);
 
-    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSceneWidth, kSceneHeight);
     EXPECT_TRUE(testing_support::writePng(
         std::string("scene_frame_") + (GetParam() ? "without_vao" : "with_vao") + ".png", pixels));
     // Points are GL coordinates from the lower-left; the pixels count rows
@@ -299,7 +301,7 @@ TEST_P(SceneRenderTest, TheDirectorsFrameDrawsTheSceneInGlobalZOrder) {
         {78, 20, 0x000000FF},  // between the parent's origin and the child
     };
     for (const auto& e : expected) {
-        const std::uint32_t actual = pixels.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = pixels.at(e.x, kSceneHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 
@@ -320,9 +322,9 @@ TEST_F(VisibilityTest, AgainstTheWindow) {
         {"left of the window", -50, 10, 1, Size(40, 40), false},
         {"overlapping the left edge by half a point", -39.5f, 10, 1, Size(40, 40), true},
         {"touching the left edge", -40, 10, 1, Size(40, 40), false},
-        {"touching the right edge", kWidth, 10, 1, Size(10, 10), false},
-        {"overlapping the right edge", kWidth - 0.5f, 10, 1, Size(10, 10), true},
-        {"above the window", 10, kHeight, 1, Size(10, 10), false},
+        {"touching the right edge", kSceneWidth, 10, 1, Size(10, 10), false},
+        {"overlapping the right edge", kSceneWidth - 0.5f, 10, 1, Size(10, 10), true},
+        {"above the window", 10, kSceneHeight, 1, Size(10, 10), false},
         {"below the window", 10, -11, 1, Size(10, 10), false},
         {"larger than the window", -100, -100, 1, Size(400, 400), true},
         {"scaled out of sight", -25, 10, 2, Size(10, 10), false},
@@ -347,7 +349,7 @@ TEST_F(FrameClearTest, DepthIsClearedOnlyAfterAFrameThatTestedIt) {
     scene->addChild(ColorQuadNode::create(Vec2(0, 0), Size(8, 8), Color4B::WHITE, white));
     EXPECT_EQ(clearsOfOneFrame(), std::vector<long>{kColour});
 
-    const Size whole(kWidth, kHeight);
+    const Size whole(kSceneWidth, kSceneHeight);
     const engine::Vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
     Node* nearRed = DepthQuadNode::create(whole, 100, red);
     scene->addChild(nearRed);

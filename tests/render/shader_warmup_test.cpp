@@ -117,13 +117,13 @@ TEST_F(ShaderWarmupTest, AStepOfNoBudgetDrawsOneVariantSoTheWorkSpreadsOverFrame
 // The director's frames around a warm-up run between two of them, as the
 // splash runs it: the frame after must look exactly like the frame before,
 // the warm-up's pixel cleared and no GL state of its own left behind.
-constexpr int kWidth = 32;
-constexpr int kHeight = 24;
+constexpr int kWarmupWidth = 32;
+constexpr int kWarmupHeight = 24;
 
 class ShaderWarmupFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kWarmupWidth, kWarmupHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -153,23 +153,23 @@ TEST_F(ShaderWarmupFrameTest, TheFrameAfterTheWarmupIsUnchanged) {
     scene->addChild(sprite);
     director->runWithScene(scene);
     stepper.step(2);
-    const testing_support::Pixels before = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels before = testing_support::readPixels(0, 0, kWarmupWidth, kWarmupHeight);
 
     {
         ShaderWarmup warmup;
         warmup.runAll();
     }
     stepper.step(1);
-    const testing_support::Pixels after = testing_support::readPixels(0, 0, kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    const testing_support::Pixels after = testing_support::readPixels(0, 0, kWarmupWidth, kWarmupHeight);
+    for (int y = 0; y < kWarmupHeight; ++y) {
+        for (int x = 0; x < kWarmupWidth; ++x) {
             ASSERT_EQ(render_test::hex(after.at(x, y)), render_test::hex(before.at(x, y))) << "at " << x << "," << y;
         }
     }
     // The layer and the sprite are on screen, so the comparison means something.
-    EXPECT_NE(render_test::hex(before.at(2, kHeight - 3)), render_test::hex(before.at(28, 2)));
-    EXPECT_TRUE(render_test::near(before.at(22, kHeight - 1 - 12), 0xFF8000FF))
-        << render_test::hex(before.at(22, kHeight - 1 - 12));
+    EXPECT_NE(render_test::hex(before.at(2, kWarmupHeight - 3)), render_test::hex(before.at(28, 2)));
+    EXPECT_TRUE(render_test::near(before.at(22, kWarmupHeight - 1 - 12), 0xFF8000FF))
+        << render_test::hex(before.at(22, kWarmupHeight - 1 - 12));
 }
 
 // What the warm-up is for: a game's first scenes draw nothing it left
@@ -216,7 +216,7 @@ TEST(ShaderWarmupCacheTest, AFadeStackedShadesAndPicturesOfAnySizeDrawNothingThe
         const std::size_t afterWarmup = countFiles(folder);
         ASSERT_GT(afterWarmup, 0u) << "the driver keeps no shader cache";
         {
-            Director* director = render_test::startFlatDirector(kWidth, kHeight);
+            Director* director = render_test::startFlatDirector(kWarmupWidth, kWarmupHeight);
             ASSERT_NE(director, nullptr);
             ShaderWarmup().runAll();
             testing_support::FrameStepper stepper{1.0 / 60.0};

@@ -27,25 +27,25 @@ using render_test::makeTexture;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kBatchWidth = 96;
+constexpr int kBatchHeight = 64;
 
 // Red, green / blue, white: the top row first.
-const std::vector<unsigned char> kFourColours = {
+const std::vector<unsigned char> kBatchColours = {
     255, 0, 0,   255, 0,   255, 0,   255,  //
     0,   0, 255, 255, 255, 255, 255, 255,
 };
 
-Texture2D* blankTexture(bool premultiplied = true) {
+Texture2D* blankSquare(bool premultiplied = true) {
     return makeTexture(8, 8, std::vector<unsigned char>(8 * 8 * 4, 255), premultiplied);
 }
 
 class SpriteBatchNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kBatchWidth, kBatchHeight);
         ASSERT_NE(director, nullptr);
-        texture = blankTexture();
+        texture = blankSquare();
     }
     void TearDown() override {
         director->end();
@@ -107,27 +107,27 @@ TEST_F(SpriteBatchNodeTest, SpritesOfOneTextureDrawInOneBatchCommand) {
     Scene* scene = Scene::create();
     scene->addChild(batch);
     // An empty batch node queues nothing.
-    scene->addChild(SpriteBatchNode::createWithTexture(blankTexture(), 4));
+    scene->addChild(SpriteBatchNode::createWithTexture(blankSquare(), 4));
     show(scene);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 6 * 6);
 }
 
 TEST_F(SpriteBatchNodeTest, BlendFunctionAndTextureFollowTheTexture) {
-    SpriteBatchNode* premultiplied = SpriteBatchNode::createWithTexture(blankTexture(true));
+    SpriteBatchNode* premultiplied = SpriteBatchNode::createWithTexture(blankSquare(true));
     EXPECT_EQ(premultiplied->getBlendFunc(), BlendFactors::PREMULTIPLIED_ALPHA);
-    SpriteBatchNode* straight = SpriteBatchNode::createWithTexture(blankTexture(false));
+    SpriteBatchNode* straight = SpriteBatchNode::createWithTexture(blankSquare(false));
     EXPECT_EQ(straight->getBlendFunc(), BlendFactors::STRAIGHT_ALPHA);
 
     // A straight-alpha texture set later switches the blend; a premultiplied
     // one keeps what was set.
-    Texture2D* other = blankTexture(false);
+    Texture2D* other = blankSquare(false);
     premultiplied->setTexture(other);
     EXPECT_EQ(premultiplied->getTexture(), other);
     EXPECT_EQ(premultiplied->getTextureAtlas()->getTexture(), other);
     EXPECT_EQ(premultiplied->getBlendFunc(), BlendFactors::STRAIGHT_ALPHA);
     straight->setBlendFunc(BlendFactors::ADDITIVE);
-    straight->setTexture(blankTexture(true));
+    straight->setTexture(blankSquare(true));
     EXPECT_EQ(straight->getBlendFunc(), BlendFactors::ADDITIVE);
 
     // Without a loadable image or texture there is no batch node.
@@ -259,7 +259,7 @@ TEST_F(SpriteBatchNodeTest, RemovingChildrenFreesTheirSlots) {
 TEST_F(SpriteBatchNodeTest, RefusesWhatItCannotDraw) {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
     render_test::LogRecorder recorder;
-    Sprite* stranger = Sprite::createWithTexture(blankTexture());
+    Sprite* stranger = Sprite::createWithTexture(blankSquare());
     batch->addChild(stranger);
     batch->addChild(Node::create(), 0, "plain");
     EXPECT_TRUE(recorder.contains("another texture")) << recorder.lines.size();
@@ -295,7 +295,7 @@ TEST_F(SpriteBatchNodeTest, LettersGetSlotsWithoutBecomingChildren) {
 }
 
 TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
-    Texture2D* four = makeTexture(2, 2, kFourColours, true);
+    Texture2D* four = makeTexture(2, 2, kBatchColours, true);
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(four);
     batch->setPosition(4, 4);  // the batch node's own transform applies
     const struct {
@@ -320,7 +320,7 @@ TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
     show(scene);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kBatchWidth, kBatchHeight);
     testing_support::writePng("sprite_batch_frame.png", frame);
     const struct {
         int x, y;
@@ -334,7 +334,7 @@ TEST_F(SpriteBatchNodeTest, DrawsItsSpritesReadBack) {
         {70, 9, 0x000000FF},
     };
     for (const auto& e : expected) {
-        const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = frame.at(e.x, kBatchHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 }

@@ -31,17 +31,13 @@
 #include "support/PngWriter.h"
 
 using namespace engine;
+using render_test::blankTexture;
 using render_test::makeTexture;
 
 namespace {
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 64;
-
-Texture2D* blankTexture(int width, int height, bool premultiplied = true) {
-    return makeTexture(width, height, std::vector<unsigned char>(static_cast<std::size_t>(width * height * 4), 255),
-                       premultiplied);
-}
+constexpr int kSpriteWidth = 96;
+constexpr int kSpriteHeight = 64;
 
 // Red, green / blue, white: the top row first.
 const std::vector<unsigned char> kFourColours = {
@@ -56,7 +52,7 @@ protected:
     void SetUp() override {
         char folder[] = "/tmp/sprite_test_XXXXXX";
         dir = mkdtemp(folder);
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kSpriteWidth, kSpriteHeight);
         ASSERT_NE(director, nullptr);
     }
     void TearDown() override {
@@ -177,13 +173,13 @@ TEST_F(SpriteTest, AMissingFileGivesNoSpriteAndIsLogged) {
     Scene* scene = Scene::create();
     scene->addChild(swapped);
     show(scene);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kSpriteWidth, kSpriteHeight);
     const struct {
         int x, y;
         std::uint32_t rgba;
     } expected[] = {{45, 14, 0xFFFFFFFF}, {30, 14, 0x000000FF}, {65, 30, 0x000000FF}};
     for (const auto& e : expected) {
-        const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = frame.at(e.x, kSpriteHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 }
@@ -527,7 +523,7 @@ TEST_F(SpriteTest, DrawsItsRectangleReadBack) {
     show(scene);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
 
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kSpriteWidth, kSpriteHeight);
     testing_support::writePng("sprite_frame.png", frame);
     const struct {
         int x, y;
@@ -544,7 +540,7 @@ TEST_F(SpriteTest, DrawsItsRectangleReadBack) {
         {30, 30, 0x000000FF},
     };
     for (const auto& e : expected) {
-        const std::uint32_t actual = frame.at(e.x, kHeight - 1 - e.y);
+        const std::uint32_t actual = frame.at(e.x, kSpriteHeight - 1 - e.y);
         EXPECT_TRUE(render_test::near(actual, e.rgba)) << e.x << "," << e.y << ": " << render_test::hex(actual);
     }
 }

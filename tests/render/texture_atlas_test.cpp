@@ -29,7 +29,7 @@ using testing_support::GLCallLog;
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kAtlasSize = 64;
 
 // A quad told apart from the others by its first x coordinate.
 Quad marked(float mark) { return makeQuad(mark, 0, mark + 1, 1, Color4B::WHITE); }
@@ -66,7 +66,7 @@ protected:
         }
         renderer = engine::Director::getInstance()->getRenderer();
         ASSERT_NE(renderer, nullptr);
-        glViewport(0, 0, kSize, kSize);
+        glViewport(0, 0, kAtlasSize, kAtlasSize);
         texture = whiteTexture();
         atlas = new TextureAtlas();
         ASSERT_TRUE(atlas->initWithTexture(texture, 4));
@@ -96,7 +96,7 @@ protected:
         command.execute();
     }
 
-    GLFixture gl{kSize, kSize, GetParam()};
+    GLFixture gl{kAtlasSize, kAtlasSize, GetParam()};
     engine::Renderer* renderer = nullptr;
     Texture2D* texture = nullptr;
     TextureAtlas* atlas = nullptr;
@@ -173,7 +173,7 @@ TEST_P(TextureAtlasTest, ResizeKeepsQuadsAndRebuildsIndices) {
     // The indices cover the grown quads: the last one draws.
     atlas->updateQuad(makeQuad(-1, -1, 1, 1, Color4B::GREEN), 7);
     drawThroughBatchCommand();
-    const std::uint32_t centre = testing_support::readPixels(kSize / 2, kSize / 2, 1, 1).at(0, 0);
+    const std::uint32_t centre = testing_support::readPixels(kAtlasSize / 2, kAtlasSize / 2, 1, 1).at(0, 0);
     EXPECT_TRUE(render_test::near(centre, 0x00FF00FF)) << render_test::hex(centre);
 
     // Down to nothing and back.
@@ -200,7 +200,7 @@ TEST_P(TextureAtlasTest, DrawsTheQuadsReadBackFromTheFrame) {
     EXPECT_EQ(renderer->getDrawnVertices() - vertices, 18);
     EXPECT_FALSE(atlas->isDirty());
 
-    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kSize, kSize);
+    const testing_support::Pixels pixels = testing_support::readPixels(0, 0, kAtlasSize, kAtlasSize);
     testing_support::writePng(std::string("texture_atlas_") + (hideVAO() ? "without_vao" : "with_vao") + ".png",
                               pixels);
     const struct {
@@ -237,7 +237,7 @@ TEST_P(TextureAtlasTest, BuffersMadeAtTheFirstDrawDrawTheSameFrame) {
     };
     fill(*atlas);
     drawThroughBatchCommand();
-    const testing_support::Pixels eager = testing_support::readPixels(0, 0, kSize, kSize);
+    const testing_support::Pixels eager = testing_support::readPixels(0, 0, kAtlasSize, kAtlasSize);
 
     auto* deferred = new TextureAtlas();
     GLCallLog::start();
@@ -247,9 +247,10 @@ TEST_P(TextureAtlasTest, BuffersMadeAtTheFirstDrawDrawTheSameFrame) {
     EXPECT_TRUE(GLCallLog::calls().empty()) << GLCallLog::describe();
 
     drawThroughBatchCommand([deferred] { deferred->drawQuads(); });
-    const testing_support::Pixels late = testing_support::readPixels(0, 0, kSize, kSize);
+    const testing_support::Pixels late = testing_support::readPixels(0, 0, kAtlasSize, kAtlasSize);
     EXPECT_TRUE(late.rgba == eager.rgba);
-    EXPECT_TRUE(render_test::near(late.at(kSize / 4, kSize / 4), 0x00FF00FF)) << render_test::hex(late.at(16, 16));
+    EXPECT_TRUE(render_test::near(late.at(kAtlasSize / 4, kAtlasSize / 4), 0x00FF00FF))
+        << render_test::hex(late.at(16, 16));
 
     // The buffers made at the first draw took the quads: nothing is uploaded
     // again until a change.
@@ -382,7 +383,7 @@ TEST_P(TextureAtlasTest, CapacityStopsWhereSixteenBitIndicesEnd) {
     // reached vertices 0 to 3.
     drawThroughBatchCommand([this] { atlas->drawNumberOfQuads(1, last); });
     const std::uint32_t corner = testing_support::readPixels(4, 4, 1, 1).at(0, 0);
-    const std::uint32_t centre = testing_support::readPixels(kSize / 2, kSize / 2, 1, 1).at(0, 0);
+    const std::uint32_t centre = testing_support::readPixels(kAtlasSize / 2, kAtlasSize / 2, 1, 1).at(0, 0);
     EXPECT_TRUE(render_test::near(corner, 0x00FF00FF)) << render_test::hex(corner);
     EXPECT_TRUE(render_test::near(centre, 0x00FF00FF)) << render_test::hex(centre);
     EXPECT_FALSE(atlas->resizeCapacity(TextureAtlas::MAX_CAPACITY + 1));

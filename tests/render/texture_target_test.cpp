@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSide = 32;
+constexpr int kTargetSide = 32;
 
 // A texture and a framebuffer drawing into it, made by hand as any caller
 // would.
@@ -63,7 +63,7 @@ struct GLStateSeen {
 }  // namespace
 
 TEST(TextureContentsTest, DrawingThroughAFramebufferGivesItsTextureANewGeneration) {
-    render_test::GLFixture gl(kSide, kSide);
+    render_test::GLFixture gl(kTargetSide, kTargetSide);
     ASSERT_TRUE(gl.ok());
     HandMadeTarget target;
     const auto generation = [&] { return TextureContents::generation(target.texture); };
@@ -108,7 +108,7 @@ TEST(TextureContentsTest, DrawingThroughAFramebufferGivesItsTextureANewGeneratio
 }
 
 TEST(TextureTargetTest, APassDrawsIntoTheTextureAndPutsBackWhatItChanged) {
-    render_test::GLFixture gl(kSide, kSide);
+    render_test::GLFixture gl(kTargetSide, kTargetSide);
     ASSERT_TRUE(gl.ok());
     // The surface drawn into is a framebuffer of its own, not 0, with a
     // viewport, a scissor and a clear colour of its own.
@@ -155,7 +155,7 @@ TEST(TextureTargetTest, APassDrawsIntoTheTextureAndPutsBackWhatItChanged) {
 }
 
 TEST(TextureTargetTest, SizesThatCannotBeMadeOpenNoPass) {
-    render_test::GLFixture gl(kSide, kSide);
+    render_test::GLFixture gl(kTargetSide, kTargetSide);
     ASSERT_TRUE(gl.ok());
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);

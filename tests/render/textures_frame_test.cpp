@@ -35,8 +35,8 @@ using testing_support::GLCallLog;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 1136;
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 1136;
 
 constexpr std::uint32_t kRed = 0xFF0000FF;
 constexpr std::uint32_t kGreen = 0x00FF00FF;
@@ -91,7 +91,7 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         dir = folder;
         GLCallLog::stop();
-        director = render_test::startFlatDirector(kWidth, kHeight);
+        director = render_test::startFlatDirector(kFrameWidth, kFrameHeight);
         ASSERT_NE(director, nullptr);
         // The frames counted here are drawn whatever changed.
         director->setSkipsUnchangedFrames(false);
@@ -132,7 +132,7 @@ protected:
 
     static void expectSpots(const testing_support::Pixels& frame, const std::vector<Spot>& spots) {
         for (const Spot& s : spots) {
-            const std::uint32_t actual = frame.at(s.x, kHeight - 1 - s.y);
+            const std::uint32_t actual = frame.at(s.x, kFrameHeight - 1 - s.y);
             EXPECT_TRUE(render_test::near(actual, s.rgba))
                 << s.what << " at " << s.x << "," << s.y << ": " << render_test::hex(actual) << " instead of "
                 << render_test::hex(s.rgba);
@@ -221,7 +221,7 @@ TEST_F(TexturesFrameTest, EveryKindOfSpriteInOneFrame) {
     scene->addChild(batch);
 
     show(scene);
-    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+    const testing_support::Pixels frame = testing_support::readPixels(0, 0, kFrameWidth, kFrameHeight);
     ASSERT_TRUE(testing_support::writePng("textures_frame.png", frame));
 
     std::vector<Spot> spots;
@@ -260,7 +260,7 @@ TEST_F(TexturesFrameTest, AThousandSpritesOfOneTextureDrawInOneCall) {
         sprite->setScale(6);
     };
     auto expectGrid = [](const char* what) {
-        const testing_support::Pixels frame = testing_support::readPixels(0, 0, kWidth, kHeight);
+        const testing_support::Pixels frame = testing_support::readPixels(0, 0, kFrameWidth, kFrameHeight);
         int wrong = 0;
         for (int i = 0; i < kColumns * kRows && wrong < 5; ++i) {
             const int x = i % kColumns * 16 + 2;
@@ -271,7 +271,7 @@ TEST_F(TexturesFrameTest, AThousandSpritesOfOneTextureDrawInOneCall) {
                                   {"bottom-right", x + 9, y + 3, kWhite},
                                   {"gap", x + 13, y + 13, kBlack}};
             for (const Spot& s : spots) {
-                const std::uint32_t actual = frame.at(s.x, kHeight - 1 - s.y);
+                const std::uint32_t actual = frame.at(s.x, kFrameHeight - 1 - s.y);
                 if (!render_test::near(actual, s.rgba)) {
                     ++wrong;
                     ADD_FAILURE() << what << ", sprite " << i << ", " << s.what << ": " << render_test::hex(actual);
@@ -279,7 +279,7 @@ TEST_F(TexturesFrameTest, AThousandSpritesOfOneTextureDrawInOneCall) {
             }
         }
         // Nothing beyond the last row.
-        EXPECT_TRUE(render_test::near(frame.at(320, kHeight - 1 - 420), kBlack));
+        EXPECT_TRUE(render_test::near(frame.at(320, kFrameHeight - 1 - 420), kBlack));
     };
 
     Scene* scene = Scene::create();
@@ -312,5 +312,6 @@ TEST_F(TexturesFrameTest, AThousandSpritesOfOneTextureDrawInOneCall) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
     EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 6000);
     expectGrid("batch node");
-    testing_support::writePng("thousand_sprites_frame.png", testing_support::readPixels(0, 0, kWidth, kHeight));
+    testing_support::writePng("thousand_sprites_frame.png",
+                              testing_support::readPixels(0, 0, kFrameWidth, kFrameHeight));
 }

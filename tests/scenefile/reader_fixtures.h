@@ -33,6 +33,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "support/FrameStepper.h"
+#include "support/LogCapture.h"
 #include "tools/scenewriter/SceneWriter.h"
 
 namespace reader_test {
@@ -184,23 +185,7 @@ protected:
     }
 };
 
-// Collects the engine's log lines.
-class LogCapture : public engine::LogSink {
-public:
-    LogCapture() : _previous(engine::getLogSink()) { engine::setLogSink(this); }
-    ~LogCapture() override { engine::setLogSink(_previous); }
-    void logLine(const std::string& line) override { lines.push_back(line); }
-    bool contains(const std::string& text) const {
-        for (const auto& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink* _previous;
-};
+using testing_support::LogCapture;
 
 // A director with a small headless view, a resource folder of its own and a
 // library with the test loaders.

@@ -18,7 +18,6 @@
 
 using namespace engine;
 using namespace engine::scenefile;
-using actiontest::LogCapture;
 using actiontest::pool;
 
 namespace {
@@ -166,7 +165,7 @@ TEST_F(TimelineChannelsTest, CallbacksRunOnTimeOnTheRootOrTheOwner) {
             {0.5f, CCBKeyframe::makeCallback("", 1)},          // no name
             {0.9f, CCBKeyframe::makeCallback("hit", 2)},
         }));
-    LogCapture log;
+    actiontest::LogCapture log;
     manager->runAnimationsForSequenceNamed("A");
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(during(1), (Journal{"root.hit", "owner.jump"}));

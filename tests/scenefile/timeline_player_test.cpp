@@ -19,7 +19,6 @@
 
 using namespace engine;
 using namespace engine::scenefile;
-using actiontest::LogCapture;
 using actiontest::pool;
 
 namespace {
@@ -222,7 +221,7 @@ TEST_F(TimelinePlayerTest, UnknownEasingIsLoggedAndPlaysLinear) {
     Node* node = addChild();
     addSequence(0, "turn", 1.0f);
     animate(node, 0, "rotation", 5, {key(0, Value(0.0f), static_cast<Easing>(14)), key(1, Value(100.0f))});
-    LogCapture log;
+    actiontest::LogCapture log;
     manager->runAnimationsForSequenceId(0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("CCBReader: Unkown easing type 14"), std::string::npos);
@@ -304,7 +303,7 @@ TEST_F(TimelinePlayerTest, UnknownPropertyNamesAreLogged) {
     Node* node = addChild();
     addSequence(0, "odd", 1.0f);
     animate(node, 0, "wobble", 7, {key(0, Value(1.0f)), key(1, Value(2.0f))});
-    LogCapture log;
+    actiontest::LogCapture log;
     manager->runAnimationsForSequenceId(0);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_NE(log.lines[0].find("unsupported property name is wobble"), std::string::npos);
@@ -374,7 +373,7 @@ TEST_F(TimelinePlayerTest, UnknownNamesAndIdsAreLoggedAndChangeNothing) {
     manager->runAnimationsForSequenceNamed("A");
     frames(31);
 
-    LogCapture log;
+    actiontest::LogCapture log;
     manager->runAnimationsForSequenceNamed("missing");
     manager->runAnimationsForSequenceId(42);
     manager->runAnimationsForSequenceId(-1);
@@ -482,7 +481,7 @@ TEST_F(TimelinePlayerTest, ManagerThatOutlivesItsRootPlaysNothing) {
     ASSERT_EQ(rootDeaths, 1);
     EXPECT_EQ(manager->getRootNode(), nullptr);
 
-    LogCapture log;
+    actiontest::LogCapture log;
     manager->runAnimationsForSequenceNamed("A");
     frames(70);
     EXPECT_EQ(log.lines.size(), 1u);
