@@ -448,8 +448,8 @@ bool Renderer::splitAt(std::size_t split, const Rect& window) {
     // (Cut round a small cover, a draw below still costs about its
     // share of the picture.)
     const auto below = [split](const VisiblePart& part) { return part.command < split; };
-    const bool same = std::equal(_hidden.begin(), _hidden.begin() + static_cast<std::ptrdiff_t>(split),
-                                 _unsplitHidden.begin());
+    const bool same =
+        std::equal(_hidden.begin(), _hidden.begin() + static_cast<std::ptrdiff_t>(split), _unsplitHidden.begin());
     if (!same) {
         _hidden.swap(_unsplitHidden);
         _visibleParts.swap(_unsplitParts);
@@ -519,7 +519,8 @@ void Renderer::decideBackdrop(const Rect& window) {
         if (!_commandPrints[i].wholeWindow) {
             const Rect& area = _commandPrints[i].area;
             const float width = std::min(area.getMaxX(), window.getMaxX()) - std::max(area.getMinX(), window.getMinX());
-            const float height = std::min(area.getMaxY(), window.getMaxY()) - std::max(area.getMinY(), window.getMinY());
+            const float height =
+                std::min(area.getMaxY(), window.getMaxY()) - std::max(area.getMinY(), window.getMinY());
             onWindow.size = Size(std::max(width, 0.0f), std::max(height, 0.0f));
         }
         fill += onWindow.size.width * onWindow.size.height;
