@@ -120,7 +120,7 @@ TEST(ProgramRun, EscapeOnTheTitleEndsTheRunWithTheSaveWritten) {
 TEST(ProgramRun, AStageStartedAtOnceBuildsNoShaderAfterItsFirstFrame) {
     TempFolder folder;
     const std::string shaders = folder / "shaders";
-    const std::string environment = std::string(kSmallFrame) + " ENGINE_SAVE_DIR=" + quote(folder / "save") +
+    const std::string environment = std::string(kRunFrame) + " ENGINE_SAVE_DIR=" + quote(folder / "save") +
                                     " ENGINE_WRITABLE_PATH=" + quote(folder / "writable/") +
                                     " XDG_DATA_HOME=" + quote(folder / "data") +
                                     " XDG_CACHE_HOME=" + quote(folder / "cache") +
