@@ -564,21 +564,28 @@ void Renderer::drawBackdrop() {
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
     const Director* director = Director::peekInstance();
     if (program == nullptr || director == nullptr) return;
-    // The window in world space, its texels the surface's own pixels.
+    // The window in world space, each corner's texel the surface pixel the
+    // projection puts it on (an off-screen surface may be drawn upside
+    // down, so that it reads back top row first).
     const Size window = director->getWinSize();
+    const Mat4& projection = director->getMatrix(Director::MATRIX_STACK_PROJECTION);
     const PixelBox& box = _framePlace.window;
     const auto width = static_cast<float>(_framePlace.surfaceWidth);
     const auto height = static_cast<float>(_framePlace.surfaceHeight);
-    const float left = static_cast<float>(box.x) / width;
-    const float right = static_cast<float>(box.x + box.width) / width;
-    const float bottom = static_cast<float>(box.y) / height;
-    const float top = static_cast<float>(box.y + box.height) / height;
+    const auto texel = [&](float x, float y) {
+        const Vec4 clip = projection * Vec4(x, y, 0.0f, 1.0f);
+        const float pixelX =
+            static_cast<float>(box.x) + (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(box.width);
+        const float pixelY =
+            static_cast<float>(box.y) + (clip.y / clip.w + 1.0f) * 0.5f * static_cast<float>(box.height);
+        return TexCoord{pixelX / width, pixelY / height};
+    };
     const Color4B white(255, 255, 255, 255);
     Quad& quad = _quads[0];
-    quad.bl = {Vec3(0.0f, 0.0f, 0.0f), white, {left, bottom}};
-    quad.br = {Vec3(window.width, 0.0f, 0.0f), white, {right, bottom}};
-    quad.tl = {Vec3(0.0f, window.height, 0.0f), white, {left, top}};
-    quad.tr = {Vec3(window.width, window.height, 0.0f), white, {right, top}};
+    quad.bl = {Vec3(0.0f, 0.0f, 0.0f), white, texel(0.0f, 0.0f)};
+    quad.br = {Vec3(window.width, 0.0f, 0.0f), white, texel(window.width, 0.0f)};
+    quad.tl = {Vec3(0.0f, window.height, 0.0f), white, texel(0.0f, window.height)};
+    quad.tr = {Vec3(window.width, window.height, 0.0f), white, texel(window.width, window.height)};
     _numberQuads = 1;
     uploadQuads();
     program->use();

@@ -126,7 +126,7 @@ TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
     struct Case {
         const char* name;
         std::function<void(Room&)> change;
-        bool copiedAgain;  // false: the room no longer covers the window opaquely
+        bool copiedAgain;  // false: what is left is no longer worth a kept picture
     };
     const Case cases[] = {
         {"the shade fades", [](Room& r) { r.shade->setOpacity(90); }, true},
@@ -144,7 +144,8 @@ TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
              r.scene->addChild(more, 1);
          },
          true},
-        {"the shade goes", [](Room& r) { r.shade->setVisible(false); }, true},
+        {"the shade goes (the wall and the picture fill too little to keep)",
+         [](Room& r) { r.shade->setVisible(false); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
