@@ -23,9 +23,6 @@ namespace {
 
 constexpr int kRoomSide = 96;
 
-std::vector<std::uint32_t> g_roomFaults;
-void recordRoomFault(std::uint32_t frame) { g_roomFaults.push_back(frame); }
-
 std::vector<unsigned char> roomChecker(int side, unsigned char shade) {
     std::vector<unsigned char> rgba;
     for (int y = 0; y < side; ++y) {
@@ -69,26 +66,12 @@ Room buildRoom() {
     return r;
 }
 
-class BackdropTest : public ::testing::Test {
+class BackdropTest : public render_test::CheckedFramesTest {
 protected:
+    BackdropTest() : CheckedFramesTest(kRoomSide) {}
     void SetUp() override {
-        ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
-        director = render_test::startFlatDirector(kRoomSide, kRoomSide);
-        ASSERT_NE(director, nullptr);
-        director->setSkipsUnchangedFrames(true);
-        director->setDrawsWholeFrames(false);
-        director->getRenderer()->setKeepsBackdrop(true);
-        director->runWithScene(Scene::create());
-        stepper.tickWithoutTime();
-        stepper.step(2);
-        before = Director::setKeptFrameCheck(&recordRoomFault);
-        g_roomFaults.clear();
-    }
-    void TearDown() override {
-        Director::setKeptFrameCheck(before);
-        director->end();
-        stepper.tickWithoutTime();
-        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        CheckedFramesTest::SetUp();
+        if (!HasFatalFailure()) director->getRenderer()->setKeepsBackdrop(true);
     }
     // Moves the figure a pixel, a frame at a time.
     void walk(Room& room, int frames) {
@@ -98,10 +81,6 @@ protected:
         }
     }
     std::size_t keptDraws() const { return director->getRenderer()->getBackdropDrawsLastFrame(); }
-
-    testing_support::FrameStepper stepper;
-    Director* director = nullptr;
-    Director::KeptFrameFault before = nullptr;
 };
 
 }  // namespace
@@ -119,7 +98,7 @@ TEST_F(BackdropTest, TheRoomUnderAMovingFigureIsDrawnAsOnePictureWithTheSamePixe
     walk(room, 4);
     EXPECT_EQ(keptDraws(), 3U);  // the wall, the picture and the shade
     EXPECT_TRUE(director->isFrameDrawnInPart());
-    EXPECT_TRUE(g_roomFaults.empty());
+    EXPECT_TRUE(faults().empty());
 }
 
 TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
@@ -160,8 +139,8 @@ TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
         EXPECT_EQ(keptDraws(), 0U);
         walk(room, 3);
         EXPECT_EQ(keptDraws() > 0, c.copiedAgain);
-        EXPECT_TRUE(g_roomFaults.empty());
-        g_roomFaults.clear();
+        EXPECT_TRUE(faults().empty());
+        faults().clear();
     }
 }
 
@@ -187,8 +166,8 @@ TEST_F(BackdropTest, NothingIsKeptWhereItWouldNotPayOrShowTheSame) {
         stepper.step(3);
         walk(room, 4);
         EXPECT_EQ(keptDraws(), 0U);
-        EXPECT_TRUE(g_roomFaults.empty());
-        g_roomFaults.clear();
+        EXPECT_TRUE(faults().empty());
+        faults().clear();
         director->getRenderer()->setKeepsBackdrop(true);
     }
 }
@@ -204,5 +183,5 @@ TEST_F(BackdropTest, AKeptPictureOfTwoShadesDrawnAsOneIsComparedAsSuch) {
     stepper.step(3);
     walk(room, 6);
     EXPECT_EQ(keptDraws(), 4U);
-    EXPECT_TRUE(g_roomFaults.empty());
+    EXPECT_TRUE(faults().empty());
 }

@@ -32,9 +32,6 @@ namespace {
 constexpr int kPartSide = 96;
 constexpr const char* kPartFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::uint32_t> g_partFaults;
-void recordPartFault(std::uint32_t frame) { g_partFaults.push_back(frame); }
-
 std::vector<unsigned char> gradient(int side) {
     std::vector<unsigned char> rgba;
     for (int y = 0; y < side; ++y) {
@@ -117,30 +114,9 @@ PartStage buildPartStage() {
     return s;
 }
 
-class DrawnPartTest : public ::testing::Test {
+class DrawnPartTest : public render_test::CheckedFramesTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
-        director = render_test::startFlatDirector(kPartSide, kPartSide);
-        ASSERT_NE(director, nullptr);
-        director->setSkipsUnchangedFrames(true);
-        director->setDrawsWholeFrames(false);
-        director->runWithScene(Scene::create());
-        stepper.tickWithoutTime();
-        stepper.step(2);
-        before = Director::setKeptFrameCheck(&recordPartFault);
-        g_partFaults.clear();
-    }
-    void TearDown() override {
-        Director::setKeptFrameCheck(before);
-        director->end();
-        stepper.tickWithoutTime();
-        ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-    }
-
-    testing_support::FrameStepper stepper;
-    Director* director = nullptr;
-    Director::KeptFrameFault before = nullptr;
+    DrawnPartTest() : CheckedFramesTest(kPartSide) {}
 };
 
 struct PartCase {
@@ -193,8 +169,8 @@ TEST_F(DrawnPartTest, AFrameDrawnInPartIsTheFrameDrawnWhole) {
         }
         // The frame after draws as the one before left the picture.
         stepper.step(2);
-        EXPECT_TRUE(g_partFaults.empty());
-        g_partFaults.clear();
+        EXPECT_TRUE(faults().empty());
+        faults().clear();
     }
 }
 
@@ -244,7 +220,7 @@ TEST_F(DrawnPartTest, AFrameOnAClearedSurfaceDrawsInPartOnlyWhereThatLeavesOutMo
         EXPECT_TRUE(director->isFrameDrawn());
         EXPECT_EQ(director->isFrameDrawnInPart(), c.inPart);
     }
-    EXPECT_TRUE(g_partFaults.empty());
+    EXPECT_TRUE(faults().empty());
 }
 
 namespace {
@@ -288,7 +264,7 @@ TEST_F(DrawnPartTest, TheCheckNamesAFrameDrawnInPartThatDiffers) {
     node->red = 200;
     stepper.step();
     EXPECT_TRUE(director->isFrameDrawnInPart());
-    EXPECT_EQ(g_partFaults, std::vector<std::uint32_t>{director->getTotalFrames()});
+    EXPECT_EQ(faults(), std::vector<std::uint32_t>{director->getTotalFrames()});
 }
 
 namespace {
@@ -328,7 +304,7 @@ TEST_F(DrawnPartTest, TheCheckNamesAFrameThatLeftOutADrawThatShows) {
     scene->addChild(FalseCoverNode::create());
     director->replaceScene(scene);
     stepper.step(2);
-    EXPECT_EQ(g_partFaults.size(), 1u);
+    EXPECT_EQ(faults().size(), 1u);
 }
 
 TEST(Damage, TheChangedAreaIsTheOldAndNewPlacesOfWhatChanged) {
@@ -438,8 +414,8 @@ TEST_F(DrawnPartTest, SpritesShowWhereTheyAreWhereTheirRunBreaks) {
             EXPECT_EQ(render_test::hex(testing_support::readPixels(54, y, 1, 1).at(0, 0)), "FAFA00FF");
             EXPECT_EQ(render_test::hex(testing_support::readPixels(34, 14, 1, 1).at(0, 0)), "00FA00FF");
         }
-        EXPECT_TRUE(g_partFaults.empty());
-        g_partFaults.clear();
+        EXPECT_TRUE(faults().empty());
+        faults().clear();
     }
 }
 

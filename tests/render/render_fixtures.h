@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Log.h"
 #include "engine/platform/linux/GLView.h"
@@ -20,6 +21,8 @@
 #include "engine/render/Quad.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "support/FrameStepper.h"
 #include "support/HeadlessGL.h"
 
 namespace render_test {
@@ -37,6 +40,45 @@ inline engine::Director* startFlatDirector(int width, int height) {
     engine::GLStateCache::bindTexture2D(0);
     return director;
 }
+
+// The fixture of the tests whose oracle is the kept-frame check: a
+// director on a flat square surface that keeps unchanged frames and draws
+// changed ones in part, every frame the check finds wrong collected.
+class CheckedFramesTest : public ::testing::Test {
+public:
+    static std::vector<std::uint32_t>& faults() {
+        static std::vector<std::uint32_t> frames;
+        return frames;
+    }
+
+protected:
+    explicit CheckedFramesTest(int side) : _side(side) {}
+    void SetUp() override {
+        ASSERT_TRUE(engine::Director::checksKeptFrames()) << "the kept-frame check is off in this test program";
+        director = startFlatDirector(_side, _side);
+        ASSERT_NE(director, nullptr);
+        director->setSkipsUnchangedFrames(true);
+        director->setDrawsWholeFrames(false);
+        director->runWithScene(engine::Scene::create());
+        stepper.tickWithoutTime();
+        stepper.step(2);
+        before = engine::Director::setKeptFrameCheck([](std::uint32_t frame) { faults().push_back(frame); });
+        faults().clear();
+    }
+    void TearDown() override {
+        engine::Director::setKeptFrameCheck(before);
+        director->end();
+        stepper.tickWithoutTime();
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    }
+
+    testing_support::FrameStepper stepper;
+    engine::Director* director = nullptr;
+    engine::Director::KeptFrameFault before = nullptr;
+
+private:
+    int _side;
+};
 
 // Collects log lines while it lives.
 class LogRecorder : public engine::LogSink {
