@@ -502,10 +502,11 @@ void Renderer::decideBackdrop(const Rect& window) {
     // The draws this frame begins with as the last did, when something
     // above them changed: two at least (a copy drawn back is one opaque
     // layer), plain draws at depth 0 that paint the whole window.
-    // Copied on the second frame in a row that changes above the same
-    // draws: a change made once (a button lit) draws its part and no more.
+    // Copied only in a frame drawn whole for its own sake (a fade, a talk
+    // or a scene coming in): drawing a frame whole to copy it would cost
+    // the frame that a part would have (captureBackdrop).
     const std::size_t same = sameAsLast();
-    if (same < 2 || same >= size || same != _lastChangedAbove || !plainDrawsOnPlane(root, same)) return;
+    if (same < 2 || same >= size || !plainDrawsOnPlane(root, same)) return;
     _hidden.assign(size, 0);
     const bool covered = findHiddenWithin(0, same, window);
     // What those draws fill, by their rectangles on the window: a picture
@@ -537,13 +538,6 @@ std::size_t Renderer::sameAsLast() const {
         ++same;
     }
     return same;
-}
-
-bool Renderer::capturesBackdrop() {
-    if (!_glViewAssigned) return false;
-    sortQueues();
-    if (!_hiddenFound) findHiddenDraws();
-    return _copyingBefore > 0;
 }
 
 std::size_t Renderer::drawsBackdrop() {
@@ -609,7 +603,7 @@ void Renderer::captureBackdrop() {
     flush();
     // Copied only from a frame drawn whole: a frame drawn in part leaves
     // the last frame's pixels round its part.
-    if (glIsEnabled(GL_SCISSOR_TEST)) return;
+    if (_drawsPart || glIsEnabled(GL_SCISSOR_TEST)) return;
     const bool stacked = std::any_of(_visibleParts.begin(), _visibleParts.end(), [this](const VisiblePart& part) {
         return part.stacked && part.command < _copyingBefore;
     });
@@ -622,9 +616,6 @@ void Renderer::clean() {
     // a description, leaves the last ones: they only decide whether a
     // picture is worth copying, never which picture stands for what).
     if (_framePlaced && _commandPrints.size() == _renderGroups[0].size()) {
-        // A frame that changes nothing leaves the last change as it was.
-        const std::size_t same = sameAsLast();
-        if (same < _commandPrints.size() || _lastDigests.size() != _commandPrints.size()) _lastChangedAbove = same;
         _lastDigests.clear();
         for (const CommandPrint& print : _commandPrints) _lastDigests.push_back(print.digest);
     }

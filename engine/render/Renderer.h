@@ -115,10 +115,6 @@ public:
         _framePlace = place;
         _framePlaced = true;
     }
-    // Whether the frame copies the picture of its bottom draws once they
-    // are drawn: it must then be drawn whole. Decided once a frame, before
-    // render().
-    bool capturesBackdrop();
     // How many of the frame's first draws a picture kept from an earlier
     // frame stands for, drawn in their place (0: none). Decided once a
     // frame, before render().
@@ -308,8 +304,6 @@ protected:
     // how many draws it is copied).
     Backdrop _backdrop;
     std::vector<std::uint64_t> _lastDigests;
-    // How many first commands the last frame that changed kept the same.
-    std::size_t _lastChangedAbove = 0;
     FramePlace _framePlace;
     bool _framePlaced = false;
     bool _keepsBackdrop = true;

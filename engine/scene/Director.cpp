@@ -593,8 +593,6 @@ bool Director::choosePart(bool described) {
     if (_drawsWholeFrames || !_skipsUnchangedFrames || _displayStats) return false;
     if (!described || !_hasShownPrint || !_openGLView || _projection == PROJECTION_CUSTOM) return false;
     if (!_openGLView->keepsLastPicture()) return false;
-    // A frame that copies its bottom draws' picture copies the whole window.
-    if (_renderer->capturesBackdrop()) return false;
     Rect world;
     if (!changedArea(*_shownPrint, *_framePrint, world)) return false;
     const Size& surface = _openGLView->getFrameSize();

@@ -43,6 +43,7 @@ struct Room {
     Sprite* picture = nullptr;
     LayerColor* shade = nullptr;
     Sprite* figure = nullptr;
+    Sprite* flash = nullptr;  // over everything, hidden until a flash
 };
 
 Room buildRoom() {
@@ -63,6 +64,12 @@ Room buildRoom() {
     r.figure = Sprite::createWithTexture(render_test::makeTexture(8, 8, roomChecker(8, 200), false));
     r.figure->setPosition(Vec2(20, 20));
     r.scene->addChild(r.figure, 3);
+    // A picture, not a flat colour: two flat shades would be drawn as one.
+    r.flash = Sprite::createWithTexture(render_test::makeTexture(1, 1, {255, 255, 255, 255}, false));
+    r.flash->setScale(kRoomSide);
+    r.flash->setPosition(Vec2(kRoomSide / 2.0f, kRoomSide / 2.0f));
+    r.flash->setVisible(false);
+    r.scene->addChild(r.flash, 4);
     return r;
 }
 
@@ -80,6 +87,19 @@ protected:
             stepper.step();
         }
     }
+    // A flash over the whole window while the figure walks: frames drawn
+    // whole, the only ones a picture of the room is copied in; then the
+    // flash goes.
+    void flashAndWalk(Room& room) {
+        room.flash->setVisible(true);
+        for (int i = 1; i <= 2; ++i) {
+            room.flash->setOpacity(static_cast<std::uint8_t>(30 * i));
+            room.figure->setPosition(room.figure->getPosition() + Vec2(1, 1));
+            stepper.step();
+        }
+        room.flash->setVisible(false);
+        stepper.step();
+    }
     std::size_t keptDraws() const { return director->getRenderer()->getBackdropDrawsLastFrame(); }
 };
 
@@ -89,12 +109,7 @@ TEST_F(BackdropTest, TheRoomUnderAMovingFigureIsDrawnAsOnePictureWithTheSamePixe
     Room room = buildRoom();
     director->replaceScene(room.scene);
     stepper.step(3);
-    walk(room, 1);  // a change made once draws its part
-    EXPECT_TRUE(director->isFrameDrawnInPart());
-    EXPECT_EQ(keptDraws(), 0U);
-    walk(room, 1);  // made again above the same draws: they are copied, the frame drawn whole
-    EXPECT_FALSE(director->isFrameDrawnInPart());
-    EXPECT_EQ(keptDraws(), 0U);
+    flashAndWalk(room);  // frames drawn whole above the same room: copied
     walk(room, 4);
     EXPECT_EQ(keptDraws(), 3U);  // the wall, the picture and the shade
     EXPECT_TRUE(director->isFrameDrawnInPart());
@@ -131,13 +146,15 @@ TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
         Room room = buildRoom();
         director->replaceScene(room.scene);
         stepper.step(3);
-        walk(room, 3);
+        flashAndWalk(room);
+        walk(room, 1);
         ASSERT_GT(keptDraws(), 0U);
         // Changed while the figure walks on: the frame draws the room anew.
         c.change(room);
         walk(room, 1);
         EXPECT_EQ(keptDraws(), 0U);
-        walk(room, 3);
+        flashAndWalk(room);
+        walk(room, 2);
         EXPECT_EQ(keptDraws() > 0, c.copiedAgain);
         EXPECT_TRUE(faults().empty());
         faults().clear();
@@ -164,7 +181,8 @@ TEST_F(BackdropTest, NothingIsKeptWhereItWouldNotPayOrShowTheSame) {
         c.setUp(room);
         director->replaceScene(room.scene);
         stepper.step(3);
-        walk(room, 4);
+        flashAndWalk(room);
+        walk(room, 2);
         EXPECT_EQ(keptDraws(), 0U);
         EXPECT_TRUE(faults().empty());
         faults().clear();
@@ -181,7 +199,8 @@ TEST_F(BackdropTest, AKeptPictureOfTwoShadesDrawnAsOneIsComparedAsSuch) {
     room.scene->addChild(talkShade, 2);
     director->replaceScene(room.scene);
     stepper.step(3);
-    walk(room, 6);
+    flashAndWalk(room);
+    walk(room, 3);
     EXPECT_EQ(keptDraws(), 4U);
     EXPECT_TRUE(faults().empty());
 }
