@@ -70,8 +70,11 @@ Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
     _batchedCommands.reserve(kBatchReserve);
     const char* ownFilter = std::getenv("ENGINE_FILTER_ON_PIXELS");
     _samplesNearestOnPixels = ownFilter == nullptr || std::strcmp(ownFilter, "1") != 0;
+    // Off unless asked for: in the whole game it saves little once copies
+    // are taken only in frames drawn whole, and its first copy costs a
+    // frame of 90 ms (bench/data/2026-12-17-frames.md, evening).
     const char* keepBackdrop = std::getenv("ENGINE_KEEP_BACKDROP");
-    _keepsBackdrop = keepBackdrop == nullptr || std::strcmp(keepBackdrop, "0") != 0;
+    _keepsBackdrop = keepBackdrop != nullptr && std::strcmp(keepBackdrop, "1") == 0;
 }
 
 Renderer::~Renderer() {

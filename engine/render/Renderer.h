@@ -119,9 +119,8 @@ public:
     // frame stands for, drawn in their place (0: none). Decided once a
     // frame, before render().
     std::size_t drawsBackdrop();
-    // Whether frames keep the picture of their bottom draws (the default)
-    // or draw every draw each time; ENGINE_KEEP_BACKDROP=0 starts without,
-    // to compare.
+    // Whether frames keep the picture of their bottom draws or draw every
+    // draw each time (the default); ENGINE_KEEP_BACKDROP=1 starts with.
     void setKeepsBackdrop(bool keep);
     // How many draws the kept picture stood for in the last frame drawn
     // (0: none), for tests and statistics.
@@ -306,7 +305,7 @@ protected:
     std::vector<std::uint64_t> _lastDigests;
     FramePlace _framePlace;
     bool _framePlaced = false;
-    bool _keepsBackdrop = true;
+    bool _keepsBackdrop = false;
     bool _backdropDecided = false;
     std::size_t _backdropHeld = 0;
     std::size_t _backdropCopiedAfter = 0;

@@ -80,6 +80,10 @@ protected:
         CheckedFramesTest::SetUp();
         if (!HasFatalFailure()) director->getRenderer()->setKeepsBackdrop(true);
     }
+    void TearDown() override {
+        if (director != nullptr) director->getRenderer()->setKeepsBackdrop(false);
+        CheckedFramesTest::TearDown();
+    }
     // Moves the figure a pixel, a frame at a time.
     void walk(Room& room, int frames) {
         for (int i = 0; i < frames; ++i) {

@@ -655,7 +655,6 @@ TEST_F(LayerRenderTest, WhatOpaqueDrawsCoverOfAColourLayerIsLeftOut) {
         EXPECT_EQ(differences(inParts.pixels, whole.pixels).channels, 0);
     }
     renderer->setMeasuresFill(false);
-    renderer->setKeepsBackdrop(true);
 }
 
 // A picture partly under opaque draws (a room under a close-up's panel) is
