@@ -543,13 +543,6 @@ std::size_t Renderer::sameAsLast() const {
     return same;
 }
 
-std::size_t Renderer::drawsBackdrop() {
-    if (!_glViewAssigned) return 0;
-    sortQueues();
-    if (!_hiddenFound) findHiddenDraws();
-    return _drawingBackdrop ? _backdropHeld : 0;
-}
-
 void Renderer::setKeepsBackdrop(bool keep) {
     _keepsBackdrop = keep;
     if (!keep) _backdrop.forget();
@@ -618,7 +611,9 @@ void Renderer::clean() {
     // it was described and placed (a frame emptied twice, or drawn without
     // a description, leaves the last ones: they only decide whether a
     // picture is worth copying, never which picture stands for what).
-    if (_framePlaced && _commandPrints.size() == _renderGroups[0].size()) {
+    if (!_keepsBackdrop) {
+        _lastDigests.clear();
+    } else if (_framePlaced && _commandPrints.size() == _renderGroups[0].size()) {
         _lastDigests.clear();
         for (const CommandPrint& print : _commandPrints) _lastDigests.push_back(print.digest);
     }

@@ -115,10 +115,6 @@ public:
         _framePlace = place;
         _framePlaced = true;
     }
-    // How many of the frame's first draws a picture kept from an earlier
-    // frame stands for, drawn in their place (0: none). Decided once a
-    // frame, before render().
-    std::size_t drawsBackdrop();
     // Whether frames keep the picture of their bottom draws or draw every
     // draw each time (the default); ENGINE_KEEP_BACKDROP=1 starts with.
     void setKeepsBackdrop(bool keep);
