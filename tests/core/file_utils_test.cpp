@@ -3,6 +3,7 @@
 // folders, and atomic writes.
 #include <gtest/gtest.h>
 
+#include "support/BytesRead.h"
 #include "support/ScopedEnv.h"
 
 #include <fcntl.h>
@@ -337,17 +338,7 @@ TEST_F(FileUtilsTest, UnreadableThingsGiveEmptyResults) {
     }
 }
 
-// Bytes this process has read through read() and its kin so far.
-std::uint64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") return value;
-    }
-    ADD_FAILURE() << "/proc/self/io gives no rchar";
-    return 0;
-}
+using testing_support::bytesReadSoFar;
 
 // Every whole read (pictures, fonts, scene files and property lists read
 // through these) refuses a file over the ceiling from its size, with one

@@ -10,22 +10,13 @@
 
 #include "engine/platform/linux/RegularFile.h"
 #include "platform/ProgramRun.h"
+#include "support/BytesRead.h"
 
 namespace {
 
 using engine::platform::readRegularFile;
 
-// Bytes this process has read through read() and its kin so far.
-std::uint64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") return value;
-    }
-    ADD_FAILURE() << "/proc/self/io gives no rchar";
-    return 0;
-}
+using testing_support::bytesReadSoFar;
 
 TEST(RegularFile, AFileOverTheCapIsRefusedUnread) {
     program_run::TempFolder dir;
