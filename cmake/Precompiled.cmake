@@ -48,8 +48,24 @@ set(PCH_SCENE_FILES
 function(engine_precompile target)
   if(ENGINE_PCH)
     target_precompile_headers(${target} PRIVATE ${ARGN})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
-    endif()
+    engine_precompiled_warnings(${target})
+  endif()
+endfunction()
+
+# engine_precompile_like(TARGET OWNER): TARGET's units load OWNER's
+# precompiled header, made once for both. The test programs all start from
+# the same headers: each making its own copy cost a compile of the header
+# and over 100 MB of disk a program. The compiler refuses a header made
+# with flags that do not fit (an invalid-header warning, an error here).
+function(engine_precompile_like target owner)
+  if(ENGINE_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    engine_precompiled_warnings(${target})
+  endif()
+endfunction()
+
+function(engine_precompiled_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
 endfunction()
