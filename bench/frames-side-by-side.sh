@@ -114,7 +114,10 @@ summary() {
 }
 
 median_of() {
-  awk -F'\t' 'NR > 1 && $4 == 1 { print $2 }' "$1/frames.tsv" 2>/dev/null | sort -g |
+  # Nothing for a mode not played (BENCH_MODES): the pipe's failure would
+  # end the script after its first round.
+  [ -f "$1/frames.tsv" ] || return 0
+  awk -F'\t' 'NR > 1 && $4 == 1 { print $2 }' "$1/frames.tsv" | sort -g |
     awk '{ ms[NR] = $1 } END { if (NR) printf "%.2f", ms[int((NR + 1) / 2)] }'
 }
 
