@@ -28,6 +28,11 @@ struct FramePlace {
 // layer where those draws filled several. The copy is drawn back texel for
 // pixel, so a frame that draws it is the frame with every draw; the
 // kept-frame check draws it so and compares.
+//
+// A frame drawn in part holds those draws' pixels only in its part: the
+// picture knows the box of surface pixels it holds, copies of the same
+// draws in later parts add to it, and it stands in for them only in a
+// frame that draws within that box.
 class Backdrop {
 public:
     Backdrop() = default;
@@ -36,15 +41,26 @@ public:
     Backdrop& operator=(const Backdrop&) = delete;
 
     // How many of the frame's first commands the picture stands for: all it
-    // was copied after, when they are this frame's first and the frame lies
-    // where that one did; 0 when it stands for none of them.
-    std::size_t heldFor(const FramePlace& place, const std::vector<CommandPrint>& commands) const;
-    // Copies the surface, as the bound framebuffer holds it, as the
-    // picture of the first `count` commands. False, keeping nothing, when
-    // GL refused the copy.
+    // was copied after, when they are this frame's first, the frame lies
+    // where that one did and the picture holds every pixel of `drawn` (the
+    // surface pixels the frame draws); 0 when it stands for none of them.
+    std::size_t heldFor(const FramePlace& place, const std::vector<CommandPrint>& commands,
+                        const PixelBox& drawn) const;
+    // Copies `box` of the surface, as the bound framebuffer holds it, as the
+    // picture of the first `count` commands there: added to what the
+    // picture holds when it stands for the same draws where the frame
+    // lies, else in place of it. False, keeping nothing, when GL refused
+    // the copy.
     // stackedShades: whether two shades among them were drawn as one.
     bool capture(const FramePlace& place, const std::vector<CommandPrint>& commands, std::size_t count,
-                 bool stackedShades);
+                 bool stackedShades, const PixelBox& box);
+    // The surface pixels the picture holds.
+    const PixelBox& held() const { return _held; }
+    // Copies a pixel of the surface as a picture would be: from a window
+    // system's buffer the driver copies with a draw of its own, built on
+    // its first copy (tens of milliseconds), which a warm-up pays instead
+    // of a frame.
+    static void warmCopy();
     // Whether the picture holds two shades drawn as one: two levels of
     // rounding from the same draws drawn apart.
     bool holdsStackedShades() const { return _stackedShades; }
@@ -61,6 +77,7 @@ private:
     int _width = 0;
     int _height = 0;
     FramePlace _place;
+    PixelBox _held;
     std::vector<std::uint64_t> _digests;
     bool _stackedShades = false;
 };

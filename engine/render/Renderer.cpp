@@ -70,9 +70,7 @@ Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
     _batchedCommands.reserve(kBatchReserve);
     const char* ownFilter = std::getenv("ENGINE_FILTER_ON_PIXELS");
     _samplesNearestOnPixels = ownFilter == nullptr || std::strcmp(ownFilter, "1") != 0;
-    // Off unless asked for: in the whole game it saves little once copies
-    // are taken only in frames drawn whole, and its first copy costs a
-    // frame of 90 ms (bench/data/2026-12-17-frames.md, evening).
+    // Off unless asked for.
     const char* keepBackdrop = std::getenv("ENGINE_KEEP_BACKDROP");
     _keepsBackdrop = keepBackdrop != nullptr && std::strcmp(keepBackdrop, "1") == 0;
 }
@@ -500,38 +498,65 @@ void Renderer::decideBackdrop(const Rect& window) {
     // Only a frame described whole, command by command, knows its draws.
     if (!_keepsBackdrop || !_framePlaced || _commandPrints.size() != size) return;
     if (GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE) == nullptr) return;
-    _backdropHeld = _backdrop.heldFor(_framePlace, _commandPrints);
-    if (_backdropHeld > 0) return;
+    // What the frame draws: its part, or the window.
+    const PixelBox& drawn = _drawsPart ? _drawnPixels : _framePlace.window;
+    const Rect& drawnWorld = _drawsPart ? _drawnPart : window;
+    _backdropHeld = _backdrop.heldFor(_framePlace, _commandPrints, drawn);
+    if (_backdropHeld > 0 || !_backdropMayCopy) return;
     // The draws this frame begins with as the last did, when something
     // above them changed: two at least (a copy drawn back is one opaque
-    // layer), plain draws at depth 0 that paint the whole window.
-    // Copied only in a frame drawn whole for its own sake (a fade, a talk
-    // or a scene coming in): drawing a frame whole to copy it would cost
-    // the frame that a part would have (captureBackdrop).
+    // layer), plain draws at depth 0 that paint the whole window. Copied
+    // where the frame draws anyway (its part, or the whole window), right
+    // after those draws: a frame drawn whole only to copy would cost what
+    // its part saves.
     const std::size_t same = sameAsLast();
     if (same < 2 || same >= size || !plainDrawsOnPlane(root, same)) return;
     _hidden.assign(size, 0);
     const bool covered = findHiddenWithin(0, same, window);
-    // What those draws fill, by their rectangles on the window: a picture
-    // drawn back costs a window's fill, so it pays only for draws that
-    // fill half a window more than that.
-    const float windowArea = window.size.width * window.size.height;
+    // What those draws fill where the frame draws, by their rectangles: a
+    // picture drawn back costs one layer there, so it pays only for draws
+    // that fill half a layer more than that.
+    const auto areaWithin = [&drawnWorld](const Rect& area) {
+        const float width =
+            std::min(area.getMaxX(), drawnWorld.getMaxX()) - std::max(area.getMinX(), drawnWorld.getMinX());
+        const float height =
+            std::min(area.getMaxY(), drawnWorld.getMaxY()) - std::max(area.getMinY(), drawnWorld.getMinY());
+        return std::max(width, 0.0f) * std::max(height, 0.0f);
+    };
     float fill = 0.0f;
     for (std::size_t i = 0; i < same; ++i) {
         if (_hidden[i]) continue;
-        Rect onWindow = window;
-        if (!_commandPrints[i].wholeWindow) {
-            const Rect& area = _commandPrints[i].area;
-            const float width = std::min(area.getMaxX(), window.getMaxX()) - std::max(area.getMinX(), window.getMinX());
-            const float height =
-                std::min(area.getMaxY(), window.getMaxY()) - std::max(area.getMinY(), window.getMinY());
-            onWindow.size = Size(std::max(width, 0.0f), std::max(height, 0.0f));
-        }
-        fill += onWindow.size.width * onWindow.size.height;
+        fill += areaWithin(_commandPrints[i].wholeWindow ? window : _commandPrints[i].area);
     }
     _hidden.clear();
     _visibleParts.clear();
-    if (covered && fill >= 1.5f * windowArea) _backdropCopiedAfter = same;
+    if (covered && fill >= 1.5f * areaWithin(window)) _backdropCopiedAfter = same;
+}
+
+void Renderer::setDrawnPart(const Rect& part, const PixelBox& pixels) {
+    _drawnPart = part;
+    _drawnPixels = pixels;
+    _drawsPart = true;
+    // Only the kept picture depends on the part.
+    if (_keepsBackdrop) {
+        _hiddenFound = false;
+        _backdropDecided = false;
+    }
+}
+
+void Renderer::drawWholeWindow() {
+    // The frame's own drawing was the part: what it drew from a kept
+    // picture is what the frame did.
+    if (_drawsPart && !_redrawnWhole) {
+        _redrawnWhole = true;
+        _backdropDrawsInPart = _backdropDecided && _drawingBackdrop ? _backdropHeld : 0;
+    }
+    _drawsPart = false;
+    _backdropMayCopy = false;
+    if (_keepsBackdrop) {
+        _hiddenFound = false;
+        _backdropDecided = false;
+    }
 }
 
 std::size_t Renderer::sameAsLast() const {
@@ -597,13 +622,15 @@ void Renderer::drawBackdrop() {
 
 void Renderer::captureBackdrop() {
     flush();
-    // Copied only from a frame drawn whole: a frame drawn in part leaves
-    // the last frame's pixels round its part.
-    if (_drawsPart || glIsEnabled(GL_SCISSOR_TEST)) return;
+    // Only the pixels the frame drew: a frame drawn in part leaves the last
+    // frame's pixels round its part (and a whole frame is never drawn
+    // under a scissor of its own at its root).
+    if (!_drawsPart && glIsEnabled(GL_SCISSOR_TEST)) return;
     const bool stacked = std::any_of(_visibleParts.begin(), _visibleParts.end(), [this](const VisiblePart& part) {
         return part.stacked && part.command < _copyingBefore;
     });
-    _backdrop.capture(_framePlace, _commandPrints, _copyingBefore, stacked);
+    _backdrop.capture(_framePlace, _commandPrints, _copyingBefore, stacked,
+                      _drawsPart ? _drawnPixels : _framePlace.window);
 }
 
 void Renderer::clean() {
@@ -617,9 +644,15 @@ void Renderer::clean() {
         _lastDigests.clear();
         for (const CommandPrint& print : _commandPrints) _lastDigests.push_back(print.digest);
     }
-    if (_backdropDecided) _backdropDrawsLastFrame = _drawingBackdrop ? _backdropHeld : 0;
+    if (_redrawnWhole) {
+        _backdropDrawsLastFrame = _backdropDrawsInPart;
+    } else if (_backdropDecided) {
+        _backdropDrawsLastFrame = _drawingBackdrop ? _backdropHeld : 0;
+    }
+    _redrawnWhole = false;
     _framePlaced = false;
     _backdropDecided = false;
+    _backdropMayCopy = true;
     _backdropHeld = 0;
     _backdropCopiedAfter = 0;
     _drawingBackdrop = false;

@@ -140,12 +140,18 @@ public:
     // window, counted in the frame's fill when it is measured.
     void noteClear() { _clearNoted = true; }
     // The world rectangle the frame draws within, when it draws only a
-    // part of the window: the fill meter counts only what falls in it.
-    void setDrawnPart(const Rect& part) {
-        _drawnPart = part;
-        _drawsPart = true;
-    }
-    void drawWholeWindow() { _drawsPart = false; }
+    // part of the window, and the surface pixels that are (the frame's
+    // scissor box): the fill meter counts only what falls in it, and a
+    // picture of the frame's bottom draws is copied there only.
+    // What the frame leaves out and draws from a kept picture is decided
+    // again for the part.
+    void setDrawnPart(const Rect& part, const PixelBox& pixels);
+    // The queued frame is drawn whole from now on (a check drawing again
+    // what it drew in part): what it leaves out and draws from a kept
+    // picture is decided again for the whole window, and no picture is
+    // copied from it, so that the frames after see what they would have
+    // without the check.
+    void drawWholeWindow();
     // A fill made for the frame before it draws (into a texture the frame
     // then shows), in the window's area units: counted in the frame's fill
     // each time the queued frame is drawn.
@@ -291,6 +297,7 @@ protected:
     double _fillAhead = 0.0;
     bool _drawsPart = false;
     Rect _drawnPart;
+    PixelBox _drawnPixels;
     FillMeter _fillMeter;
     std::vector<CommandPrint> _commandPrints;
     // The picture of the frame's bottom draws, and what decides it: the
@@ -303,6 +310,9 @@ protected:
     bool _framePlaced = false;
     bool _keepsBackdrop = false;
     bool _backdropDecided = false;
+    // Whether this frame's render may copy a picture: only its first
+    // decision may.
+    bool _backdropMayCopy = true;
     std::size_t _backdropHeld = 0;
     std::size_t _backdropCopiedAfter = 0;
     // This frame's render, as findHiddenDraws left it: draws the kept
@@ -310,6 +320,10 @@ protected:
     bool _drawingBackdrop = false;
     std::size_t _copyingBefore = 0;
     std::size_t _backdropDrawsLastFrame = 0;
+    // A frame drawn in part, then whole again by a check, and what its part
+    // drew from the kept picture.
+    bool _redrawnWhole = false;
+    std::size_t _backdropDrawsInPart = 0;
     RenderQueue _partQueue;
     std::vector<char> _partHidden;
     std::vector<VisiblePart> _partParts;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/core/RefPtr.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Blending.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -288,6 +289,7 @@ bool ShaderWarmup::step(double budgetSeconds) {
         ++_next;
     } while (_next < limit &&
              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < budgetSeconds);
+    if (_next == limit) Backdrop::warmCopy();
     // The draws are queued; finishing them here keeps the driver's build
     // inside this step rather than in the next frame's draw.
     glFinish();

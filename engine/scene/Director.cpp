@@ -604,7 +604,7 @@ bool Director::choosePart(bool described) {
     _drawnPart = box;
     _frameDrawnInPart = true;
     _openGLView->setFrameScissor(box.x, box.y, box.width, box.height);
-    _renderer->setDrawnPart(world);
+    _renderer->setDrawnPart(world, box);
     return true;
 }
 

@@ -120,6 +120,39 @@ TEST_F(BackdropTest, TheRoomUnderAMovingFigureIsDrawnAsOnePictureWithTheSamePixe
     EXPECT_TRUE(faults().empty());
 }
 
+TEST_F(BackdropTest, APartDrawnOverTheSameRoomIsCopiedThereAndDrawnBackWithinIt) {
+    // A figure bobbing between two places over the room: every frame is
+    // drawn in part, and the room is copied in the first and drawn back
+    // from the copy after, within the box the copy holds.
+    Room room = buildRoom();
+    director->replaceScene(room.scene);
+    stepper.step(3);
+    const Vec2 low = room.figure->getPosition();
+    const Vec2 high = low + Vec2(0, 3);
+    std::vector<std::size_t> kept;
+    for (int i = 0; i < 6; ++i) {
+        room.figure->setPosition(i % 2 == 0 ? high : low);
+        stepper.step();
+        EXPECT_TRUE(director->isFrameDrawnInPart());
+        kept.push_back(keptDraws());
+    }
+    EXPECT_EQ(kept, (std::vector<std::size_t>{0, 3, 3, 3, 3, 3}));
+    // Bobbing at a place beside it: drawn anew there and copied; the jump
+    // back draws a box over both places, copied too, and the copy holds
+    // both from then on.
+    const Vec2 aside = low + Vec2(40, 0);
+    for (int i = 0; i < 4; ++i) {
+        room.figure->setPosition(i % 2 == 0 ? aside : aside + Vec2(0, 3));
+        stepper.step();
+    }
+    room.figure->setPosition(high);
+    stepper.step();
+    room.figure->setPosition(low);
+    stepper.step();
+    EXPECT_EQ(keptDraws(), 3U);
+    EXPECT_TRUE(faults().empty());
+}
+
 TEST_F(BackdropTest, AChangeUnderTheFigureIsDrawnAndCopiedAgain) {
     struct Case {
         const char* name;
