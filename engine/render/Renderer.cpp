@@ -70,9 +70,9 @@ Renderer::Renderer() : _quads(QUAD_CAPACITY), _indices(INDEX_CAPACITY) {
     _batchedCommands.reserve(kBatchReserve);
     const char* ownFilter = std::getenv("ENGINE_FILTER_ON_PIXELS");
     _samplesNearestOnPixels = ownFilter == nullptr || std::strcmp(ownFilter, "1") != 0;
-    // Off unless asked for.
+    // On unless asked not to (bench/data/2026-12-17-frames.md, night).
     const char* keepBackdrop = std::getenv("ENGINE_KEEP_BACKDROP");
-    _keepsBackdrop = keepBackdrop != nullptr && std::strcmp(keepBackdrop, "1") == 0;
+    _keepsBackdrop = keepBackdrop == nullptr || std::strcmp(keepBackdrop, "0") != 0;
 }
 
 Renderer::~Renderer() {

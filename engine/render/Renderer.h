@@ -115,8 +115,8 @@ public:
         _framePlace = place;
         _framePlaced = true;
     }
-    // Whether frames keep the picture of their bottom draws or draw every
-    // draw each time (the default); ENGINE_KEEP_BACKDROP=1 starts with.
+    // Whether frames keep the picture of their bottom draws (the default)
+    // or draw every draw each time; ENGINE_KEEP_BACKDROP=0 starts without.
     void setKeepsBackdrop(bool keep);
     // How many draws the kept picture stood for in the last frame drawn
     // (0: none), for tests and statistics.
