@@ -1,10 +1,6 @@
 #include "FrameSceneName.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <string_view>
-#include <typeinfo>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -25,30 +21,21 @@ std::string sceneName(const engine::Scene* scene) {
         if (count < std::size(pending)) pending[count++] = child;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        std::string name = nodeClassName(pending[i]);
+        std::string name = engine::classNameOf(*pending[i]);
         if (!engineClass(name)) return name;
         for (const engine::Node* child : pending[i]->getChildren()) {
             if (count < std::size(pending)) pending[count++] = child;
         }
     }
-    return nodeClassName(scene);
+    return engine::classNameOf(*scene);
 }
 
 }  // namespace
 
-std::string nodeClassName(const engine::Node* node) {
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : mangled;
-    std::free(readable);
-    return name;
-}
-
 std::string frameSceneName(engine::Director* director) {
     const engine::Scene* scene = director->getRunningScene();
     if (const auto* transition = dynamic_cast<const engine::TransitionScene*>(scene)) {
-        return nodeClassName(transition) + " > " + sceneName(transition->getInScene());
+        return engine::classNameOf(*transition) + " > " + sceneName(transition->getInScene());
     }
     return sceneName(scene);
 }

@@ -4,7 +4,6 @@
 
 namespace engine {
 class Director;
-class Node;
 }  // namespace engine
 
 // What the frame report names the scene of a frame: the class of the game's
@@ -13,6 +12,3 @@ class Node;
 // a transition, the transition's class and the scene coming in
 // ("engine::TransitionFade > Title::TitleScene").
 std::string frameSceneName(engine::Director* director);
-
-// The node's class as written in the code ("GamePlay::GamePlayScene").
-std::string nodeClassName(const engine::Node* node);

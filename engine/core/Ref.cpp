@@ -1,6 +1,10 @@
 #include "engine/core/Ref.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "engine/core/AutoreleasePool.h"
 
@@ -42,6 +46,15 @@ void Ref::release() {
 Ref* Ref::autorelease() {
     ReleasePoolStack::getInstance()->getCurrentPool()->addObject(this);
     return this;
+}
+
+std::string classNameOf(const Ref& ref) {
+    const char* mangled = typeid(ref).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : mangled;
+    std::free(readable);
+    return name;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -69,6 +70,10 @@ private:
     std::uint32_t _referenceCount = 1;
     std::uint32_t _ID = 0;
 };
+
+// The object's class as the code names it ("GamePlay::GamePlayScene"), for
+// reports and checks.
+std::string classNameOf(const Ref& ref);
 
 // Clone support for the few classes that copy themselves (actions, frames).
 class Clonable {

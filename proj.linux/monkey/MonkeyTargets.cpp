@@ -162,7 +162,7 @@ std::string runningSceneName(engine::Director* director) {
     const engine::Node* node = sceneContent(director);
     if (node == nullptr) node = director->getRunningScene();
     if (node == nullptr) return "no scene";
-    return nodeClassName(node);
+    return engine::classNameOf(*node);
 }
 
 std::optional<Target> backToTitleYes(engine::Director* director) {

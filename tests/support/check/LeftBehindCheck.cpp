@@ -6,15 +6,12 @@
 // class. What a process-wide instance makes as it is made at its first use
 // (engine::makeProcessWide) is the process's, not the test's that first
 // asked for it: nothing else is excused.
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/Ref.h"
@@ -51,15 +48,6 @@ void noteGone(engine::Ref* ref) {
 
 const engine::detail::RefWatcher g_refWatcher{&noteMade, &noteGone};
 
-std::string classOf(const engine::Ref* ref) {
-    const char* mangled = typeid(*ref).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : mangled;
-    std::free(readable);
-    return name;
-}
-
 class LeftBehind : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override {
@@ -78,7 +66,7 @@ public:
             std::lock_guard<std::mutex> lock(refs.mutex);
             for (const auto& [ref, made] : refs.live) {
                 if (made.processWide || made.serial < _firstSerial) continue;
-                ++byClass[classOf(ref)];
+                ++byClass[engine::classNameOf(*ref)];
                 ++count;
             }
         }
