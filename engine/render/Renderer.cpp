@@ -549,7 +549,7 @@ void Renderer::drawWholeWindow() {
     // picture is what the frame did.
     if (_drawsPart && !_redrawnWhole) {
         _redrawnWhole = true;
-        _backdropDrawsInPart = _backdropDecided && _drawingBackdrop ? _backdropHeld : 0;
+        _backdropDrawsLastFrame = _backdropDecided && _drawingBackdrop ? _backdropHeld : 0;
     }
     _drawsPart = false;
     _backdropMayCopy = false;
@@ -644,11 +644,7 @@ void Renderer::clean() {
         _lastDigests.clear();
         for (const CommandPrint& print : _commandPrints) _lastDigests.push_back(print.digest);
     }
-    if (_redrawnWhole) {
-        _backdropDrawsLastFrame = _backdropDrawsInPart;
-    } else if (_backdropDecided) {
-        _backdropDrawsLastFrame = _drawingBackdrop ? _backdropHeld : 0;
-    }
+    if (!_redrawnWhole && _backdropDecided) _backdropDrawsLastFrame = _drawingBackdrop ? _backdropHeld : 0;
     _redrawnWhole = false;
     _framePlaced = false;
     _backdropDecided = false;

@@ -320,10 +320,9 @@ protected:
     bool _drawingBackdrop = false;
     std::size_t _copyingBefore = 0;
     std::size_t _backdropDrawsLastFrame = 0;
-    // A frame drawn in part, then whole again by a check, and what its part
-    // drew from the kept picture.
+    // A frame drawn in part, then whole again by a check: what the kept
+    // picture stood for was counted from its part.
     bool _redrawnWhole = false;
-    std::size_t _backdropDrawsInPart = 0;
     RenderQueue _partQueue;
     std::vector<char> _partHidden;
     std::vector<VisiblePart> _partParts;
