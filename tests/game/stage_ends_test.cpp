@@ -438,12 +438,19 @@ namespace {
 // fade to the stage-clear scene and that scene. Each run presses the close
 // button at one frame of that way (every other run twice in the frame, a
 // double click) and lets the stage end on its own: the game closes within
-// a bound, or the question is drawn and a second close then closes.
-TEST_F(StageEnds, ACloseAtEveryFrameOfAStagesEndIsAnswered) {
+// a bound, or the question is drawn and a second close then closes. The way
+// is swept in five parts, tests of their own, so that the shards that run
+// the game's tests share the sweep rather than one of them running it all.
+constexpr int kCloseSweepParts = 5;
+class StageEndsCloseSweep : public StageEnds, public testing::WithParamInterface<int> {};
+
+TEST_P(StageEndsCloseSweep, ACloseAtEveryFrameOfAStagesEndIsAnswered) {
     constexpr int kWay = 5 * 60;           // the taps, the black, the fade and the scene after it
     constexpr int kAnswerWithin = 3 * 60;  // the longest wait: the black, then the saved end
+    constexpr int kPart = kWay / kCloseSweepParts;
+    static_assert(kPart % 3 == 0, "each part starts on a swept frame");
     std::string faults;
-    for (int at = 0; at < kWay; at += 3) {
+    for (int at = GetParam() * kPart; at < (GetParam() + 1) * kPart; at += 3) {
         driver.reset();  // one driver at a time: they share the director
         driver = std::make_unique<testing_support::GameDriver>();
         ASSERT_TRUE(driver->ok());
@@ -502,5 +509,7 @@ TEST_F(StageEnds, ACloseAtEveryFrameOfAStagesEndIsAnswered) {
     }
     EXPECT_EQ(faults, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(PartOfTheWay, StageEndsCloseSweep, testing::Range(0, kCloseSweepParts));
 
 }  // namespace
