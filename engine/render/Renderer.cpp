@@ -211,6 +211,7 @@ void Renderer::describe(FrameSignature& signature) {
     _commandPrints.clear();
     const RenderQueue& root = _renderGroups[0];
     _worldQuadCount = 0;
+    _materialPrint.valid = false;
     _describedQuads.assign(root.size(), DescribedQuads{});
     signature.add(0);
     signature.add(root.size());
@@ -245,10 +246,7 @@ bool Renderer::describeRootQuads(QuadCommand* command, std::size_t rootIndex, Fr
     // receives them: those are signed (the model-view is in them), bounded
     // and kept for render() to copy.
     command->describeCommon(signature);
-    signature.addTexture(command->getTexture());
-    signature.add(command->getBlendType());
-    signature.addProgramState(state);
-    signature.add(command->isUntinted());
+    addMaterialPrint(command, signature);
     const Quad* quads = command->getQuads();
     const std::size_t count =
         quads != nullptr ? static_cast<std::size_t>(std::max<ssize_t>(command->getQuadCount(), 0)) : 0;
@@ -266,6 +264,31 @@ bool Renderer::describeRootQuads(QuadCommand* command, std::size_t rootIndex, Fr
     signature.addBytes(world, sizeof(Quad) * count);
     if (rootIndex < _describedQuads.size()) _describedQuads[rootIndex] = {begin, quads, command->getQuadCount()};
     return bounded;
+}
+
+void Renderer::addMaterialPrint(const QuadCommand* command, FrameSignature& signature) {
+    MaterialPrint& print = _materialPrint;
+    GLProgramState* state = command->getGLProgramState();
+    if (!print.valid || print.texture != command->getTexture() || print.blend != command->getBlendType() ||
+        print.state != state || print.untinted != command->isUntinted()) {
+        if (!_materialSignature) _materialSignature = std::make_unique<FrameSignature>();
+        FrameSignature& material = *_materialSignature;
+        material.reset();
+        material.beginPart();
+        material.addTexture(command->getTexture());
+        material.add(command->getBlendType());
+        material.addProgramState(state);
+        material.add(command->isUntinted());
+        print = {true,
+                 command->getTexture(),
+                 command->getBlendType(),
+                 state,
+                 command->isUntinted(),
+                 material.isUndescribed(),
+                 material.endPart()};
+    }
+    if (print.undescribed) signature.setUndescribed();
+    signature.add(print.digest);
 }
 
 std::size_t Renderer::describedWorldQuads(const QuadCommand* command, std::size_t rootIndex) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -21,6 +22,7 @@ namespace engine {
 
 class CustomCommand;
 class FrameSignature;
+class GLProgramState;
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
@@ -239,6 +241,7 @@ protected:
     // as the batch receives them, kept for render() to draw from rather than
     // move again; false when it can touch the whole window, else its area.
     bool describeRootQuads(QuadCommand* command, std::size_t rootIndex, FrameSignature& signature, Rect& area);
+    void addMaterialPrint(const QuadCommand* command, FrameSignature& signature);
     // Where the command's quads, as describe() moved them to world space,
     // begin in the world store; SIZE_MAX when not described since the
     // queues last changed.
@@ -340,6 +343,23 @@ protected:
     };
     std::vector<Quad> _worldQuads;
     std::size_t _worldQuadCount = 0;
+    // What a root quad command draws with besides its quads (texture and
+    // its contents, blend, program state and its values, the untinted
+    // program), described once for each run of commands that share it and
+    // signed by that description's digest: within one describe() nothing
+    // those read can change, so the same texture, blend, state and flag
+    // describe alike. Reset at every describe().
+    struct MaterialPrint {
+        bool valid = false;
+        GLuint texture = 0;
+        BlendFactors blend = BlendFactors::DISABLED;
+        GLProgramState* state = nullptr;
+        bool untinted = false;
+        bool undescribed = false;
+        std::uint64_t digest = 0;
+    };
+    MaterialPrint _materialPrint;
+    std::unique_ptr<FrameSignature> _materialSignature;
     std::vector<DescribedQuads> _describedQuads;
     // While every quad batched since the last draw is a run of the world
     // store, in the store's order (the commands of a root queue described

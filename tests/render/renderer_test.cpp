@@ -5,6 +5,7 @@
 
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
+#include "engine/render/FrameSignature.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
@@ -169,6 +170,64 @@ TEST_P(RendererTest, RunsOfOneMaterialShareADrawCall) {
         EXPECT_EQ(renderer.getDrawnBatches(), static_cast<int>(c.drawnIndices.size()));
         EXPECT_EQ(renderer.getDrawnVertices(), indices);
     }
+}
+
+// A root quad command's print is its own whatever came before it: the
+// commands of a run that share a texture, blend, program state and tint are
+// described by one description of those, so a command that differs from
+// the one before in any of them, or a texture whose texels changed since
+// the last frame, must sign anew. Each command's digest in a mixed queue is
+// held to the digest it gets described alone.
+TEST_P(RendererTest, EachCommandsPrintFollowsItsOwnMaterialInARun) {
+    const BlendFactors alpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    const auto queue = [&](bool untintedFourth) {
+        commands.clear();
+        storage.clear();
+        std::vector<QuadCommand*> queued = {
+            quadCommand('A', quadsOf(1, Color4B::WHITE, 0, 0, 8, 8)),
+            quadCommand('A', quadsOf(1, Color4B::WHITE, 8, 0, 16, 8)),
+            quadCommand('B', quadsOf(1, Color4B::WHITE, 8, 0, 16, 8)),
+            quadCommand('B', quadsOf(1, Color4B::WHITE, 8, 0, 16, 8), 0, alpha),
+            quadCommand('B', quadsOf(1, Color4B::WHITE, 8, 0, 16, 8), 0, alpha),
+            quadCommand('0', quadsOf(1, Color4B::WHITE, 8, 0, 16, 8), 0, alpha),
+            quadCommand('A', quadsOf(1, Color4B::WHITE, 8, 0, 16, 8), 0, alpha),
+        };
+        queued[4]->setUntinted(untintedFourth);
+        return queued;
+    };
+    const auto prints = [&](const std::vector<QuadCommand*>& queued) {
+        for (QuadCommand* command : queued) renderer.addCommand(command);
+        engine::FrameSignature signature;
+        renderer.describe(signature);
+        std::vector<std::uint64_t> digests;
+        for (const engine::CommandPrint& print : renderer.getCommandPrints()) digests.push_back(print.digest);
+        renderer.clean();
+        return digests;
+    };
+    for (bool untinted : {false, true}) {
+        SCOPED_TRACE(untinted ? "the fifth untinted" : "all tinted");
+        const std::vector<std::uint64_t> together = prints(queue(untinted));
+        ASSERT_EQ(together.size(), 7u);
+        const std::vector<QuadCommand*> queued = queue(untinted);
+        for (std::size_t i = 0; i < queued.size(); ++i) {
+            EXPECT_EQ(prints({queued[i]}), std::vector<std::uint64_t>{together[i]}) << "command " << i;
+        }
+        // The same quads with another texture, blend or tint sign apart.
+        EXPECT_NE(together[1], together[2]);
+        EXPECT_NE(together[2], together[3]);
+        EXPECT_EQ(together[3] != together[4], untinted);
+        EXPECT_NE(together[4], together[5]);
+        EXPECT_NE(together[5], together[6]);
+    }
+    // New texels in a texture the run shares: every command of it signs anew.
+    const std::vector<std::uint64_t> before = prints(queue(false));
+    engine::GLStateCache::bindTexture2D(white);
+    const GLubyte texel[4] = {1, 2, 3, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    const std::vector<std::uint64_t> after = prints(queue(false));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i : {0u, 1u, 5u, 6u}) EXPECT_NE(after[i], before[i]) << "command " << i;
+    for (std::size_t i : {2u, 3u, 4u}) EXPECT_EQ(after[i], before[i]) << "command " << i;
 }
 
 // A draw of untinted quads only (a texel times full white) goes with the
