@@ -94,6 +94,21 @@ public:
     static constexpr std::size_t kLargeBlockBytes = 256 * 1024;
     static void returnLargeBlocksAtOnce(std::size_t largeBlockBytes = kLargeBlockBytes);
 
+    // Whether the threads that work beside the frames (the texture loader,
+    // music decoding, text drawn ahead, the save syncer, the resource check)
+    // run behind the main thread. Where frames keep to a clock, a worker that
+    // the system puts on the main thread's core would otherwise take turns
+    // with it, and a frame drawn while a picture decodes beside it took twice
+    // its own time; behind, such a worker gets a small share of that core
+    // and the rest of every idle one. Off where each frame waits for the
+    // workers (game time, unpaced), which then run at full speed. Applies to
+    // workers that start after the call; the default is off.
+    static void setWorkersBehindFrames(bool behind);
+    // Called by each such thread as it starts: gives the thread its name
+    // (at most 15 characters, as the system's tools show it) and its place
+    // as set above.
+    static void startWorkerThread(const char* name);
+
     // Draws UTF-8 text with the system's fonts into premultiplied RGBA
     // pixels, the top row first: wrapped at word boundaries to the
     // definition's width, aligned as asked, stroked when the definition

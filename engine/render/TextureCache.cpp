@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/BrokenInstall.h"
+#include "engine/core/Device.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringFormat.h"
@@ -368,6 +369,7 @@ void TextureCache::letGoAhead(LoadedImage& loaded) {
 }
 
 void TextureCache::loadImages() {
+    Device::startWorkerThread("texture loader");
     // A sheet decoded for a cut, kept while the next request cuts it too.
     Image* sheet = nullptr;
     while (AsyncRequest* request = nextRequest(sheet)) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ void TextWarmup::wait() {
 }
 
 void TextWarmup::run(std::vector<FontDefinition> fonts) {
+    Device::startWorkerThread("text warm-up");
     for (const FontDefinition& font : fonts) {
         int width = 0;
         int height = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Device.h"
 #include "engine/platform/linux/SoundDecoder.h"
 
 namespace engine {
@@ -78,6 +79,7 @@ void MusicDecodeQueue::waitUntilIdle() {
 }
 
 void MusicDecodeQueue::run() {
+    Device::startWorkerThread("music decoder");
     std::unique_lock lock(_mutex);
     for (;;) {
         _wake.wait(lock, [&] { return _stopping || !_waiting.empty(); });

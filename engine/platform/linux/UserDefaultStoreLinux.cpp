@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
@@ -263,6 +264,7 @@ void UserDefaultStoreLinux::waitForSyncer() {
 }
 
 void UserDefaultStoreLinux::runSyncer() {
+    Device::startWorkerThread("save syncer");
     std::unique_lock<std::mutex> lock(_syncMutex);
     for (;;) {
         _syncWoken.wait(lock, [this] { return _toSyncPending || _stopping; });
