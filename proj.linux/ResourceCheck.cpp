@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Device.h"
 #include "engine/core/DisplayLink.h"
 #include "engine/core/Log.h"
 #include "engine/core/ResourceManifest.h"
@@ -89,6 +90,7 @@ void ResourceCheck::start() {
     std::vector<engine::ManifestEntry> entries;
     if (!readManifest(_folder, &entries)) return;
     _thread = std::thread([this, entries = std::move(entries)] {
+        engine::Device::startWorkerThread("resource check");
         std::vector<std::string> problems =
             engine::findDamagedResources(_folder, entries, engine::ManifestCheck::Sizes);
         if (!problems.empty()) {

@@ -446,6 +446,11 @@ int main(int argc, char** argv) {
     // as soon as they are freed, not at the next loading trip.
     engine::Device::returnLargeBlocksAtOnce();
 
+    // Frames that keep to a clock (a player's, or game time paced) come
+    // before the work beside them; unpaced game time waits for that work at
+    // every frame, and lets it run at full speed. Before the first worker.
+    engine::Device::setWorkersBehindFrames(!request.options.fixedStep || request.options.paced);
+
     // Without its resources the game would draw black frames to the end.
     std::string resources;
     if (!findResourceFolder(&resources)) {
