@@ -9,7 +9,10 @@
 # after the first turns the runs round the pairs of cores. For each run it
 # prints the load before and after and, over the frames that drew, the
 # median, 99th percentile and slowest time, the frames over 16.7 and 33.3
-# ms, and the fill (screens of pixels written) at the median and at most;
+# ms, and the fill (screens of pixels written) at the median and at most,
+# then each frame over 33.3 ms with its main thread's processor time, the
+# time it waited on the present before it and on its saves, and the texts
+# its main thread drew;
 # for each build, its window median over its headless one.
 #
 #   bash bench/frames-side-by-side.sh PROGRAM|REVISION [OTHER] [ROUNDS]
@@ -111,6 +114,14 @@ summary() {
   fills=$(awk -F'\t' 'NR > 1 && $4 == 1 { print $7 }' "$1/frames.tsv" | sort -g | awk '
     { fill[NR] = $1 } END { printf "fill median %.2f, max %.2f", fill[int((NR + 1) / 2)], fill[NR] }')
   echo "$times, $fills"
+  # Each drawn frame over 33.3 ms with where its time went, as far as the
+  # log of its build says (older builds log no present or save times).
+  awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    $4 == 1 && $2 > 33.3 {
+      printf "  frame %d, %.1f ms: main thread %.1f ms", $1, $2, $column["cpu_ms"]
+      if ("present_ms" in column) printf ", present before it %.1f ms, saves %.1f ms, texts drawn %d", $column["present_ms"], $column["save_ms"], $column["texts"]
+      printf " (%s)\n", $NF
+    }' "$1/frames.tsv"
 }
 
 median_of() {

@@ -139,8 +139,8 @@ void FrameReport::print(std::FILE* out) const {
     listFrames(out, "frames over 16.7 ms", [](const Frame& f) { return f.sample.ms > kOneRefreshMs; });
     listFrames(out, "frames whose main thread ran over 16.7 ms of processor time",
                [](const Frame& f) { return f.sample.work.cpuMs > kOneRefreshMs; });
-    listFrames(out, "frames decoding pictures on the main thread",
-               [](const Frame& f) { return f.sample.work.decodes > 0; });
+    listFrames(out, "frames decoding pictures or drawing texts on the main thread",
+               [](const Frame& f) { return f.sample.work.decodes > 0 || f.sample.work.texts > 0; });
     std::fprintf(out, "frames that drew their picture: %zu of %zu (%zu kept the picture on screen)\n", drawn,
                  _frames.size(), _frames.size() - drawn);
     // The hitches of our own making: late by two refreshes with the main
@@ -176,23 +176,29 @@ void FrameReport::listFrames(std::FILE* out, const char* title, const std::funct
         const Frame& frame = _frames[i];
         if (!listed(frame)) continue;
         if (count == 0) {
-            std::fprintf(out, "%s (frame, ms, main-thread CPU ms, main-thread decodes, drew, scene):\n", title);
+            std::fprintf(out,
+                         "%s (frame, ms, main-thread CPU ms, main-thread decodes, drew, present before it ms, "
+                         "saves ms, main-thread texts, scene):\n",
+                         title);
         }
         if (++count <= kListedSlowFrames) {
             const Sample& s = frame.sample;
-            std::fprintf(out, "%8zu %9.2f %9.2f %4d %4d  %s\n", i + 1, s.ms, s.work.cpuMs, s.work.decodes,
-                         s.drawn ? 1 : 0, _scenes[frame.scene].c_str());
+            std::fprintf(out, "%8zu %9.2f %9.2f %4d %4d %9.2f %9.2f %4d  %s\n", i + 1, s.ms, s.work.cpuMs,
+                         s.work.decodes, s.drawn ? 1 : 0, s.presentMs, s.saveMs, s.work.texts,
+                         _scenes[frame.scene].c_str());
         }
     }
     if (count > kListedSlowFrames) std::fprintf(out, "... and %zu more\n", count - kListedSlowFrames);
 }
 
 void FrameReport::writeFrames(std::FILE* out) const {
-    std::fprintf(out, "frame\tms\twait_ms\tdrawn\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n");
+    std::fprintf(
+        out, "frame\tms\twait_ms\tdrawn\tcpu_ms\tdecodes\toverdraw\tresident_mb\tpresent_ms\tsave_ms\ttexts\tscene\n");
     for (std::size_t i = 0; i < _frames.size(); ++i) {
         const Sample& s = _frames[i].sample;
-        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%d\t%.3f\t%.1f\t%s\n", i + 1, s.ms, s.waitMs, s.drawn ? 1 : 0,
-                     s.work.cpuMs, s.work.decodes, s.overdraw, static_cast<double>(s.residentBytes) / (1024.0 * 1024.0),
+        std::fprintf(out, "%zu\t%.3f\t%.3f\t%d\t%.3f\t%d\t%.3f\t%.1f\t%.3f\t%.3f\t%d\t%s\n", i + 1, s.ms, s.waitMs,
+                     s.drawn ? 1 : 0, s.work.cpuMs, s.work.decodes, s.overdraw,
+                     static_cast<double>(s.residentBytes) / (1024.0 * 1024.0), s.presentMs, s.saveMs, s.work.texts,
                      _scenes[_frames[i].scene].c_str());
     }
 }

@@ -58,6 +58,8 @@ public:
     struct MainThread {
         double cpuMs = 0.0;
         int decodes = 0;
+        // System-font texts it laid out and drew itself, not drawn ahead.
+        int texts = 0;
     };
 
     // One frame as timed.
@@ -71,6 +73,12 @@ public:
         double overdraw = 0.0;
         MainThread work;
         long residentBytes = 0;  // 0: not sampled
+        // Parts of ms spent waiting on something outside the program: the
+        // present of the frame before it (a window's waits for the display
+        // server; it falls after that frame was timed, so in this one) and
+        // the saves written in it (the disk).
+        double presentMs = 0.0;
+        double saveMs = 0.0;
     };
 
     void add(const Sample& sample, const std::string& scene);
@@ -90,8 +98,10 @@ public:
     // Every frame on a line of its own (number from 1, milliseconds,
     // milliseconds waited for its slot, 1 when it drew or 0 when it kept
     // the picture, the main thread's processor milliseconds and decodes,
-    // overdraw, resident megabytes or 0 when not sampled, scene), under a
-    // header line, for a run's frames to be looked at one by one or plotted.
+    // overdraw, resident megabytes or 0 when not sampled, the milliseconds
+    // of the present before it and of its saves, the main thread's texts,
+    // scene), under a header
+    // line, for a run's frames to be looked at one by one or plotted.
     void writeFrames(std::FILE* out) const;
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FrameSceneName.h"
+#include "engine/core/UserDefault.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
 #include "engine/render/GL.h"
@@ -41,6 +42,10 @@ void FrameTiming::attach() {
     _tick->takeWaited();
     _cpuBefore = threadCpuMs();
     _decodesBefore = _director->getTextureCache()->getMainThreadDecodes();
+    _textsBefore = _director->getTextureCache()->getMainThreadTexts();
+    _presentTotal = view->getPresentMs();
+    _saveTotal = engine::UserDefault::getWriteMs();
+    _presentAfterLast = 0.0;
 }
 
 void FrameTiming::detach() {
@@ -82,9 +87,22 @@ void FrameTiming::afterStep() {
     sample.overdraw = sample.drawn ? _director->getRenderer()->getFillMeter().overdraw() : 0.0;
     const double cpuNow = threadCpuMs();
     const int decodesNow = _director->getTextureCache()->getMainThreadDecodes();
-    sample.work = {cpuNow - _cpuBefore, decodesNow - _decodesBefore};
+    const int textsNow = _director->getTextureCache()->getMainThreadTexts();
+    sample.work = {cpuNow - _cpuBefore, decodesNow - _decodesBefore, textsNow - _textsBefore};
     _cpuBefore = cpuNow;
     _decodesBefore = decodesNow;
+    _textsBefore = textsNow;
+    // This step's present came after the frame was stamped: it is part of
+    // the next frame's time, where the frame before's is part of this one.
+    sample.presentMs = _presentAfterLast;
+    if (auto* view = engine::GLView::from(_director->getOpenGLView())) {
+        const double presentTotal = view->getPresentMs();
+        _presentAfterLast = presentTotal - _presentTotal;
+        _presentTotal = presentTotal;
+    }
+    const double saveTotal = engine::UserDefault::getWriteMs();
+    sample.saveMs = saveTotal - _saveTotal;
+    _saveTotal = saveTotal;
     const std::string scene = frameSceneName(_director);
     // A scene's first frame is read at once, so that each stretch of a
     // scene starts with its own size.

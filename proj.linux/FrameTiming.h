@@ -49,6 +49,12 @@ private:
     bool _shownBefore = false;
     double _cpuBefore = 0.0;
     int _decodesBefore = 0;
+    int _textsBefore = 0;
+    // The view's and the saves' running totals at the last frame's end, and
+    // the present that came after that frame was timed.
+    double _presentTotal = 0.0;
+    double _saveTotal = 0.0;
+    double _presentAfterLast = 0.0;
     std::string _lastScene;
     ResidentSampler _resident;
 };

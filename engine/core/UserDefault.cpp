@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 UserDefault* s_instance = nullptr;
 UserDefault::StoreFactory s_storeFactory = nullptr;
 bool s_everythingSaved = true;
+double s_writeMs = 0.0;
 
 std::string& legacyFilePath() {
     static std::string path;
@@ -283,7 +285,9 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) { s
 
 bool UserDefault::write(bool durable) {
     _saveAsked = false;
+    const auto start = std::chrono::steady_clock::now();
     const bool written = durable ? _store->flush() : _store->commit();
+    s_writeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     s_everythingSaved = written;
     return written;
 }
@@ -300,5 +304,7 @@ void UserDefault::writeAskedSaves() {
 }
 
 bool UserDefault::isEverythingSaved() { return s_everythingSaved; }
+
+double UserDefault::getWriteMs() { return s_writeMs; }
 
 }  // namespace engine

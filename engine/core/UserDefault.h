@@ -94,6 +94,10 @@ public:
     // since: progress of this process is not on disk. Kept past the
     // instance's end, so that the program can report its own end.
     static bool isEverythingSaved();
+    // The wall time the main thread has spent writing the values since the
+    // process started, in milliseconds, kept past the instance's end: what
+    // a frame's timing subtracts to see what a frame's save cost it.
+    static double getWriteMs();
 
     // The legacy XML file: the Caches folder + "UserDefault.xml", fixed by
     // the first getInstance. Tests point it elsewhere before that.

@@ -97,9 +97,15 @@ TEST(FrameReport, PrintsEachSlowFrameWithItsSceneUpToALimit) {
 
     const std::string printed = textOf(report, &FrameReport::print);
 
-    EXPECT_NE(printed.find("       2     25.00      0.00    0    1  Play\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("     101     18.00      0.00    0    1  Clear\n"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("     102     18.00      0.00    0    1  Clear\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("       2     25.00      0.00    0    1      0.00      0.00    0  Play\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("     101     18.00      0.00    0    1      0.00      0.00    0  Clear\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("     102     18.00      0.00    0    1      0.00      0.00    0  Clear\n"),
+              std::string::npos)
+        << printed;
     EXPECT_NE(printed.find("... and 6 more\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Title\n", printed.find("frames over")), std::string::npos) << printed;
 }
@@ -148,8 +154,10 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
     play.ms = 18.25;
     play.waitMs = 0.5;
     play.overdraw = 1.5;
-    play.work = {12.5, 2};
+    play.work = {12.5, 2, 1};
     play.residentBytes = 3 * 1024 * 1024 / 2;
+    play.presentMs = 4.25;
+    play.saveMs = 0.625;
     report.add(play, "engine::TransitionFade > Play");
     FrameReport::Sample kept;
     kept.ms = 0.75;
@@ -159,10 +167,10 @@ TEST(FrameReport, WritesEveryFrameInOrderWithItsScene) {
 
     const std::string written = textOf(report, &FrameReport::writeFrames);
     EXPECT_EQ(written,
-              "frame\tms\twait_ms\tdrawn\tcpu_ms\tdecodes\toverdraw\tresident_mb\tscene\n"
-              "1\t2.500\t0.000\t1\t0.000\t0\t0.000\t0.0\tTitle\n"
-              "2\t18.250\t0.500\t1\t12.500\t2\t1.500\t1.5\tengine::TransitionFade > Play\n"
-              "3\t0.750\t15.900\t0\t0.000\t0\t0.000\t0.0\tTitle\n");
+              "frame\tms\twait_ms\tdrawn\tcpu_ms\tdecodes\toverdraw\tresident_mb\tpresent_ms\tsave_ms\ttexts\tscene\n"
+              "1\t2.500\t0.000\t1\t0.000\t0\t0.000\t0.0\t0.000\t0.000\t0\tTitle\n"
+              "2\t18.250\t0.500\t1\t12.500\t2\t1.500\t1.5\t4.250\t0.625\t1\tengine::TransitionFade > Play\n"
+              "3\t0.750\t15.900\t0\t0.000\t0\t0.000\t0.0\t0.000\t0.000\t0\tTitle\n");
 }
 
 // Frames that kept the picture on screen count as frames, and the frames
@@ -189,14 +197,15 @@ TEST(FrameReport, CountsTheFramesThatKeptThePictureApart) {
 }
 
 // A frame slow only because the machine was busy is told from one whose
-// main thread did the work, and a frame that decoded on the main thread is
-// listed however quick it was.
+// main thread did the work, and a frame that decoded a picture or drew a
+// text on the main thread is listed however quick it was.
 TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
     FrameReport report;
-    report.add(40.0, "Loading", 1.0, {3.0, 0});
-    report.add(20.0, "Play", 1.0, {19.0, 2});
-    report.add(5.0, "Play", 1.0, {4.5, 1});
-    report.add(4.0, "Play", 1.0, {FrameReport::kOneRefreshMs, 0});
+    report.add(40.0, "Loading", 1.0, {3.0, 0, 0});
+    report.add(20.0, "Play", 1.0, {19.0, 2, 0});
+    report.add(5.0, "Play", 1.0, {4.5, 1, 0});
+    report.add(4.0, "Play", 1.0, {FrameReport::kOneRefreshMs, 0, 0});
+    report.add(3.0, "Play", 1.0, {2.5, 0, 1});
 
     const std::string printed = textOf(report, &FrameReport::print);
 
@@ -207,15 +216,24 @@ TEST(FrameReport, ListsFramesByTheirMainThreadsWork) {
         return printed.substr(from, to == std::string::npos ? std::string::npos : to - from);
     };
     const std::string slow = section("frames over 16.7 ms");
-    EXPECT_NE(slow.find("       1     40.00      3.00    0    1  Loading\n"), std::string::npos) << printed;
-    EXPECT_NE(slow.find("       2     20.00     19.00    2    1  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(slow.find("       1     40.00      3.00    0    1      0.00      0.00    0  Loading\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(slow.find("       2     20.00     19.00    2    1      0.00      0.00    0  Play\n"), std::string::npos)
+        << printed;
     const std::string busy = section("frames whose main thread ran over 16.7 ms");
     EXPECT_EQ(busy.find("Loading"), std::string::npos) << printed;
-    EXPECT_NE(busy.find("       2     20.00     19.00    2    1  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(busy.find("       2     20.00     19.00    2    1      0.00      0.00    0  Play\n"), std::string::npos)
+        << printed;
     EXPECT_EQ(busy.find("       4 "), std::string::npos) << printed;
-    const std::string decoding = section("frames decoding pictures on the main thread");
+    const std::string decoding = section("frames decoding pictures or drawing texts on the main thread");
     EXPECT_NE(decoding.find("       2 "), std::string::npos) << printed;
-    EXPECT_NE(decoding.find("       3      5.00      4.50    1    1  Play\n"), std::string::npos) << printed;
+    EXPECT_NE(decoding.find("       5      3.00      2.50    0    1      0.00      0.00    1  Play\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(decoding.find("       3      5.00      4.50    1    1      0.00      0.00    0  Play\n"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(decoding.find("       1 "), std::string::npos) << printed;
     EXPECT_NE(printed.find("frames over 33.3 ms whose main thread ran over 16.7 ms: 0 that drew, 0 that kept"),
               std::string::npos)
@@ -228,14 +246,14 @@ TEST(FrameReport, CountsOwnHitchesByWhetherTheyDrew) {
     FrameReport report;
     FrameReport::Sample warming;
     warming.ms = 45.0;
-    warming.work = {44.0, 0};
+    warming.work = {44.0, 0, 0};
     warming.drawn = false;
     report.add(warming, "Splash");
     FrameReport::Sample storing = warming;
     storing.drawn = true;
     report.add(storing, "Loading");
     FrameReport::Sample busyMachine = storing;
-    busyMachine.work = {3.0, 0};
+    busyMachine.work = {3.0, 0, 0};
     report.add(busyMachine, "Loading");
     const std::string printed = textOf(report, &FrameReport::print);
     EXPECT_NE(printed.find("frames over 33.3 ms whose main thread ran over 16.7 ms: 1 that drew, 1 that kept"),

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "FrameReport.h"
 #include "FrameTiming.h"
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/UserDefault.h"
+#include "engine/core/Value.h"
 #include "engine/platform/linux/ForwardingSurface.h"
 #include "engine/platform/linux/FrameTick.h"
 #include "engine/platform/linux/GLView.h"
@@ -43,6 +46,8 @@ public:
     // platform's present would.
     void present(const platform::SurfaceBox& changed) override {
         presents.push_back(SteadyClock::now());
+        // wall clock: one slow present, as a busy display server makes it.
+        if (presents.size() == slowPresent) std::this_thread::sleep_for(std::chrono::milliseconds(7));
         ForwardingSurface::present(changed);
     }
     void pollEvents(std::vector<platform::SurfaceEvent>& out) override {
@@ -54,6 +59,7 @@ public:
     std::vector<SteadyClock::time_point> presents;
     int polls = 0;
     int slowPoll = -1;
+    std::size_t slowPresent = 0;
 
 private:
     explicit StampingSurface(platform::GLSurface* inner) : ForwardingSurface(inner) {}
@@ -68,6 +74,25 @@ public:
 
 // wall clock: the real-time frame timing is what is measured.
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A save store in memory whose writes take as long as a slow disk's.
+class SlowStore : public UserDefaultStore {
+public:
+    const Value* find(const std::string& key) override {
+        const auto it = _values.find(key);
+        return it != _values.end() ? &it->second : nullptr;
+    }
+    void set(const std::string& key, Value value) override { _values[key] = std::move(value); }
+    bool flush() override {
+        sleepMs(5);
+        return true;
+    }
+    bool writeFileDurably(const std::string&, const std::string&) override { return true; }
+    static std::unique_ptr<UserDefaultStore> make() { return std::make_unique<SlowStore>(); }
+
+private:
+    ValueMap _values;
+};
 
 }  // namespace
 
@@ -100,9 +125,15 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
             }
             if (frame == 12) sleepMs(25);                        // inside the frame, past its slot
             if (frame == 18) (new SlowToFree())->autorelease();  // freed after the present
+            if (frame == 21) {                                   // a save written before the present
+                UserDefault::getInstance()->setIntegerForKey("frame", frame);
+                UserDefault::getInstance()->saveBeforeFrameEnds();
+            }
         },
         &frame, 0, false);
-    surface->slowPoll = 24;  // the input of a frame
+    surface->slowPoll = 24;     // the input of a frame
+    surface->slowPresent = 10;  // a present, after its frame was stamped
+    UserDefault::setStoreFactory(&SlowStore::make);
     const int beforeHook = view->addBeforePresent([&] {
         if (frame == 30) sleepMs(6);  // the frame's captures, before its present
     });
@@ -126,6 +157,8 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
     // Each present's interval against the report's frames since the one
     // before it, the first present's frame left out (it starts with the run).
     std::vector<std::pair<double, bool>> frames;  // ms + wait, drawn
+    std::vector<double> presentMs;
+    double saveMs = 0.0;
     ASSERT_EQ(report.frames(), 48u);
     std::string log;
     {
@@ -143,14 +176,30 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::size_t number = 0;
-        double ms = 0, wait = 0;
-        int drawn = 0;
-        fields >> number >> ms >> wait >> drawn;
+        double ms = 0, wait = 0, cpu = 0, overdraw = 0, resident = 0, present = 0, save = 0;
+        int drawn = 0, decodes = 0;
+        fields >> number >> ms >> wait >> drawn >> cpu >> decodes >> overdraw >> resident >> present >> save;
         EXPECT_GE(ms, 0.0) << "frame " << number;
         EXPECT_GE(wait, 0.0) << "frame " << number;
+        // The present before it and its saves are parts of the frame's time.
+        EXPECT_GE(present, 0.0) << "frame " << number;
+        EXPECT_GE(save, 0.0) << "frame " << number;
+        EXPECT_LE(present + save, ms + 0.01) << "frame " << number;
         frames.emplace_back(ms + wait, drawn != 0);
+        presentMs.push_back(present);
+        saveMs += save;
     }
     ASSERT_EQ(static_cast<std::size_t>(report.drawnFrames()), surface->presents.size());
+    // The slow present is timed in the frame after the one it showed.
+    std::size_t drawnSoFar = 0;
+    std::size_t afterSlowPresent = 0;
+    for (std::size_t i = 0; i < frames.size() && afterSlowPresent == 0; ++i) {
+        if (drawnSoFar == 10) afterSlowPresent = i;
+        if (frames[i].second) ++drawnSoFar;
+    }
+    ASSERT_GT(afterSlowPresent, 0u);
+    EXPECT_GE(presentMs[afterSlowPresent], 7.0) << "frame " << afterSlowPresent + 1;
+    EXPECT_GE(saveMs, 5.0);
     ASSERT_GE(surface->presents.size(), 10u);
     ASSERT_LT(surface->presents.size(), 40u) << "frames that changed nothing were presented";
 
@@ -173,6 +222,8 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
 
     director->end();
     director->mainLoop();
+    UserDefault::destroyInstance();
+    UserDefault::setStoreFactory(nullptr);
     ReleasePoolStack::getInstance()->getCurrentPool()->clear();
     tick->setFixedStep(false);
     platform::FrameTick::destroyInstance();

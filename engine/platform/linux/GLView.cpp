@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -142,7 +143,9 @@ void GLView::swapBuffers() {
     if (_surface == nullptr) return;
     int box[4];
     const platform::SurfaceBox whole{0, 0, _surface->getPixelWidth(), _surface->getPixelHeight()};
+    const auto start = std::chrono::steady_clock::now();
     _surface->present(takeFrameBoxes(box) ? platform::SurfaceBox{box[0], box[1], box[2], box[3]} : whole);
+    _presentMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (Director::checksKeptFrames()) checkShownPicture(whole);
 }
 

@@ -100,6 +100,10 @@ public:
     void removeBeforePresent(int id);
     // Whoever is called before every present wants every frame.
     bool hasBeforePresent() const { return !_beforePresent.empty(); }
+    // The wall time spent in the surface's presents since the view was
+    // made (a window's present waits for the display server), in
+    // milliseconds: what a frame's timing subtracts to see what one cost.
+    double getPresentMs() const { return _presentMs; }
 
     float getContentScaleFactor() const;
     bool makeCurrent();
@@ -126,6 +130,7 @@ private:
     std::vector<std::uint8_t> _drawnPixels;
     std::map<int, std::function<void()>> _beforePresent;
     int _nextBeforePresentId = 1;
+    double _presentMs = 0.0;
     std::unique_ptr<platform::InputScriptPlayer> _scriptPlayer;
     // Arrow keys held (left, right, up, down) and the stick, for the tilt.
     bool _arrowsHeld[4] = {false, false, false, false};
