@@ -13,7 +13,8 @@
 # then each frame over 33.3 ms with its main thread's processor time, the
 # time it waited on the present before it and on its saves, and the texts
 # its main thread drew;
-# for each build, its window median over its headless one.
+# for each build, its window median over its headless one; and, after two
+# rounds or more, each build's medians over the frames of all rounds.
 #
 #   bash bench/frames-side-by-side.sh PROGRAM|REVISION [OTHER] [ROUNDS]
 #
@@ -114,22 +115,32 @@ summary() {
   fills=$(awk -F'\t' 'NR > 1 && $4 == 1 { print $7 }' "$1/frames.tsv" | sort -g | awk '
     { fill[NR] = $1 } END { printf "fill median %.2f, max %.2f", fill[int((NR + 1) / 2)], fill[NR] }')
   echo "$times, $fills"
-  # Each drawn frame over 33.3 ms with where its time went, as far as the
-  # log of its build says (older builds log no present or save times).
+  # The first drawn frames over 33.3 ms with where their time went, as far
+  # as the log of their build says (older builds log no present or save
+  # times); a busy machine's hundreds are counted, not listed.
   awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
-    $4 == 1 && $2 > 33.3 {
+    $4 == 1 && $2 > 33.3 && ++listed <= 12 {
       printf "  frame %d, %.1f ms: main thread %.1f ms", $1, $2, $column["cpu_ms"]
       if ("present_ms" in column) printf ", present before it %.1f ms, saves %.1f ms, texts drawn %d", $column["present_ms"], $column["save_ms"], $column["texts"]
       printf " (%s)\n", $NF
-    }' "$1/frames.tsv"
+    }
+    END { if (listed > 12) printf "  ... and %d more\n", listed - 12 }' "$1/frames.tsv"
 }
 
+# median_of FOLDER...: the median of the drawn frames of the runs, pooled.
 median_of() {
+  local logs=() folder
   # Nothing for a mode not played (BENCH_MODES): the pipe's failure would
   # end the script after its first round.
-  [ -f "$1/frames.tsv" ] || return 0
-  awk -F'\t' 'NR > 1 && $4 == 1 { print $2 }' "$1/frames.tsv" | sort -g |
+  for folder in "$@"; do [ -f "$folder/frames.tsv" ] && logs+=("$folder/frames.tsv"); done
+  [ ${#logs[@]} -gt 0 ] || return 0
+  awk -F'\t' 'FNR > 1 && $4 == 1 { print $2 }' "${logs[@]}" | sort -g |
     awk '{ ms[NR] = $1 } END { if (NR) printf "%.2f", ms[int((NR + 1) / 2)] }'
+}
+
+# ratio WINDOW HEADLESS: the one over the other, or nothing.
+ratio() {
+  [ -n "$1" ] && [ -n "$2" ] && awk -v w="$1" -v h="$2" 'BEGIN { printf "%.2f", w / h }'
 }
 
 echo "side by side, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | xargs)), $pacing"
@@ -155,10 +166,24 @@ for ((round = 1; round <= rounds; round++)); do
   echo "load after:  $(uptime)"
   for name in "${names[@]}"; do echo "$name: $(summary "$work_root/round$round-$name")"; done
   for i in "${!programs[@]}"; do
-    window=$(median_of "$work_root/round$round-build$((i + 1))-window")
-    headless=$(median_of "$work_root/round$round-build$((i + 1))-headless")
-    if [ -n "$window" ] && [ -n "$headless" ]; then
-      echo "build $((i + 1)): window median over headless median $(awk -v w="$window" -v h="$headless" 'BEGIN { printf "%.2f", w / h }')"
-    fi
+    over=$(ratio "$(median_of "$work_root/round$round-build$((i + 1))-window")" \
+      "$(median_of "$work_root/round$round-build$((i + 1))-headless")") &&
+      echo "build $((i + 1)): window median over headless median $over"
   done
 done
+# A round's ratio also holds how the two runs' pairs of cores differ. Once
+# the runs have turned round every pair, each mode has drawn on all of them
+# alike: the frames of all rounds pooled compare the modes alone.
+if [ "$rounds" -gt 1 ]; then
+  echo "== all $rounds rounds pooled$([ "$rounds" -ge "${#pairs[@]}" ] && echo ", every run on every pair of cores" || echo ", not every run on every pair of cores yet")"
+  for i in "${!programs[@]}"; do
+    windows=() headlesses=()
+    for ((round = 1; round <= rounds; round++)); do
+      windows+=("$work_root/round$round-build$((i + 1))-window")
+      headlesses+=("$work_root/round$round-build$((i + 1))-headless")
+    done
+    window=$(median_of "${windows[@]}")
+    headless=$(median_of "${headlesses[@]}")
+    echo "build $((i + 1)): window median ${window:--}, headless median ${headless:--}$(over=$(ratio "$window" "$headless") && echo ", window over headless $over")"
+  done
+fi
