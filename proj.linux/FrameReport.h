@@ -100,8 +100,8 @@ public:
     // the picture, the main thread's processor milliseconds and decodes,
     // overdraw, resident megabytes or 0 when not sampled, the milliseconds
     // of the present before it and of its saves, the main thread's texts,
-    // scene), under a header
-    // line, for a run's frames to be looked at one by one or plotted.
+    // scene), under a header line, for a run's frames to be looked at one
+    // by one or plotted.
     void writeFrames(std::FILE* out) const;
 
 private:
