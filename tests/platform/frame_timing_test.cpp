@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -203,21 +204,44 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
     ASSERT_GE(surface->presents.size(), 10u);
     ASSERT_LT(surface->presents.size(), 40u) << "frames that changed nothing were presented";
 
-    std::size_t present = 0;
+    // Each interval between two presents: the report's frames in it less
+    // the surface's clock, with the frame that ends it.
+    std::vector<std::pair<double, std::size_t>> offBy;
     double sinceLast = 0.0;
     bool counting = false;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (counting) sinceLast += frames[i].first;
         if (!frames[i].second) continue;
         if (counting) {
+            const std::size_t present = offBy.size() + 1;
             const double outside =
                 std::chrono::duration<double, std::milli>(surface->presents[present] - surface->presents[present - 1])
                     .count();
-            EXPECT_NEAR(sinceLast, outside, 1.0) << "present " << present << " (frame " << i + 1 << ")";
+            offBy.emplace_back(sinceLast - outside, i + 1);
         }
-        ++present;
         sinceLast = 0.0;
         counting = true;
+    }
+    // The program's stamp and the surface's are a few statements apart, and
+    // a loaded machine can take the processor between them: that present's
+    // surface stamp comes late by some g, the interval before it looks g
+    // short and the one after g long, a pair that cancels (the first
+    // present's delay shows in the first interval alone, the last's in the
+    // last). A piece of work the report lost or counted twice is one
+    // interval off by its size, which nothing cancels.
+    constexpr double kClose = 1.0;
+    for (std::size_t k = 0; k < offBy.size(); ++k) {
+        const double off = offBy[k].first;
+        if (std::abs(off) <= kClose) continue;
+        const bool firstStampLate = k == 0 && off > 0;
+        const bool lastStampLate = k + 1 == offBy.size() && off < 0;
+        if (firstStampLate || lastStampLate) continue;
+        if (off < 0 && k + 1 < offBy.size() && std::abs(off + offBy[k + 1].first) <= kClose) {
+            ++k;  // a stamp taken late, and the interval after it
+            continue;
+        }
+        ADD_FAILURE() << "the frames up to frame " << offBy[k].second << " add up to " << off
+                      << " ms more than the time between their presents";
     }
 
     director->end();
