@@ -12,9 +12,9 @@
 # ms, and the fill (screens of pixels written) at the median and at most,
 # then each frame over 33.3 ms with its main thread's processor time, the
 # time it waited on the present before it and on its saves, and the texts
-# its main thread drew;
-# for each build, its window median over its headless one; and, after two
-# rounds or more, each build's medians over the frames of all rounds.
+# its main thread drew; for each build, its window median over its
+# headless one; and, after two rounds or more, each build's medians over
+# the frames of all rounds.
 #
 #   bash bench/frames-side-by-side.sh PROGRAM|REVISION [OTHER] [ROUNDS]
 #

@@ -240,8 +240,8 @@ TEST(FrameTiming, AgreesWithAClockOutsideOnEveryFrame) {
             ++k;  // a stamp taken late, and the interval after it
             continue;
         }
-        ADD_FAILURE() << "the frames up to frame " << offBy[k].second << " add up to " << off
-                      << " ms more than the time between their presents";
+        ADD_FAILURE() << "the frames up to frame " << offBy[k].second << " add up to the time between their presents "
+                      << (off > 0 ? "plus " : "less ") << std::abs(off) << " ms";
     }
 
     director->end();
