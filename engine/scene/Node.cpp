@@ -878,21 +878,16 @@ void Node::updateTransform() {
 
 // --- transforms ---
 
-namespace {
-// Mat4::translate's last column, term for term in the same order, on a
-// matrix held in locals: the same bits, without the calls and the copies.
-inline void translateLastColumn(float* m, float x, float y) {
-    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * 0.0f + m[12 + r];
-}
-}  // namespace
-
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
 
     // An upright node (no rotation, skew, tilt or extra transform), which
     // is nearly every node that moves, the sprites above all: the general
     // steps below with their zeros and ones written in, the same operations
-    // in the same order, so the same bits.
+    // in the same order, so the same bits. Held in locals and written once:
+    // built in an array and translated in place, it was read back as
+    // vectors over its own scalar stores, and the processor waits on each
+    // such read (the costliest step of moving a thousand sprites).
     if (_rotationZ_X == 0.0f && _rotationZ_Y == 0.0f && _skewX == 0.0f && _skewY == 0.0f && _rotationX == 0.0f &&
         _rotationY == 0.0f && !_useAdditionalTransform && !_ignoreAnchorPointForPosition) {
         constexpr float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
@@ -904,11 +899,36 @@ const Mat4& Node::getNodeToParentTransform() const {
             x += sx * ay - cy * ax;
             y += -(sy * ax) - cx * ay;
         }
-        float m[16] = {cy * _scaleX, sy * _scaleX, 0.0f, 0.0f, -sx * _scaleY, cx * _scaleY, 0.0f, 0.0f, 0.0f, 0.0f,
-                       _scaleZ,      0.0f,         x,    y,    _positionZ,    1.0f};
-        translateLastColumn(m, ax, ay);
-        translateLastColumn(m, -ax, -ay);
-        std::memcpy(_transform.m, m, sizeof(m));
+        const float m0 = cy * _scaleX, m1 = sy * _scaleX, m4 = -sx * _scaleY, m5 = cx * _scaleY, m10 = _scaleZ;
+        // Translated by the anchor and back, as Mat4::translate does the
+        // last column: row r is m[r] * tx + m[4 + r] * ty + m[8 + r] * 0
+        // + m[12 + r], where m[2], m[3], m[6], m[7], m[8], m[9] and m[11]
+        // are zeros.
+        float t0 = m0 * ax + m4 * ay + 0.0f * 0.0f + x;
+        float t1 = m1 * ax + m5 * ay + 0.0f * 0.0f + y;
+        float t2 = 0.0f * ax + 0.0f * ay + m10 * 0.0f + _positionZ;
+        float t3 = 0.0f * ax + 0.0f * ay + 0.0f * 0.0f + 1.0f;
+        t0 = m0 * -ax + m4 * -ay + 0.0f * 0.0f + t0;
+        t1 = m1 * -ax + m5 * -ay + 0.0f * 0.0f + t1;
+        t2 = 0.0f * -ax + 0.0f * -ay + m10 * 0.0f + t2;
+        t3 = 0.0f * -ax + 0.0f * -ay + 0.0f * 0.0f + t3;
+        float* m = _transform.m;
+        m[0] = m0;
+        m[1] = m1;
+        m[2] = 0.0f;
+        m[3] = 0.0f;
+        m[4] = m4;
+        m[5] = m5;
+        m[6] = 0.0f;
+        m[7] = 0.0f;
+        m[8] = 0.0f;
+        m[9] = 0.0f;
+        m[10] = m10;
+        m[11] = 0.0f;
+        m[12] = t0;
+        m[13] = t1;
+        m[14] = t2;
+        m[15] = t3;
         _transformDirty = false;
         return _transform;
     }
