@@ -218,7 +218,10 @@ void Renderer::describe(FrameSignature& signature) {
     for (std::size_t i = 0; i < root.size(); ++i) {
         RenderCommand* command = root.at(i);
         if (command == nullptr) continue;
-        CommandPrint print;
+        // Filled in place: a print built aside and copied in was read back
+        // whole over the separate stores of its parts, which the processor
+        // waits on, once for every sprite of every frame.
+        CommandPrint& print = _commandPrints.emplace_back();
         signature.beginPart();
         if (command->getType() == RenderCommand::Type::QUAD) {
             print.wholeWindow = !describeRootQuads(static_cast<QuadCommand*>(command), i, signature, print.area);
@@ -228,7 +231,6 @@ void Renderer::describe(FrameSignature& signature) {
             print.digest = signature.endPart();
             print.wholeWindow = !areaOf(command, signature, print.area);
         }
-        _commandPrints.push_back(print);
         // Nothing after an undescribed command changes the verdict.
         if (signature.isUndescribed()) return;
     }
