@@ -695,6 +695,49 @@ TEST_F(UserDefaultTest, CommittedValuesAreInTheFileWhenCommitReturns) {
     EXPECT_EQ(readFile(saveFile() + UserDefaultStoreLinux::kSyncedCopySuffix), readFile(saveFile()));
 }
 
+// Whether this process holds a file open: /proc/self/fd's entries lead to
+// their files even once those have lost their names.
+bool heldOpen(const struct stat& file) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The last close of a replaced save frees its blocks, which on a busy disk
+// waits on the file system: the frame's write must not be the one to do
+// it. Once commit() returns, the file it replaced is still open, unless
+// the syncer has already taken over (it closes it after writing the copy);
+// after a flush it is closed; and the store leaves no file open behind it.
+TEST_F(UserDefaultTest, AReplacedSaveFileIsLetGoByTheSyncerNotTheFrame) {
+    struct stat last {};
+    {
+        UserDefaultStoreLinux store(saves());
+        for (int stage = 1; stage <= 6; ++stage) {
+            SCOPED_TRACE(stage);
+            store.set("GameStageKey", Value(stage));
+            ASSERT_TRUE(store.commit());
+            struct stat now {};
+            ASSERT_EQ(stat(saveFile().c_str(), &now), 0);
+            if (stage > 1) {
+                const std::string copy = readFile(saveFile() + UserDefaultStoreLinux::kSyncedCopySuffix);
+                EXPECT_TRUE(heldOpen(last) || copy == readFile(saveFile()));
+            }
+            // Every other one is synced before the next replaces it.
+            if (stage % 2 == 0) {
+                ASSERT_TRUE(store.flush());
+                EXPECT_FALSE(heldOpen(last));
+            }
+            last = now;
+        }
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_FALSE(heldOpen(last));
+}
+
 // A write that fails names the file and the real cause, once however often
 // it is tried, and the process knows its progress is not on disk until a
 // write succeeds again.

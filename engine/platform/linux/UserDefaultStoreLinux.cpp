@@ -121,6 +121,10 @@ UserDefaultStoreLinux::~UserDefaultStoreLinux() {
     }
     _syncWoken.notify_all();
     if (_syncer.joinable()) _syncer.join();
+    // The syncer has closed what it was handed (the list is empty unless it
+    // never ran); the file under the save's name was replaced by nothing.
+    for (const int fd : _toRelease) close(fd);
+    if (_current >= 0) close(_current);
     for (const int fd : _linkedFolders) close(fd);
     if (_folderFd >= 0) close(_folderFd);
 }
@@ -222,21 +226,34 @@ bool UserDefaultStoreLinux::writeFile(const std::string& bytes) {
         reportFailure(kRefused);
         return false;
     }
+    // The file about to be replaced is held open through the rename and let
+    // go by the syncer. The last close of a replaced file frees its blocks,
+    // which on a busy disk waits on the disk (over 200 ms was measured
+    // beside a large writer): a wait for the syncer, not for the frame that
+    // is about to be shown.
+    if (_current < 0) {
+        _current = openat(_file.folder, _file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    }
     const int fd = replaceFileUnsyncedAt(_file.folder, _file.name, bytes, &error);
     if (fd < 0) {
         reportFailure(error);
         return false;
     }
-    handToSyncer(fd, bytes);
+    const int replaced = _current;
+    // Without a spare descriptor the next write opens the file again.
+    _current = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    handToSyncer(fd, bytes, replaced);
     if (!_failure.empty()) log("save file %s written again", _path.c_str());
     _failure.clear();
     return true;
 }
 
-void UserDefaultStoreLinux::handToSyncer(int fd, std::string bytes) {
+void UserDefaultStoreLinux::handToSyncer(int fd, std::string bytes, int replaced) {
     {
         std::lock_guard<std::mutex> lock(_syncMutex);
-        if (_toSync >= 0) close(_toSync);
+        // An older file not yet synced was replaced by the newer one.
+        if (_toSync >= 0) _toRelease.push_back(_toSync);
+        if (replaced >= 0) _toRelease.push_back(replaced);
         _toSync = fd;
         _toCopy = std::move(bytes);
         _toSyncPending = true;
@@ -273,6 +290,8 @@ void UserDefaultStoreLinux::runSyncer() {
         const int fd = _toSync;
         const std::string bytes = std::move(_toCopy);
         _toSync = -1;
+        const std::vector<int> release = std::move(_toRelease);
+        _toRelease.clear();
         _toSyncPending = false;
         _syncing = true;
         const bool parentToo = !_parentSynced;
@@ -303,6 +322,7 @@ void UserDefaultStoreLinux::runSyncer() {
             if (parent >= 0) close(parent);
         }
         if (fd >= 0) close(fd);
+        for (const int file : release) close(file);
         lock.lock();
         _syncing = false;
         if (synced) _parentSynced = true;

@@ -119,8 +119,9 @@ private:
     // syncs and the copy to the syncer. Logs a failure.
     bool writeFile(const std::string& bytes);
     // Hands the syncer the file just written (its descriptor, or -1 for a
-    // file already in place) and its bytes for the copy.
-    void handToSyncer(int fd, std::string bytes);
+    // file already in place), its bytes for the copy, and the file it
+    // replaced (or -1), for the syncer to close.
+    void handToSyncer(int fd, std::string bytes, int replaced = -1);
     void reportFailure(const std::string& why);
     void refuseWrites();
     // Until what was handed to the syncer is synced.
@@ -147,6 +148,9 @@ private:
     bool _copyOfReadPending = false;
     // The cause of the last failed write, logged once; empty after a success.
     std::string _failure;
+    // The file under the save's name, held open from the first write so
+    // that the next one does not free it (writeFile); -1 when not held.
+    int _current = -1;
 
     // The syncer: the members below are shared with it under the mutex.
     std::mutex _syncMutex;
@@ -157,6 +161,8 @@ private:
     bool _toSyncPending = false;
     int _toSync = -1;
     std::string _toCopy;
+    // Replaced files, closed by the syncer: their last close frees them.
+    std::vector<int> _toRelease;
     bool _syncing = false;
     bool _stopping = false;
     // The folder's own entry in its parent is synced once: it may be new.
