@@ -121,9 +121,8 @@ UserDefaultStoreLinux::~UserDefaultStoreLinux() {
     }
     _syncWoken.notify_all();
     if (_syncer.joinable()) _syncer.join();
-    // The syncer has closed what it was handed (the list is empty unless it
-    // never ran); the file under the save's name was replaced by nothing.
-    for (const int fd : _toRelease) close(fd);
+    // The syncer has closed every file it was handed; the one under the
+    // save's name was replaced by nothing.
     if (_current >= 0) close(_current);
     for (const int fd : _linkedFolders) close(fd);
     if (_folderFd >= 0) close(_folderFd);
