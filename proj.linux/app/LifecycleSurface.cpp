@@ -21,7 +21,11 @@ void LifecycleSurface::pollEvents(std::vector<engine::platform::SurfaceEvent>& o
     using Type = engine::platform::SurfaceEvent::Type;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const bool lost = events[i].type == Type::FOCUS_LOST && _focused;
-        const bool gained = events[i].type == Type::FOCUS_GAINED && !_focused;
+        // A close asked of a window in the background (a taskbar's Close)
+        // brings the game back, as the GL view does for the game's own
+        // hooks: whatever the game answers must be drawn, and a director
+        // left paused would draw nothing.
+        const bool gained = (events[i].type == Type::FOCUS_GAINED || events[i].type == Type::CLOSE) && !_focused;
         if (!lost && !gained) continue;
         _focused = gained;
         const std::function<void()>& hook = lost ? _focusLost : _focusGained;

@@ -11,7 +11,8 @@
 // hooks. Everything else passes through untouched (events after a change of
 // focus come one poll later). As with the GL view,
 // regaining focus counts only after a loss, so the focus a new window gets
-// is not taken for a return.
+// is not taken for a return; a close asked while in the background counts
+// as a return too.
 class LifecycleSurface : public engine::platform::ForwardingSurface {
 public:
     // Takes over the caller's reference to the surface; null when it is null.

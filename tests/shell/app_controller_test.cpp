@@ -46,6 +46,12 @@ public:
         engine::log("game: foreground");
         engine::Director::getInstance()->startAnimation();
     }
+    // A game that asks first keeps the window open.
+    bool applicationShouldClose() override {
+        engine::log("game: asked to close");
+        return !asksFirst;
+    }
+    bool asksFirst = false;
 };
 
 class AppControllerTest : public shell_testing::ServiceTest {
@@ -228,6 +234,29 @@ TEST_F(AppControllerTest, AQuickReturnKeepsTheOrderOfBothHalves) {
     expectInOrder({"entered the background", "game: background", "appEnteredForeground", "returns to the foreground",
                    "game: foreground"});
     EXPECT_FALSE(director->isPaused());
+}
+
+// A taskbar's Close reaches a window in the background: the game comes
+// back whole, so that the question it asks is drawn, and the focus that
+// returns later brings nothing back twice.
+TEST_F(AppControllerTest, ACloseInTheBackgroundBringsTheGameBackToAsk) {
+    launchWithServicesOn();
+    game.asksFirst = true;
+    input->queue({Event::Type::FOCUS_LOST});
+    frame(3);
+    ASSERT_TRUE(director->isPaused());
+    log->clear();
+    input->queue({Event::Type::CLOSE});
+    frame(3);
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_FALSE(engine::GLView::from(director->getOpenGLView())->isQuitRequested());
+    expectInOrder({"returns to the foreground", "game: foreground", "game: asked to close"});
+
+    input->queue({Event::Type::FOCUS_GAINED});
+    frame(3);
+    EXPECT_EQ(log->count("game: foreground"), 1);
+    EXPECT_EQ(log->count("returns to the foreground"), 1);
 }
 
 TEST_F(AppControllerTest, TheAdWallsDelegateCallsAreLogged) {
