@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ protected:
     }
 
     std::string destination() const { return driver->destination(); }
+
+    // A double click's length in the driver's frames.
+    static int doubleClickFrames() {
+        return static_cast<int>(std::ceil(GamePlay::GamePlayLayerCommon::kDoubleClickSeconds *
+                                          testing_support::GameDriver::kFramesPerSecond));
+    }
 
     int gameStatus() const { return engine::UserDefault::getInstance()->getIntegerForKey("GameStatusKey", -1); }
 
@@ -313,6 +320,11 @@ TEST_F(StageEnds, TheWindowsCloseButtonAsksAsHomeDoesAndNoGoesOn) {
 
     driver->requestClose();
     EXPECT_FALSE(driver->view()->isQuitRequested());
+    // A double click's second half comes frames later, as a window
+    // manager sends one request a click: the same request.
+    driver->step(doubleClickFrames() / 2);
+    driver->requestClose();
+    EXPECT_FALSE(driver->view()->isQuitRequested());
     driver->stepSeconds(1.0);
     ASSERT_NE(box(), nullptr);
     ASSERT_TRUE(driver->tapTag(GamePlay::BackTopBox::noTag));
@@ -384,6 +396,13 @@ TEST_F(StageEnds, TheCloseButtonAsksAtOnceButInTheBlackThatEndsTheStage) {
     stage->fadeToTheEnd();
     driver->requestClose();
     EXPECT_FALSE(driver->view()->isQuitRequested());
+    // Asked again while the request waits, past a double click: the clear
+    // it waits to save is not lost to it.
+    driver->step(doubleClickFrames() + 1);
+    ASSERT_FALSE(stage->heard("callBackFadeInLayer"));
+    driver->requestClose();
+    EXPECT_FALSE(driver->view()->isQuitRequested());
+    EXPECT_FALSE(driver->director()->isEndRequested());
     ASSERT_TRUE(driver->stepUntil([&] { return stage->heard("callBackFadeInLayer"); }, 3 * 60));
     EXPECT_EQ(box(), nullptr);
     EXPECT_FALSE(driver->director()->isEndRequested());
@@ -437,8 +456,9 @@ namespace {
 // it comes: the taps, the black that closes the stage, its saved end, the
 // fade to the stage-clear scene and that scene. Each run presses the close
 // button at one frame of that way (every other run twice in the frame, a
-// double click) and lets the stage end on its own: the game closes within
-// a bound, or the question is drawn and a second close then closes. The way
+// double click), asks again while the answer waits, and lets the stage end
+// on its own: the game closes within a bound, never before the stage's end
+// is saved, or the question is drawn and a second close then closes. The way
 // is swept in five parts, tests of their own, so that the shards that run
 // the game's tests share the sweep rather than one of them running it all.
 constexpr int kCloseSweepParts = 5;
@@ -489,21 +509,37 @@ TEST_P(StageEndsCloseSweep, ACloseAtEveryFrameOfAStagesEndIsAnswered) {
                        ? testing_support::findNode<GamePlay::BackTopBox>(stage)
                        : nullptr;
         };
+        bool askedAgain = false;
         while (!closed() && box() == nullptr && waited < kAnswerWithin) {
             play(1);
             ++waited;
+            // The player asks again while the request waits, past a double
+            // click.
+            if (!askedAgain && waited == doubleClickFrames() + 1 && !closed() && box() == nullptr) {
+                askedAgain = true;
+                driver->requestClose();
+            }
         }
         if (closed()) {
             // Closed at once, or after the wait, but never with its
-            // question up and unanswered (a double click's second half).
+            // question up and unanswered (a double click's second half),
+            // nor before the stage's end was saved.
             if (box() != nullptr) faults += where + "closed before its question was answered\n";
+            if (!ended) faults += where + "closed before the stage's end was saved\n";
             continue;
         }
         if (box() == nullptr) {
             faults += where + "no answer\n";
             continue;
         }
-        // The box was drawn in the frame it came in; a second close closes.
+        // The box was drawn in the frame it came in. A second close within
+        // a double click is the same request; one after it closes.
+        driver->requestClose();
+        if (driver->view()->isQuitRequested() || box() == nullptr) {
+            faults += where + "a double click's second half closed the question\n";
+            continue;
+        }
+        driver->step(doubleClickFrames());
         driver->requestClose();
         if (!driver->view()->isQuitRequested()) faults += where + "a second close over the question was kept\n";
     }

@@ -163,18 +163,19 @@ public:
     static bool askBeforeClosing();
     // The answer a close request of the window gets now:
     // - Close: no stage plays, the stage is being left (its end saved, the
-    //   scene after it asked for), or the player asks again (the box shows,
-    //   or a request waits);
-    // - OneQuestion: a second request in the frame of the first (a double
-    //   click): the first's answer stands;
+    //   scene after it asked for), or the player asks again over the box;
+    // - OneQuestion: a second request within a double click of the first
+    //   (kDoubleClickSeconds): the first's answer stands;
     // - Ask: the box is drawn in this frame, over whatever the stage
     //   plays, which goes on under it until the next talk or tap;
     // - Wait: the stage heads for its end by itself (the black that
     //   closes it), which would come under the box: the game ends with the
     //   stage, once its end is saved, unless taps or a talk come back
-    //   first, when the question is asked.
+    //   first, when the question is asked. A request that comes while one
+    //   waits waits with it.
     enum class CloseAnswer { Close, OneQuestion, Ask, Wait };
     static CloseAnswer closeAnswer();
+    static constexpr double kDoubleClickSeconds = 0.5;
     // The box's answers to a close request.
     void __callBackCloseYes(engine::Node* box);
     void __callBackCloseNo(engine::Node* box);
@@ -327,6 +328,9 @@ private:
     void showHeaderButtonsOverTalk(bool shown);
     void fadeCover(const engine::Color3B& color, engine::FiniteTimeAction* fade);
     CloseAnswer closeAnswerOfStage() const;
+    // Whether a request now comes within a double click of the one that
+    // came in that frame.
+    static bool withinDoubleClick(std::uint32_t askedFrame);
     // Whether the box, drawn now, is the next thing the player meets.
     bool questionCanShowNow() const;
     // Each frame while a request waits: the box once it can show.

@@ -1,6 +1,7 @@
 // The ways out of a stage: cleared (the next-stage scene), the endings, the
 // game over, home to the title through the back-to-title box, and the
 // stage's hint.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -246,10 +247,15 @@ bool GamePlayLayerCommon::askBeforeClosing() {
             }
             return false;
         case CloseAnswer::OneQuestion:
-            engine::log("GamePlayLayerCommon: asked to close twice in one frame; one question");
+            engine::log("GamePlayLayerCommon: asked to close again within a double click; one question");
             return true;
-        case CloseAnswer::Ask:
-        case CloseAnswer::Wait: break;
+        case CloseAnswer::Wait:
+            if (stage->_closeAsked) {
+                engine::log("GamePlayLayerCommon: asked to close again; the game closes once the stage's end is saved");
+                return true;
+            }
+            break;
+        case CloseAnswer::Ask: break;
     }
     stage->_closeAsked = true;
     stage->_closeAskedFrame = engine::Director::getInstance()->getTotalFrames();
@@ -268,13 +274,24 @@ GamePlayLayerCommon::CloseAnswer GamePlayLayerCommon::closeAnswer() {
 }
 
 GamePlayLayerCommon::CloseAnswer GamePlayLayerCommon::closeAnswerOfStage() const {
-    if (_closeAsked && engine::Director::getInstance()->getTotalFrames() == _closeAskedFrame) {
-        return CloseAnswer::OneQuestion;
-    }
+    // A request that waits for the stage's end keeps waiting however often
+    // the player asks: closing now would lose the end it waits to save.
+    if (_closeAsked && !isBackTopBoxShown() && !isBeingLeft() && !questionCanShowNow()) return CloseAnswer::Wait;
+    if (_closeAsked && withinDoubleClick(_closeAskedFrame)) return CloseAnswer::OneQuestion;
     // Nothing of a stage being left is left to lose, and no question would
     // be drawn in it.
     if (_closeAsked || isBackTopBoxShown() || isBeingLeft()) return CloseAnswer::Close;
     return questionCanShowNow() ? CloseAnswer::Ask : CloseAnswer::Wait;
+}
+
+bool GamePlayLayerCommon::withinDoubleClick(std::uint32_t askedFrame) {
+    // A window manager sends a request for each click of a double click,
+    // tens to hundreds of milliseconds apart. Counted in frames, which go
+    // on while the loop rests: game time, the same in a test as in play.
+    const engine::Director* director = engine::Director::getInstance();
+    const double interval = director->getAnimationInterval();
+    const auto frames = interval > 0.0 ? static_cast<std::uint32_t>(std::ceil(kDoubleClickSeconds / interval)) : 0u;
+    return director->getTotalFrames() - askedFrame <= frames;
 }
 
 bool GamePlayLayerCommon::questionCanShowNow() const {
