@@ -103,6 +103,15 @@ protected:
     Director* director = nullptr;
     GLView* view = nullptr;
     Director::KeptFrameFault before = nullptr;
+
+    // Red over the whole window, but the present told of a small box only.
+    void presentPartOfARedFrame() {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        view->setFrameScissor(10, 10, 8, 8);
+        view->clearFrameScissor();
+        view->swapBuffers();
+    }
 };
 
 }  // namespace
@@ -151,6 +160,41 @@ TEST_F(WindowPicture, AFrameChangingASmallPartShowsItOverTheKeptPicture) {
     EXPECT_TRUE(g_faults.empty());
 }
 
+// Another client's window over part of this one: the server holds no
+// pixels of this one there, so the check reads nothing rather than take
+// the window on top for a wrong picture; uncovered, it checks again.
+TEST_F(WindowPicture, ThePresentCheckSkipsAWindowPartlyCovered) {
+    if (!view->getSurface()->keepsLastPicture()) GTEST_SKIP() << "this window is swapped whole";
+    ASSERT_TRUE(view->makeCurrent());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto window = static_cast<Window>(platform::watchedX11Window());
+    ASSERT_NE(window, 0u);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XSetWindowAttributes unmanaged{};
+    unmanaged.override_redirect = True;
+    unmanaged.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x + 10, y + 10, 60, 60, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &unmanaged);
+    XMapRaised(display, cover);
+    XSync(display, False);
+
+    glClearColor(0, 0.5f, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    EXPECT_TRUE(g_faults.empty()) << "a covered window's picture was taken for the one drawn";
+
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    XCloseDisplay(display);
+    // Uncovered, a present that leaves out part of what changed is caught.
+    presentPartOfARedFrame();
+    EXPECT_EQ(g_faults.size(), 1u);
+}
+
 // The check of presents sees what the window shows: a present that leaves
 // out part of what changed is a fault of the frame.
 TEST_F(WindowPicture, ThePresentCheckSeesAPartLeftOut) {
@@ -161,12 +205,7 @@ TEST_F(WindowPicture, ThePresentCheckSeesAPartLeftOut) {
     view->swapBuffers();
     EXPECT_TRUE(g_faults.empty());
 
-    // Red over everything, but the present told of a small box only.
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    view->setFrameScissor(10, 10, 8, 8);
-    view->clearFrameScissor();
-    view->swapBuffers();
+    presentPartOfARedFrame();
     EXPECT_EQ(g_faults.size(), 1u);
     g_faults.clear();
 

@@ -70,8 +70,9 @@ public:
     // outside the GL (what the window system holds for the window): the
     // part it could read and its 8-bit RGBA pixels, rows from the bottom
     // up, alpha 255. False when nothing is shown or it cannot be read
-    // (an off-screen buffer, a window unmapped or off the screen). For
-    // the check that a present showed the picture drawn.
+    // (an off-screen buffer, a window unmapped, off the screen or partly
+    // under another window). For the check that a present showed the
+    // picture drawn.
     virtual bool readShown(const SurfaceBox& box, SurfaceBox* read, std::vector<std::uint8_t>* rgba) { return false; }
 
     virtual int getPixelWidth() const = 0;

@@ -42,6 +42,46 @@ std::uint8_t channel(unsigned long pixel, int shift, int bits) {
     return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1UL << bits) - 1));
 }
 
+// Whether a window of the screen stacked above the window's top-level one
+// (itself, or the frame a window manager put it in) covers part of the box
+// (root coordinates). What the server holds for a covered part of a
+// window is undefined: a read gives the window on top.
+bool coveredFromAbove(Display* display, Window window, Window root, int left, int top, int width, int height) {
+    Window topLevel = window;
+    for (;;) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, topLevel, &rootReturn, &parent, &children, &count) == 0) return false;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) break;
+        topLevel = parent;
+    }
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return false;
+    bool covered = false;
+    bool above = false;  // the list runs from the bottom of the stack up
+    for (unsigned i = 0; i < count && !covered; ++i) {
+        if (children[i] == topLevel) {
+            above = true;
+            continue;
+        }
+        XWindowAttributes other;
+        if (!above || XGetWindowAttributes(display, children[i], &other) == 0 || other.map_state != IsViewable) {
+            continue;
+        }
+        const int border = other.border_width;
+        covered = other.x < left + width && left < other.x + other.width + 2 * border && other.y < top + height &&
+                  top < other.y + other.height + 2 * border;
+    }
+    if (children != nullptr) XFree(children);
+    return covered;
+}
+
 }  // namespace
 
 struct X11WindowCopy::Impl {
@@ -97,6 +137,9 @@ bool X11WindowCopy::readShown(const SurfaceBox& box, SurfaceBox* read, std::vect
     if (right <= left || lower <= upper) return false;
     const int width = right - left;
     const int height = lower - upper;
+    if (coveredFromAbove(display, _impl->window, attributes.root, rootX + left, rootY + upper, width, height)) {
+        return false;
+    }
     XImage* image = XGetImage(display, _impl->window, left, upper, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return false;

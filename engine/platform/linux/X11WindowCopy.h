@@ -33,7 +33,9 @@ public:
     // What the X server holds for the window now, within `box` (GL's
     // origin): the part of it on the screen, as the box it could read and
     // its 8-bit RGBA pixels, rows from the bottom up, alpha 255. False
-    // when none of it can be read (the window unmapped or off the screen).
+    // when none of it can be read (the window unmapped or off the screen)
+    // or another window lies over part of it, where the server holds no
+    // pixels of this one.
     bool readShown(const SurfaceBox& box, SurfaceBox* read, std::vector<std::uint8_t>* rgba);
 
 private:
