@@ -333,6 +333,9 @@ private:
     static bool withinDoubleClick(std::uint32_t askedFrame);
     // Whether the box, drawn now, is the next thing the player meets.
     bool questionCanShowNow() const;
+    // A request stands with no box shown, the stage not being left and no
+    // question able to show: it waits for the stage's end.
+    bool closeRequestWaits() const;
     // Each frame while a request waits: the box once it can show.
     void askWaitingClose(float);
     // The back-to-title box, for Home or for a close request.

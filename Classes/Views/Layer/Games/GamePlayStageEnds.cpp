@@ -276,7 +276,7 @@ GamePlayLayerCommon::CloseAnswer GamePlayLayerCommon::closeAnswer() {
 GamePlayLayerCommon::CloseAnswer GamePlayLayerCommon::closeAnswerOfStage() const {
     // A request that waits for the stage's end keeps waiting however often
     // the player asks: closing now would lose the end it waits to save.
-    if (_closeAsked && !isBackTopBoxShown() && !isBeingLeft() && !questionCanShowNow()) return CloseAnswer::Wait;
+    if (closeRequestWaits()) return CloseAnswer::Wait;
     if (_closeAsked && withinDoubleClick(_closeAskedFrame)) return CloseAnswer::OneQuestion;
     // Nothing of a stage being left is left to lose, and no question would
     // be drawn in it.
@@ -304,9 +304,13 @@ bool GamePlayLayerCommon::questionCanShowNow() const {
     return !_stageEnd || _touchFlag || getChildByTag(kTalkTag) != nullptr;
 }
 
+bool GamePlayLayerCommon::closeRequestWaits() const {
+    return _closeAsked && !isBackTopBoxShown() && !isBeingLeft() && !questionCanShowNow();
+}
+
 void GamePlayLayerCommon::askWaitingClose(float) {
     // Left first, the stage ends the game as it goes (onExitTransitionDidStart).
-    if (_closeAsked && !isBackTopBoxShown() && !isBeingLeft() && !questionCanShowNow()) return;
+    if (closeRequestWaits()) return;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GamePlayLayerCommon::askWaitingClose));
     if (_closeAsked && !isBackTopBoxShown() && !isBeingLeft()) openBackTopBox(true);
 }
