@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace engine::platform {
 
@@ -42,6 +43,18 @@ std::uint8_t channel(unsigned long pixel, int shift, int bits) {
     return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1UL << bits) - 1));
 }
 
+// The window's parent and its children, bottom of the stack first; false
+// when the server refuses.
+bool queryTree(Display* display, Window window, Window* parent, std::vector<Window>* children) {
+    Window root = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, parent, &list, &count) == 0) return false;
+    if (children != nullptr) children->assign(list, list + count);
+    if (list != nullptr) XFree(list);
+    return true;
+}
+
 // Whether a window of the screen stacked above the window's top-level one
 // (itself, or the frame a window manager put it in) covers part of the box
 // (root coordinates). What the server holds for a covered part of a
@@ -49,37 +62,26 @@ std::uint8_t channel(unsigned long pixel, int shift, int bits) {
 bool coveredFromAbove(Display* display, Window window, Window root, int left, int top, int width, int height) {
     Window topLevel = window;
     for (;;) {
-        Window rootReturn = 0;
         Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, topLevel, &rootReturn, &parent, &children, &count) == 0) return false;
-        if (children != nullptr) XFree(children);
+        if (!queryTree(display, topLevel, &parent, nullptr)) return false;
         if (parent == root || parent == 0) break;
         topLevel = parent;
     }
-    Window rootReturn = 0;
     Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return false;
-    bool covered = false;
-    bool above = false;  // the list runs from the bottom of the stack up
-    for (unsigned i = 0; i < count && !covered; ++i) {
-        if (children[i] == topLevel) {
-            above = true;
-            continue;
-        }
+    std::vector<Window> stack;
+    if (!queryTree(display, root, &parent, &stack)) return false;
+    const auto self = std::find(stack.begin(), stack.end(), topLevel);
+    if (self == stack.end()) return false;
+    for (auto above = self + 1; above != stack.end(); ++above) {
         XWindowAttributes other;
-        if (!above || XGetWindowAttributes(display, children[i], &other) == 0 || other.map_state != IsViewable) {
-            continue;
-        }
+        if (XGetWindowAttributes(display, *above, &other) == 0 || other.map_state != IsViewable) continue;
         const int border = other.border_width;
-        covered = other.x < left + width && left < other.x + other.width + 2 * border && other.y < top + height &&
-                  top < other.y + other.height + 2 * border;
+        if (other.x < left + width && left < other.x + other.width + 2 * border && other.y < top + height &&
+            top < other.y + other.height + 2 * border) {
+            return true;
+        }
     }
-    if (children != nullptr) XFree(children);
-    return covered;
+    return false;
 }
 
 }  // namespace
